@@ -1,0 +1,30 @@
+# Convenience entry points; the build itself is CMake.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+FILE ?= runtime/sample.txt
+
+.PHONY: all build run test asan test-asan bench clean
+
+all: build
+
+build:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/kez $(FILE)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan:
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEZ_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target kez_bench 2>/dev/null || echo "no benchmarks yet"
+
+clean:
+	rm -rf $(BUILD) build-asan

@@ -1,0 +1,5 @@
+#include "startup/startup.h"
+
+#include <cstdlib>
+
+void main_startup(int argc, char** argv) { exit(0); }

@@ -1,0 +1,42 @@
+// The editor's allocator and its string and array helpers.
+#pragma once
+
+#include "util/types.h"
+
+extern int32_t alloc_running_total;
+extern int16_t alloc_releasing;
+extern int16_t out_of_memory_shown;
+
+void* mem_alloc(int32_t size, int report);
+void* mem_alloc_report(int32_t size);
+void* mem_alloc_clear(int32_t size);
+void* mem_alloc_line(int32_t size);
+void mem_free(void* p);
+
+char* text_save(const char* s);
+char* text_save_n(const char* s, int32_t n);
+char* text_save_escaped(const char* s, const char* chars);
+char* text_save_upper(const char* s);
+char* text_save_n_upper(const char* s, int32_t n);
+void text_upper(char* s);
+void fill_spaces(char* p, int32_t n);
+void del_trailing_white(char* s);
+void mem_move(void* dst, const void* src, size_t n);
+int mem_differs(const void* a, const void* b, size_t n);
+char* text_find_byte(const char* s, int c);
+char* text_find_last_byte(const char* s, int c);
+char* text_find_any(const char* s, const char* set);
+int is_white(int c);
+int list_item_copy(const char** p, char* buf, int size, const char* separators);
+
+struct GrowArray {
+    int16_t len;        // items in use
+    int16_t room;       // free items allocated beyond len
+    int16_t item_size;
+    int16_t grow_size;
+    void* data;
+};
+
+void grow_init(GrowArray* ga, int item_size, int grow_size);
+void grow_clear(GrowArray* ga);
+int grow_ensure(GrowArray* ga, int n);

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case: the built editor, headless, in a fresh folder.
+
+A case file is a list of sections. A section starts with a line
+"@@ KIND [NAME] [MODIFIERS...]" and holds the lines up to the next "@@".
+Lines before the first section and lines starting with "##" are comments.
+
+Input sections:
+  @@ program NAME        run the editor under this name (view, ex, rkez, ...)
+  @@ args                one argument per line ({tmp} is the case folder)
+  @@ env                 NAME=VALUE per line; "NAME=" sets it empty, "-NAME"
+                         removes it. HOME is the case folder unless set here.
+  @@ file NAME           a file written into the case folder before the run
+  @@ dir NAME            a folder created in the case folder
+  @@ stdin               what is typed (standard input of the editor)
+Expectations:
+  @@ exit                the exit code
+  @@ stdout / stderr     the output, exactly
+  @@ screen              the screen dump (KEZ_SCREEN_DUMP) exactly
+  @@ expect-file NAME    a file left behind, exactly
+  @@ no-file NAME        a file that must not exist afterwards
+
+Modifiers of a section:
+  noeol     the text has no newline after its last line
+  esc       \\t \\n \\r \\e \\xHH and \\\\ are read as escapes
+  contains  (expectations) each line must occur in the output, in order
+  match     (expectations) exact, but "{*}" in a line matches any text
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def parse_case(path):
+    sections = []
+    cur = None
+    with open(path, encoding="latin-1", newline="") as fh:
+        for raw in fh.read().split("\n"):
+            if raw.startswith("@@ ") or raw == "@@":
+                words = raw[3:].split()
+                cur = {"kind": words[0], "words": words[1:], "lines": []}
+                sections.append(cur)
+            elif raw.startswith("##"):
+                continue
+            elif cur is not None:
+                cur["lines"].append(raw)
+    for s in sections:
+        # Trailing empty lines separate sections; they are not content.
+        while s["lines"] and s["lines"][-1] == "":
+            s["lines"].pop()
+    return sections
+
+
+def unescape(text):
+    def rep(m):
+        c = m.group(1)
+        if c.startswith("x"):
+            return chr(int(c[1:], 16))
+        return {"t": "\t", "n": "\n", "r": "\r", "e": "\x1b", "\\": "\\"}[c]
+    return re.sub(r"\\(x[0-9a-fA-F]{2}|[tnre\\])", rep, text)
+
+
+def body(section, tmp):
+    mods = section["words"]
+    text = "\n".join(section["lines"])
+    if section["lines"] and "noeol" not in mods:
+        text += "\n"
+    if "esc" in mods:
+        text = unescape(text)
+    return text.replace("{tmp}", tmp)
+
+
+def section_name(section):
+    names = [w for w in section["words"] if w not in ("noeol", "esc", "contains", "match")]
+    return names[0] if names else None
+
+
+def compare(what, expected, actual, mods, failures):
+    if "contains" in mods:
+        pos = 0
+        for line in expected.splitlines():
+            i = actual.find(line, pos)
+            if i < 0:
+                failures.append("%s lacks %r\n--- actual ---\n%s" % (what, line, actual))
+                return
+            pos = i + len(line)
+        return
+    if "match" in mods:
+        pattern = "".join(".*" if p == "{*}" else re.escape(p)
+                          for p in re.split(r"(\{\*\})", expected))
+        if re.fullmatch(pattern, actual, re.S):
+            return
+    elif expected == actual:
+        return
+    failures.append("%s differs\n--- expected ---\n%s--- actual ---\n%s" % (what, expected, actual))
+
+
+def run(kez, case_path):
+    sections = parse_case(case_path)
+    tmp = tempfile.mkdtemp(prefix="kez-e2e-")
+    tmp = os.path.realpath(tmp)
+    try:
+        program = kez
+        args = []
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY")}
+        env["HOME"] = tmp
+        env["KEZ_HOST"] = "headless"
+        stdin = ""
+        for s in sections:
+            k = s["kind"]
+            if k == "program":
+                program = os.path.join(os.path.dirname(kez), s["words"][0])
+            elif k == "args":
+                args += [a.replace("{tmp}", tmp) for a in s["lines"]]
+            elif k == "env":
+                for line in s["lines"]:
+                    if line.startswith("-"):
+                        env.pop(line[1:], None)
+                    else:
+                        name, _, value = line.partition("=")
+                        env[name] = value.replace("{tmp}", tmp)
+            elif k == "file":
+                p = os.path.join(tmp, section_name(s))
+                os.makedirs(os.path.dirname(p), exist_ok=True)
+                with open(p, "w", encoding="latin-1", newline="") as fh:
+                    fh.write(body(s, tmp))
+            elif k == "dir":
+                os.makedirs(os.path.join(tmp, section_name(s)), exist_ok=True)
+            elif k == "stdin":
+                stdin = body(s, tmp)
+        dump = os.path.join(tmp, ".screen-dump")
+        env["KEZ_SCREEN_DUMP"] = dump
+        proc = subprocess.run([program] + args, cwd=tmp, env=env,
+                              input=stdin.encode("latin-1"),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=30)
+        out = proc.stdout.decode("latin-1")
+        err = proc.stderr.decode("latin-1")
+        failures = []
+        for s in sections:
+            k, mods = s["kind"], s["words"]
+            if k == "exit":
+                want = int(s["lines"][0])
+                if proc.returncode != want:
+                    failures.append("exit code %d, expected %d" % (proc.returncode, want))
+            elif k == "stdout":
+                compare("stdout", body(s, tmp), out, mods, failures)
+            elif k == "stderr":
+                compare("stderr", body(s, tmp), err, mods, failures)
+            elif k == "screen":
+                try:
+                    with open(dump, encoding="latin-1", newline="") as fh:
+                        screen = fh.read()
+                except OSError:
+                    screen = "<no screen dump>\n"
+                compare("screen", body(s, tmp), screen, mods, failures)
+            elif k == "expect-file":
+                p = os.path.join(tmp, section_name(s))
+                try:
+                    with open(p, encoding="latin-1", newline="") as fh:
+                        actual = fh.read()
+                except OSError:
+                    actual = "<missing>"
+                compare("file " + section_name(s), body(s, tmp), actual, mods, failures)
+            elif k == "no-file":
+                if os.path.exists(os.path.join(tmp, section_name(s))):
+                    failures.append("file %s exists" % section_name(s))
+        if failures:
+            print("FAIL %s" % os.path.basename(case_path))
+            print("command: %s %s" % (program, " ".join(args)))
+            if "stdout" not in [s["kind"] for s in sections]:
+                print("--- stdout ---\n" + out)
+            if "stderr" not in [s["kind"] for s in sections]:
+                print("--- stderr ---\n" + err)
+            for f in failures:
+                print(f)
+            return 1
+        return 0
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--kez", required=True)
+    ap.add_argument("cases", nargs="+")
+    a = ap.parse_args()
+    bad = sum(run(os.path.abspath(a.kez), c) for c in a.cases)
+    sys.exit(1 if bad else 0)
+
+
+if __name__ == "__main__":
+    main()
