@@ -131,3 +131,9 @@ int16_t p_write;
 int16_t p_writeany;
 int16_t p_writebackup;
 int32_t p_writedelay;
+
+int16_t lcs_eol;
+int16_t lcs_extends;
+int16_t lcs_trail;
+int16_t lcs_tab1;
+int16_t lcs_tab2;

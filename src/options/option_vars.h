@@ -135,3 +135,10 @@ extern int16_t p_write;
 extern int16_t p_writeany;
 extern int16_t p_writebackup;
 extern int32_t p_writedelay;
+
+// The characters of 'listchars' (0: not set).
+extern int16_t lcs_eol;
+extern int16_t lcs_extends;
+extern int16_t lcs_trail;
+extern int16_t lcs_tab1;
+extern int16_t lcs_tab2;
