@@ -1,5 +1,176 @@
+// The startup sequence: from the command line to the main loop.
 #include "startup/startup.h"
 
-#include <cstdlib>
+#include <unistd.h>
 
-void main_startup(int argc, char** argv) { exit(0); }
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "buffers/arglist.h"
+#include "buffers/buffer_list.h"
+#include "buffers/layout.h"
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "excmds/ex_dispatch.h"
+#include "excmds/source.h"
+#include "gui/gui_core.h"
+#include "gui/os_services.h"
+#include "input/typeahead.h"
+#include "modes/normal.h"
+#include "options/option.h"
+#include "startup/env.h"
+#include "startup/exit.h"
+#include "startup/globals.h"
+#include "startup/main_loop.h"
+#include "storage/swap.h"
+#include "util/memory.h"
+
+int16_t restricted_mode;
+int16_t readonly_mode;
+int16_t ex_mode_on;
+int16_t silent_batch;
+int16_t recovery_mode;
+int16_t gui_starting;
+int16_t startup_phase;
+int16_t redraw_blocked;
+char* io_buffer;
+char* name_buffer;
+char* home_dir;
+char* program_path;
+int16_t timestamps_check_due;
+int16_t start_insert_pending;
+int16_t file_info_due;
+int16_t global_running;
+int16_t skip_next_redraw;
+int16_t redraw_requested;
+int16_t pointer_to_cursor_due;
+int16_t app_is_exiting;
+
+// The first window showing the first buffer.
+static void create_first_window() {
+    Window* win = window_new(nullptr);
+    if (!win) exit(0);
+    cur_window = win;
+    Buffer* buf = bl_new(nullptr, nullptr, 0, FALSE);
+    if (!buf) exit(0);
+    win->buffer = buf;
+    buf->window_count = 1;
+    cur_buffer = buf;
+}
+
+static void load_windows() {
+    for (Window* win = first_window; win; win = win->next) {
+        layout_enter(win, FALSE);
+        if (!cur_buffer->store.block_file) buffer_open(FALSE);
+        if (interrupt_pending) {
+            key_get();
+            break;
+        }
+    }
+    layout_enter(first_window, FALSE);
+}
+
+static void run_start_commands(StartupArgs* sa) {
+    cur_window->cursor.lnum = 0;
+    source_name = "command line";
+    for (int i = 0; i < sa->start_command_count; ++i)
+        ex_execute_lines(sa->start_commands[i], nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
+    source_name = nullptr;
+    if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
+}
+
+void main_startup(int argc, char** argv) {
+    static StartupArgs sa;
+    setlocale(LC_ALL, "");
+    os_init();
+
+    io_buffer = (char*)mem_alloc_report(IO_BUFFER_SIZE);
+    name_buffer = (char*)mem_alloc_report(NAME_BUFFER_SIZE);
+    if (!io_buffer || !name_buffer) exit(0);
+    char path[NAME_BUFFER_SIZE];
+    if (os_program_path(path, sizeof path) == OK) program_path = text_save(path);
+
+    gx_prepare();
+    sa.stdout_is_terminal = TRUE;
+    sa.full_screen_wanted = TRUE;
+    sa.windows_wanted = 1;
+
+    create_first_window();
+
+    env_find_home();
+    opt_init_startup();
+
+    main_program_name(argv[0]);
+    arg_list = (char**)mem_alloc_report((argc + 1) * (int32_t)sizeof(char*));
+    if (!arg_list) exit(2);
+    main_parse_args(argc, argv, &sa);
+
+    main_after_parse(&sa);
+    redraw_blocked = TRUE;
+    sa.full_screen_wanted = FALSE;
+
+    scr_alloc(FALSE);
+    opt_init_after_screen();
+    cur_window->height = (int16_t)(p_lines - 1);
+    command_row = (int16_t)(p_lines - 1);
+
+    main_read_startup_files(&sa);
+
+    if (recovery_mode && !sa.first_file) {
+        sw_list(nullptr, TRUE, 0);
+        app_exit(0);
+    }
+    if (sa.no_swap) opt_set_by_name("updatecount", 0, nullptr);
+    if (sa.binary_mode) opt_set_by_name("binary", 1, nullptr);
+
+    gx_start();
+
+    if (!cur_buffer->name && sa.first_file) bl_set_name(sa.first_file, sa.first_file, FALSE);
+
+    startup_phase = STARTUP_NO_BUFFERS;
+
+    if (sa.initial_edit == INITIAL_STDIN && !recovery_mode) {
+        buffer_open(TRUE);
+        // Standard input is used up: the error handle takes its place.
+        close(0);
+        dup(2);
+        gx_keyboard_closed();
+    }
+
+    if (need_hit_return || message_started) mp_hit_return_prompt(FALSE);
+    if (ex_mode_on && !gui_in_use) scr_request_redraw(REDRAW_CLEAR);
+    else scr_clear();
+
+    if (sa.windows_wanted == 0) sa.windows_wanted = arg_count;
+    if (sa.windows_wanted > 1) sa.windows_wanted = (int16_t)layout_open_several(sa.windows_wanted);
+    else sa.windows_wanted = 1;
+
+    if (recovery_mode) {
+        // Recovery from swap files does not exist yet: the buffer has no
+        // line store.
+        if (!cur_buffer->store.block_file) app_exit(1);
+    } else {
+        load_windows();
+    }
+
+    if (ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
+
+    for (int i = sa.windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
+
+    if (sa.tag_name) {
+        snprintf(io_buffer, IO_BUFFER_SIZE, "ta %s", sa.tag_name);
+        ex_execute_lines(io_buffer, nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
+    }
+    if (sa.start_command_count > 0) run_start_commands(&sa);
+
+    redraw_blocked = FALSE;
+    scr_request_redraw(REDRAW_ALL_LINES);
+    startup_phase = 0;
+    if (p_insertmode) start_insert_pending = TRUE;
+
+    nm_clear_op(&loop_operator);
+    run_command_loop();
+}

@@ -1,6 +1,38 @@
-// Startup and the command line.
+// Startup: the command line and the startup sequence.
 #pragma once
 
 #include "util/types.h"
 
+enum InitialEdit { INITIAL_NONE, INITIAL_FILES, INITIAL_STDIN, INITIAL_TAG };
+
+#define MAX_START_COMMANDS 10
+
+struct StartupArgs {
+    int16_t initial_edit;          // InitialEdit
+    char* first_file;
+    char* start_commands[MAX_START_COMMANDS];
+    int16_t start_command_count;
+    char* tag_name;
+    char* terminal_name;
+    char* kezrc_file;
+    int16_t windows_wanted;
+    int16_t no_swap;
+    int16_t binary_mode;
+    int16_t end_of_options;
+    int16_t full_screen_wanted;
+    int16_t stdout_is_terminal;
+};
+
+extern char* gkezrc_file;       // "-U": read by the GUI start
+
 [[noreturn]] void main_startup(int argc, char** argv);
+void main_parse_args(int argc, char** argv, StartupArgs* sa);
+// Examines the editor's own name (argv[0]).
+void main_program_name(const char* argv0);
+[[noreturn]] void main_usage();
+[[noreturn]] void main_arg_error(int kind, const char* arg);
+int main_number_arg(const char* text, int* index, int def);
+int main_source_env(const char* name, int is_kezrc);
+// Expands the argument list and applies the rules that follow parsing.
+void main_after_parse(StartupArgs* sa);
+void main_read_startup_files(StartupArgs* sa);

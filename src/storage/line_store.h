@@ -32,3 +32,10 @@ struct LineStore {
     LineNr locked_last_line;
     int16_t locked_uncounted;
 };
+
+struct Buffer;
+
+// Closes a buffer's block file, deleting its swap file when asked.
+void ml_discard(Buffer* buf, int delete_swap);
+// Closes the line stores of all buffers.
+void ml_discard_all(int delete_swap);

@@ -1,0 +1,60 @@
+// The DOS file services and C run-time subset the editor uses, on the host's
+// file system. Drive C: is the host root; both separators are accepted; when
+// a name does not exist exactly, each component is looked up without regard
+// to case.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define DOS_ATTR_READONLY 0x01
+#define DOS_ATTR_HIDDEN 0x02
+#define DOS_ATTR_SYSTEM 0x04
+#define DOS_ATTR_DIRECTORY 0x10
+#define DOS_ATTR_ARCHIVE 0x20
+
+#define DOS_PATH_MAX 1024
+
+// A DOS name to the host path that names the same file. A drive other than
+// C: fails (returns 0). Relative names stay relative to the current directory.
+int dos_host_path(const char* name, char* out, size_t len);
+
+// A host path in DOS form: an absolute path gets "C:" and backslashes.
+void dos_from_host(const char* host, char* out, size_t len);
+
+// The current drive ('C') and directory ("C:\dir"); changing them.
+int dos_get_drive();
+int dos_set_drive(int letter);
+int dos_getcwd(char* buf, size_t len);
+int dos_chdir(const char* name);
+
+// The full DOS form of a name ("C:\dir\name"), "." and ".." resolved.
+int dos_fullpath(const char* name, char* buf, size_t len);
+
+// Attributes of a name, or -1 when it does not exist.
+int dos_get_attributes(const char* name);
+// Sets the read-only bit only: the rest of the host mode is kept.
+int dos_set_attributes(const char* name, int attributes);
+
+// Find-first/find-next over one directory with DOS wildcards ("*" any run,
+// "?" one character; "*.*" matches every name).
+struct DosFind {
+    char pattern[DOS_PATH_MAX];
+    char dir_host[DOS_PATH_MAX];
+    void* dir;                  // host directory stream
+    int attributes;             // wanted: directories are found only with DOS_ATTR_DIRECTORY
+    char name[256];             // the name found
+    int found_attributes;
+};
+int dos_find_first(const char* pattern, int attributes, DosFind* find);
+int dos_find_next(DosFind* find);
+void dos_find_close(DosFind* find);
+int dos_wildcard_match(const char* pattern, const char* name);
+
+// The environment: the host's, except that HOME, KEZ, KEZRUNTIME, TMP and TEMP
+// read in DOS form when they hold absolute host paths.
+const char* dos_getenv(const char* name);
+int dos_putenv(char* assignment);
+
+// Opening files by DOS name (fopen modes).
+void* dos_fopen(const char* name, const char* mode);

@@ -1,0 +1,15 @@
+// Editing files and the argument list.
+#pragma once
+
+#include "util/types.h"
+
+struct Buffer;
+
+extern char** arg_list;     // owned names
+extern int16_t arg_count;
+extern int16_t arg_had_last;
+extern int16_t quit_retry_count;
+
+int arglist_more_files(int message, int force);
+int buffers_find_changed(int hidden_only);
+int buffer_check_changed(Buffer* buf, int try_autowrite, int count_windows, int force);

@@ -1,0 +1,13 @@
+// The buffer list.
+#pragma once
+
+#include "util/types.h"
+
+struct Buffer;
+
+Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int reuse_current);
+Buffer* bl_add(const char* name);
+int bl_set_name(const char* full_name, const char* short_name, int report);
+int buffer_open(int read_stdin);
+int buffer_is_changed(Buffer* buf);
+const char* buffer_display_name(Buffer* buf);

@@ -1,0 +1,18 @@
+// Ex command lines: parsing and dispatching to the commands' handlers.
+#pragma once
+
+#include "util/types.h"
+
+// Supplies the next command line (owned by the caller), or null at the end.
+typedef char* (*ExGetLine)(int prompt, void* data, int indent);
+
+struct ExCmdArgs {
+    char* arg;           // the argument, blanks skipped
+    char* cmd;           // the command name as typed
+    int16_t bang;        // "!" followed the name
+    const char* cmdline; // the whole command line
+};
+
+int ex_execute_lines(const char* text, ExGetLine supplier, void* supplier_data, int flags);
+// In Ex mode: reads one command line with the ":" prompt and executes it.
+void ex_mode_command();

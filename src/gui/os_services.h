@@ -1,0 +1,26 @@
+// Operating-system services: file names, directories, wildcards, the
+// environment and the end of the process.
+#pragma once
+
+#include "util/types.h"
+
+void os_init();
+[[noreturn]] void os_exit(int status);
+void os_slash_to_backslash(char* name);
+int os_absolute_name(const char* name, char* buf, int len, int force);
+int os_is_absolute(const char* name);
+int os_current_dir(char* buf, int len);
+int os_chdir(const char* name);
+int os_is_dir(const char* name);
+int os_get_attributes(const char* name);
+int os_set_attributes(const char* name, int perm);
+int os_remove(const char* name);
+int os_rename(const char* from, const char* to);
+int os_has_wildcard(const char* name);
+// Expands a pattern, appending owned names to *list (grown as needed, *count
+// entries used, *room allocated); returns the number of names added.
+int os_expand_wildcards(const char* path, int flags, char*** list, int* count, int* room);
+const char* os_getenv(const char* name);
+int os_program_path(char* buf, int len);
+void os_errmsg_collect(const char* text);
+void os_errmsg_show();

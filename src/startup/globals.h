@@ -1,0 +1,31 @@
+// Global modes and shared buffers set up at startup, and the flags the main
+// loop reads.
+#pragma once
+
+#include "util/types.h"
+
+#define STARTUP_NO_BUFFERS 1
+
+extern int16_t restricted_mode;
+extern int16_t readonly_mode;
+extern int16_t ex_mode_on;
+extern int16_t silent_batch;
+extern int16_t recovery_mode;
+extern int16_t gui_starting;
+extern int16_t startup_phase;
+extern int16_t redraw_blocked;
+
+extern char* io_buffer;      // IO_BUFFER_SIZE bytes, for messages and commands
+extern char* name_buffer;    // NAME_BUFFER_SIZE bytes, for file names
+extern char* home_dir;
+extern char* program_path;
+
+// Flags read and reset by the main loop.
+extern int16_t timestamps_check_due;
+extern int16_t start_insert_pending;
+extern int16_t file_info_due;
+extern int16_t global_running;
+extern int16_t skip_next_redraw;
+extern int16_t redraw_requested;
+extern int16_t pointer_to_cursor_due;
+extern int16_t app_is_exiting;

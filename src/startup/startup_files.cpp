@@ -1,0 +1,43 @@
+// The startup files: "-u", the environment variables KEZINIT and EXINIT, the
+// user's files and, with 'exrc', the files of the current directory.
+#include <cstring>
+
+#include "display/message.h"
+#include "excmds/source.h"
+#include "options/option.h"
+#include "startup/globals.h"
+#include "startup/paths.h"
+#include "startup/startup.h"
+
+// Sources a file of the current directory under the secure rule unless it is
+// one of the user's files already read.
+static int source_local(const char* name, const char* home_name, const char* kez_name, int is_kezrc) {
+    if (path_compare(name, home_name, FALSE) == PATH_SAME || path_compare(name, kez_name, FALSE) == PATH_SAME)
+        return FAIL;
+    return source_file(name, is_kezrc, is_kezrc);
+}
+
+void main_read_startup_files(StartupArgs* sa) {
+    if (sa->kezrc_file) {
+        if (strcmp(sa->kezrc_file, "NONE") == 0) {
+            if (!gkezrc_file) gkezrc_file = (char*)"NONE";
+        } else if (source_file(sa->kezrc_file, FALSE, FALSE) == FAIL) {
+            mp_error_str("Cannot read from \"%s\"", sa->kezrc_file);
+        }
+        return;
+    }
+    if (!silent_batch) {
+        if (main_source_env("KEZINIT", TRUE) == FAIL && source_file("$HOME\\_kezrc", TRUE, TRUE) == FAIL &&
+            source_file("$KEZ\\_kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
+            source_file("$HOME\\_exrc", FALSE, FALSE) == FAIL) {
+            source_file("$KEZ\\_exrc", FALSE, FALSE);
+        }
+    }
+    if (p_exrc) {
+        secure_state = p_secure;
+        if (source_local("_kezrc", "$HOME\\_kezrc", "$KEZ\\_kezrc", TRUE) == FAIL)
+            source_local("_exrc", "$HOME\\_exrc", "$KEZ\\_exrc", FALSE);
+        if (secure_state == 2) need_hit_return = TRUE;
+        secure_state = 0;
+    }
+}
