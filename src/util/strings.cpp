@@ -70,7 +70,6 @@ void del_trailing_white(char* s) {
 // nothing.
 char* text_find_byte(const char* s, int c) {
     uint8_t b = (uint8_t)c;
-    if (b == 0) return nullptr;
     for (; *s; ++s)
         if ((uint8_t)*s == b) return (char*)s;
     return nullptr;
@@ -79,7 +78,6 @@ char* text_find_byte(const char* s, int c) {
 char* text_find_last_byte(const char* s, int c) {
     uint8_t b = (uint8_t)c;
     const char* found = nullptr;
-    if (b == 0) return nullptr;
     for (; *s; ++s)
         if ((uint8_t)*s == b) found = s;
     return (char*)found;
