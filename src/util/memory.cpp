@@ -1,59 +1,91 @@
-// Placeholder allocator: plain heap, to be replaced by the real allocator.
+// The allocator: all dynamic memory of the editor comes from here.
+//
+// It keeps a reserve of free system memory for Windows: every 8192 bytes
+// handed out, the free memory is asked for, and when less than 16 KB is left
+// the new memory is given back and the block files are made to write their
+// text to the swap files and release it before trying again.
 #include "util/memory.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
+
+#include "display/message.h"
+#include "platform/win16/kernel.h"
+#include "storage/block_file.h"
+
+#define FREE_CHECK_INTERVAL 8192  // bytes handed out between free-memory checks
+#define FREE_RESERVE 0x4000       // free bytes kept for Windows
 
 int32_t alloc_running_total;
 int16_t alloc_releasing;
 int16_t out_of_memory_shown;
+int (*mem_release_hook)(void) = bf_release_all;
 
-void* mem_alloc(int32_t size, int report) { return size > 0 ? malloc((size_t)size) : nullptr; }
-void* mem_alloc_report(int32_t size) { return mem_alloc(size, TRUE); }
-void* mem_alloc_clear(int32_t size) { return size > 0 ? calloc(1, (size_t)size) : nullptr; }
-void* mem_alloc_line(int32_t size) { return mem_alloc_report(size); }
-void mem_free(void* p) { free(p); }
-char* text_save(const char* s) { return strdup(s); }
-char* text_save_n(const char* s, int32_t n) { return strndup(s, (size_t)n); }
-char* text_save_escaped(const char* s, const char* chars) { return strdup(s); }
-char* text_save_upper(const char* s) { char* r = strdup(s); text_upper(r); return r; }
-char* text_save_n_upper(const char* s, int32_t n) { char* r = strndup(s, (size_t)n); text_upper(r); return r; }
-void text_upper(char* s) { for (; *s; ++s) if (*s >= 'a' && *s <= 'z') *s -= 32; }
-void fill_spaces(char* p, int32_t n) { memset(p, ' ', (size_t)n); }
-void del_trailing_white(char* s) {}
-void mem_move(void* dst, const void* src, size_t n) { memmove(dst, src, n); }
-int mem_differs(const void* a, const void* b, size_t n) { return memcmp(a, b, n) != 0; }
-char* text_find_byte(const char* s, int c) { return (char*)strchr(s, c); }
-char* text_find_last_byte(const char* s, int c) { return (char*)strrchr(s, c); }
-char* text_find_any(const char* s, const char* set) { return (char*)strpbrk(s, set); }
-int is_white(int c) { return c == ' ' || (c >= 9 && c <= 13); }
-int list_item_copy(const char** p, char* buf, int size, const char* separators) {
-    int len = 0;
-    const char* s = *p;
-    while (*s && !strchr(separators, *s)) {
-        if (len < size - 1) buf[len++] = *s;
-        ++s;
+// Gives "Out of memory!" once until a typed key clears the flag.  The flag is
+// set first: showing the message may allocate, and a failure there must not
+// report again.
+static void report_out_of_memory() {
+    if (out_of_memory_shown) return;
+    out_of_memory_shown = TRUE;
+    mp_error("Out of memory!");
+}
+
+// Takes `size` more bytes into the running total; TRUE when the check
+// interval is passed, and the total then starts again from 0.
+static int free_check_due(int32_t size) {
+    // Summed in 64 bits: a single request may be close to the 32-bit limit.
+    int64_t total = (int64_t)alloc_running_total + size;
+    if (total < FREE_CHECK_INTERVAL) {
+        alloc_running_total = (int32_t)total;
+        return FALSE;
     }
-    buf[len] = 0;
-    while (*s && (strchr(separators, *s) || *s == ' ')) ++s;
-    *p = s;
-    return len;
+    alloc_running_total = 0;
+    return TRUE;
 }
-void grow_init(GrowArray* ga, int item_size, int grow_size) {
-    memset(ga, 0, sizeof *ga);
-    ga->item_size = (int16_t)item_size;
-    ga->grow_size = (int16_t)grow_size;
+
+void* mem_alloc(int32_t size, int report) {
+    // A negative size is a size computation gone wrong just like 0; asking
+    // the heap for it as a huge unsigned number would only fail later.
+    if (size <= 0) {
+        mp_error_num("Internal error: lalloc(%ld, )", size);
+        return nullptr;
+    }
+    for (;;) {
+        void* p = malloc((size_t)size);
+        if (p) {
+            if (!free_check_due(size)) return p;
+            if (alloc_releasing || GetFreeSpace(0) >= FREE_RESERVE) return p;
+            // Too little left for Windows: undo and treat as a failure.
+            free(p);
+        }
+        if (alloc_releasing) break;
+        alloc_releasing = TRUE;
+        int released = mem_release_hook();
+        alloc_releasing = FALSE;
+        if (!released) break;
+    }
+    if (report) report_out_of_memory();
+    return nullptr;
 }
-void grow_clear(GrowArray* ga) { free(ga->data); ga->data = nullptr; ga->len = ga->room = 0; }
-int grow_ensure(GrowArray* ga, int n) {
-    if (ga->room >= n) return OK;
-    if (n < ga->grow_size) n = ga->grow_size;
-    void* p = calloc((size_t)(n + ga->len), (size_t)ga->item_size);
-    if (!p) return FAIL;
-    if (ga->data) memcpy(p, ga->data, (size_t)ga->len * ga->item_size);
-    free(ga->data);
-    ga->data = p;
-    ga->room = (int16_t)n;
-    return OK;
+
+void* mem_alloc_report(int32_t size) { return mem_alloc(size, TRUE); }
+
+void* mem_alloc_clear(int32_t size) {
+    void* p = mem_alloc_report(size);
+    if (p) memset(p, 0, (size_t)size);
+    return p;
 }
+
+void* mem_alloc_line(int32_t size) {
+    if (size < 0) {
+        mp_error("Line is becoming too long");
+        return nullptr;
+    }
+    return mem_alloc_report(size);
+}
+
+void mem_free(void* p) { free(p); }
+
+void mem_move(void* dst, const void* src, size_t n) { memmove(dst, src, n); }
+
+int mem_differs(const void* a, const void* b, size_t n) { return memcmp(a, b, n) != 0 ? 1 : 0; }

@@ -3,9 +3,18 @@
 
 #include "util/types.h"
 
+// Bytes handed out since free system memory was last asked for.
 extern int32_t alloc_running_total;
+// Set while the block files are asked to release memory (no recursion).
 extern int16_t alloc_releasing;
+// "Out of memory!" has been given; the key reader clears it when it takes a
+// typed key.
 extern int16_t out_of_memory_shown;
+
+// How the allocator makes the block files give memory back (write blocks to
+// their swap files and release them); TRUE when anything was released.
+// bf_release_all; tests put their own function here to see it called.
+extern int (*mem_release_hook)(void);
 
 void* mem_alloc(int32_t size, int report);
 void* mem_alloc_report(int32_t size);
