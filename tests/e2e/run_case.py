@@ -20,6 +20,10 @@ Expectations:
   @@ expect-file NAME    a file left behind, exactly
   @@ no-file NAME        a file that must not exist afterwards
 
+Several runs in one file: "@@ case NAME" starts a run of its own; the
+sections before the first "@@ case" are shared by every run (a run's own
+expectation of the same kind replaces the shared one).
+
 Modifiers of a section:
   noeol     the text has no newline after its last line
   esc       \\t \\n \\r \\e \\xHH and \\\\ are read as escapes
@@ -99,8 +103,33 @@ def compare(what, expected, actual, mods, failures):
     failures.append("%s differs\n--- expected ---\n%s--- actual ---\n%s" % (what, expected, actual))
 
 
+def split_runs(sections):
+    shared, runs = [], []
+    for s in sections:
+        if s["kind"] == "case":
+            runs.append((s["words"][0] if s["words"] else str(len(runs) + 1), []))
+        elif runs:
+            runs[-1][1].append(s)
+        else:
+            shared.append(s)
+    if not runs:
+        return [(None, shared)]
+    expect = ("exit", "stdout", "stderr", "screen")
+    out = []
+    for name, own in runs:
+        kinds = {s["kind"] for s in own if s["kind"] in expect}
+        out.append((name, [s for s in shared if s["kind"] not in kinds] + own))
+    return out
+
+
 def run(kez, case_path):
-    sections = parse_case(case_path)
+    bad = 0
+    for name, sections in split_runs(parse_case(case_path)):
+        bad += run_one(kez, case_path, name, sections)
+    return bad
+
+
+def run_one(kez, case_path, run_name, sections):
     tmp = tempfile.mkdtemp(prefix="kez-e2e-")
     tmp = os.path.realpath(tmp)
     try:
@@ -171,7 +200,7 @@ def run(kez, case_path):
                 if os.path.exists(os.path.join(tmp, section_name(s))):
                     failures.append("file %s exists" % section_name(s))
         if failures:
-            print("FAIL %s" % os.path.basename(case_path))
+            print("FAIL %s%s" % (os.path.basename(case_path), " [%s]" % run_name if run_name else ""))
             print("command: %s %s" % (program, " ".join(args)))
             if "stdout" not in [s["kind"] for s in sections]:
                 print("--- stdout ---\n" + out)
@@ -191,6 +220,8 @@ def main():
     ap.add_argument("cases", nargs="+")
     a = ap.parse_args()
     bad = sum(run(os.path.abspath(a.kez), c) for c in a.cases)
+    if bad:
+        print("%d failed" % bad)
     sys.exit(1 if bad else 0)
 
 

@@ -1,0 +1,355 @@
+// The command line, file-name helpers and version report.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffers/arglist.h"
+#include "buffers/buffer_list.h"
+#include "buffers/layout.h"
+#include "buffers/records.h"
+#include "gui/os_services.h"
+#include "input/typeahead.h"
+#include "options/option.h"
+#include "platform/dos/dos.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "startup/paths.h"
+#include "startup/startup.h"
+#include "startup/version.h"
+#include "util/memory.h"
+
+namespace {
+
+// A fresh editor state: one window on one buffer, default options, and a
+// temporary current directory that is also $HOME.
+struct Editor : ::testing::Test {
+    std::string dir;
+    std::string old_cwd;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/kez-start-XXXXXX";
+        dir = mkdtemp(tmpl);
+        char buf[1024];
+        old_cwd = getcwd(buf, sizeof buf);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("KEZ");
+        unsetenv("KEZRUNTIME");
+        first_window = last_window = nullptr;
+        first_buffer = last_buffer = nullptr;
+        cur_window = window_new(nullptr);
+        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
+        cur_window->buffer = cur_buffer;
+        env_find_home();
+        opt_init_startup();
+        restricted_mode = readonly_mode = ex_mode_on = silent_batch = recovery_mode = 0;
+        gui_starting = 0;
+        arg_count = 0;
+        arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+        std::string cmd = "rm -rf " + dir;
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    void touch(const std::string& name) {
+        FILE* f = fopen(name.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    std::string dos(const std::string& host) {
+        char b[DOS_PATH_MAX];
+        dos_from_host(host.c_str(), b, sizeof b);
+        return b;
+    }
+    // Parses a command line given as words after the program name.
+    StartupArgs parse(std::vector<std::string> words) {
+        static std::vector<std::string> keep;
+        keep = words;
+        keep.insert(keep.begin(), "kez");
+        std::vector<char*> argv;
+        for (std::string& w : keep) argv.push_back(w.data());
+        StartupArgs sa;
+        memset(&sa, 0, sizeof sa);
+        sa.windows_wanted = 1;
+        main_parse_args((int)argv.size(), argv.data(), &sa);
+        return sa;
+    }
+    std::vector<std::string> args() {
+        std::vector<std::string> r;
+        for (int i = 0; i < arg_count; ++i) r.push_back(arg_list[i]);
+        return r;
+    }
+};
+
+TEST_F(Editor, OptionLettersCombineAndTakeNumbers) {
+    StartupArgs sa = parse({"-bR"});
+    EXPECT_TRUE(sa.binary_mode);
+    EXPECT_TRUE(readonly_mode);
+    EXPECT_TRUE(cur_buffer->p_readonly);
+    EXPECT_EQ(p_updatecount, 10000);
+
+    EXPECT_EQ(parse({"-o"}).windows_wanted, 0);
+    EXPECT_EQ(parse({"-o3"}).windows_wanted, 3);
+    parse({"-V"});
+    EXPECT_EQ(p_verbose, 10);
+    parse({"-V2e"});
+    EXPECT_EQ(p_verbose, 2);
+    EXPECT_TRUE(ex_mode_on);
+    parse({"-m", "-n", "-Z"});
+    EXPECT_EQ(p_write, 0);
+    EXPECT_TRUE(restricted_mode);
+}
+
+TEST_F(Editor, CommandsFilesAndEndOfOptions) {
+    StartupArgs sa = parse({"+", "+/pat", "-c", "set ts=4", "a.c", "--", "-x", "+5"});
+    ASSERT_EQ(sa.start_command_count, 3);
+    EXPECT_STREQ(sa.start_commands[0], "$");
+    EXPECT_STREQ(sa.start_commands[1], "/pat");
+    EXPECT_STREQ(sa.start_commands[2], "set ts=4");
+    EXPECT_EQ(sa.initial_edit, INITIAL_FILES);
+    EXPECT_EQ(args(), (std::vector<std::string>{"a.c", "-x", "+5"}));
+}
+
+TEST_F(Editor, TagsStdinTerminalAndStartupFileArguments) {
+    StartupArgs sa = parse({"-tmain"});
+    EXPECT_EQ(sa.initial_edit, INITIAL_TAG);
+    EXPECT_STREQ(sa.tag_name, "main");
+    sa = parse({"-t", "other"});
+    EXPECT_STREQ(sa.tag_name, "other");
+    EXPECT_EQ(parse({"-"}).initial_edit, INITIAL_STDIN);
+    sa = parse({"-T", "gui", "-u", "NONE", "-U", "g.rc", "-d", "x", "-i", "y", "-w12", "-l"});
+    EXPECT_TRUE(gui_starting);
+    EXPECT_EQ(sa.terminal_name, nullptr);
+    EXPECT_STREQ(sa.kezrc_file, "NONE");
+    EXPECT_STREQ(gkezrc_file, "g.rc");
+    EXPECT_STREQ(parse({"-T", "ansi"}).terminal_name, "ansi");
+    // In Ex mode a lone minus and -s mean silent batch mode.
+    parse({"-e", "-s", "-"});
+    EXPECT_TRUE(silent_batch);
+}
+
+TEST_F(Editor, ScriptOutputAppendsOrTruncates) {
+    FILE* f = fopen("out.keys", "w");
+    fputs("old", f);
+    fclose(f);
+    parse({"-w", "out.keys"});
+    ASSERT_NE(script_out, nullptr);
+    fputs("new", script_out);
+    fclose(script_out);
+    script_out = nullptr;
+    parse({"-W", "OUT.KEYS"});  // found without regard to case
+    fputs("x", script_out);
+    fclose(script_out);
+    script_out = nullptr;
+    char buf[16] = "";
+    f = fopen("out.keys", "r");
+    ASSERT_NE(fgets(buf, sizeof buf, f), nullptr);
+    fclose(f);
+    EXPECT_STREQ(buf, "x");
+}
+
+TEST_F(Editor, ErrorsExitWithTheirTexts) {
+    EXPECT_EXIT(parse({"-q"}), ::testing::ExitedWithCode(1), "Unknown option: \"-q\"");
+    EXPECT_EXIT(parse({"-cfoo"}), ::testing::ExitedWithCode(1), "Garbage after option: \"-cfoo\"");
+    EXPECT_EXIT(parse({"-u"}), ::testing::ExitedWithCode(1), "Argument missing after: \"-u\"");
+    EXPECT_EXIT(parse({"a", "-"}), ::testing::ExitedWithCode(1), "Too many edit arguments: \"-\"");
+    EXPECT_EXIT(parse({"-H"}), ::testing::ExitedWithCode(2), "Hebrew cannot be used");
+}
+
+TEST_F(Editor, ProgramNames) {
+    main_program_name("/usr/bin/rgview");
+    EXPECT_TRUE(restricted_mode);
+    EXPECT_TRUE(gui_starting);
+    EXPECT_TRUE(readonly_mode);
+    EXPECT_EQ(p_updatecount, 10000);
+    main_program_name("C:\\bin\\ex");
+    EXPECT_TRUE(ex_mode_on);
+    EXPECT_TRUE(p_compatible);
+    restricted_mode = 0;
+    main_program_name("kez");  // "k" is no prefix; names are compared with case
+    main_program_name("Rkez");
+    EXPECT_FALSE(restricted_mode);
+}
+
+TEST_F(Editor, ArgumentListExpansion) {
+    touch("a.c");
+    touch("b.bak");
+    touch("Z.C");
+    mkdir("sub", 0755);
+    StartupArgs sa = parse({"b.bak", "a.c", "sub", "*.xyz"});
+    main_after_parse(&sa);
+    // The .bak file goes last; the directory and the unmatched pattern drop out.
+    EXPECT_EQ(args(), (std::vector<std::string>{"a.c", "b.bak"}));
+    EXPECT_STREQ(sa.first_file, "a.c");
+
+    arg_count = 0;
+    sa = parse({"*.c"});
+    main_after_parse(&sa);
+    EXPECT_EQ(args(), (std::vector<std::string>{"a.c", "z.c"}));  // lower-cased, sorted
+
+    arg_count = 0;
+    sa = parse({"sub"});
+    main_after_parse(&sa);
+    EXPECT_EQ(args(), (std::vector<std::string>{"sub"}));  // kept as typed
+
+    arg_count = 0;
+    sa = parse({"new.txt"});
+    main_after_parse(&sa);
+    EXPECT_EQ(args(), (std::vector<std::string>{"new.txt"}));
+}
+
+TEST_F(Editor, OneFullPathChangesTheCurrentDirectory) {
+    mkdir("sub", 0755);
+    std::string name = dos(dir) + "\\sub\\f.txt";
+    StartupArgs sa = parse({name});
+    main_after_parse(&sa);
+    char cwd[DOS_PATH_MAX];
+    os_current_dir(cwd, sizeof cwd);
+    EXPECT_EQ(std::string(cwd), dos(dir) + "\\sub");
+}
+
+TEST_F(Editor, SuffixesMatchTheEndIgnoringCase) {
+    p_suffixes = (char*)".bak,~,.o,.h";
+    EXPECT_TRUE(path_has_suffix("x.BAK"));
+    EXPECT_TRUE(path_has_suffix("x~"));
+    EXPECT_TRUE(path_has_suffix("a.h"));
+    EXPECT_FALSE(path_has_suffix("a.c"));
+    EXPECT_FALSE(path_has_suffix("h"));
+    p_suffixes = (char*)",.o";  // an empty item ends the search
+    EXPECT_FALSE(path_has_suffix("a.o"));
+}
+
+TEST_F(Editor, PathCompare) {
+    touch("one.txt");
+    mkdir("D", 0755);
+    touch("D/two");
+    EXPECT_EQ(path_compare("one.txt", "ONE.TXT", FALSE), PATH_SAME);
+    EXPECT_EQ(path_compare("$HOME\\one.txt", (dos(dir) + "/one.txt").c_str(), FALSE), PATH_SAME);
+    EXPECT_EQ(path_compare("d\\two", "D/two", FALSE), PATH_SAME);
+    EXPECT_EQ(path_compare("one.txt", "D/two", FALSE), PATH_DIFF);
+    EXPECT_EQ(path_compare("one.txt", "none", FALSE), PATH_DIFF_ONE_MISSING);
+    EXPECT_EQ(path_compare("none", "none", TRUE), PATH_SAME_NAME);
+    EXPECT_EQ(path_compare("none", "none", FALSE), PATH_NOT_FOUND);
+}
+
+TEST_F(Editor, EnvironmentExpansion) {
+    setenv("KEZ_TEST_VAR", "value", 1);
+    std::string home = dos(dir);
+    struct Case {
+        const char* src;
+        std::string want;
+    } cases[] = {
+        {"$KEZ_TEST_VAR/x", "value/x"},
+        {"  ~\\file", home + "\\file"},
+        {"a,~,b", "a," + home + ",b"},
+        {"~user/x", "~user/x"},
+        {"x~", "x~"},
+        {"\\$KEZ_TEST_VAR", "\\$KEZ_TEST_VAR"},
+        {"$NO_SUCH_VARIABLE_HERE", "$NO_SUCH_VARIABLE_HERE"},
+        {"$", "$"},
+        {"$KEZ", home},  // KEZ falls back to HOME
+    };
+    for (const Case& c : cases) {
+        char out[256];
+        env_expand(c.src, out, sizeof out);
+        EXPECT_EQ(std::string(out), c.want) << c.src;
+    }
+    // A value that does not fit is left unexpanded.
+    char small[8];
+    env_expand("$KEZ_TEST_VAR/abc", small, sizeof small);
+    EXPECT_STREQ(small, "$KEZ_TE");
+}
+
+TEST_F(Editor, SeparatorNotDoubledAfterAValueEndingInOne) {
+    setenv("KEZ_TEST_DIR", "C:\\dir\\", 1);
+    char out[256];
+    env_expand("$KEZ_TEST_DIR\\file", out, sizeof out);
+    EXPECT_STREQ(out, "C:\\dir\\file");
+}
+
+TEST_F(Editor, RuntimeDirectoryFallbacks) {
+    mkdir("kez56", 0755);
+    int must_free = 0;
+    // KEZ unset: it is HOME, and KEZRUNTIME is its kez56 directory.
+    const char* v = env_get("KEZRUNTIME", &must_free);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string(v), dos(dir) + "\\kez56");
+    EXPECT_TRUE(must_free);
+    EXPECT_STREQ(getenv("KEZRUNTIME"), (dos(dir) + "\\kez56").c_str());
+    EXPECT_TRUE(env_kezruntime_set_by_editor);
+
+    unsetenv("KEZRUNTIME");
+    rmdir("kez56");
+    v = env_get("KEZRUNTIME", &must_free);
+    EXPECT_EQ(std::string(v), dos(dir));  // no version directory: $KEZ itself
+    EXPECT_FALSE(must_free);
+    EXPECT_EQ(env_get("NO_SUCH_VARIABLE_HERE", &must_free), nullptr);
+}
+
+TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
+    unsetenv("HOME");
+    mkdir("inst", 0755);
+    mkdir("inst/runtime", 0755);
+    mkdir("inst/runtime/src", 0755);
+    std::string saved = program_path ? program_path : "";
+    program_path = text_save((dos(dir) + "\\inst\\runtime\\src\\kez").c_str());
+    int must_free = 0;
+    const char* v = env_get("KEZ", &must_free);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string(v), dos(dir) + "\\inst");
+    EXPECT_TRUE(env_kez_set_by_editor);
+}
+
+TEST_F(Editor, HomeShownAsTilde) {
+    std::string home = dos(dir);
+    struct Case {
+        std::string name;
+        int one_name;
+        std::string want;
+    } cases[] = {
+        {home + "\\a.txt", TRUE, "~\\a.txt"},
+        {home, TRUE, "~/"},
+        {home + "x\\a", TRUE, home + "x\\a"},
+        {home + "\\a," + home + " x", FALSE, "~\\a,~/ x"},
+        {"C:\\other\\b", TRUE, "C:\\other\\b"},
+    };
+    for (const Case& c : cases) {
+        char out[256];
+        env_shorten_home(nullptr, c.name.c_str(), out, sizeof out, c.one_name);
+        EXPECT_EQ(std::string(out), c.want) << c.name;
+    }
+    Buffer help;
+    memset(&help, 0, sizeof help);
+    help.is_help = TRUE;
+    char out[256];
+    env_shorten_home(&help, (home + "\\doc\\help.txt").c_str(), out, sizeof out, TRUE);
+    EXPECT_STREQ(out, "help.txt");
+}
+
+TEST(Version, PatchRanges) {
+    struct Case {
+        std::vector<int16_t> patches;
+        const char* want;
+    } cases[] = {
+        {{5, 4, 3, 2, 1, 0}, "1-5"},
+        {{7, 5, 4, 3, 1, 0}, "1, 3-5, 7"},
+        {{9, 0}, "9"},
+        {{0}, ""},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        version_format_patches(c.patches.data(), out, sizeof out);
+        EXPECT_STREQ(out, c.want);
+    }
+    EXPECT_EQ(version_highest_patch(), 5);
+    EXPECT_EQ(std::string(version_long_line()).rfind("KEZ - Kez 5.6 (2000 Jan 16, compiled ", 0), 0u);
+}
+
+}  // namespace
