@@ -4,6 +4,7 @@
 #include "util/types.h"
 
 struct BlockFile;
+struct Buffer;
 struct Block;
 
 #define LS_EMPTY_BUFFER 1
@@ -32,3 +33,6 @@ struct LineStore {
     LineNr locked_last_line;
     int16_t locked_uncounted;
 };
+
+// The text of line lnum of buf; valid until the next line-store call for buf.
+char* ml_get(Buffer* buf, LineNr lnum, int will_change);
