@@ -4,6 +4,7 @@
 #include "util/types.h"
 
 struct BlockFile;
+struct Buffer;
 struct Block;
 
 #define LS_EMPTY_BUFFER 1
@@ -39,3 +40,6 @@ struct Buffer;
 void ml_discard(Buffer* buf, int delete_swap);
 // Closes the line stores of all buffers.
 void ml_discard_all(int delete_swap);
+
+// The text of line lnum of buf; valid until the next line-store call for buf.
+char* ml_get(Buffer* buf, LineNr lnum, int will_change);

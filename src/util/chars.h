@@ -13,27 +13,44 @@ struct Window;
 extern uint8_t char_class[256];
 extern int16_t classes_initialised;
 
+// Rebuilds the class table and the current buffer's keyword table from
+// 'isident', 'isprint', 'isfname' and 'iskeyword'; FAIL for a malformed value.
 int classes_build();
+// The printable form of a byte or special key, in a static buffer that the
+// next call overwrites.
 const char* char_form(int c);
 int char_cells(int c);
 int text_cells(const char* s);
+// Cells of c starting at screen column col, with tabs to the next tabstop.
 int tab_cells(int c, int col);
 int window_tab_cells(Window* win, int c, int col);
 int line_cells(const char* s);
 int window_line_cells(Window* win, const char* s);
+// First and last screen column of the character at pos, and the column the
+// cursor is shown in; any output may be null.
 void pos_screen_span(Window* win, Pos pos, int* start, int* cursor, int* end);
+// The same for byte col of the given line text shown in win; pos_screen_span
+// fetches the line and hands it here.
+void line_screen_span(Window* win, const char* line, int col, int* start, int* cursor, int* end);
+// For the current window: the smaller start and the larger end column.
 void screen_column_span(Pos pos1, Pos pos2, int* left, int* right);
+// Class tests for bytes; FALSE for values above 255.
 int is_ident_char(int c);
 int is_file_char(int c);
 int is_print_char(int c);
-int is_keyword_char(int c);
+int is_keyword_char(int c);   // the current buffer's keyword characters
 int is_digit(int c);
 char* skip_white(const char* s);
 char* skip_to_white(const char* s);
+// A backslash or CTRL-V keeps the next character in the word.
 char* skip_to_white_escaped(const char* s);
 char* skip_digits(const char* s);
+// A decimal number with an optional "-"; *s moves past it.
 int32_t read_number(const char** s);
+// Only spaces, tabs, carriage returns and line feeds.
 int is_blank_line(const char* s);
+// Decimal, octal ("0" kind) or hexadecimal ('x'/'X' kind) number at s;
+// length counts the sign and any "0x". Only decimal numbers take the sign.
 void parse_number(const char* s, int allow_octal, int allow_hex, int* kind, int* length,
                   int32_t* signed_value, uint32_t* unsigned_value);
 int hex_digit_value(int c);

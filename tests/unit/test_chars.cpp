@@ -1,0 +1,358 @@
+// Character classes, printable forms, display cells and number parsing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "buffers/records.h"
+#include "input/keycodes.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "util/chars.h"
+
+namespace {
+
+const char* const DEFAULT_ISIDENT = "@,48-57,_,128-167,224-235";
+const char* const DEFAULT_ISPRINT = "@,~-255";
+const char* const DEFAULT_ISFNAME = "@,48-57,/,.,-,_,+,,,$,:,@-@,!,\\,~";
+const char* const DEFAULT_ISKEYWORD = "@,48-57,_,128-167,224-235";
+
+// One window on one buffer with the default class options, 'tabstop' 8,
+// Normal mode; the globals it touches are put back afterwards.
+class CharsTest : public ::testing::Test {
+protected:
+    Buffer buf;
+    Window win;
+
+    Buffer* saved_buffer;
+    Window* saved_window;
+    char *saved_isident, *saved_isprint, *saved_isfname, *saved_selection;
+    int16_t saved_state, saved_visual, saved_tab1, saved_initialised;
+    uint8_t saved_classes[256];
+
+    void SetUp() override {
+        saved_buffer = cur_buffer;
+        saved_window = cur_window;
+        saved_isident = p_isident;
+        saved_isprint = p_isprint;
+        saved_isfname = p_isfname;
+        saved_selection = p_selection;
+        saved_state = edit_state;
+        saved_visual = vis_active;
+        saved_tab1 = lcs_tab1;
+        saved_initialised = classes_initialised;
+        memcpy(saved_classes, char_class, sizeof saved_classes);
+
+        memset(&buf, 0, sizeof buf);
+        memset(&win, 0, sizeof win);
+        win.buffer = &buf;
+        buf.p_tabstop = 8;
+        buf.p_fileformat = (char*)"dos";
+        buf.p_iskeyword = (char*)DEFAULT_ISKEYWORD;
+        cur_buffer = &buf;
+        cur_window = &win;
+        p_isident = (char*)DEFAULT_ISIDENT;
+        p_isprint = (char*)DEFAULT_ISPRINT;
+        p_isfname = (char*)DEFAULT_ISFNAME;
+        p_selection = (char*)"inclusive";
+        edit_state = MODE_NORMAL;
+        vis_active = FALSE;
+        lcs_tab1 = 0;
+        ASSERT_EQ(classes_build(), OK);
+    }
+
+    void TearDown() override {
+        cur_buffer = saved_buffer;
+        cur_window = saved_window;
+        p_isident = saved_isident;
+        p_isprint = saved_isprint;
+        p_isfname = saved_isfname;
+        p_selection = saved_selection;
+        edit_state = saved_state;
+        vis_active = saved_visual;
+        lcs_tab1 = saved_tab1;
+        classes_initialised = saved_initialised;
+        memcpy(char_class, saved_classes, sizeof saved_classes);
+    }
+
+    int build_with(char** option, const char* value) {
+        *option = (char*)value;
+        return classes_build();
+    }
+};
+
+TEST_F(CharsTest, DefaultClassesOfBytes) {
+    struct Case {
+        int c;
+        int ident, keyword, fname, print;
+    } cases[] = {
+        {'a', 1, 1, 1, 1},   {'Z', 1, 1, 1, 1},   {'5', 1, 1, 1, 1},   {'_', 1, 1, 1, 1},
+        {'-', 0, 0, 1, 1},   {',', 0, 0, 1, 1},   {'$', 0, 0, 1, 1},   {'@', 0, 0, 1, 1},
+        {'\\', 0, 0, 1, 1},  {'~', 0, 0, 1, 1},   {' ', 0, 0, 0, 1},   {'*', 0, 0, 0, 1},
+        {150, 1, 1, 0, 1},   {200, 0, 0, 0, 1},   {230, 1, 1, 0, 1},   {127, 0, 0, 0, 1},
+        {31, 0, 0, 0, 0},    {'\t', 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.c);
+        EXPECT_EQ(is_ident_char(k.c), k.ident);
+        EXPECT_EQ(is_keyword_char(k.c), k.keyword);
+        EXPECT_EQ(is_file_char(k.c), k.fname);
+        EXPECT_EQ(is_print_char(k.c), k.print);
+    }
+    // Key values above the bytes belong to no class.
+    EXPECT_FALSE(is_print_char(KEY_UP));
+    EXPECT_FALSE(is_ident_char(KEY_UP));
+    EXPECT_FALSE(is_keyword_char(KEY_UP));
+    EXPECT_FALSE(is_file_char(300));
+}
+
+TEST_F(CharsTest, PrintableFormsAndCellsWithDefaultIsprint) {
+    struct Case {
+        int c;
+        const char* form;
+        int cells;
+    } cases[] = {
+        {'A', "A", 1},       {150, "\x96", 1},  {255, "\xff", 1},  {127, "\x7f", 1},
+        {31, "^_", 2},       {1, "^A", 2},      {0, "^@", 2},      {'\t', "^I", 2},
+        {'\n', "^@", 2},     {'\r', "^M", 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.c);
+        EXPECT_STREQ(char_form(k.c), k.form);
+        EXPECT_EQ(char_cells(k.c), k.cells);
+    }
+    EXPECT_EQ(text_cells("a\x01\x96"), 4);
+}
+
+TEST_F(CharsTest, PrintableFormsOfTheUpperHalfWhenNotPrintable) {
+    ASSERT_EQ(build_with(&p_isprint, "@"), OK);
+    struct Case {
+        int c;
+        const char* form;
+    } cases[] = {
+        {200, "|H"}, {160, "| "}, {254, "|~"}, {128, "~@"}, {159, "~_"}, {255, "~?"}, {127, "^?"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.c);
+        EXPECT_STREQ(char_form(k.c), k.form);
+        EXPECT_EQ(char_cells(k.c), 2);
+        EXPECT_FALSE(is_print_char(k.c));
+    }
+}
+
+TEST_F(CharsTest, CarriageReturnInAMacBufferShowsAsLineFeed) {
+    buf.p_fileformat = (char*)"mac";
+    EXPECT_STREQ(char_form('\r'), "^J");
+    buf.p_fileformat = (char*)"unix";
+    EXPECT_STREQ(char_form('\r'), "^M");
+}
+
+TEST_F(CharsTest, SpecialKeysShowTheFormOfTheirLowByte) {
+    EXPECT_STREQ(char_form(KEY_UP), "~@k");
+    EXPECT_EQ(char_cells(KEY_UP), 3);
+    // A low byte of 0 is shown as 255, of 128 as 254.
+    EXPECT_STREQ(char_form(KEY_CODE(0, 'X')), "~@\xff");
+    EXPECT_STREQ(char_form(KEY_CODE(128, 'X')), "~@\xfe");
+    ASSERT_EQ(build_with(&p_isprint, "@"), OK);
+    EXPECT_STREQ(char_form(KEY_CODE(0, 'X')), "~@~?");
+    EXPECT_EQ(char_cells(KEY_CODE(0, 'X')), 4);
+}
+
+TEST_F(CharsTest, ClassListsIncludeExcludeAndRanges) {
+    ASSERT_EQ(build_with(&buf.p_iskeyword, "@,48-57,_,^a"), OK);
+    EXPECT_FALSE(is_keyword_char('a'));
+    EXPECT_TRUE(is_keyword_char('b'));
+    EXPECT_TRUE(is_keyword_char('7'));
+
+    // "@-@" is the at sign alone, not the letters.
+    ASSERT_EQ(build_with(&p_isfname, "@-@"), OK);
+    EXPECT_TRUE(is_file_char('@'));
+    EXPECT_FALSE(is_file_char('a'));
+
+    // A lone caret is the caret itself; a caret before something excludes it.
+    ASSERT_EQ(build_with(&buf.p_iskeyword, "^"), OK);
+    EXPECT_TRUE(is_keyword_char('^'));
+    ASSERT_EQ(build_with(&p_isident, "a-z, ^q"), OK);
+    EXPECT_TRUE(is_ident_char('p'));
+    EXPECT_FALSE(is_ident_char('q'));
+
+    // 'isprint' cannot touch the printable ASCII range.
+    ASSERT_EQ(build_with(&p_isprint, "@,~-255,^200,^65"), OK);
+    EXPECT_FALSE(is_print_char(200));
+    EXPECT_EQ(char_cells(200), 2);
+    EXPECT_TRUE(is_print_char(199));
+    EXPECT_TRUE(is_print_char('A'));
+    ASSERT_EQ(build_with(&p_isprint, "1-31"), OK);
+    EXPECT_STREQ(char_form(1), "\x01");
+    EXPECT_EQ(char_cells(1), 1);
+}
+
+TEST_F(CharsTest, MalformedClassListsFail) {
+    const char* bad[] = {"300", "0", "b-a", "1-256", "ab", "a-", "48-57;", "99999999999"};
+    for (const char* value : bad) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(build_with(&buf.p_iskeyword, value), FAIL);
+        EXPECT_EQ(build_with(&p_isident, value), FAIL);
+        p_isident = (char*)DEFAULT_ISIDENT;
+    }
+}
+
+TEST_F(CharsTest, KeywordsBelongToTheCurrentBuffer) {
+    Buffer other;
+    memset(&other, 0, sizeof other);
+    other.p_iskeyword = (char*)"a";
+    cur_buffer = &other;
+    ASSERT_EQ(classes_build(), OK);
+    EXPECT_TRUE(is_keyword_char('a'));
+    EXPECT_FALSE(is_keyword_char('b'));
+    cur_buffer = &buf;
+    EXPECT_TRUE(is_keyword_char('b'));
+}
+
+TEST_F(CharsTest, TabsTakeCellsToTheNextTabstop) {
+    EXPECT_EQ(tab_cells('\t', 0), 8);
+    EXPECT_EQ(tab_cells('\t', 5), 3);
+    EXPECT_EQ(tab_cells('\t', 8), 8);
+    EXPECT_EQ(tab_cells('\x01', 5), 2);
+    EXPECT_EQ(line_cells("a\tb"), 9);
+    EXPECT_EQ(line_cells("\x01\tx"), 9);
+    buf.p_tabstop = 4;
+    EXPECT_EQ(line_cells("ab\t"), 4);
+
+    // 'list' without a tab in 'listchars' shows the tab as ^I.
+    win.p_list = TRUE;
+    EXPECT_EQ(line_cells("ab\t"), 4);
+    EXPECT_EQ(line_cells("a\tbcd"), 6);
+    lcs_tab1 = '>';
+    EXPECT_EQ(line_cells("a\tbcd"), 7);
+
+    Window other = win;
+    other.p_list = FALSE;
+    lcs_tab1 = 0;
+    EXPECT_EQ(window_line_cells(&other, "a\tbcd"), 7);
+    EXPECT_EQ(window_tab_cells(&other, '\t', 1), 3);
+
+    // No window yet, or no 'tabstop' yet: tabs go to multiples of 8.
+    EXPECT_EQ(window_tab_cells(nullptr, '\t', 3), 5);
+    buf.p_tabstop = 0;
+    EXPECT_EQ(window_tab_cells(&other, '\t', 3), 5);
+}
+
+TEST_F(CharsTest, ScreenSpanOfAPosition) {
+    struct Case {
+        const char* line;
+        int col;
+        int start, cursor, end;
+    } cases[] = {
+        {"\tx", 0, 0, 7, 7},    // Normal mode: the cursor on the tab's last cell
+        {"\tx", 1, 8, 8, 8},
+        {"a\x01z", 1, 1, 1, 2}, // a control character takes two cells
+        {"a\x01z", 2, 3, 3, 3},
+        {"ab", 2, 2, 2, 2},     // one cell past the end of the line
+        {"ab", 9, 2, 2, 2},
+        {"", 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.line) + " col " + std::to_string(k.col));
+        int start = -1, cursor = -1, end = -1;
+        line_screen_span(&win, k.line, k.col, &start, &cursor, &end);
+        EXPECT_EQ(start, k.start);
+        EXPECT_EQ(cursor, k.cursor);
+        EXPECT_EQ(end, k.end);
+    }
+    int end = -1;
+    line_screen_span(&win, "\tx", 0, nullptr, nullptr, &end);
+    EXPECT_EQ(end, 7);
+}
+
+TEST_F(CharsTest, CursorOnATabOutsideNormalModeSitsOnItsFirstCell) {
+    int start, cursor, end;
+    edit_state = MODE_INSERT;
+    line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(end, 7);
+
+    edit_state = MODE_NORMAL_BUSY;
+    line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
+    EXPECT_EQ(cursor, 7);
+
+    vis_active = TRUE;
+    line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
+    EXPECT_EQ(cursor, 7);
+    p_selection = (char*)"exclusive";
+    line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
+    EXPECT_EQ(cursor, 1);
+    vis_active = FALSE;
+
+    // With 'list' and a tab in 'listchars' the tab keeps its width but the
+    // cursor goes to its start.
+    win.p_list = TRUE;
+    lcs_tab1 = '>';
+    line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
+    EXPECT_EQ(cursor, 1);
+    EXPECT_EQ(end, 7);
+}
+
+TEST(Numbers, ParseNumberKindsSignsAndLengths) {
+    struct Case {
+        const char* text;
+        int octal, hex;
+        int kind, length;
+        int32_t value;
+        uint32_t unsigned_value;
+    } cases[] = {
+        {"-0x1F", 1, 1, 'x', 5, 31, 31},
+        {"0X1fz", 0, 1, 'X', 4, 31, 31},
+        {"-017", 1, 1, '0', 4, 15, 15},
+        {"-17", 1, 1, 0, 3, -17, 17},
+        {"019", 1, 0, '0', 2, 1, 1},
+        {"019", 0, 0, 0, 3, 19, 19},
+        {"0x1F", 1, 0, 0, 1, 0, 0},       // hexadecimal not allowed
+        {"0xg", 1, 1, 0, 1, 0, 0},        // no hexadecimal digit after 0x
+        {"0", 1, 1, 0, 1, 0, 0},
+        {"-", 1, 1, 0, 1, 0, 0},
+        {"0xFFFFFFFF", 0, 1, 'x', 10, -1, 0xFFFFFFFFu},
+        {"4294967296", 0, 0, 0, 10, 0, 0}, // wraps at 32 bits
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        int kind = -1, length = -1;
+        int32_t value = 99;
+        uint32_t unsigned_value = 99;
+        parse_number(k.text, k.octal, k.hex, &kind, &length, &value, &unsigned_value);
+        EXPECT_EQ(kind, k.kind);
+        EXPECT_EQ(length, k.length);
+        EXPECT_EQ(value, k.value);
+        EXPECT_EQ(unsigned_value, k.unsigned_value);
+    }
+}
+
+TEST(Numbers, DigitsAndWords) {
+    EXPECT_EQ(hex_digit_value('a'), 10);
+    EXPECT_EQ(hex_digit_value('F'), 15);
+    EXPECT_EQ(hex_digit_value('7'), 7);
+
+    const char* s = "-42x";
+    EXPECT_EQ(read_number(&s), -42);
+    EXPECT_STREQ(s, "x");
+    s = "123";
+    EXPECT_EQ(read_number(&s), 123);
+    EXPECT_STREQ(s, "");
+
+    EXPECT_STREQ(skip_white(" \t x "), "x ");
+    EXPECT_STREQ(skip_to_white("abc\tdef"), "\tdef");
+    EXPECT_STREQ(skip_to_white_escaped("a\\ b\x16\tc d"), " d");
+    EXPECT_STREQ(skip_to_white_escaped("ab\\"), "");
+    EXPECT_STREQ(skip_digits("0129a"), "a");
+    EXPECT_TRUE(is_digit('0'));
+    EXPECT_FALSE(is_digit('a'));
+    EXPECT_FALSE(is_digit(0x80 + '5'));
+
+    EXPECT_TRUE(is_blank_line(" \t\r\n"));
+    EXPECT_TRUE(is_blank_line(""));
+    EXPECT_FALSE(is_blank_line("  x"));
+    EXPECT_FALSE(is_blank_line("\f"));
+}
+
+}  // namespace
