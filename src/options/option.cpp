@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "util/chars.h"
 
 int opt_find(const char* name) { return -1; }
 void* opt_value_loc(int index) { return nullptr; }
@@ -35,6 +36,10 @@ void opt_init_startup() {
     p_suffixes = (char*)".bak,~,.o,.h,.info,.swp,.obj";
     p_helpfile = (char*)"$KEZRUNTIME\\doc\\help.txt";
     p_isident = (char*)"@,48-57,_,128-167,224-235";
+    p_isprint = (char*)"@,~-255";
+    p_isfname = (char*)"@,48-57,/,.,-,_,+,,,$,:,@-@,!,\\,~";
+    if (cur_buffer) cur_buffer->p_iskeyword = (char*)"@,48-57,_,128-167,224-235";
+    classes_build();
     p_updatecount = 200;
     p_write = 1;
     p_columns = 80;
