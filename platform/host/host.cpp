@@ -1,7 +1,10 @@
 // Host selection and the signals that end the session.
 #include "platform/host/host.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <csignal>
 #include <cstdio>
@@ -9,12 +12,29 @@
 #include <cstring>
 
 volatile int host_end_session_flag;
+int host_signal_pipe[2] = {-1, -1};
 
 static const HostBackend* current_host;
 
-static void on_session_signal(int) { host_end_session_flag = 1; }
+// Only sets the flag and wakes the event source; the message loop turns it
+// into the end of the session.
+static void on_session_signal(int) {
+    int saved = errno;
+    host_end_session_flag = 1;
+    if (host_signal_pipe[1] >= 0) {
+        char c = 1;
+        (void)!write(host_signal_pipe[1], &c, 1);
+    }
+    errno = saved;
+}
 
 void host_install_session_signals() {
+    if (host_signal_pipe[0] < 0 && pipe(host_signal_pipe) == 0) {
+        for (int fd : host_signal_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = on_session_signal;

@@ -35,6 +35,8 @@ const HostBackend* host_current();
 // Set by the SIGTERM/SIGHUP handler; the event source turns it into
 // HOST_EVENT_END_SESSION.
 extern volatile int host_end_session_flag;
+// Becomes readable when a session signal arrived (read end at index 0).
+extern int host_signal_pipe[2];
 void host_install_session_signals();
 
 extern const HostBackend host_headless;

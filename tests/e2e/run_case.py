@@ -13,6 +13,8 @@ Input sections:
   @@ file NAME           a file written into the case folder before the run
   @@ dir NAME            a folder created in the case folder
   @@ stdin               what is typed (standard input of the editor)
+  @@ signal NAME         after the editor has started, send it signal NAME
+                         (TERM, HUP, ...); standard input then stays open
 Expectations:
   @@ exit                the exit code
   @@ stdout / stderr     the output, exactly
@@ -34,9 +36,11 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def parse_case(path):
@@ -164,10 +168,24 @@ def run_one(kez, case_path, run_name, sections):
                 stdin = body(s, tmp)
         dump = os.path.join(tmp, ".screen-dump")
         env["KEZ_SCREEN_DUMP"] = dump
-        proc = subprocess.run([program] + args, cwd=tmp, env=env,
-                              input=stdin.encode("latin-1"),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=30)
+        signals = [s for s in sections if s["kind"] == "signal"]
+        if signals:
+            proc = subprocess.Popen([program] + args, cwd=tmp, env=env,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
+            proc.stdin.write(stdin.encode("latin-1"))
+            proc.stdin.flush()
+            # Give the editor time to reach its main loop, then signal it.
+            time.sleep(0.5)
+            for s in signals:
+                proc.send_signal(getattr(signal, "SIG" + section_name(s)))
+            out_b, err_b = proc.communicate(timeout=30)
+            proc.stdout, proc.stderr = out_b, err_b
+        else:
+            proc = subprocess.run([program] + args, cwd=tmp, env=env,
+                                  input=stdin.encode("latin-1"),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=30)
         out = proc.stdout.decode("latin-1")
         err = proc.stderr.decode("latin-1")
         failures = []

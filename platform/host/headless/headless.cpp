@@ -23,13 +23,16 @@ static int headless_next_event(int timeout_ms, HostEvent* event) {
             event->kind = HOST_EVENT_END_OF_INPUT;
             return 1;
         }
-        struct pollfd p = {0, POLLIN, 0};
-        int r = poll(&p, 1, timeout_ms);
-        if (r < 0 && errno == EINTR) {
-            if (host_end_session_flag) continue;
-            return 0;
-        }
+        struct pollfd p[2] = {{0, POLLIN, 0}, {host_signal_pipe[0], POLLIN, 0}};
+        int r = poll(p, host_signal_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+        if (r < 0 && errno == EINTR) continue;
         if (r == 0) return 0;
+        if (p[1].revents) {
+            char drain[16];
+            while (read(host_signal_pipe[0], drain, sizeof drain) > 0) {
+            }
+            continue;
+        }
         unsigned char c;
         ssize_t n = read(0, &c, 1);
         if (n == 1) {
