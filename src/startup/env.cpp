@@ -44,7 +44,12 @@ void env_set(const char* name, const char* value) {
     char* s = (char*)mem_alloc_report((int32_t)n);
     if (!s) return;
     snprintf(s, n, "%s=%s", name, value);
-    dos_putenv(s);  // the environment keeps the string
+    // The environment keeps the string; the editor remembers it too, so that
+    // it stays owned after the variable is changed again.
+    static char* assignments[16];
+    static int count;
+    assignments[count++ % 16] = s;
+    dos_putenv(s);
 }
 
 // Removes a trailing directory `dir` from `path` (which ends in a separator

@@ -54,6 +54,25 @@ struct Editor : ::testing::Test {
         arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
     }
     void TearDown() override {
+        path_free_list(arg_count, arg_list);
+        arg_count = 0;
+        arg_list = nullptr;
+        while (Window* w = first_window) {
+            first_window = w->next;
+            mem_free(w);
+        }
+        while (Buffer* b = first_buffer) {
+            first_buffer = b->next;
+            mem_free(b->full_name);
+            mem_free(b->short_name);
+            mem_free(b);
+        }
+        last_window = nullptr;
+        last_buffer = nullptr;
+        cur_window = nullptr;
+        cur_buffer = nullptr;
+        mem_free(home_dir);
+        home_dir = nullptr;
         ASSERT_EQ(chdir(old_cwd.c_str()), 0);
         std::string cmd = "rm -rf " + dir;
         ASSERT_EQ(system(cmd.c_str()), 0);
@@ -80,6 +99,11 @@ struct Editor : ::testing::Test {
         sa.windows_wanted = 1;
         main_parse_args((int)argv.size(), argv.data(), &sa);
         return sa;
+    }
+    void reset_args() {
+        path_free_list(arg_count, arg_list);
+        arg_count = 0;
+        arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
     }
     std::vector<std::string> args() {
         std::vector<std::string> r;
@@ -189,17 +213,17 @@ TEST_F(Editor, ArgumentListExpansion) {
     EXPECT_EQ(args(), (std::vector<std::string>{"a.c", "b.bak"}));
     EXPECT_STREQ(sa.first_file, "a.c");
 
-    arg_count = 0;
+    reset_args();
     sa = parse({"*.c"});
     main_after_parse(&sa);
     EXPECT_EQ(args(), (std::vector<std::string>{"a.c", "z.c"}));  // lower-cased, sorted
 
-    arg_count = 0;
+    reset_args();
     sa = parse({"sub"});
     main_after_parse(&sa);
     EXPECT_EQ(args(), (std::vector<std::string>{"sub"}));  // kept as typed
 
-    arg_count = 0;
+    reset_args();
     sa = parse({"new.txt"});
     main_after_parse(&sa);
     EXPECT_EQ(args(), (std::vector<std::string>{"new.txt"}));
@@ -282,6 +306,7 @@ TEST_F(Editor, RuntimeDirectoryFallbacks) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(std::string(v), dos(dir) + "\\kez56");
     EXPECT_TRUE(must_free);
+    mem_free((void*)v);
     EXPECT_STREQ(getenv("KEZRUNTIME"), (dos(dir) + "\\kez56").c_str());
     EXPECT_TRUE(env_kezruntime_set_by_editor);
 
@@ -298,13 +323,16 @@ TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
     mkdir("inst", 0755);
     mkdir("inst/runtime", 0755);
     mkdir("inst/runtime/src", 0755);
-    std::string saved = program_path ? program_path : "";
     program_path = text_save((dos(dir) + "\\inst\\runtime\\src\\kez").c_str());
     int must_free = 0;
     const char* v = env_get("KEZ", &must_free);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(std::string(v), dos(dir) + "\\inst");
     EXPECT_TRUE(env_kez_set_by_editor);
+    EXPECT_TRUE(must_free);
+    mem_free((void*)v);
+    mem_free(program_path);
+    program_path = nullptr;
 }
 
 TEST_F(Editor, HomeShownAsTilde) {
