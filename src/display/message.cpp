@@ -38,7 +38,7 @@ char* kept_message;
 int16_t kept_message_attr;
 int16_t history_suspended;
 int16_t redirect_paused;
-int16_t info_column;
+int16_t info_column = 80;   // equals screen_columns; set again with the grid
 char* heading_file;
 int32_t heading_line;
 const char* sourcing_name;

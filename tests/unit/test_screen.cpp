@@ -105,7 +105,9 @@ TEST_F(ScreenTest, InsertingAndDeletingRowsMoveOnlyTheRegion) {
             char ch = scr_row_text(r)[0];
             got += ch == ' ' ? '.' : ch;
             // Rows that came free are wholly blank.
-            if (ch == ' ') EXPECT_EQ(row(r), "");
+            if (ch == ' ') {
+                EXPECT_EQ(row(r), "");
+            }
         }
         EXPECT_EQ(got, c.expected);
     }
