@@ -1,58 +1,413 @@
-// Placeholder messages: written to the standard error stream.
+// Message output: the core writer, starting and ending a message, shown and
+// error messages, their truncation, and the copy to the redirection file.
+#include "excmds/source.h"
 #include "display/message.h"
 
 #include <cstdarg>
-#include <cstdio>
+#include <cstring>
 
-int16_t mp_row, mp_col, command_row, append_messages, scrolled_lines, need_hit_return,
-    hit_return_deferred, in_key_read, line_has_output, message_started, rows_before_more,
-    no_more_prompt, quit_listing, errors_off, error_shown, error_on_display,
-    kept_message_attr, history_suspended, redirect_paused, info_column;
+#include "display/highlight.h"
+#include "display/message_private.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "startup/globals.h"
+#include "input/typeahead.h"
+#include "modes/lines.h"
+#include "modes/state.h"
+#include "options/option.h"
+#include "startup/env.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+int16_t mp_row;
+int16_t mp_col;
+int16_t command_row;
+int16_t append_messages;
+int16_t scrolled_lines;
+int16_t need_hit_return;
+int16_t hit_return_deferred;
+int16_t in_key_read;
+int16_t line_has_output;
+int16_t message_started;
+int16_t rows_before_more;
+int16_t no_more_prompt;
+int16_t quit_listing;
+int16_t errors_off;
+int16_t error_shown;
+int16_t error_on_display;
 char* kept_message;
-const char* sourcing_name;
-int32_t sourcing_lnum;
+int16_t kept_message_attr;
+int16_t history_suspended;
+int16_t redirect_paused;
+int16_t info_column = 80;   // equals screen_columns; set again with the grid
+char* heading_file;
+int32_t heading_line;
+FILE* redirect_file;
+
+int (*mp_key_source)() = key_get;
+int (*mp_raw_key_source)() = ln_read_raw_key;
+
+// Depth of mp_show_attr calls: a message given while a message is being
+// shown is still shown, one given at the third level is dropped.
+static int16_t nesting;
+
+// Receives the text of formatted messages.
+static char format_buffer[IO_BUFFER_SIZE];
+
+// Holds the kept message.
+static char kept_buffer[IO_BUFFER_SIZE];
+
+// Column of the redirection file, and the file it belongs to.
+static int32_t redirect_col;
+static FILE* redirect_col_file;
+
+int mp_screen_usable() { return full_screen_active && scr_valid(FALSE); }
+
+int mp_cells(int c) {
+    int n = char_cells(c);
+    return n < 1 ? 1 : n;
+}
+
+void mp_compute_command_row() {
+    int32_t height = p_cmdheight < 1 ? 1 : p_cmdheight;
+    int32_t row = screen_rows - height;
+    if (row < 0) row = 0;
+    command_row = (int16_t)row;
+}
+
+void mp_keep_message(const char* text, int attr) {
+    if (text == nullptr) {
+        kept_message = nullptr;
+        return;
+    }
+    size_t n = strlen(text);
+    if (n >= sizeof kept_buffer) n = sizeof kept_buffer - 1;
+    memmove(kept_buffer, text, n);
+    kept_buffer[n] = 0;
+    kept_message = kept_buffer;
+    kept_message_attr = (int16_t)attr;
+}
+
+void mp_redirect_write(const char* text) {
+    FILE* f = redirect_file;
+    if (f == nullptr || redirect_paused || *text == 0) return;
+    if (f != redirect_col_file) {
+        redirect_col_file = f;
+        redirect_col = 0;
+    }
+    if (*text != '\n' && *text != '\r')
+        for (; redirect_col < mp_col; ++redirect_col) fputc(' ', f);
+    fputs(text, f);
+    for (const char* s = text; *s != 0; ++s) {
+        if (*s == '\r' || *s == '\n')
+            redirect_col = 0;
+        else if (*s == '\t')
+            redirect_col = (redirect_col / 8 + 1) * 8;
+        else
+            ++redirect_col;
+    }
+}
+
+// Set while the standard error stream holds a message line without its end.
+static int16_t stderr_line_open;
+
+// Output while there is no screen: to the standard error stream, nothing at
+// all in silent batch mode. The stream is a host text stream: lines end in a
+// plain newline.
+static void write_without_screen(const char* text) {
+    for (const char* s = text; *s != 0; ++s) {
+        if (!silent_batch) {
+            fputc(*s, stderr);
+            stderr_line_open = *s != '\n';
+        }
+        if (*s == '\r' || *s == '\n')
+            mp_col = 0;
+        else
+            ++mp_col;
+    }
+    line_has_output = TRUE;
+}
+
+void mp_end_stderr_line() {
+    if (stderr_line_open) fputc('\n', stderr);
+    stderr_line_open = FALSE;
+}
+
+// Scroll the whole screen up one row to make room for message output.
+// Returns FALSE when the user stopped the listing at the more prompt.
+static int scroll_for_output() {
+    scr_delete_lines(0, 0, 1, screen_rows, TRUE);
+    mp_row = (int16_t)(screen_rows >= 2 ? screen_rows - 2 : 0);
+    if (mp_col >= screen_columns) mp_col = (int16_t)(screen_columns - 1);
+    ++scrolled_lines;
+    need_hit_return = TRUE;
+    scr_request_redraw_all(REDRAW_ALL_LINES);
+    cmdline_redraw_due = TRUE;
+    if (command_row > 0 && !ex_mode_on) --command_row;
+    if (p_more && --rows_before_more == 0 && edit_state != MODE_HIT_RETURN && !no_more_prompt &&
+        !ex_mode_on)
+        return !mp_more_prompt();
+    return TRUE;
+}
+
+// Put one byte into the grid at the message cursor and advance it, wrapping
+// to the next row at the right edge.
+static void put_cell(int c, int attr) {
+    scr_putc(c, mp_row, mp_col, attr);
+    line_has_output = TRUE;
+    if (++mp_col >= screen_columns) {
+        mp_col = 0;
+        if (mp_row < screen_rows - 1) ++mp_row;
+    }
+}
+
+void mp_puts_attr(const char* text, int attr) {
+    mp_redirect_write(text);
+    if (attr & MSG_HIST) {
+        attr &= ~MSG_HIST;
+        mp_history_add(text, -1, attr);
+    }
+    if (scrolled_lines) need_hit_return = TRUE;
+    if (!mp_screen_usable()) {
+        write_without_screen(text);
+        return;
+    }
+    message_started = TRUE;
+    for (const char* s = text; *s != 0; ++s) {
+        int c = (uint8_t)*s;
+        // On the last row a newline, the last column or a TAB that would
+        // reach it first scroll the screen: the bottom-right cell is never
+        // written.
+        if (mp_row >= screen_rows - 1 &&
+            (c == '\n' || mp_col >= screen_columns - 1 ||
+             (c == '\t' && mp_col >= ((screen_columns - 1) & ~7)))) {
+            if (no_more_prompt && rows_before_more == 0) break;
+            if (!scroll_for_output()) {
+                mp_row = (int16_t)(screen_rows - 1);
+                mp_col = 0;
+                return;
+            }
+        }
+        if (c == '\n') {
+            line_has_output = FALSE;
+            mp_col = 0;
+            if (mp_row < screen_rows - 1) ++mp_row;
+        } else if (c == '\r') {
+            mp_col = 0;
+        } else if (c == '\b') {
+            if (mp_col > 0) --mp_col;
+        } else if (c == '\t') {
+            do put_cell(' ', attr);
+            while (mp_col & 7);
+        } else {
+            put_cell(c, attr);
+        }
+    }
+    mp_check_last_col();
+}
+
+void mp_check_last_col() {
+    if (mp_row >= screen_rows - 1 && mp_col >= info_column) {
+        need_hit_return = TRUE;
+        cmdline_redraw_due = TRUE;
+    }
+}
+
+void mp_begin() {
+    kept_message = nullptr;
+    int newline_done = FALSE;
+    if (append_messages == 0 && full_screen_active) {
+        mp_row = command_row;
+        mp_col = 0;
+    } else if (line_has_output) {
+        mp_putc('\n');
+        newline_done = TRUE;
+        if (!ex_mode_on) command_row = mp_row;
+    }
+    if (!message_started) rows_before_more = command_row;
+    line_has_output = FALSE;
+    scr_cursor_off();
+    if (!newline_done) mp_redirect_write("\n");
+}
+
+void mp_clear_to_end() {
+    if (!mp_screen_usable()) return;
+    scr_fill(mp_row, mp_row + 1, mp_col, screen_columns, ' ', ' ', 0);
+    scr_fill(mp_row + 1, screen_rows, 0, screen_columns, ' ', ' ', 0);
+}
+
+void mp_clear_cmdline() {
+    mp_row = command_row;
+    mp_col = 0;
+    mp_clear_to_end();
+}
+
+int mp_end() {
+    if (need_hit_return && !app_is_exiting && edit_state != MODE_CMDLINE) {
+        mp_hit_return_prompt(FALSE);
+        return FALSE;
+    }
+    tc_flush();
+    return TRUE;
+}
+
+char* mp_shorten_middle(const char* text, int room) {
+    if (room < 4) return nullptr;
+    char* buf = (char*)mem_alloc(room + 1, FALSE);
+    if (buf == nullptr) return nullptr;
+    const uint8_t* s = (const uint8_t*)text;
+    int len = (int)strlen(text);
+    room -= 3;
+
+    // The head: characters while the width is below half the room, less
+    // the last one taken.
+    int width = 0;
+    int head = 0;
+    while (head < len && width < room / 2) width += mp_cells(s[head++]);
+    if (head > 0) width -= mp_cells(s[--head]);
+
+    // The tail: characters from the end until the width reaches the room,
+    // less one when it went beyond.
+    int tail = len;
+    while (tail > head && width < room) width += mp_cells(s[--tail]);
+    if (width > room) width -= mp_cells(s[tail++]);
+
+    memcpy(buf, text, (size_t)head);
+    memcpy(buf + head, "...", 3);
+    memcpy(buf + head + 3, text + tail, (size_t)(len - tail) + 1);
+    return buf;
+}
+
+// Cells the messages may use from command_row to the end of the screen.
+static int message_room() {
+    return (screen_rows - command_row - 1) * screen_columns + info_column;
+}
 
 int mp_show(const char* text) { return mp_show_attr(text, 0); }
-int mp_show_attr(const char* text, int attr) { fprintf(stderr, "%s\n", text); return TRUE; }
+
+int mp_show_attr(const char* text, int attr) {
+    if (text == nullptr) return TRUE;
+    attr &= ~MSG_HIST;
+    if (nesting >= 2) return TRUE;
+    ++nesting;
+
+    // The kept message shown again after a redraw is in the history already.
+    if (!(text == kept_message && (text[0] == '<' || mp_history_last_is(text))))
+        mp_history_add(text, -1, attr);
+
+    char* shortened = nullptr;
+    if (append_messages == 0 && !need_hit_return && !ex_mode_on && opt_shortmess_has('T')) {
+        int room = message_room() - 1;
+        if (text_cells(text) > room) {
+            shortened = mp_shorten_middle(text, room);
+            if (shortened != nullptr) text = shortened;
+        }
+    }
+
+    mp_begin();
+    mp_put_trans_attr(text, attr);
+    mp_clear_to_end();
+    int stayed = mp_end();
+    mem_free(shortened);
+    --nesting;
+    return stayed;
+}
+
 int mp_show_fmt(const char* fmt, ...) {
-    va_list ap; va_start(ap, fmt); vfprintf(stderr, fmt, ap); va_end(ap); fputc('\n', stderr); return TRUE;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(format_buffer, sizeof format_buffer, fmt, ap);
+    va_end(ap);
+    return mp_show_attr(format_buffer, 0);
 }
+
 int mp_show_fmt_attr(int attr, const char* fmt, ...) {
-    va_list ap; va_start(ap, fmt); vfprintf(stderr, fmt, ap); va_end(ap); fputc('\n', stderr); return TRUE;
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(format_buffer, sizeof format_buffer, fmt, ap);
+    va_end(ap);
+    return mp_show_attr(format_buffer, attr);
 }
-int mp_error(const char* text) { error_shown = TRUE; fprintf(stderr, "%s\n", text); return TRUE; }
+
+char* mp_show_trunc(char* text, int force, int attr) {
+    mp_history_add(text, -1, attr);
+    if (force || (opt_shortmess_has('t') && !ex_mode_on)) {
+        int n = (int)strlen(text) - message_room() + 1;
+        if (n > 0) {
+            text += n;
+            *text = '<';
+        }
+    }
+    int16_t saved = history_suspended;
+    history_suspended = TRUE;
+    int stayed = mp_show_attr(text, attr);
+    history_suspended = saved;
+    return stayed ? text : nullptr;
+}
+
+// While a command file is sourced, name the file and the line before its
+// errors: the file once for a run of errors from it, the line again for
+// each new line.
+static void show_source_heading(int error_attr) {
+    int name_differs = source_name != nullptr &&
+                       (heading_file == nullptr || strcmp(source_name, heading_file) != 0);
+    if (source_name != nullptr && (name_differs || source_line != heading_line)) {
+        ++hit_return_deferred;
+        if (name_differs) {
+            static const char fmt[] = "Error detected while processing %s:";
+            size_t size = sizeof fmt + strlen(source_name);
+            char* heading = (char*)mem_alloc((int32_t)size, FALSE);
+            if (heading != nullptr) {
+                snprintf(heading, size, fmt, source_name);
+                mp_show_attr(heading, error_attr);
+                mem_free(heading);
+            }
+        }
+        if (source_line != 0) {
+            char line[32];
+            snprintf(line, sizeof line, "line %4ld:", (long)source_line);
+            mp_show_attr(line, hlg_attr('n'));
+        }
+        heading_line = source_line;
+        --hit_return_deferred;
+    }
+    if (name_differs || source_name == nullptr) {
+        mem_free(heading_file);
+        heading_file = nullptr;
+        if (source_name != nullptr) {
+            size_t size = strlen(source_name) + 1;
+            heading_file = (char*)mem_alloc((int32_t)size, FALSE);
+            if (heading_file != nullptr) memcpy(heading_file, source_name, size);
+        }
+    }
+}
+
+int mp_error(const char* text) {
+    if (errors_off) return TRUE;
+    if (global_running) ++global_running;   // ends the ":global" loop
+    if (p_errorbells)
+        mp_beep();
+    else
+        input_flush(FALSE);
+    error_shown = TRUE;
+    error_on_display = TRUE;
+    ++append_messages;
+    int attr = hlg_attr('e');
+    if (scrolled_lines) need_hit_return = TRUE;
+    show_source_heading(attr);
+    return mp_show_attr(text, attr);
+}
+
 int mp_error_str(const char* fmt, const char* str) {
-    error_shown = TRUE; fprintf(stderr, fmt, str ? str : "[NULL]"); fputc('\n', stderr); return TRUE;
+    if (str == nullptr)
+        str = "[NULL]";
+    else if (strlen(fmt) + strlen(str) >= IO_BUFFER_SIZE)
+        str = "[string too long]";
+    snprintf(format_buffer, sizeof format_buffer, fmt, str);
+    return mp_error(format_buffer);
 }
+
 int mp_error_num(const char* fmt, int32_t n) {
-    error_shown = TRUE; fprintf(stderr, fmt, (long)n); fputc('\n', stderr); return TRUE;
+    snprintf(format_buffer, sizeof format_buffer, fmt, (long)n);
+    return mp_error(format_buffer);
 }
-const char* mp_show_trunc(const char* text, int force, int attr) { mp_show_attr(text, attr); return text; }
-void mp_begin() {}
-void mp_clear_to_end() {}
-void mp_clear_cmdline() {}
-int mp_end() { return TRUE; }
-void mp_check_last_col() {}
-void mp_putc(int c) { fputc(c, stderr); }
-void mp_putc_attr(int c, int attr) { fputc(c, stderr); }
-void mp_puts(const char* text) { fputs(text, stderr); }
-void mp_puts_attr(const char* text, int attr) { fputs(text, stderr); }
-void mp_puts_heading(const char* text) { fputs(text, stderr); }
-void mp_put_number(int32_t n) { fprintf(stderr, "%ld", (long)n); }
-int mp_put_trans(const char* text) { fputs(text, stderr); return 0; }
-int mp_put_trans_attr(const char* text, int attr) { fputs(text, stderr); return 0; }
-int mp_put_trans_len(const char* text, int len, int attr) { fprintf(stderr, "%.*s", len, text); return len; }
-void mp_put_home_shortened(const char* file_name) { fputs(file_name, stderr); }
-void mp_put_long(const char* text, int attr) { fputs(text, stderr); }
-void mp_put_long_len(const char* text, int len, int attr) { fprintf(stderr, "%.*s", len, text); }
-int mp_put_keys(const char* keys, int space_as_name) { fputs(keys, stderr); return 0; }
-const char* mp_key_to_text(const char** keys_cursor, int space_as_name) { return ""; }
-void mp_put_line(const char* text) { fputs(text, stderr); }
-void mp_history_add(const char* text, int len, int attr) {}
-void mp_history_show() {}
-void mp_hit_return_prompt(int redraw) { need_hit_return = FALSE; }
-void mp_repeat_prompt() {}
-int mp_yes_no_question(const char* question, int direct) { return 'n'; }
-void mp_report_lines(int32_t n) {}
-void mp_beep() {}
-void mp_redirect_write(const char* text) {}

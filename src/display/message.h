@@ -1,5 +1,14 @@
 // Messages, errors, listings and the prompts that keep them on the screen.
+//
+// Messages are written into the screen grid at the message cursor
+// (mp_row, mp_col), which starts on the command line at the bottom. When
+// output reaches the last row the whole screen scrolls up by one row; the
+// windows are redrawn after the user has seen the messages. Without a
+// usable screen (before full-screen mode, or after it) messages go to the
+// standard error stream.
 #pragma once
+
+#include <cstdio>
 
 #include "util/types.h"
 
@@ -27,19 +36,46 @@ extern int16_t history_suspended;
 extern int16_t redirect_paused;
 extern int16_t info_column;
 
-// Current sourcing context: the file (or "command line", or an environment
-// variable's name) whose commands are being executed, and the line number.
-extern const char* sourcing_name;
-extern int32_t sourcing_lnum;
+// The command file and line for which the "Error detected while processing"
+// heading was last shown (owned copy, or null).
+extern char* heading_file;
+extern int32_t heading_line;
 
+
+// The file of ":redir" (null: none). Message output is copied into it.
+extern FILE* redirect_file;
+
+// Where the prompts get their keys: through the typeahead (the hit-return
+// prompt and the yes/no question) or directly from the user (the more
+// prompt and a direct yes/no question). A key of 0 or less means that no key
+// could be read; the prompt then ends as if Return (or "q", or "n") was typed.
+extern int (*mp_key_source)();
+extern int (*mp_raw_key_source)();
+
+// One message of the history, oldest first.
+struct MessageHistoryEntry {
+    MessageHistoryEntry* next;
+    char* text;        // owned
+    int16_t attr;
+};
+extern MessageHistoryEntry* message_history;   // the oldest entry
+extern int16_t message_history_len;
+
+#define MSG_HISTORY_MAX 20
+
+// The formatting functions take printf formats; a "%ld" takes a long, so a
+// 32-bit number is passed as (long)n.
 int mp_show(const char* text);
 int mp_show_attr(const char* text, int attr);
-int mp_show_fmt(const char* fmt, ...);
-int mp_show_fmt_attr(int attr, const char* fmt, ...);
+int mp_show_fmt(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+int mp_show_fmt_attr(int attr, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 int mp_error(const char* text);
 int mp_error_str(const char* fmt, const char* str);
 int mp_error_num(const char* fmt, int32_t n);
-const char* mp_show_trunc(const char* text, int force, int attr);
+// Shows text with its front cut when it does not fit: the text itself is
+// changed ("<" replaces its new first character). Returns the text shown,
+// or null when a hit-return prompt followed.
+char* mp_show_trunc(char* text, int force, int attr);
 void mp_begin();
 void mp_clear_to_end();
 void mp_clear_cmdline();
@@ -62,9 +98,28 @@ const char* mp_key_to_text(const char** keys_cursor, int space_as_name);
 void mp_put_line(const char* text);
 void mp_history_add(const char* text, int len, int attr);
 void mp_history_show();
+void mp_history_clear();
 void mp_hit_return_prompt(int redraw);
 void mp_repeat_prompt();
 int mp_yes_no_question(const char* question, int direct);
 void mp_report_lines(int32_t n);
 void mp_beep();
 void mp_redirect_write(const char* text);
+// At exit: ends a message line left open on the standard error stream.
+void mp_end_stderr_line();
+
+// Make text (copied) the message that the main loop shows again after the
+// next redraw.
+void mp_keep_message(const char* text, int attr);
+
+// Put command_row on the first row of the command-line area, 'cmdheight'
+// rows above the bottom of the screen.
+void mp_compute_command_row();
+
+// A copy of text, shortened in the middle to at most room cells: its head,
+// "...", and its tail. Null when the allocation fails. The caller frees it.
+char* mp_shorten_middle(const char* text, int room);
+
+// The messages can be shown on the screen grid (else they go to the
+// standard error stream).
+int mp_screen_usable();

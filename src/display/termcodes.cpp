@@ -1,5 +1,6 @@
-// Placeholder terminal codes: only the key-code table, which key names and
-// key notation consult. Output codes and input recognition come later.
+// Terminal codes so far: the key-code table, which key names and key notation
+// consult, and the full-screen flag and terminal mode. Output codes and input
+// recognition come later.
 #include "display/termcodes.h"
 
 #include <cstring>
@@ -80,3 +81,12 @@ int tc_key_at(const char* text, int* length) {
     }
     return 0;
 }
+
+
+int16_t full_screen_active;
+static int16_t terminal_mode = TC_MODE_COOKED;
+
+void tc_flush() {}
+void tc_set_mode(int mode) { terminal_mode = (int16_t)mode; }
+void tc_start_fullscreen() { full_screen_active = TRUE; }
+void tc_stop_fullscreen() { full_screen_active = FALSE; }

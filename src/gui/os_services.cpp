@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "display/message.h"
 #include "display/termout.h"
 #include "gui/gui_core.h"
 #include "platform/dos/dos.h"
@@ -186,6 +187,7 @@ void os_errmsg_show() {
 }
 
 void os_exit(int status) {
+    mp_end_stderr_line();
     fflush(stderr);
     ml_discard_all(TRUE);
     gx_stop();

@@ -41,13 +41,17 @@ int fake_release() {
     return FALSE;
 }
 
-// Runs f and returns what was given as messages (without a screen they go
-// to the standard error stream).
+// Runs f and returns the messages it gave, from the message history, each
+// followed by a newline.
 template <typename F>
 std::string messages_of(F f) {
+    mp_history_clear();
     testing::internal::CaptureStderr();
     f();
-    return testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
+    std::string r;
+    for (MessageHistoryEntry* e = message_history; e; e = e->next) r += std::string(e->text) + "\n";
+    return r;
 }
 
 class Allocator : public ::testing::Test {

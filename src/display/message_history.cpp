@@ -1,0 +1,64 @@
+// The message history shown by ":messages": the last messages with the
+// attributes they were shown with, oldest first.
+#include <cstring>
+
+#include "display/message.h"
+#include "display/message_private.h"
+#include "util/memory.h"
+
+MessageHistoryEntry* message_history;
+int16_t message_history_len;
+static MessageHistoryEntry* history_newest;
+
+static void drop_oldest() {
+    MessageHistoryEntry* e = message_history;
+    message_history = e->next;
+    if (message_history == nullptr) history_newest = nullptr;
+    mem_free(e->text);
+    mem_free(e);
+    --message_history_len;
+}
+
+void mp_history_add(const char* text, int len, int attr) {
+    if (history_suspended || text == nullptr) return;
+    // Trimmed before adding: one more entry may stand after an addition.
+    while (message_history_len > MSG_HISTORY_MAX) drop_oldest();
+
+    // Allocation failures are not reported: the report would be a message
+    // that is added to the history in turn.
+    if (len < 0) len = (int)strlen(text);
+    MessageHistoryEntry* e = (MessageHistoryEntry*)mem_alloc(sizeof(MessageHistoryEntry), FALSE);
+    if (e == nullptr) return;
+    e->text = (char*)mem_alloc(len + 1, FALSE);
+    if (e->text == nullptr) {
+        mem_free(e);
+        return;
+    }
+    memcpy(e->text, text, (size_t)len);
+    e->text[len] = 0;
+    e->attr = (int16_t)(attr & ~MSG_HIST);
+    e->next = nullptr;
+    if (history_newest != nullptr)
+        history_newest->next = e;
+    else
+        message_history = e;
+    history_newest = e;
+    ++message_history_len;
+}
+
+int mp_history_last_is(const char* text) {
+    return history_newest != nullptr && strcmp(history_newest->text, text) == 0;
+}
+
+void mp_history_show() {
+    int16_t saved = history_suspended;
+    history_suspended = TRUE;
+    // Stops when the user quits the listing at the more prompt.
+    for (MessageHistoryEntry* e = message_history; e != nullptr && !quit_listing; e = e->next)
+        mp_show_attr(e->text, e->attr);
+    history_suspended = saved;
+}
+
+void mp_history_clear() {
+    while (message_history != nullptr) drop_oldest();
+}

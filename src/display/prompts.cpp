@@ -1,0 +1,234 @@
+// The prompts that keep messages on the screen: the more prompt, the
+// hit-return prompt and the yes/no question; the changed-lines report and
+// the bell.
+#include <cstring>
+
+#include "display/highlight.h"
+#include "display/message.h"
+#include "display/message_private.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "startup/globals.h"
+#include "input/keycodes.h"
+#include "input/typeahead.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+static const int KEY_CTRL_C = 3;
+static const int KEY_NL = 10;
+static const int KEY_CR = 13;
+static const int KEY_ESC = 27;
+
+// Mouse and scrollbar events (special keys led by KEY_SUB_EXTRA or with the
+// filler byte).
+static int extra_key(int b2) { return KEY_CODE(KEY_SUB_EXTRA, b2); }
+
+static const char more_text[] = "-- More --";
+static const char more_help[] = " (RET: line, SPACE: page, d: half page, q: quit)";
+static const char hit_return_text[] = "Press RETURN or enter command to continue";
+
+// Read a key from a key source, marking that a key is being read.
+static int read_key(int (*source)()) {
+    int16_t saved = in_key_read;
+    in_key_read = TRUE;
+    int c = source();
+    in_key_read = saved;
+    return c;
+}
+
+static void show_more(int with_help) {
+    int attr = hlg_attr('m');
+    scr_puts(more_text, screen_rows - 1, 0, attr);
+    if (with_help) scr_puts(more_help, screen_rows - 1, (int)sizeof more_text - 1, attr);
+}
+
+int mp_more_prompt() {
+    int16_t saved_state = edit_state;
+    edit_state = MODE_ASK_MORE;
+    // (The GUI sets the mouse shape of the prompt here once it exists.)
+    show_more(FALSE);
+    int stopped = FALSE;
+    for (;;) {
+        int c = read_key(mp_raw_key_source);
+        if (c <= 0) c = 'q';   // no key can be read: do not wait forever
+        if (c == KEY_CR || c == KEY_NL || c == 'j' || c == KEY_DOWN) {
+            rows_before_more = 1;
+            break;
+        }
+        if (c == ' ' || c == KEY_PAGEDOWN) {
+            rows_before_more = (int16_t)(screen_rows > 2 ? screen_rows - 1 : 1);
+            break;
+        }
+        if (c == 'd') {
+            rows_before_more = (int16_t)(screen_rows > 3 ? screen_rows / 2 : 1);
+            break;
+        }
+        if (c == ':') {
+            // End the listing and start a command line on the last row.
+            stuff_key(':');
+            command_row = (int16_t)(screen_rows - 1);
+            skip_next_redraw = TRUE;
+            need_hit_return = FALSE;
+            c = 'q';
+        }
+        if (c == 'q' || c == KEY_ESC || c == KEY_CTRL_C) {
+            interrupt_pending = TRUE;
+            quit_listing = TRUE;
+            stopped = TRUE;
+            break;
+        }
+        show_more(TRUE);
+    }
+    scr_fill(screen_rows - 1, screen_rows, 0, screen_columns, ' ', ' ', 0);
+    edit_state = saved_state;
+    return stopped;
+}
+
+static void show_hit_return_text() {
+    if (line_has_output) mp_putc('\n');
+    if (interrupt_pending) mp_puts("Interrupt: ");
+    mp_puts_attr(hit_return_text, hlg_attr('r'));
+    if (mp_screen_usable()) mp_clear_to_end();
+}
+
+// Keys that the hit-return prompt does not answer to.
+static int ignored_at_hit_return(int c) {
+    if (c == KEY_CTRL_C) return TRUE;
+    if (c == KEY_CODE(KEY_SUB_VSCROLL, KEY_FILLER) || c == KEY_CODE(KEY_SUB_HSCROLL, KEY_FILLER))
+        return TRUE;
+    // Drags, releases and the ignored mouse event.
+    static const char no_click[] = "+,>./123";
+    for (const char* p = no_click; *p != 0; ++p)
+        if (c == extra_key(*p)) return TRUE;
+    // Clicks, unless 'mouse' allows the hit-return prompt.
+    static const char click[] = "*=-0";
+    for (const char* p = click; *p != 0; ++p)
+        if (c == extra_key(*p)) return p_mouse == nullptr || strchr(p_mouse, 'r') == nullptr;
+    return FALSE;
+}
+
+void mp_hit_return_prompt(int redraw) {
+    if (redraw == TRUE) scr_request_redraw(REDRAW_CLEAR);
+    if (in_key_read) return;
+    if (hit_return_deferred) {
+        need_hit_return = TRUE;
+        if (!ex_mode_on) command_row = mp_row;
+        return;
+    }
+
+    redirect_paused = TRUE;
+    int16_t saved_state = edit_state;
+    int c;
+    if (quit_listing) {
+        // The user quit a listing at the more prompt: answer for him.
+        quit_listing = FALSE;
+        c = KEY_CR;
+        interrupt_pending = FALSE;
+    } else if (ex_mode_on) {
+        mp_puts(" ");
+        c = KEY_CR;
+        interrupt_pending = FALSE;
+    } else {
+        edit_state = MODE_HIT_RETURN;
+        // (The GUI sets the mouse shape and stops scrolling by the
+        // scrollbars while the prompt waits, once it exists.)
+        show_hit_return_text();
+        do {
+            c = read_key(mp_key_source);
+            if (!global_running) interrupt_pending = FALSE;
+        } while (c > 0 && ignored_at_hit_return(c));
+        if (c <= 0) c = KEY_CR;   // no key can be read: do not wait forever
+        // Any other key is executed as a command after the prompt; a mouse
+        // click thus positions the cursor.
+        if (c != KEY_CR && c != KEY_NL && c != ' ') {
+            stuff_key(c);
+            redraw_requested = TRUE;
+        }
+    }
+    redirect_paused = FALSE;
+    if (c == ':' || c == '?' || c == '/') {
+        // A command line starts below the messages, which stay.
+        if (!ex_mode_on) command_row = mp_row;
+        skip_next_redraw = TRUE;
+        redraw_requested = FALSE;
+    }
+
+    int16_t state_at_end = edit_state;
+    edit_state = saved_state;
+    mp_check_last_col();
+    need_hit_return = FALSE;
+    error_on_display = FALSE;
+    message_started = FALSE;
+    rows_before_more = -1;
+    mem_free(heading_file);
+    heading_file = nullptr;
+    heading_line = 0;
+    if (kept_message != nullptr &&
+        text_cells(kept_message) >= (screen_rows - command_row - 1) * screen_columns + info_column)
+        kept_message = nullptr;
+
+    if (state_at_end == MODE_SET_WSIZE) {
+        // The window was resized while the prompt waited.
+        tc_start_fullscreen();
+        // (The GUI applies the new size here once it exists.)
+    } else if (!skip_next_redraw && (redraw == TRUE || (scrolled_lines && redraw != -1))) {
+        tc_start_fullscreen();
+        scr_update(REDRAW_VALID);
+    }
+}
+
+void mp_repeat_prompt() {
+    if (edit_state == MODE_ASK_MORE) {
+        show_more(TRUE);
+        mp_row = (int16_t)(screen_rows - 1);
+    } else if (edit_state == MODE_HIT_RETURN || edit_state == MODE_SET_WSIZE) {
+        show_hit_return_text();
+        mp_row = (int16_t)(screen_rows - 1);
+    }
+}
+
+int mp_yes_no_question(const char* question, int direct) {
+    if (app_is_exiting) tc_set_mode(TC_MODE_RAW);
+    ++hit_return_deferred;
+    ++mapping_off;
+    ++keys_allowed;
+    // (The GUI stops scrolling by the scrollbars and sets the mouse shape
+    // here once it exists.)
+    int16_t saved_state = edit_state;
+    edit_state = MODE_CONFIRM;
+    int c;
+    do {
+        mp_show_fmt_attr(hlg_attr('r'), "%s (y/n)?", question);
+        c = read_key(direct ? mp_raw_key_source : mp_key_source);
+        if (c <= 0 || c == KEY_CTRL_C || c == KEY_ESC) c = 'n';
+        mp_putc(c);
+        tc_flush();
+    } while (c != 'y' && c != 'n');
+    edit_state = saved_state;
+    --keys_allowed;
+    --mapping_off;
+    --hit_return_deferred;
+    return c;
+}
+
+void mp_report_lines(int32_t n) {
+    // Not while ":global" runs (it reports once at its end), not over a
+    // kept message, and not while a lazy redraw holds back the screen.
+    if (global_running || kept_message != nullptr) return;
+    if (p_lazyredraw && key_available() && !last_key_typed) return;
+    long p = n < 0 ? -(long)n : (long)n;
+    if (p <= p_report) return;
+    char text[80];
+    snprintf(text, sizeof text, "%ld %s line%s %s", p, n > 0 ? "more" : "fewer", p == 1 ? "" : "s",
+             interrupt_pending ? "(Interrupted)" : "");
+    if (mp_show(text)) mp_keep_message(text, 0);
+}
+
+void mp_beep() {
+    input_flush(FALSE);
+    scr_beep(p_visualbell);
+}
