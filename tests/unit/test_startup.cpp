@@ -13,6 +13,7 @@
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
 #include "buffers/records.h"
+#include "display/screen.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
 #include "options/option.h"
@@ -378,6 +379,47 @@ TEST(Version, PatchRanges) {
     }
     EXPECT_EQ(version_highest_patch(), 5);
     EXPECT_EQ(std::string(version_long_line()).rfind("KEZ - Kez 5.6 (2000 Jan 16, compiled ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Version, FeatureWordsWrapWithoutSplitting) {
+    int16_t saved = screen_columns;
+    screen_columns = 40;
+    testing::internal::CaptureStderr();
+    version_list();
+    std::string out = testing::internal::GetCapturedStderr();
+    screen_columns = saved;
+    size_t start = out.find("-autocmd");
+    size_t end = out.find("-xterm_save");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string words = out.substr(start, end + 11 - start);
+    size_t line_start = 0;
+    int count = 0;
+    while (line_start < words.size()) {
+        size_t nl = words.find('\n', line_start);
+        if (nl == std::string::npos) nl = words.size();
+        std::string line = words.substr(line_start, nl - line_start);
+        std::string visible = line.substr(0, line.find_last_not_of(' ') + 1);
+        EXPECT_LT(visible.size(), 40u) << line;
+        // Every piece of a line is a whole feature name.
+        size_t p = 0;
+        while (p < line.size()) {
+            size_t q = line.find(' ', p);
+            if (q == std::string::npos) q = line.size();
+            std::string w = line.substr(p, q - p);
+            if (!w.empty()) {
+                EXPECT_TRUE(w[0] == '+' || w[0] == '-') << w;
+                ++count;
+            }
+            p = q + 1;
+        }
+        line_start = nl + 1;
+    }
+    EXPECT_EQ(count, 55);
 }
 
 }  // namespace
