@@ -1,0 +1,1 @@
+void env_expand(const char* src, char* dst, int dstlen);
