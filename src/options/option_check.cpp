@@ -525,8 +525,6 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         if (!list_of(value, nrformats_values)) errmsg = e_invarg;
     } else if (varp == &p_background) {
         if (!one_of(value, background_values)) errmsg = e_invarg;
-        // PENDING highlight groups: on success hlg_init_defaults(FALSE) -
-        // the default groups for the new background.
     } else if (b && varp == &b->p_fileformat) {
         if (!one_of(value, fileformat_values))
             errmsg = e_invarg;
@@ -584,9 +582,6 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
     } else if (varp == &p_guicursor) {
         // PENDING GUI: errmsg = gx_parse_cursor_shapes() - the GUI parses
         // the cursor shapes and returns its error message.
-    } else if (varp == &p_guioptions) {
-        // PENDING GUI: gx_choose_components() - apply the scrollbars of the
-        // new value (after the flag check below).
     } else if (varp == &p_pastetoggle) {
         char* translated = nullptr;
         key_translate(value, &translated, TRUE, FALSE);
@@ -624,7 +619,13 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
     if (old_value && old_value != *varp) opt_free_value(index, old_value);
     opt_mark_owned(index);
 
-    if (varp == &p_mouse) {
+    if (varp == &p_background) {
+        // PENDING highlight groups: hlg_init_defaults(FALSE) - the default
+        // groups for the new background.
+    } else if (varp == &p_guioptions) {
+        // PENDING GUI: gx_choose_components() - apply the scrollbars of the
+        // new value.
+    } else if (varp == &p_mouse) {
         // PENDING GUI: switch the mouse on or off for the new 'mouse'.
     }
     if (cur_window) cur_window->set_wanted_col = TRUE;

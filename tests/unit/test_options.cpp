@@ -221,6 +221,33 @@ TEST_F(Options, SetCommandStopsAtTheFirstError) {
     EXPECT_EQ(buf->p_shiftwidth, 2);
     EXPECT_TRUE(opt_was_set("ts"));
     EXPECT_FALSE(opt_was_set("tw"));
+    // Items without an operator are shown and leave the next item alone.
+    EXPECT_EQ(set("ts sw  ai?"), OK);
+    EXPECT_EQ(buf->p_tabstop, 6);
+    EXPECT_EQ(buf->p_shiftwidth, 2);
+}
+
+TEST_F(Options, SetFromProgramCode) {
+    opt_set_by_name("ts", 3, nullptr);
+    opt_set_by_name("ff", 0, "unix");
+    opt_set_by_name("ro", 1, nullptr);
+    opt_set_by_name("nosuchoption", 1, nullptr);
+    EXPECT_EQ(buf->p_tabstop, 3);
+    EXPECT_STREQ(buf->p_fileformat, "unix");
+    EXPECT_EQ(buf->p_textmode, 0);
+    EXPECT_EQ(buf->p_readonly, 1);
+    opt_set_by_name("ff", 0, "amiga");  // refused: the old value stays
+    EXPECT_STREQ(buf->p_fileformat, "unix");
+}
+
+TEST_F(Options, ScrollFollowsTheScreen) {
+    screen_rows = 30;
+    opt_init_after_screen();
+    EXPECT_EQ(win->p_scroll, 15);
+    EXPECT_EQ(set("scr=4 scr&"), OK);
+    EXPECT_EQ(win->p_scroll, 15);
+    screen_rows = 24;
+    opt_init_after_screen();
 }
 
 TEST_F(Options, WildcharTakesKeys) {
