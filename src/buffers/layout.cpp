@@ -2,6 +2,7 @@
 #include "buffers/layout.h"
 
 #include "buffers/records.h"
+#include "options/option_vars.h"
 #include "util/memory.h"
 
 // A new window after `after` (or first), zero-filled and initialised.
@@ -43,4 +44,12 @@ void layout_equalize(Window* next_current, int clear_screen) {}
 void layout_enter(Window* win, int sync_undo) {
     cur_window = win;
     cur_buffer = win->buffer;
+}
+
+int layout_min_rows() {
+    if (!first_window) return 2;
+    int32_t total = p_cmdheight;
+    for (Window* w = first_window; w; w = w->next) total += w->status_height + p_winminheight;
+    if (p_winminheight == 0) ++total;  // the current window needs a line
+    return (int)total;
 }

@@ -90,3 +90,7 @@ void tc_flush() {}
 void tc_set_mode(int mode) { terminal_mode = (int16_t)mode; }
 void tc_start_fullscreen() { full_screen_active = TRUE; }
 void tc_stop_fullscreen() { full_screen_active = FALSE; }
+
+int tc_is_gui_term(const char* name) {
+    return name && (!strcmp(name, "builtin_gui") || !strcmp(name, "gui"));
+}

@@ -24,3 +24,6 @@ void tc_flush();
 void tc_set_mode(int mode);
 void tc_start_fullscreen();
 void tc_stop_fullscreen();
+
+// TRUE for the names of the built-in GUI terminal ("builtin_gui" and "gui").
+int tc_is_gui_term(const char* name);

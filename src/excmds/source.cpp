@@ -77,3 +77,5 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
     mem_free(expanded);
     return OK;
 }
+
+int rc_put_line_end(FILE* file) { return fputs("\r\n", file) < 0 ? FAIL : OK; }

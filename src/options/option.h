@@ -30,6 +30,29 @@ struct Buffer;
 #define COPY_ALWAYS 2
 #define COPY_SKIP_HELP 4
 
+// One option definition. `value_loc` is the address of a global variable,
+// or with OPT_INDIRECT a small index naming a field of the current buffer or
+// window, or null for an option that has no value in this edition.
+// `defaults[0]` is the Ulo default, `defaults[1]` the Kez default; booleans and
+// numbers are stored in the pointer as integers (see opt_default_number).
+struct OptionDef {
+    const char* full_name;
+    const char* short_name;
+    uint16_t flags;
+    void* value_loc;
+    char* defaults[2];
+};
+
+// The table, ordered by name with the terminal codes ("t_" names) at the
+// end, terminated by an entry whose full name is null.
+extern OptionDef option_table[];
+extern const int option_count;
+
+// Set by the tag jump while it edits a file in a window it split from a help
+// buffer, so that the new buffer keeps the help buffer's 'iskeyword' and
+// 'tabstop'.
+extern int16_t keep_help_options;
+
 int opt_find(const char* name);
 void* opt_value_loc(int index);
 int opt_set_command(char* arg, int from_modeline);
@@ -58,3 +81,30 @@ void opt_term_defaults_from_current();
 // Switch 'compatible' on or off as the -C and -N arguments and the "ex"
 // program name do: the option counts as explicitly set.
 void opt_change_compatible(int on);
+
+// Free the string values of a buffer's local options (when the buffer record
+// is freed) and set them to null.
+void opt_free_buffer_options(Buffer* buf);
+
+// The default in effect for an option: defaults[0] with OPT_ULO_DEF or while
+// 'compatible' is set, else defaults[1].
+char* opt_default_value(int index);
+int32_t opt_default_number(int index);
+
+// One item of a ":set" argument. *arg points at the item; on return it points
+// at the place parsing reached. `shown` is a flag kept over the items of one
+// command (the first item shown starts a new listing). Returns null or the
+// error message (which may be formatted into `error_buffer`, at least 80
+// bytes). opt_set_command reports the message as opt_set_error_text formats
+// it and stops.
+const char* opt_set_item(char** arg, int from_modeline, int* shown, char* error_buffer);
+// Format the error line of a failed ":set" item: the message, ": " and the
+// text from `start` up to `end` in printable form.
+void opt_set_error_text(char* out, int out_size, const char* message, const char* start,
+                        const char* end);
+
+// The rows of an option listing (`kind` as for opt_show) laid out for a
+// screen `columns` wide; `emit` is called once per row and may return FALSE
+// to stop the listing.
+void opt_list_rows(int kind, int columns, int (*emit)(const char* row, void* context),
+                   void* context);

@@ -111,7 +111,6 @@ int16_t p_ttybuiltin;
 int16_t p_ttyfast;
 char* p_ttymouse;
 int32_t p_ttyscroll;
-char* p_ttytype;
 int32_t p_undolevels;
 int32_t p_updatecount;
 int32_t p_updatetime;
@@ -137,3 +136,6 @@ int16_t lcs_extends;
 int16_t lcs_trail;
 int16_t lcs_tab1;
 int16_t lcs_tab2;
+
+char* term_codes[TC_COUNT];
+int16_t wildmode_flags[4];

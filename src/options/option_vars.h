@@ -103,7 +103,7 @@ extern int32_t p_taglength;
 extern int16_t p_tagrelative;
 extern char* p_tags;
 extern int16_t p_tagstack;
-extern char* p_term;
+extern char* p_term;          // also the value of 'ttytype'
 extern int16_t p_terse;
 extern int16_t p_textauto;
 extern int16_t p_tildeop;
@@ -115,7 +115,6 @@ extern int16_t p_ttybuiltin;
 extern int16_t p_ttyfast;
 extern char* p_ttymouse;
 extern int32_t p_ttyscroll;
-extern char* p_ttytype;
 extern int32_t p_undolevels;
 extern int32_t p_updatecount;
 extern int32_t p_updatetime;
@@ -142,3 +141,65 @@ extern int16_t lcs_extends;
 extern int16_t lcs_trail;
 extern int16_t lcs_tab1;
 extern int16_t lcs_tab2;
+
+// The terminal codes: the values of the terminal-code options ("t_" names),
+// indexed by code number. Entry 0 is not used: the terminal name is 'term'.
+#define TC_ce 1
+#define TC_al 2
+#define TC_AL 3
+#define TC_dl 4
+#define TC_DL 5
+#define TC_cs 6
+#define TC_cl 7
+#define TC_cd 8
+#define TC_da 9
+#define TC_db 10
+#define TC_vi 11
+#define TC_ve 12
+#define TC_vs 13
+#define TC_me 14
+#define TC_mr 15
+#define TC_md 16
+#define TC_se 17
+#define TC_so 18
+#define TC_ZH 19
+#define TC_ZR 20
+#define TC_ue 21
+#define TC_us 22
+#define TC_ms 23
+#define TC_cm 24
+#define TC_sr 25
+#define TC_RI 26
+#define TC_vb 27
+#define TC_ks 28
+#define TC_ke 29
+#define TC_ti 30
+#define TC_te 31
+#define TC_bc 32
+#define TC_CS 33
+#define TC_Co 34
+#define TC_Sf 35
+#define TC_Sb 36
+#define TC_xs 37
+#define TC_mb 38
+#define TC_AF 39
+#define TC_AB 40
+#define TC_le 41
+#define TC_nd 42
+#define TC_IS 43
+#define TC_IE 44
+#define TC_ts 45
+#define TC_fs 46
+#define TC_WP 47
+#define TC_WS 48
+#define TC_RV 49
+#define TC_op 50
+#define TC_COUNT 51
+extern char* term_codes[TC_COUNT];
+
+// 'wildmode' parsed: up to four parts, each a set of these flags; missing
+// parts repeat the last one given.
+#define WIM_FULL 1
+#define WIM_LONGEST 2
+#define WIM_LIST 4
+extern int16_t wildmode_flags[4];

@@ -301,6 +301,7 @@ TEST_F(Editor, SeparatorNotDoubledAfterAValueEndingInOne) {
 
 TEST_F(Editor, RuntimeDirectoryFallbacks) {
     mkdir("kez56", 0755);
+    unsetenv("KEZRUNTIME");  // the option defaults looked it up already
     int must_free = 0;
     // KEZ unset: it is HOME, and KEZRUNTIME is its kez56 directory.
     const char* v = env_get("KEZRUNTIME", &must_free);
@@ -321,6 +322,9 @@ TEST_F(Editor, RuntimeDirectoryFallbacks) {
 
 TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
     unsetenv("HOME");
+    unsetenv("KEZ");
+    unsetenv("KEZRUNTIME");
+    p_helpfile = (char*)"$KEZRUNTIME\\doc\\help.txt";  // with "$": not used as the place
     mkdir("inst", 0755);
     mkdir("inst/runtime", 0755);
     mkdir("inst/runtime/src", 0755);

@@ -1,0 +1,634 @@
+// Applying a new option value: the checks and side effects of boolean,
+// number and string options, and the redraw a change asks for.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "buffers/layout.h"
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "excmds/source.h"
+#include "input/keycodes.h"
+#include "options/option_internal.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+static const char e_invarg[] = "Invalid argument";
+static const char e_positive[] = "Argument must be positive";
+static const char e_scroll[] = "Invalid scroll size";
+static const char e_winheight[] = "'winheight' cannot be smaller than 'winminheight'";
+
+#define ERROR_BUFFER_SIZE 80
+
+// ---------------------------------------------------------------------------
+// Redraw and bookkeeping after a change
+
+void opt_redraw_for(int flags) {
+    if (flags & (OPT_REDRAW_STATUS | OPT_REDRAW_ALL))
+        for (Window* w = first_window; w; w = w->next) w->redraw_status = TRUE;
+    if ((flags & (OPT_REDRAW_BUFWIN | OPT_REDRAW_ALL)) && cur_window) {
+        // Nothing cached about the cursor's screen position can be trusted.
+        cur_window->valid = 0;
+        // PENDING cursor cache: scr_scroll_to_cursor() - bring the top line
+        // back to the cursor for the new option value.
+    }
+    if ((flags & OPT_REDRAW_CLEAR) == OPT_REDRAW_CLEAR)
+        scr_request_redraw(REDRAW_CLEAR);
+    else if (flags & OPT_REDRAW_ALL)
+        scr_request_redraw_all(REDRAW_ALL_LINES);
+    else if (flags & OPT_REDRAW_BUFWIN)
+        scr_request_redraw_buffer(REDRAW_ALL_LINES);
+}
+
+void opt_after_change(int index) {
+    option_table[index].flags |= OPT_WAS_SET;
+    info_column = screen_columns;
+    opt_redraw_for(option_table[index].flags);
+}
+
+// ---------------------------------------------------------------------------
+// Boolean options
+
+// Values of the current buffer saved when 'binary' was switched on.
+static int32_t binary_saved_textwidth, binary_saved_wrapmargin;
+static int16_t binary_saved_modeline, binary_saved_expandtab;
+
+// Values saved when 'paste' was switched on: per buffer, and 'showmatch'.
+struct PasteSaved {
+    Buffer* buffer;
+    int32_t textwidth;
+    int32_t wrapmargin;
+    int32_t softtabstop;
+    int16_t autoindent;
+};
+static std::vector<PasteSaved> paste_saved;
+static int16_t paste_saved_showmatch;
+
+static void paste_changed(int on, int was_on) {
+    if (on && !was_on) {
+        paste_saved.clear();
+        for (Buffer* b = first_buffer; b; b = b->next)
+            paste_saved.push_back({b, b->p_textwidth, b->p_wrapmargin, b->p_softtabstop,
+                                   b->p_autoindent});
+        paste_saved_showmatch = p_showmatch;
+    }
+    if (on) {
+        for (Buffer* b = first_buffer; b; b = b->next) {
+            b->p_textwidth = 0;
+            b->p_wrapmargin = 0;
+            b->p_softtabstop = 0;
+            b->p_autoindent = 0;
+        }
+        p_showmatch = 0;
+    } else if (was_on) {
+        // Buffers added while 'paste' was on have nothing saved and keep
+        // what they have.
+        for (Buffer* b = first_buffer; b; b = b->next)
+            for (const PasteSaved& s : paste_saved)
+                if (s.buffer == b) {
+                    b->p_textwidth = s.textwidth;
+                    b->p_wrapmargin = s.wrapmargin;
+                    b->p_softtabstop = s.softtabstop;
+                    b->p_autoindent = s.autoindent;
+                    break;
+                }
+        paste_saved.clear();
+        p_showmatch = paste_saved_showmatch;
+    }
+}
+
+// 'terse' adds "s" to 'shortmess' or removes it.
+static void terse_changed(int on) {
+    const char* old = p_shortmess ? p_shortmess : "";
+    size_t len = strlen(old);
+    char* s = (char*)mem_alloc((int32_t)len + 2, TRUE);
+    if (!s) return;
+    if (on) {
+        memcpy(s, old, len + 1);
+        if (!strchr(old, 's')) strcat(s, "s");
+    } else {
+        char* d = s;
+        for (const char* p = old; *p; ++p)
+            if (*p != 's') *d++ = *p;
+        *d = 0;
+    }
+    opt_set_string_direct(-1, "shortmess", s, TRUE);
+    mem_free(s);
+}
+
+const char* opt_set_bool(int index, int value) {
+    int16_t* varp = (int16_t*)opt_value_loc(index);
+    if (!varp) return nullptr;
+    int old = *varp;
+
+    // In the secure mode 'secure' itself cannot be changed.
+    if (varp == &p_secure && secure_state) return "not allowed here";
+
+    *varp = (int16_t)(value != 0);
+    value = *varp;
+
+    Buffer* b = cur_buffer;
+    if (varp == &p_compatible) {
+        opt_compatible_changed();
+    } else if (b && varp == &b->p_readonly) {
+        // PENDING startup: when 'readonly' is switched off, clear
+        // `readonly_mode` (the editor was started read-only).
+    } else if (b && varp == &b->p_binary) {
+        if (value && !old) {
+            binary_saved_textwidth = b->p_textwidth;
+            binary_saved_wrapmargin = b->p_wrapmargin;
+            binary_saved_modeline = b->p_modeline;
+            binary_saved_expandtab = b->p_expandtab;
+        }
+        if (value) {
+            b->p_textwidth = 0;
+            b->p_wrapmargin = 0;
+            b->p_modeline = 0;
+            b->p_expandtab = 0;
+        } else if (old) {
+            b->p_textwidth = binary_saved_textwidth;
+            b->p_wrapmargin = binary_saved_wrapmargin;
+            b->p_modeline = binary_saved_modeline;
+            b->p_expandtab = binary_saved_expandtab;
+        }
+    } else if (b && varp == &b->p_swapfile) {
+        // PENDING swap files: when on and 'updatecount' is non-zero,
+        // sw_open_file(b) - create the buffer's swap file; otherwise
+        // bf_close_file(b's block file, TRUE) - read all lines into memory,
+        // close and delete the swap file.
+    } else if (varp == &p_terse) {
+        terse_changed(value);
+    } else if (varp == &p_paste) {
+        paste_changed(value, old);
+    } else if (varp == &p_ignorecase) {
+        if (p_hlsearch) scr_request_redraw_all(REDRAW_ALL_LINES);
+    } else if (b && varp == &b->p_textmode) {
+        opt_set_string_direct(-1, "fileformat", value ? "dos" : "unix", TRUE);
+    } else if (varp == &p_textauto) {
+        opt_set_string_direct(-1, "fileformats", value ? "dos,unix" : "", TRUE);
+    } else if (b && varp == &b->p_modified) {
+        if (!value) b->start_fileformat = (int16_t)(uint8_t)(b->p_fileformat ? *b->p_fileformat : 0);
+    } else if (varp == &p_shellslash) {
+        // PENDING platform: make the path separator "/" when 'shellslash' is
+        // on and "\" when it is off.
+    } else if (varp == &p_equalalways) {
+        // PENDING window layout: when switched on, layout_equalize(nullptr,
+        // FALSE) - make all windows equally high.
+    } else if (varp == &p_weirdinvert) {
+        opt_set_string_direct(-1, "t_xs", value ? "y" : "", TRUE);
+    }
+
+    opt_after_change(index);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Number options
+
+const char* opt_set_number(int index, char* error_buffer, int32_t value, void* location) {
+    static char fallback_buffer[ERROR_BUFFER_SIZE];
+    if (!error_buffer) error_buffer = fallback_buffer;
+    int32_t* varp = (int32_t*)location;
+    if (!varp) return nullptr;
+    const char* errmsg = nullptr;
+    int32_t old = *varp;
+    int old_rows = screen_rows;
+    *varp = value;
+
+    if (varp == &p_winheight || varp == &p_helpheight) {
+        if (p_winheight < 1) {
+            errmsg = e_positive;
+            p_winheight = 1;
+        }
+        if (p_winheight < p_winminheight) {
+            errmsg = e_winheight;
+            p_winheight = p_winminheight;
+        }
+        if (p_helpheight < 0) {
+            errmsg = e_positive;
+            p_helpheight = 0;
+        }
+        // PENDING window layout: with more than one window, when the current
+        // window is lower than 'winheight' (in a help buffer 'helpheight'),
+        // layout_set_height(that height).
+    } else if (varp == &p_winminheight) {
+        if (p_winminheight < 0) {
+            errmsg = e_positive;
+            p_winminheight = 0;
+        }
+        if (p_winminheight > p_winheight) {
+            errmsg = e_winheight;
+            p_winminheight = p_winheight;
+        }
+        // PENDING window layout: layout_check_minheight() - apply the new
+        // minimum heights.
+    } else if (varp == &p_laststatus) {
+        // PENDING window layout: layout_update_last_status() - add or remove
+        // the last window's status line.
+    }
+
+    // The screen size.
+    if (full_screen_active) {
+        int min_rows = layout_min_rows();
+        if (p_lines < min_rows) {
+            snprintf(error_buffer, ERROR_BUFFER_SIZE, "Need at least %d lines", min_rows);
+            errmsg = error_buffer;
+            p_lines = min_rows;
+        }
+    }
+    if (p_columns < 12) {
+        snprintf(error_buffer, ERROR_BUFFER_SIZE, "Need at least %d columns", 12);
+        errmsg = error_buffer;
+        p_columns = 12;
+    }
+    if ((varp == &p_lines || varp == &p_columns) && *varp != old) {
+        // PENDING GUI: resize the screen to 'columns' x 'lines' (the size is
+        // stored, passed to the window and the display rebuilt).
+    }
+
+    // Values of the current buffer that must be positive.
+    if (Buffer* b = cur_buffer) {
+        if (b->p_softtabstop < 0) {
+            errmsg = e_positive;
+            b->p_softtabstop = 0;
+        }
+        if (b->p_tabstop <= 0) {
+            errmsg = e_positive;
+            b->p_tabstop = 8;
+        }
+        if (b->p_shiftwidth <= 0) {
+            errmsg = e_positive;
+            b->p_shiftwidth = b->p_tabstop;
+        }
+        if (b->p_textwidth < 0) {
+            errmsg = e_positive;
+            b->p_textwidth = 0;
+        }
+    }
+    if (p_timeoutlen < 0) {
+        errmsg = e_positive;
+        p_timeoutlen = 0;
+    }
+
+    // 'scroll' of the current window.
+    if (Window* w = cur_window) {
+        if ((w->p_scroll <= 0 || w->p_scroll > w->height) && w->height > 0 && full_screen_active) {
+            if (varp == &w->p_scroll) {
+                if (w->p_scroll != 0) errmsg = e_scroll;
+                w->p_scroll = w->height / 2 > 0 ? w->height / 2 : 1;
+            } else {
+                w->p_scroll = w->p_scroll <= 0 ? 1 : w->height;
+            }
+        }
+    }
+
+    if (p_report < 0) {
+        errmsg = e_positive;
+        p_report = 1;
+    }
+    if ((p_scrolljump < 0 || p_scrolljump >= screen_rows) && full_screen_active) {
+        if (screen_rows != old_rows) {
+            p_scrolljump = screen_rows / 2;
+        } else {
+            errmsg = e_scroll;
+            p_scrolljump = 1;
+        }
+    }
+    if (p_scrolloff < 0 && full_screen_active) {
+        errmsg = e_scroll;
+        p_scrolloff = 0;
+    }
+    if (p_updatecount < 0) {
+        errmsg = e_positive;
+        p_updatecount = 100;
+    }
+    if (p_cmdheight < 1) {
+        errmsg = e_positive;
+        p_cmdheight = 1;
+    }
+    if (p_updatetime < 0) {
+        errmsg = e_positive;
+        p_updatetime = 2000;
+    }
+    if (p_sidescroll < 0) {
+        errmsg = e_positive;
+        p_sidescroll = 0;
+    }
+
+    if (varp == &p_updatecount && old == 0 && p_updatecount != 0) {
+        // PENDING swap files: sw_open_file(b) for every buffer b - swap
+        // files are now wanted.
+    }
+    if (varp == &p_cmdheight && p_cmdheight != old) {
+        // PENDING window layout: layout_cmdheight_changed(old) - resize the
+        // command-line area.
+    }
+
+    opt_after_change(index);
+    return errmsg;
+}
+
+// ---------------------------------------------------------------------------
+// Parsed string values
+
+int opt_parse_listchars(const char* value) {
+    struct Item {
+        const char* name;
+        int16_t* first;
+        int16_t* second;
+    };
+    static const Item items[] = {
+        {"eol", &lcs_eol, nullptr},
+        {"extends", &lcs_extends, nullptr},
+        {"trail", &lcs_trail, nullptr},
+        {"tab", &lcs_tab1, &lcs_tab2},
+    };
+    // Validate the whole value first, then store.
+    for (int store = 0; store < 2; ++store) {
+        if (store) lcs_eol = lcs_extends = lcs_trail = lcs_tab1 = lcs_tab2 = 0;
+        const char* p = value ? value : "";
+        while (*p) {
+            const Item* found = nullptr;
+            for (const Item& it : items) {
+                size_t len = strlen(it.name);
+                if (!strncmp(p, it.name, len) && p[len] == ':') {
+                    found = &it;
+                    p += len + 1;
+                    break;
+                }
+            }
+            if (!found) return FAIL;
+            int c1 = (uint8_t)p[0];
+            if (!c1) return FAIL;
+            int c2 = 0;
+            if (found->second) {
+                c2 = (uint8_t)p[1];
+                if (!c2) return FAIL;
+                p += 2;
+            } else {
+                p += 1;
+            }
+            if (*p == ',')
+                ++p;
+            else if (*p)
+                return FAIL;
+            if (store) {
+                *found->first = (int16_t)c1;
+                if (found->second) *found->second = (int16_t)c2;
+            }
+        }
+    }
+    return OK;
+}
+
+static int wildmode_word(const char* p, int len) {
+    if (len == 4 && !strncmp(p, "full", 4)) return WIM_FULL;
+    if (len == 7 && !strncmp(p, "longest", 7)) return WIM_LONGEST;
+    if (len == 4 && !strncmp(p, "list", 4)) return WIM_LIST;
+    return 0;
+}
+
+int opt_parse_wildmode(const char* value) {
+    int16_t parts[4] = {0, 0, 0, 0};
+    int count = 0;
+    const char* p = value ? value : "";
+    while (*p) {
+        if (count == 4) return FAIL;
+        int flags = 0;
+        for (int word = 0;; ++word) {
+            const char* start = p;
+            while (*p && *p != ',' && *p != ':') ++p;
+            int f = wildmode_word(start, (int)(p - start));
+            if (!f || word > 1) return FAIL;
+            flags |= f;
+            if (*p != ':') break;
+            ++p;
+        }
+        parts[count++] = (int16_t)flags;
+        if (*p == ',') {
+            ++p;
+            if (!*p) return FAIL;
+        }
+    }
+    for (int i = 0; i < 4; ++i) wildmode_flags[i] = i < count ? parts[i] : (count ? parts[count - 1] : 0);
+    return OK;
+}
+
+static int matchpairs_valid(const char* p) {
+    while (*p) {
+        if (!p[0] || p[0] == ',' || p[1] != ':' || !p[2] || p[2] == ',') return FALSE;
+        if (p[3] == 0) return TRUE;
+        if (p[3] != ',' || !p[4]) return FALSE;
+        p += 4;
+    }
+    return TRUE;
+}
+
+// One of the names (a single value).
+static int one_of(const char* value, const char* const* names) {
+    for (; *names; ++names)
+        if (!strcmp(value, *names)) return TRUE;
+    return FALSE;
+}
+
+// A comma-separated list of the names (the empty list is allowed).
+static int list_of(const char* value, const char* const* names) {
+    const char* p = value;
+    while (*p) {
+        const char* end = strchr(p, ',');
+        size_t len = end ? (size_t)(end - p) : strlen(p);
+        int found = FALSE;
+        for (const char* const* n = names; *n; ++n)
+            if (strlen(*n) == len && !strncmp(p, *n, len)) found = TRUE;
+        if (!found) return FALSE;
+        if (!end) break;
+        p = end + 1;
+        if (!*p) return FALSE;
+    }
+    return TRUE;
+}
+
+static const char* const background_values[] = {"light", "dark", nullptr};
+static const char* const fileformat_values[] = {"unix", "dos", "mac", nullptr};
+static const char* const winaltkeys_values[] = {"yes", "menu", "no", nullptr};
+static const char* const mousemodel_values[] = {"extend", "popup", "popup_setpos", "mac", nullptr};
+static const char* const selection_values[] = {"inclusive", "exclusive", "old", nullptr};
+static const char* const nrformats_values[] = {"octal", "hex", nullptr};
+static const char* const selectmode_values[] = {"mouse", "key", "cmd", nullptr};
+static const char* const keymodel_values[] = {"startsel", "stopsel", nullptr};
+static const char* const switchbuf_values[] = {"useopen", "split", nullptr};
+static const char* const display_values[] = {"lastline", nullptr};
+static const char* const clipboard_values[] = {"unnamed", "autoselect", nullptr};
+static const char* const backspace_values[] = {"indent", "eol", "start", nullptr};
+
+// The characters allowed in a flag-list option, or null.
+static const char* flag_chars(char** varp) {
+    if (varp == &p_whichwrap) return "bshl<>[],~";
+    if (varp == &p_shortmess) return "rmfixlnwaWtToOsAI";
+    if (varp == &p_cpoptions) return "aAbBcCdeEfFjJkKlLmoOprsStuwWxy$!%*<";
+    if (cur_buffer && varp == &cur_buffer->p_formatoptions) return "tcroq2vlb,";
+    if (varp == &p_mouse) return "anvichr";
+    if (varp == &p_guioptions) return "abfgilmMprtTv";
+    return nullptr;
+}
+
+static int is_class_option(char** varp) {
+    return varp == &p_isident || varp == &p_isprint || varp == &p_isfname ||
+           (cur_buffer && varp == &cur_buffer->p_iskeyword);
+}
+
+// ---------------------------------------------------------------------------
+// String options
+
+const char* opt_check_string(int index, char* new_value_owned, char* error_buffer,
+                             char* old_value, void* location) {
+    static char fallback_buffer[ERROR_BUFFER_SIZE];
+    if (!error_buffer) error_buffer = fallback_buffer;
+    char** varp = (char**)location;
+    if (!varp) return nullptr;
+    *varp = new_value_owned;
+    const char* value = new_value_owned ? new_value_owned : "";
+    const char* errmsg = nullptr;
+    Buffer* b = cur_buffer;
+
+    if (varp == &p_term) {
+        if (!*value) {
+            errmsg = "Cannot set 'term' to empty string";
+        } else if (opt_gui_running()) {
+            errmsg = "Cannot change term in GUI";
+        } else if (tc_is_gui_term(value)) {
+            errmsg = "Use \":gui\" to start the GUI";
+        } else {
+            // PENDING terminal codes: if tc_select_terminal(p_term) fails,
+            // errmsg = "Not found in termcap"; on success output 't_me'
+            // (tc_write_str) before the screen is cleared.
+            if (full_screen_active) scr_clear();
+        }
+    } else if (varp == &p_backupext || varp == &p_patchmode) {
+        const char* bex = p_backupext ? p_backupext : "";
+        const char* pm = p_patchmode ? p_patchmode : "";
+        if (!strcmp(bex + (*bex == '.'), pm + (*pm == '.')))
+            errmsg = "'backupext' and 'patchmode' are equal";
+    } else if (is_class_option(varp)) {
+        if (classes_build() == FAIL) errmsg = e_invarg;
+    } else if (varp == &p_helpfile) {
+        // PENDING startup: when the editor itself set the environment
+        // variables KEZ and KEZRUNTIME, clear them so that they are computed
+        // again from the new 'helpfile'.
+    } else if (varp == &p_highlight) {
+        // PENDING highlight groups: if hlg_occasions_changed() fails,
+        // errmsg = "Invalid argument".
+    } else if (b && varp == &b->p_nrformats) {
+        if (!list_of(value, nrformats_values)) errmsg = e_invarg;
+    } else if (varp == &p_background) {
+        if (!one_of(value, background_values)) errmsg = e_invarg;
+    } else if (b && varp == &b->p_fileformat) {
+        if (!one_of(value, fileformat_values))
+            errmsg = e_invarg;
+        else
+            b->p_textmode = !strcmp(value, "dos");
+    } else if (varp == &p_fileformats) {
+        if (!list_of(value, fileformat_values))
+            errmsg = e_invarg;
+        else
+            p_textauto = *value != 0;
+    } else if (varp == &p_wildmode) {
+        if (opt_parse_wildmode(value) == FAIL) errmsg = e_invarg;
+    } else if (varp == &p_winaltkeys) {
+        if (!one_of(value, winaltkeys_values)) errmsg = e_invarg;
+    } else if (varp == &p_selection) {
+        if (!one_of(value, selection_values)) errmsg = e_invarg;
+    } else if (varp == &p_selectmode) {
+        if (!list_of(value, selectmode_values)) errmsg = e_invarg;
+    } else if (varp == &p_keymodel) {
+        if (!list_of(value, keymodel_values)) errmsg = e_invarg;
+    } else if (varp == &p_mousemodel) {
+        if (!one_of(value, mousemodel_values)) errmsg = e_invarg;
+    } else if (varp == &p_switchbuf) {
+        if (!list_of(value, switchbuf_values)) errmsg = e_invarg;
+    } else if (varp == &p_display) {
+        if (!list_of(value, display_values)) errmsg = e_invarg;
+    } else if (varp == &p_clipboard) {
+        if (!list_of(value, clipboard_values)) errmsg = e_invarg;
+    } else if (varp == &p_backspace) {
+        int digit = value[0] >= '0' && value[0] <= '2' && !value[1];
+        if (!digit && !list_of(value, backspace_values)) errmsg = e_invarg;
+    } else if (b && varp == &b->p_matchpairs) {
+        if (!matchpairs_valid(value)) errmsg = e_invarg;
+    } else if (varp == &p_listchars) {
+        if (opt_parse_listchars(value) == FAIL) errmsg = e_invarg;
+    } else if (opt_is_term_code(index)) {
+        if (full_screen_active) {
+            if (varp == &term_codes[TC_Co] && atoi(value) == 0 && *value) {
+                opt_free_value(index, new_value_owned);
+                new_value_owned = text_save("");
+                if (!new_value_owned) new_value_owned = opt_empty_string;
+                *varp = new_value_owned;
+                value = new_value_owned;
+            }
+            // PENDING terminal codes: tc_test(FALSE) - check the codes again;
+            // for 't_me' output the new code (tc_write_str) before the
+            // screen is cleared.
+            if (varp == &term_codes[TC_me]) scr_clear();
+        }
+    } else if (varp == &p_guifont) {
+        if (opt_gui_running()) {
+            // PENDING GUI: if gx_load_font(p_guifont) fails and the value is
+            // not "*", errmsg = "Cannot set font(s)".
+        }
+    } else if (varp == &p_guicursor) {
+        // PENDING GUI: errmsg = gx_parse_cursor_shapes() - the GUI parses
+        // the cursor shapes and returns its error message.
+    } else if (varp == &p_pastetoggle) {
+        char* translated = nullptr;
+        key_translate(value, &translated, TRUE, FALSE);
+        if (translated) {
+            opt_free_value(index, new_value_owned);
+            new_value_owned = translated;
+            *varp = new_value_owned;
+            value = new_value_owned;
+        }
+    }
+
+    // Flag-list options: every character must be one of the option's flags.
+    if (!errmsg) {
+        if (const char* allowed = flag_chars(varp)) {
+            for (const char* p = value; *p; ++p)
+                if (!strchr(allowed, *p)) {
+                    snprintf(error_buffer, ERROR_BUFFER_SIZE, "Illegal character <%s>",
+                             char_form((uint8_t)*p));
+                    errmsg = error_buffer;
+                    break;
+                }
+        }
+    }
+
+    if (errmsg) {
+        // Keep the old value; free the new one.
+        if (new_value_owned && new_value_owned != opt_empty_string) mem_free(new_value_owned);
+        *varp = old_value;
+        if (is_class_option(varp)) classes_build();
+        // PENDING highlight groups: for 'highlight', hlg_occasions_changed()
+        // again for the restored value.
+        return errmsg;
+    }
+
+    if (old_value && old_value != *varp) opt_free_value(index, old_value);
+    opt_mark_owned(index);
+
+    if (varp == &p_background) {
+        // PENDING highlight groups: hlg_init_defaults(FALSE) - the default
+        // groups for the new background.
+    } else if (varp == &p_guioptions) {
+        // PENDING GUI: gx_choose_components() - apply the scrollbars of the
+        // new value.
+    } else if (varp == &p_mouse) {
+        // PENDING GUI: switch the mouse on or off for the new 'mouse'.
+    }
+    if (cur_window) cur_window->set_wanted_col = TRUE;
+    opt_after_change(index);
+    return nullptr;
+}

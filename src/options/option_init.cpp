@@ -1,0 +1,286 @@
+// Option defaults: setting them, choosing between the Ulo and the Kez
+// defaults ('compatible'), initialisation at startup, and the copying of
+// buffer-local options between buffers.
+#include <cstdlib>
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "excmds/help.h"
+#include "options/option_internal.h"
+#include "startup/env.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+#define EXPAND_BUFFER_SIZE 256
+
+void opt_set_default(int index, int free_old) {
+    void* loc = opt_value_loc(index);
+    if (!loc) return;
+    uint16_t flags = option_table[index].flags;
+    char* dflt = opt_default_value(index);
+    if (flags & OPT_STRING) {
+        char** varp = (char**)loc;
+        if (!free_old) *varp = nullptr;
+        opt_store_string(index, varp, dflt ? dflt : "");
+    } else if (flags & OPT_BOOL) {
+        *(int16_t*)loc = (int16_t)(intptr_t)dflt;
+    } else {
+        *(int32_t*)loc = (int32_t)(intptr_t)dflt;
+    }
+}
+
+// Values derived from option strings follow their options.
+static void refresh_derived() {
+    if (opt_parse_listchars(p_listchars) == FAIL) opt_parse_listchars("");
+    if (opt_parse_wildmode(p_wildmode) == FAIL) opt_parse_wildmode("");
+    classes_build();
+}
+
+void opt_set_all_defaults(int include_no_default) {
+    for (int i = 0; i < option_count; ++i)
+        if (include_no_default || !(option_table[i].flags & OPT_NO_DEFAULT)) opt_set_default(i, TRUE);
+    refresh_derived();
+}
+
+// A string value never stays null: the empty string takes its place.
+static void make_non_null(char** field) {
+    if (*field) return;
+    *field = text_save("");
+    if (!*field) *field = opt_empty_string;
+}
+
+static void check_buffer_strings(Buffer* buf) {
+    make_non_null(&buf->p_fileformat);
+    make_non_null(&buf->p_formatoptions);
+    make_non_null(&buf->p_iskeyword);
+    make_non_null(&buf->p_nrformats);
+    make_non_null(&buf->p_matchpairs);
+}
+
+// Replace defaults[0] of an option by an owned string.
+static void set_owned_default(int index, char* value) {
+    OptionDef& def = option_table[index];
+    if (def.flags & OPT_DEF_ALLOCED) mem_free(def.defaults[0]);
+    def.defaults[0] = value;
+    def.flags |= OPT_DEF_ALLOCED;
+}
+
+// Terminals known to have a dark background.
+static int term_is_dark(const char* term) { return term && !strcmp(term, "linux"); }
+
+void opt_init_startup() {
+    p_compatible = 1;
+    for (int i = 0; i < option_count; ++i) option_table[i].flags &= (uint16_t)~OPT_WAS_SET;
+
+    // The shell from the environment.
+    // PENDING platform: read the variables through os_getenv once the
+    // platform layer has it.
+    const char* shell = getenv("SHELL");
+    if (!shell || !*shell) shell = getenv("COMSPEC");
+    if (shell && *shell) {
+        char* copy = text_save(shell);
+        if (copy) set_owned_default(opt_find("shell"), copy);
+    }
+    // 'maxmemtot' has a default in the table; without one it would be half
+    // the free global memory in kilobytes, and 'maxmem' no larger.
+    // PENDING platform: take the free memory (GetFreeSpace) when the table
+    // gives no default.
+
+    opt_set_all_defaults(TRUE);
+    if (term_is_dark(p_term)) opt_set_string_direct(-1, "background", "dark", TRUE);
+
+    if (cur_buffer) {
+        cur_buffer->options_initialised = TRUE;
+        check_buffer_strings(cur_buffer);
+    }
+    for (int i = 0; i < option_count; ++i)
+        if (option_table[i].flags & OPT_STRING)
+            if (char** loc = (char**)opt_value_loc(i); loc && !*loc) opt_store_string(i, loc, "");
+    classes_build();
+
+    // Environment variables and "~" in the defaults of file-name options.
+    // These options all use the Ulo default.
+    for (int i = 0; i < option_count; ++i) {
+        OptionDef& def = option_table[i];
+        char** loc = (char**)opt_value_loc(i);
+        if (!loc || !(def.flags & OPT_EXPAND) || !def.defaults[0]) continue;
+        char expanded[EXPAND_BUFFER_SIZE];
+        env_expand(def.defaults[0], expanded, EXPAND_BUFFER_SIZE);
+        if (!strcmp(expanded, def.defaults[0])) continue;
+        char* copy = text_save(expanded);
+        if (!copy) continue;
+        int value_is_default = *loc && !strcmp(*loc, def.defaults[0]);
+        set_owned_default(i, copy);
+        if (value_is_default) opt_store_string(i, loc, copy);
+    }
+
+    // PENDING highlight groups: hlg_init_defaults(TRUE) - the default
+    // highlight groups.
+    if (cur_buffer)
+        cur_buffer->start_fileformat =
+            (int16_t)(uint8_t)(cur_buffer->p_fileformat ? cur_buffer->p_fileformat[0] : 0);
+    refresh_derived();
+}
+
+void opt_init_after_screen() {
+    int index = opt_find("scroll");
+    int32_t half = screen_rows / 2 > 0 ? screen_rows / 2 : 1;
+    option_table[index].defaults[0] = option_table[index].defaults[1] = (char*)(intptr_t)half;
+    if (cur_window) cur_window->p_scroll = half;
+    info_column = screen_columns;
+    if (!opt_was_set("background") && p_term && !strcmp(p_term, "linux")) {
+        opt_set_string_direct(-1, "background", "dark", TRUE);
+        // PENDING highlight groups: hlg_init_defaults(FALSE).
+    }
+}
+
+void opt_init_after_gui() {
+    // PENDING GUI: the lightness (0-255) of the GUI's background colour;
+    // when it is below 127 and 'background' was not set, 'background'
+    // becomes "dark" and the highlight attributes are rebuilt
+    // (hlg_gui_started). Until the GUI reports a colour nothing changes.
+}
+
+void opt_compatible_changed() {
+    for (int i = 0; i < option_count; ++i) {
+        uint16_t flags = option_table[i].flags;
+        if (((flags & OPT_KEZ) && p_compatible) || (!(flags & OPT_ULO_DEF) && !p_compatible))
+            opt_set_default(i, TRUE);
+    }
+    refresh_derived();
+}
+
+void opt_startup_file_found() {
+    int cp = opt_find("compatible");
+    if (option_table[cp].flags & OPT_WAS_SET) return;
+    p_compatible = 0;
+    for (int i = 0; i < option_count; ++i)
+        if (!(option_table[i].flags & (OPT_ULO_DEF | OPT_WAS_SET))) opt_set_default(i, TRUE);
+    refresh_derived();
+}
+
+void opt_change_compatible(int on) {
+    on = on != 0;
+    if (p_compatible != on) {
+        p_compatible = (int16_t)on;
+        opt_compatible_changed();
+    }
+    option_table[opt_find("compatible")].flags |= OPT_WAS_SET;
+}
+
+void opt_term_defaults_from_current() {
+    for (int i = 0; i < option_count; ++i) {
+        if (!opt_is_term_code(i)) continue;
+        char** loc = (char**)opt_value_loc(i);
+        OptionDef& def = option_table[i];
+        if (!loc || !*loc || !strcmp(*loc, def.defaults[0] ? def.defaults[0] : "")) continue;
+        if (opt_value_owned(i) && *loc != opt_empty_string) {
+            // The value itself becomes the default; it is no longer owned
+            // as a value.
+            set_owned_default(i, *loc);
+            def.flags &= (uint16_t)~OPT_ALLOCED;
+        } else if (char* copy = text_save(*loc)) {
+            set_owned_default(i, copy);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Buffer-local options
+
+static int in_buffer_list(Buffer* buf) {
+    for (Buffer* b = first_buffer; b; b = b->next)
+        if (b == buf) return TRUE;
+    return FALSE;
+}
+
+static void free_field(char** field) {
+    if (*field && *field != opt_empty_string) mem_free(*field);
+    *field = nullptr;
+}
+
+static char* copy_of(const char* s) { return text_save(s ? s : ""); }
+
+void opt_free_buffer_options(Buffer* buf) {
+    if (!buf) return;
+    free_field(&buf->p_fileformat);
+    free_field(&buf->p_formatoptions);
+    free_field(&buf->p_iskeyword);
+    free_field(&buf->p_matchpairs);
+    free_field(&buf->p_nrformats);
+}
+
+void opt_copy_buffer_options(Buffer* buf, Buffer* from, int flags) {
+    if (!buf || !in_buffer_list(buf)) return;
+    if (from && from != buf && in_buffer_list(from)) {
+        const char* cpo = p_cpoptions ? p_cpoptions : "";
+        int decided;
+        if (strchr(cpo, 'S') && (flags & COPY_ON_ENTER))
+            decided = TRUE;
+        else
+            decided = !buf->options_initialised && ((flags & COPY_ON_ENTER) || !strchr(cpo, 's'));
+
+        if (decided || (flags & COPY_ALWAYS)) {
+            // Moving between a help buffer and another one leaves 'iskeyword'
+            // and 'tabstop' alone.
+            int keep_keyword = (flags & COPY_SKIP_HELP) && (buf->is_help || from->is_help);
+            char* kept_iskeyword = nullptr;
+            if (keep_keyword) {
+                kept_iskeyword = buf->p_iskeyword;
+                buf->p_iskeyword = nullptr;
+            }
+
+            if (!buf->options_initialised) {
+                free_field(&buf->p_fileformat);
+                buf->p_readonly = 0;
+                buf->p_textmode = from->p_textmode;
+                buf->p_fileformat = copy_of(from->p_fileformat);
+            }
+            free_field(&buf->p_matchpairs);
+            free_field(&buf->p_formatoptions);
+            free_field(&buf->p_iskeyword);
+            free_field(&buf->p_nrformats);
+
+            buf->p_autoindent = from->p_autoindent;
+            buf->p_shiftwidth = from->p_shiftwidth;
+            buf->p_textwidth = from->p_textwidth;
+            buf->p_wrapmargin = from->p_wrapmargin;
+            buf->p_binary = from->p_binary;
+            buf->p_expandtab = from->p_expandtab;
+            buf->p_modeline = from->p_modeline;
+            buf->p_infercase = from->p_infercase;
+            buf->p_swapfile = from->p_swapfile;
+            buf->p_softtabstop = from->p_softtabstop;
+            buf->p_formatoptions = copy_of(from->p_formatoptions);
+            buf->p_nrformats = copy_of(from->p_nrformats);
+            buf->p_matchpairs = copy_of(from->p_matchpairs);
+
+            if (keep_keyword) {
+                buf->p_iskeyword = kept_iskeyword;
+            } else if (!keep_help_options && from->is_help && !buf->is_help &&
+                       help_saved_iskeyword) {
+                // Leaving help: the buffer gets back what was in use before
+                // the first help window.
+                buf->p_iskeyword = text_save(help_saved_iskeyword);
+                if (buf->p_iskeyword) {
+                    // The keyword table is built for the current buffer.
+                    Buffer* current = cur_buffer;
+                    cur_buffer = buf;
+                    classes_build();
+                    cur_buffer = current;
+                }
+                buf->p_tabstop = help_saved_tabstop;
+                buf->is_help = FALSE;
+            } else {
+                buf->p_iskeyword = copy_of(from->p_iskeyword);
+                memcpy(buf->keyword_chars, from->keyword_chars, sizeof buf->keyword_chars);
+                buf->p_tabstop = from->p_tabstop;
+                buf->is_help = from->is_help;
+            }
+        }
+        if (decided) buf->options_initialised = TRUE;
+    }
+    check_buffer_strings(buf);
+}

@@ -1,0 +1,522 @@
+// The ":set" command and setting options from program code.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "input/keycodes.h"
+#include "options/option_internal.h"
+#include "startup/env.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+static const char e_unknown[] = "Unknown option";
+static const char e_invarg[] = "Invalid argument";
+static const char e_trailing[] = "Trailing characters";
+static const char e_number_required[] = "Number required after =";
+static const char e_modeline[] = "Not allowed in a modeline";
+static const char e_not_in_termcap[] = "Not found in termcap";
+// Returned when the command must stop without a message of its own (an
+// allocation failure has been reported already).
+static const char e_stop[] = "";
+
+#define ERROR_BUFFER_SIZE 80
+#define EXPAND_BUFFER_SIZE 256
+#define MAX_NAME_LEN 40
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+static int is_name_char(int c) { return isalnum(c) || c == '_'; }
+
+// Past the value of an item: up to white space, a backslash taking the next
+// character with it.
+static char* skip_value(char* p) {
+    while (*p && !is_blank((uint8_t)*p)) {
+        if (*p == '\\' && p[1]) ++p;
+        ++p;
+    }
+    return p;
+}
+
+static char* skip_blanks(char* p) {
+    while (is_blank((uint8_t)*p)) ++p;
+    return p;
+}
+
+void opt_set_error_text(char* out, int out_size, const char* message, const char* start,
+                        const char* end) {
+    if (out_size <= 0) return;
+    int len = snprintf(out, (size_t)out_size, "%s: ", message);
+    if (len >= out_size) return;
+    for (const char* p = start; p < end; ++p) {
+        const char* form = char_form((uint8_t)*p);
+        int n = (int)strlen(form);
+        if (len + n >= out_size) break;
+        memcpy(out + len, form, (size_t)n + 1);
+        len += n;
+    }
+}
+
+// The string value typed for an option, from `s` up to white space: a
+// backslash takes the next character literally, except in options that are
+// expanded, where it stays before a character that can be part of a file
+// name (a path separator). Returns an owned copy; *end is set past it.
+static char* typed_string_value(char* s, int index, char** end) {
+    const OptionDef& def = option_table[index];
+    char** varp = (char**)opt_value_loc(index);
+    if ((varp == &p_backupdir || varp == &p_directory) && *s == '>') ++s;
+    *end = skip_value(s);
+    char* value = (char*)mem_alloc((int32_t)strlen(s) + 32, TRUE);
+    if (!value) return nullptr;
+    char* d = value;
+
+    if (varp == &p_whichwrap && isdigit((uint8_t)*s)) {
+        char* after = s;
+        while (isdigit((uint8_t)*after)) ++after;
+        if (!*after || is_blank((uint8_t)*after)) {
+            // An old-style numeric value: each bit stands for a pair of keys.
+            long bits = strtol(s, nullptr, 10);
+            *d = 0;
+            if (bits & 1) strcat(value, "b,");
+            if (bits & 2) strcat(value, "s,");
+            if (bits & 4) strcat(value, "h,l,");
+            if (bits & 8) strcat(value, "<,>,");
+            if (bits & 16) strcat(value, "[,],");
+            size_t len = strlen(value);
+            if (len) value[len - 1] = 0;
+            *end = after;
+            return value;
+        }
+    }
+
+    int expand = (def.flags & OPT_EXPAND) != 0;
+    if (expand && s[0] == '\\' && s[1] == '\\') {
+        // A network path keeps its doubled backslash.
+        *d++ = *s++;
+        *d++ = *s++;
+    }
+    while (*s && !is_blank((uint8_t)*s)) {
+        if (*s == '\\' && s[1]) {
+            if (expand && is_file_char((uint8_t)s[1]))
+                *d++ = *s++;  // a path separator: keep it
+            else
+                ++s;  // escapes the next character
+        }
+        *d++ = *s++;
+    }
+    *d = 0;
+    *end = s;
+    return value;
+}
+
+// Whether the comma at p counts as a separator (not preceded by an odd
+// number of backslashes).
+static int is_separator_comma(const char* start, const char* p) {
+    int backslashes = 0;
+    for (const char* q = p - 1; q >= start && *q == '\\'; --q) ++backslashes;
+    return *p == ',' && backslashes % 2 == 0;
+}
+
+// The new value of "+=", "^=" and "-=" from the old value and the typed one;
+// owned, or null when out of memory.
+static char* combined_value(const char* old, const char* typed, int op_char, int comma) {
+    size_t old_len = strlen(old), typed_len = strlen(typed);
+    char* value = (char*)mem_alloc((int32_t)(old_len + typed_len + 2), TRUE);
+    if (!value) return nullptr;
+    int separate = comma && old_len && typed_len;
+    if (op_char == '+') {
+        strcpy(value, old);
+        if (separate) strcat(value, ",");
+        strcat(value, typed);
+    } else if (op_char == '^') {
+        strcpy(value, typed);
+        if (separate) strcat(value, ",");
+        strcat(value, old);
+    } else {
+        strcpy(value, old);
+        if (!typed_len) return value;
+        for (char* p = strstr(value, typed); p; p = strstr(p + 1, typed)) {
+            if (!comma) {
+                memmove(p, p + typed_len, strlen(p + typed_len) + 1);
+                break;
+            }
+            // Only a whole item of a comma list is removed, with one of the
+            // commas around it.
+            int starts = p == value || is_separator_comma(value, p - 1);
+            int ends = !p[typed_len] || is_separator_comma(value, p + typed_len);
+            if (!starts || !ends) continue;
+            if (p[typed_len] == ',')
+                memmove(p, p + typed_len + 1, strlen(p + typed_len + 1) + 1);
+            else if (p > value)
+                memmove(p - 1, p + typed_len, strlen(p + typed_len) + 1);
+            else
+                *p = 0;
+            break;
+        }
+    }
+    return value;
+}
+
+// The value of a number item: a number, or for 'wildchar' and 'wildcharm' a
+// key. Returns null or an error message; *end is set past the value.
+static const char* typed_number_value(char* s, int32_t* varp, int32_t* out, char** end) {
+    if (varp == &p_wildchar || varp == &p_wildcharm) {
+        if (*s == '<') {
+            const char* q = s;
+            int modifiers = 0;
+            int key = key_parse_name(&q, &modifiers, TRUE);
+            if (key) {
+                *out = key;
+                *end = (char*)q;
+                return nullptr;
+            }
+        } else if (*s == '^' && s[1] && !is_blank((uint8_t)s[1])) {
+            int c = toupper((uint8_t)s[1]);
+            *out = c == '?' ? 127 : (c & 0x1F);
+            *end = s + 2;
+            return nullptr;
+        } else if (*s && !isdigit((uint8_t)*s) && (!s[1] || is_blank((uint8_t)s[1]))) {
+            *out = (uint8_t)*s;
+            *end = s + 1;
+            return nullptr;
+        }
+    }
+    if (*s != '-' && !isdigit((uint8_t)*s)) return e_number_required;
+    char* after;
+    long n = strtol(s, &after, 10);
+    if (after == s) return e_number_required;
+    if (*after && !is_blank((uint8_t)*after)) return e_invarg;
+    *out = (int32_t)n;
+    *end = after;
+    return nullptr;
+}
+
+// A terminal key code given by "<name>" or by a "t_" name that is no option.
+static const char* set_key_code(int key, int op, char* value_start, char** end) {
+    *end = skip_value(value_start);
+    if (op == '&') {
+        // PENDING terminal codes: tc_remove_code(name of key) - remove the
+        // key's code; "Not found in termcap" when there is none. The table
+        // of key codes is kept by the terminal-code layer; until it exists
+        // there is no code to remove.
+        (void)key;
+        return e_not_in_termcap;
+    }
+    // PENDING terminal codes: tc_add_code(name of key, value) with the value
+    // up to white space, a backslash taking the next character literally.
+    if (full_screen_active) {
+        // PENDING terminal codes: tc_test(FALSE) - check the codes again.
+        scr_clear();
+    }
+    return nullptr;
+}
+
+const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error_buffer) {
+    char* arg = *argp;
+
+    if (!strncmp(arg, "all", 3) && !is_name_char((uint8_t)arg[3])) {
+        if (arg[3] == '&') {
+            ++arg;
+            opt_set_all_defaults(FALSE);
+            for (Window* w = first_window; w; w = w->next)
+                w->p_scroll = w->height / 2 > 0 ? w->height / 2 : 1;
+            scr_request_redraw(REDRAW_CLEAR);
+        } else {
+            opt_show(1);
+        }
+        *argp = arg + 3;
+        return nullptr;
+    }
+    if (!strncmp(arg, "termcap", 7) && !is_name_char((uint8_t)arg[7])) {
+        opt_show(2);
+        // PENDING terminal codes: tc_list_codes() - list the terminal key
+        // codes after the terminal-code options.
+        *argp = arg + 7;
+        return nullptr;
+    }
+
+    // The prefix: "no" switches off, "inv" inverts. An option whose own
+    // name starts with "no" ('novice') is not taken for the prefix.
+    int prefix = 1;
+    {
+        int len = 0;
+        char name[MAX_NAME_LEN];
+        while (is_name_char((uint8_t)arg[len]) && len < MAX_NAME_LEN - 1) {
+            name[len] = arg[len];
+            ++len;
+        }
+        name[len] = 0;
+        if (opt_find(name) < 0) {
+            if (!strncmp(arg, "no", 2)) {
+                prefix = 0;
+                arg += 2;
+            } else if (!strncmp(arg, "inv", 3)) {
+                prefix = 2;
+                arg += 3;
+            }
+        }
+    }
+
+    // The name.
+    int index = -1;
+    int key = 0;
+    int len = 0;
+    if (*arg == '<') {
+        if (arg[1] == 't' && arg[2] == '_' && arg[3] && arg[4] && arg[5] == '>') {
+            key = KEY_CODE(arg[3], arg[4]);
+            len = 6;
+        } else {
+            const char* q = arg;
+            int modifiers = 0;
+            int k = key_parse_name(&q, &modifiers, TRUE);
+            if (k >= 256 && !modifiers) {
+                key = k;
+                len = (int)(q - arg);
+            }
+        }
+        if (!key) {
+            const char* close = strchr(arg, '>');
+            *argp = close ? (char*)close + 1 : skip_value(arg);
+            return e_unknown;
+        }
+    } else if (arg[0] == 't' && arg[1] == '_' && arg[2] && arg[3] &&
+               !is_blank((uint8_t)arg[2]) && !is_blank((uint8_t)arg[3])) {
+        char name[5] = {arg[0], arg[1], arg[2], arg[3], 0};
+        len = 4;
+        index = opt_find(name);
+        if (index < 0) key = KEY_CODE(arg[2], arg[3]);
+    } else {
+        char name[MAX_NAME_LEN];
+        while (is_name_char((uint8_t)arg[len])) {
+            if (len < MAX_NAME_LEN - 1) name[len] = arg[len];
+            ++len;
+        }
+        name[len < MAX_NAME_LEN - 1 ? len : MAX_NAME_LEN - 1] = 0;
+        if (len < MAX_NAME_LEN - 1) index = opt_find(name);
+    }
+    if (index < 0 && !key) {
+        *argp = arg + len;
+        return e_unknown;
+    }
+
+    void* loc = nullptr;
+    uint16_t flags = 0;
+    if (index >= 0) {
+        loc = opt_value_loc(index);
+        flags = option_table[index].flags;
+        if (!loc) {
+            // An option of a feature this edition lacks: accepted, ignored.
+            *argp = arg + len;
+            return nullptr;
+        }
+        if (from_modeline) {
+            if (loc == &p_exrc || loc == &p_secure || loc == &p_shellcmdflag ||
+                loc == &p_shellquote || loc == &p_shellredir || loc == &p_shellxquote ||
+                loc == &p_shell) {
+                *argp = arg + len;
+                return e_modeline;
+            }
+            if (p_secure && (loc == &p_equalprg || loc == &p_formatprg || loc == &p_keywordprg))
+                mp_show_fmt("Warning: %s option changed from modeline",
+                            option_table[index].full_name);
+        }
+    }
+
+    // The operator, possibly after blanks.
+    arg += len;
+    char* p = skip_blanks(arg);
+    int combine = 0;  // '+', '^' or '-' of "+=", "^=", "-="
+    if ((*p == '+' || *p == '^' || *p == '-') && p[1] == '=') combine = *p++;
+    int op = (*p && strchr("=:!&?", *p)) ? (uint8_t)*p : 0;
+    if (op || combine) arg = p;
+    if (op && strchr("?!&", op) && p[1] && !is_blank((uint8_t)p[1])) {
+        *argp = skip_value(p);
+        return e_trailing;
+    }
+
+    // Show the value.
+    if (op == '?' || (prefix == 1 && !(flags & OPT_BOOL) && op != '=' && op != ':' && op != '&')) {
+        if (index < 0) {
+            // PENDING terminal codes: tc_find_code(name of key) - show the
+            // key's code when it exists. Until the table of key codes is kept,
+            // no key has a code.
+            *argp = arg;
+            return e_unknown;
+        }
+        if (*shown) {
+            mp_putc('\n');
+        } else {
+            mp_clear_cmdline();
+            *shown = TRUE;
+        }
+        opt_show_one(index);
+        *argp = op == '?' ? arg + 1 : arg;
+        return nullptr;
+    }
+
+    if (flags & OPT_BOOL) {
+        if (op == '=' || op == ':') {
+            *argp = skip_value(arg);
+            return e_invarg;
+        }
+        int current = *(int16_t*)loc;
+        int value;
+        if (op == '!')
+            value = !current;
+        else if (op == '&')
+            value = opt_default_number(index) != 0;
+        else
+            value = prefix == 2 ? !current : prefix;
+        *argp = op ? arg + 1 : arg;
+        return opt_set_bool(index, value);
+    }
+
+    if (!op || !strchr("=:&", op) || prefix != 1) {
+        *argp = skip_value(arg);
+        return e_invarg;
+    }
+
+    if (index < 0) return set_key_code(key, op, arg + 1, argp);
+
+    if (flags & OPT_NUMBER) {
+        int32_t* varp = (int32_t*)loc;
+        int32_t value;
+        if (op == '&') {
+            value = opt_default_number(index);
+            *argp = arg + 1;
+        } else {
+            char* end;
+            const char* err = typed_number_value(arg + 1, varp, &value, &end);
+            if (err) {
+                *argp = skip_value(arg);
+                return err;
+            }
+            *argp = end;
+            if (varp == &p_wildcharm && value == 0) return e_invarg;
+            if (combine == '+') value = *varp + value;
+            else if (combine == '^') value = *varp * value;
+            else if (combine == '-') value = *varp - value;
+        }
+        return opt_set_number(index, error_buffer, value, loc);
+    }
+
+    // A string option.
+    char** varp = (char**)loc;
+    char* old_value = *varp;
+    char* new_value;
+    if (op == '&') {
+        new_value = text_save(opt_default_value(index) ? opt_default_value(index) : "");
+        *argp = arg + 1;
+    } else {
+        char* end;
+        new_value = typed_string_value(arg + 1, index, &end);
+        *argp = end;
+        if (new_value && combine) {
+            char* combined = combined_value(old_value ? old_value : "", new_value, combine,
+                                            (flags & OPT_COMMA) != 0);
+            mem_free(new_value);
+            new_value = combined;
+        }
+        // Environment variables and "~" in file names.
+        if (new_value && (flags & OPT_EXPAND) &&
+            (strchr(new_value, '$') || strchr(new_value, '~'))) {
+            char expanded[EXPAND_BUFFER_SIZE];
+            env_expand(new_value, expanded, EXPAND_BUFFER_SIZE);
+            char* copy = text_save(expanded);
+            mem_free(new_value);
+            new_value = copy;
+        }
+    }
+    if (!new_value) return e_stop;
+    return opt_check_string(index, new_value, error_buffer, old_value, varp);
+}
+
+int opt_set_command(char* arg, int from_modeline) {
+    arg = skip_blanks(arg);
+    if (!*arg) {
+        opt_show(0);
+        return OK;
+    }
+    int shown = FALSE;
+    char error_buffer[ERROR_BUFFER_SIZE];
+    while (*arg) {
+        char* start = arg;
+        const char* err = opt_set_item(&arg, from_modeline, &shown, error_buffer);
+        if (err) {
+            if (*err) {
+                char line[IO_BUFFER_SIZE];
+                opt_set_error_text(line, sizeof line, err, start, arg);
+                ++hit_return_deferred;
+                mp_error(line);
+                --hit_return_deferred;
+            }
+            return FAIL;
+        }
+        // On to the next item.
+        arg = skip_blanks(skip_value(arg));
+        for (int i = 0; i < 2 && *arg == '='; ++i) arg = skip_blanks(skip_value(arg));
+    }
+    return OK;
+}
+
+// ---------------------------------------------------------------------------
+// Setting options from program code
+
+void opt_set_by_name(const char* name, int32_t number, const char* string) {
+    int index = opt_find(name);
+    if (index < 0) {
+        mp_error_str("Unknown option: %s", name);
+        return;
+    }
+    void* loc = opt_value_loc(index);
+    if (!loc) return;
+    char error_buffer[ERROR_BUFFER_SIZE];
+    const char* err;
+    uint16_t flags = option_table[index].flags;
+    if (flags & OPT_BOOL) {
+        err = opt_set_bool(index, number);
+    } else if (flags & OPT_NUMBER) {
+        err = opt_set_number(index, error_buffer, number, loc);
+    } else {
+        char* value = text_save(string ? string : "");
+        if (!value) return;
+        err = opt_check_string(index, value, error_buffer, *(char**)loc, loc);
+    }
+    if (err) mp_error(err);
+}
+
+void opt_set_string_direct(int index, const char* name, const char* value, int free_old) {
+    if (index < 0) index = opt_find(name);
+    if (index < 0) return;
+    char** loc = (char**)opt_value_loc(index);
+    if (!loc) return;
+    char* copy = text_save(value ? value : "");
+    if (!copy) return;
+    if (free_old) opt_free_value(index, *loc);
+    *loc = copy;
+    opt_mark_owned(index);
+}
+
+int opt_was_set(const char* name) {
+    int index = opt_find(name);
+    return index >= 0 && (option_table[index].flags & OPT_WAS_SET) != 0;
+}
+
+int opt_shortmess_has(int flag) {
+    if (!p_shortmess || !flag) return FALSE;
+    return strchr(p_shortmess, flag) != nullptr ||
+           (strchr(p_shortmess, 'a') != nullptr && strchr("rmfixlnw", flag) != nullptr);
+}
+
+int opt_can_backspace(int what) {
+    const char* bs = p_backspace ? p_backspace : "";
+    if (bs[0] >= '0' && bs[0] <= '2' && !bs[1]) {
+        if (bs[0] == '0') return FALSE;
+        if (bs[0] == '1') return what != 's';
+        return TRUE;
+    }
+    return what && strchr(bs, what) != nullptr;
+}

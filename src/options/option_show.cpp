@@ -1,0 +1,176 @@
+// Showing options: the value as text, the listings of ":set" and the option
+// lines written for ":mkexrc".
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "display/message.h"
+#include "display/screen.h"
+#include "excmds/source.h"
+#include "input/keycodes.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
+#include "options/option_internal.h"
+#include "util/chars.h"
+
+#define ITEM_SHORT_CELLS 17
+#define LIST_COLUMN_WIDTH 20
+
+static char value_buffer[NAME_BUFFER_SIZE];
+
+static void append(char* out, size_t* len, const char* text) {
+    size_t n = strlen(text);
+    if (*len + n >= NAME_BUFFER_SIZE) n = NAME_BUFFER_SIZE - 1 - *len;
+    memcpy(out + *len, text, n);
+    *len += n;
+    out[*len] = 0;
+}
+
+// A key typed for 'wildchar' or 'wildcharm': its name, or the character in
+// printable form.
+static const char* key_text(int key) {
+    if (key >= 256 || key_table_index(key) >= 0) return key_to_name(key, 0);
+    return char_form(key);
+}
+
+char* opt_value_string(int index) {
+    value_buffer[0] = 0;
+    void* loc = opt_value_loc(index);
+    if (!loc) return value_buffer;
+    uint16_t flags = option_table[index].flags;
+    if (flags & OPT_BOOL) {
+        snprintf(value_buffer, sizeof value_buffer, "%d", *(int16_t*)loc);
+    } else if (flags & OPT_NUMBER) {
+        int32_t n = *(int32_t*)loc;
+        if (loc == &p_wildchar || loc == &p_wildcharm)
+            snprintf(value_buffer, sizeof value_buffer, "%s", key_text(n));
+        else
+            snprintf(value_buffer, sizeof value_buffer, "%ld", (long)n);
+    } else {
+        const char* s = *(char**)loc;
+        if (!s) s = "";
+        if (loc == &p_pastetoggle) {
+            // Special keys in the value are shown by their names.
+            size_t len = 0;
+            for (const uint8_t* p = (const uint8_t*)s; *p; ++p) {
+                if (*p == KEY_LEAD && p[1] && p[2]) {
+                    int modifiers = 0;
+                    if (p[1] == KEY_SUB_MODIFIER) {
+                        modifiers = p[2];
+                        p += 3;
+                        if (*p != KEY_LEAD || !p[1] || !p[2]) break;
+                    }
+                    if (p[1] == KEY_SUB_LEAD && p[2] == KEY_FILLER) {
+                        char byte[2] = {(char)KEY_LEAD, 0};
+                        append(value_buffer, &len, byte);
+                    } else {
+                        append(value_buffer, &len, key_to_name(KEY_CODE(p[1], p[2]), modifiers));
+                    }
+                    p += 2;
+                } else {
+                    char byte[2] = {(char)*p, 0};
+                    append(value_buffer, &len, byte);
+                }
+            }
+        } else {
+            // PENDING startup: for options with OPT_EXPAND, show the home
+            // directory as "~" (env_shorten_home) instead of copying.
+            snprintf(value_buffer, sizeof value_buffer, "%s", s);
+        }
+    }
+    return value_buffer;
+}
+
+// The text of one listed item: "  name" or "noname" for a boolean,
+// "  name=value" for the others.
+static std::string item_text(int index) {
+    const OptionDef& def = option_table[index];
+    void* loc = opt_value_loc(index);
+    std::string text;
+    if (def.flags & OPT_BOOL) {
+        text = (loc && *(int16_t*)loc) ? "  " : "no";
+        text += def.full_name;
+    } else {
+        text = "  ";
+        text += def.full_name;
+        text += '=';
+        text += opt_value_string(index);
+    }
+    return text;
+}
+
+void opt_show_one(int index) { mp_put_trans(item_text(index).c_str()); }
+
+static int listed(int index, int kind) {
+    if (!opt_value_loc(index)) return FALSE;
+    if (kind == 2) return opt_is_term_code(index);
+    if (opt_is_term_code(index)) return FALSE;
+    return kind != 0 || opt_differs_from_default(index);
+}
+
+void opt_list_rows(int kind, int columns, int (*emit)(const char* row, void* context),
+                   void* context) {
+    std::vector<int> short_items, long_items;
+    for (int i = 0; i < option_count; ++i) {
+        if (!listed(i, kind)) continue;
+        int cells = text_cells(item_text(i).c_str());
+        if ((option_table[i].flags & OPT_BOOL) || cells <= ITEM_SHORT_CELLS)
+            short_items.push_back(i);
+        else
+            long_items.push_back(i);
+    }
+
+    // Short items run down the columns.
+    int column_count = columns / LIST_COLUMN_WIDTH;
+    if (column_count < 1) column_count = 1;
+    int count = (int)short_items.size();
+    int rows = (count + column_count - 1) / column_count;
+    for (int row = 0; row < rows; ++row) {
+        std::string line;
+        int cells = 0;
+        for (int col = 0; col < column_count; ++col) {
+            int k = col * rows + row;
+            if (k >= count) break;
+            for (; cells < col * LIST_COLUMN_WIDTH; ++cells) line += ' ';
+            std::string item = item_text(short_items[k]);
+            cells += text_cells(item.c_str());
+            line += item;
+        }
+        if (!emit(line.c_str(), context)) return;
+    }
+    for (int index : long_items)
+        if (!emit(item_text(index).c_str(), context)) return;
+}
+
+static int show_row(const char* row, void*) {
+    mp_putc('\n');
+    mp_put_trans(row);
+    break_check();
+    return !interrupt_pending;
+}
+
+void opt_show(int kind) {
+    mp_puts_heading(kind == 2 ? "\n--- Terminal codes ---" : "\n--- Options ---");
+    opt_list_rows(kind, screen_columns, show_row, nullptr);
+}
+
+int opt_write_all(FILE* file) {
+    for (int i = 0; i < option_count && !opt_is_term_code(i); ++i) {
+        const OptionDef& def = option_table[i];
+        void* loc = opt_value_loc(i);
+        if (!loc || (def.flags & OPT_NO_MKRC) || !opt_differs_from_default(i)) continue;
+        int ok;
+        if (def.flags & OPT_BOOL) {
+            ok = fprintf(file, "set %s%s", *(int16_t*)loc ? "" : "no", def.full_name) >= 0;
+        } else if (def.flags & OPT_NUMBER) {
+            ok = fprintf(file, "set %s=%ld", def.full_name, (long)*(int32_t*)loc) >= 0;
+        } else {
+            const char* s = *(char**)loc;
+            ok = fprintf(file, "set %s=", def.full_name) >= 0 &&
+                 map_write_escaped(file, s ? s : "", TRUE) == OK;
+        }
+        if (!ok || rc_put_line_end(file) == FAIL) return FALSE;
+    }
+    return TRUE;
+}
