@@ -237,6 +237,8 @@ void mp_clear_to_end() {
 }
 
 void mp_clear_cmdline() {
+    // Without a screen there is no command line to clear: a new line starts.
+    if (!mp_screen_usable() && line_has_output && mp_col > 0) write_without_screen("\n");
     mp_row = command_row;
     mp_col = 0;
     mp_clear_to_end();

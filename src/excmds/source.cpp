@@ -55,7 +55,11 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
         }
     }
     if (!f) {
-        if (p_verbose > 0) mp_error_str("could not source \"%s\"", name);
+        if (p_verbose > 0) {
+            char text[NAME_BUFFER_SIZE + 20];
+            snprintf(text, sizeof text, "could not source \"%s\"", name);
+            mp_show(text);
+        }
         mem_free(expanded);
         return FAIL;
     }

@@ -105,15 +105,13 @@ static int add_name(const char* name, char*** list, int* count, int* room) {
 
 // Flags as for path_expand_list: 1 directories wanted.
 int os_expand_wildcards(const char* path, int flags, char*** list, int* count, int* room) {
-    // Copy up to the first component holding a wildcard; "\*" is part of a name.
+    // Copy up to the first component holding a wildcard. A backslash is a
+    // path separator, also before a wildcard: a DOS name cannot hold "*" or
+    // "?", so there is nothing to escape.
     std::string p = path;
     size_t start = 0, i = 0;
     bool wild = false;
     for (; i < p.size(); ++i) {
-        if (p[i] == '\\' && i + 1 < p.size() && (p[i + 1] == '*' || p[i + 1] == '?')) {
-            ++i;
-            continue;
-        }
         if (p[i] == '/' || p[i] == '\\' || (i == 1 && p[i] == ':')) {
             if (wild) break;
             start = i + 1;
