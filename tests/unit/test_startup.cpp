@@ -24,21 +24,15 @@
 #include "startup/startup.h"
 #include "startup/version.h"
 #include "util/memory.h"
+#include "temp_dir.h"
 
 namespace {
 
 // A fresh editor state: one window on one buffer, default options, and a
 // temporary current directory that is also $HOME.
-struct Editor : ::testing::Test {
-    std::string dir;
-    std::string old_cwd;
-
+struct Editor : TempDirTest {
     void SetUp() override {
-        char tmpl[] = "/tmp/kez-start-XXXXXX";
-        dir = mkdtemp(tmpl);
-        char buf[1024];
-        old_cwd = getcwd(buf, sizeof buf);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        TempDirTest::SetUp();
         setenv("HOME", dir.c_str(), 1);
         unsetenv("KEZ");
         unsetenv("KEZRUNTIME");
@@ -74,19 +68,7 @@ struct Editor : ::testing::Test {
         cur_buffer = nullptr;
         mem_free(home_dir);
         home_dir = nullptr;
-        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
-        std::string cmd = "rm -rf " + dir;
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    void touch(const std::string& name) {
-        FILE* f = fopen(name.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        fclose(f);
-    }
-    std::string dos(const std::string& host) {
-        char b[DOS_PATH_MAX];
-        dos_from_host(host.c_str(), b, sizeof b);
-        return b;
+        TempDirTest::TearDown();
     }
     // Parses a command line given as words after the program name.
     StartupArgs parse(std::vector<std::string> words) {
