@@ -60,6 +60,7 @@ struct Editor : TempDirTest {
             first_buffer = b->next;
             mem_free(b->full_name);
             mem_free(b->short_name);
+            opt_free_buffer_options(b);
             mem_free(b);
         }
         last_window = nullptr;
@@ -223,6 +224,7 @@ TEST_F(Editor, OneFullPathChangesTheCurrentDirectory) {
 }
 
 TEST_F(Editor, SuffixesMatchTheEndIgnoringCase) {
+    char* saved = p_suffixes;
     p_suffixes = (char*)".bak,~,.o,.h";
     EXPECT_TRUE(path_has_suffix("x.BAK"));
     EXPECT_TRUE(path_has_suffix("x~"));
@@ -231,6 +233,7 @@ TEST_F(Editor, SuffixesMatchTheEndIgnoringCase) {
     EXPECT_FALSE(path_has_suffix("h"));
     p_suffixes = (char*)",.o";  // an empty item ends the search
     EXPECT_FALSE(path_has_suffix("a.o"));
+    p_suffixes = saved;
 }
 
 TEST_F(Editor, PathCompare) {
@@ -306,6 +309,7 @@ TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
     unsetenv("HOME");
     unsetenv("KEZ");
     unsetenv("KEZRUNTIME");
+    char* saved_helpfile = p_helpfile;
     p_helpfile = (char*)"$KEZRUNTIME\\doc\\help.txt";  // with "$": not used as the place
     mkdir("inst", 0755);
     mkdir("inst/runtime", 0755);
@@ -320,6 +324,7 @@ TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
     mem_free((void*)v);
     mem_free(program_path);
     program_path = nullptr;
+    p_helpfile = saved_helpfile;
 }
 
 TEST_F(Editor, HomeShownAsTilde) {
