@@ -13,6 +13,8 @@
 #include "excmds/source.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
+#include "startup/env.h"
+#include "startup/globals.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -134,8 +136,7 @@ const char* opt_set_bool(int index, int value) {
     if (varp == &p_compatible) {
         opt_compatible_changed();
     } else if (b && varp == &b->p_readonly) {
-        // PENDING startup: when 'readonly' is switched off, clear
-        // `readonly_mode` (the editor was started read-only).
+        if (!value) readonly_mode = FALSE;
     } else if (b && varp == &b->p_binary) {
         if (value && !old) {
             binary_saved_textwidth = b->p_textwidth;
@@ -515,9 +516,16 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
     } else if (is_class_option(varp)) {
         if (classes_build() == FAIL) errmsg = e_invarg;
     } else if (varp == &p_helpfile) {
-        // PENDING startup: when the editor itself set the environment
-        // variables KEZ and KEZRUNTIME, clear them so that they are computed
-        // again from the new 'helpfile'.
+        // Variables the editor set itself are computed again from the new
+        // value when next asked for.
+        if (env_kez_set_by_editor) {
+            unsetenv("KEZ");
+            env_kez_set_by_editor = FALSE;
+        }
+        if (env_kezruntime_set_by_editor) {
+            unsetenv("KEZRUNTIME");
+            env_kezruntime_set_by_editor = FALSE;
+        }
     } else if (varp == &p_highlight) {
         // PENDING highlight groups: if hlg_occasions_changed() fails,
         // errmsg = "Invalid argument".

@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/help.h"
+#include "gui/os_services.h"
 #include "options/option_internal.h"
 #include "startup/env.h"
 #include "util/chars.h"
@@ -75,10 +76,8 @@ void opt_init_startup() {
     for (int i = 0; i < option_count; ++i) option_table[i].flags &= (uint16_t)~OPT_WAS_SET;
 
     // The shell from the environment.
-    // PENDING platform: read the variables through os_getenv once the
-    // platform layer has it.
-    const char* shell = getenv("SHELL");
-    if (!shell || !*shell) shell = getenv("COMSPEC");
+    const char* shell = os_getenv("SHELL");
+    if (!shell || !*shell) shell = os_getenv("COMSPEC");
     if (shell && *shell) {
         char* copy = text_save(shell);
         if (copy) set_owned_default(opt_find("shell"), copy);

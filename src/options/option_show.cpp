@@ -12,6 +12,7 @@
 #include "input/mappings.h"
 #include "input/typeahead.h"
 #include "options/option_internal.h"
+#include "startup/env.h"
 #include "util/chars.h"
 
 #define ITEM_SHORT_CELLS 17
@@ -74,9 +75,10 @@ char* opt_value_string(int index) {
                 }
             }
         } else {
-            // PENDING startup: for options with OPT_EXPAND, show the home
-            // directory as "~" (env_shorten_home) instead of copying.
-            snprintf(value_buffer, sizeof value_buffer, "%s", s);
+            if (option_table[index].flags & OPT_EXPAND)
+                env_shorten_home(nullptr, s, value_buffer, (int)sizeof value_buffer, FALSE);
+            else
+                snprintf(value_buffer, sizeof value_buffer, "%s", s);
         }
     }
     return value_buffer;

@@ -414,3 +414,24 @@ TEST(Version, FeatureWordsWrapWithoutSplitting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Editor, OptionsThatResetStartupState) {
+    readonly_mode = TRUE;
+    char arg[] = "noreadonly";
+    opt_set_command(arg, FALSE);
+    EXPECT_FALSE(readonly_mode);
+
+    // KEZRUNTIME found by the editor is computed again after 'helpfile' changes.
+    unsetenv("KEZRUNTIME");
+    int must_free = 0;
+    const char* v = env_get("KEZRUNTIME", &must_free);
+    if (must_free) mem_free((void*)v);
+    ASSERT_NE(getenv("KEZRUNTIME"), nullptr);
+    char arg2[] = "helpfile=C:\\doc\\help.txt";
+    opt_set_command(arg2, FALSE);
+    EXPECT_EQ(getenv("KEZRUNTIME"), nullptr);
+}
+
+}  // namespace
