@@ -302,6 +302,50 @@ static int write_block(BlockFile* bf, Block* b) {
     return result;
 }
 
+// Writes `b` (changed and unlocked, the next to leave memory) together
+// with the changed, unlocked blocks that follow it towards the front of the
+// used list, as long as they go to the pages right after it: one write
+// instead of many while a file being read in streams out to the swap file.
+// The others stay in memory, no longer changed.
+#define WRITE_RUN_PAGES 16
+static int write_run(BlockFile* bf, Block* b) {
+    static char run[WRITE_RUN_PAGES * BF_PAGE_SIZE];
+    if (bf->page_size != BF_PAGE_SIZE || b->page_count > WRITE_RUN_PAGES) return write_block(bf, b);
+    if (b->number < 0 && assign_number(bf, b) == FAIL) return FAIL;
+    if (b->number != bf->pages_in_file) return write_block(bf, b);
+    Block* members[WRITE_RUN_PAGES];
+    int count = 1;
+    int pages = b->page_count;
+    members[0] = b;
+    memcpy(run, b->data, (size_t)pages * BF_PAGE_SIZE);
+    for (Block* c = b->lru_prev; c; c = c->lru_prev) {
+        if ((c->flags & BLOCK_IN_USE) || !(c->flags & BLOCK_CHANGED) ||
+            pages + c->page_count > WRITE_RUN_PAGES)
+            break;
+        // Locked while it belongs to the run: giving a number allocates,
+        // and the allocator may release blocks.
+        c->flags |= BLOCK_IN_USE;
+        members[count++] = c;
+        int32_t next = b->number + pages;
+        // A block without a place gets the next one only when that is the
+        // end of the file and no freed pages come first.
+        if (c->number < 0 && !bf->free_list && bf->next_positive == next) assign_number(bf, c);
+        if (c->number != next) {
+            --count;
+            c->flags &= (uint8_t)~BLOCK_IN_USE;
+            break;
+        }
+        memcpy(run + (size_t)pages * BF_PAGE_SIZE, c->data, (size_t)c->page_count * BF_PAGE_SIZE);
+        pages += c->page_count;
+    }
+    int result = write_pages(bf, b->number, run, pages);
+    for (int i = 0; i < count; ++i) {
+        if (result == OK) members[i]->flags &= (uint8_t)~BLOCK_CHANGED;
+        if (i > 0) members[i]->flags &= (uint8_t)~BLOCK_IN_USE;
+    }
+    return result;
+}
+
 // ---- releasing ----
 
 static Buffer* owner_of(BlockFile* bf) {
@@ -326,7 +370,12 @@ static Block* release_one(BlockFile* bf, int page_count) {
     Block* b = bf->lru_last;
     while (b && (b->flags & BLOCK_IN_USE)) b = b->lru_prev;
     if (!b) return nullptr;
-    if ((b->flags & BLOCK_CHANGED) && write_block(bf, b) == FAIL) return nullptr;
+    if (b->flags & BLOCK_CHANGED) {
+        b->flags |= BLOCK_IN_USE;  // not to be released while it is written
+        int written = write_run(bf, b);
+        b->flags &= (uint8_t)~BLOCK_IN_USE;
+        if (written == FAIL) return nullptr;
+    }
     lru_remove(bf, b);
     hash_remove(bf, b);
     if (b->page_count != page_count) {
@@ -507,6 +556,9 @@ int bf_sync(BlockFile* bf, int flags) {
 // ---- number translations ----
 
 int32_t bf_translate(BlockFile* bf, int32_t old_number) {
+    // A block that still has this number in memory has not been given a
+    // place (negative numbers are never used twice): no need to search.
+    if (bf_lookup(bf, old_number)) return old_number;
     NumberTranslation** bucket = &bf->translations[hash_of(old_number)];
     NumberTranslation* t = *bucket;
     while (t && t->old_number != old_number) t = t->next;

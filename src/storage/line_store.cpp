@@ -568,8 +568,17 @@ static int insert_line(Buffer* buf, LineNr lnum, const char* text, int32_t len, 
     if (first_marked_hint && first_marked_hint > lnum) first_marked_hint = lnum + 1;
     int32_t room_needed = len + 2;
 
-    Block* b = ml_find_block(buf, lnum == 0 ? 1 : lnum, ML_INSERT);
-    if (!b) return FAIL;
+    LineNr find = lnum == 0 ? 1 : lnum;
+    Block* b;
+    if (ls->locked_block && find >= ls->locked_first_line && find <= ls->locked_last_line) {
+        // The common case of lines inserted one after another.
+        b = ls->locked_block;
+        ++ls->locked_uncounted;
+        ++ls->locked_last_line;
+    } else {
+        b = ml_find_block(buf, find, ML_INSERT);
+        if (!b) return FAIL;
+    }
     ls->flags &= (int16_t)~LS_EMPTY_BUFFER;
     int slot = lnum - ls->locked_first_line;
     int lines_in_block = ls->locked_last_line - ls->locked_first_line;
