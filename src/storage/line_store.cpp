@@ -637,9 +637,10 @@ int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading) 
     // locked block) may move or go away while the line is inserted.
     char* copy = nullptr;
     Block* locked = ls->locked_block;
+    uintptr_t at = (uintptr_t)text;
     if ((ls->cached_lnum && text == ls->cached_line) ||
-        (locked && text >= locked->data &&
-         text < locked->data + (size_t)locked->page_count * ls->block_file->page_size)) {
+        (locked && at >= (uintptr_t)locked->data &&
+         at < (uintptr_t)locked->data + (size_t)locked->page_count * ls->block_file->page_size)) {
         copy = len > 0 ? text_save_n(text, len - 1) : text_save(text);
         if (!copy) return FAIL;
         text = copy;
@@ -682,6 +683,7 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
         // (and every pointer block that becomes empty).
         bf_free(bf, b);
         ls->locked_block = nullptr;
+        ls->flags &= (int16_t)~(LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
         if (!(ls->flags & LS_COPY_CHANGED)) ls->cached_lnum = 0;
         int32_t uncounted = ls->locked_uncounted;
         ls->locked_uncounted = 0;
