@@ -24,3 +24,8 @@ const char* os_getenv(const char* name);
 int os_program_path(char* buf, int len);
 void os_errmsg_collect(const char* text);
 void os_errmsg_show();
+// The host name ("PC (16 bits Kez)"), the user name (empty) and the id of
+// the running task.
+void os_host_name(char* buf, int len);
+void os_user_name(char* buf);
+int32_t os_process_id();

@@ -1,4 +1,577 @@
+// The block file: a cache of blocks in memory in front of the swap file.
+//
+// Blocks in memory sit in the used list (most recently used first) and in a
+// hash table by number.  A block handed out by bf_get or bf_new is locked
+// (BLOCK_IN_USE) until bf_put: a locked block is never written away or
+// moved.  When 'maxmem' or 'maxmemtot' is reached, the least recently used
+// unlocked block is written (if changed) and its memory reused.
+//
+// The allocator may call bf_release_all from inside any allocation,
+// including allocations made here; every allocation is therefore made while
+// the lists are consistent, and a block being written is locked for the
+// time of the write.
 #include "storage/block_file.h"
 
-// No block file keeps memory yet, so there is nothing to release.
-int bf_release_all() { return FALSE; }
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "gui/os_services.h"
+#include "input/typeahead.h"
+#include "options/option_vars.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
+#include "storage/line_store.h"
+#include "storage/swap.h"
+#include "util/memory.h"
+
+int32_t total_block_memory;
+int16_t release_blocked;
+int16_t swap_write_error_shown;
+
+// ---- lists ----
+
+static int hash_of(int32_t number) { return (int)((uint32_t)number & (BF_HASH_SIZE - 1)); }
+
+static void hash_insert(BlockFile* bf, Block* b) {
+    Block** bucket = &bf->hash[hash_of(b->number)];
+    b->hash_prev = nullptr;
+    b->hash_next = *bucket;
+    if (*bucket) (*bucket)->hash_prev = b;
+    *bucket = b;
+}
+
+static void hash_remove(BlockFile* bf, Block* b) {
+    if (b->hash_prev) b->hash_prev->hash_next = b->hash_next;
+    else bf->hash[hash_of(b->number)] = b->hash_next;
+    if (b->hash_next) b->hash_next->hash_prev = b->hash_prev;
+    b->hash_next = b->hash_prev = nullptr;
+}
+
+Block* bf_lookup(BlockFile* bf, int32_t number) {
+    Block* b = bf->hash[hash_of(number)];
+    while (b && b->number != number) b = b->hash_next;
+    return b;
+}
+
+static int32_t block_bytes(BlockFile* bf, Block* b) { return (int32_t)b->page_count * bf->page_size; }
+
+// Puts a block at the front of the used list.
+static void lru_insert_front(BlockFile* bf, Block* b) {
+    b->lru_prev = nullptr;
+    b->lru_next = bf->lru_first;
+    if (bf->lru_first) bf->lru_first->lru_prev = b;
+    else bf->lru_last = b;
+    bf->lru_first = b;
+    bf->used_pages += b->page_count;
+    total_block_memory += block_bytes(bf, b);
+}
+
+static void lru_remove(BlockFile* bf, Block* b) {
+    if (b->lru_prev) b->lru_prev->lru_next = b->lru_next;
+    else bf->lru_first = b->lru_next;
+    if (b->lru_next) b->lru_next->lru_prev = b->lru_prev;
+    else bf->lru_last = b->lru_prev;
+    b->lru_next = b->lru_prev = nullptr;
+    bf->used_pages -= b->page_count;
+    total_block_memory -= block_bytes(bf, b);
+}
+
+static void free_block(Block* b) {
+    mem_free(b->data);
+    mem_free(b);
+}
+
+// A block record with data for `page_count` pages, not in any list.
+static Block* alloc_block(BlockFile* bf, int page_count) {
+    Block* b = (Block*)mem_alloc_clear(sizeof(Block));
+    if (!b) return nullptr;
+    b->data = (char*)mem_alloc_report((int32_t)page_count * bf->page_size);
+    if (!b->data) {
+        mem_free(b);
+        return nullptr;
+    }
+    b->page_count = (int16_t)page_count;
+    return b;
+}
+
+// ---- opening and closing ----
+
+static void free_names(BlockFile* bf) {
+    mem_free(bf->file_name);
+    mem_free(bf->full_name);
+    bf->file_name = nullptr;
+    bf->full_name = nullptr;
+}
+
+// Opens the file of a block file: created and truncated for reading and
+// writing, or for reading only.  On failure the block file has no file.
+static int open_handle(BlockFile* bf, const char* name, int create) {
+    bf->file_name = text_save(name);
+    if (!bf->file_name) return FAIL;
+    bf_set_full_name(bf);
+    bf_use_full_name(bf);
+    int flags = create ? DOS_O_RDWR | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY
+                       : DOS_O_RDONLY | DOS_O_BINARY;
+    int handle = dos_open(bf->file_name, flags, 0600);
+    if (handle < 0 || handle > INT16_MAX) {
+        if (handle >= 0) dos_close(handle);
+        free_names(bf);
+        bf->handle = -1;
+        return FAIL;
+    }
+    bf->handle = (int16_t)handle;
+    return OK;
+}
+
+void bf_set_full_name(BlockFile* bf) {
+    if (!bf->file_name) return;
+    char full[NAME_BUFFER_SIZE];
+    os_absolute_name(bf->file_name, full, sizeof full, FALSE);
+    char* copy = text_save(full);
+    if (!copy) return;
+    mem_free(bf->full_name);
+    bf->full_name = copy;
+}
+
+void bf_use_full_name(BlockFile* bf) {
+    if (!bf->full_name) return;
+    char* copy = text_save(bf->full_name);
+    if (!copy) return;
+    mem_free(bf->file_name);
+    bf->file_name = copy;
+}
+
+BlockFile* bf_open(const char* name, int truncate) {
+    BlockFile* bf = (BlockFile*)mem_alloc_clear(sizeof(BlockFile));
+    if (!bf) return nullptr;
+    bf->handle = -1;
+    bf->page_size = BF_PAGE_SIZE;
+    if (name && open_handle(bf, name, truncate) == FAIL) {
+        mem_free(bf);
+        return nullptr;
+    }
+    int32_t size = 0;
+    if (bf->handle >= 0 && !truncate) size = dos_lseek(bf->handle, 0, DOS_SEEK_END);
+    bf->next_positive = size > 0 ? (int32_t)(((int64_t)size + bf->page_size - 1) / bf->page_size) : 0;
+    bf->next_negative = -1;
+    bf->negative_count = 0;
+    bf->pages_in_file = bf->next_positive;
+    int64_t pages = p_maxmem > 0 ? (int64_t)p_maxmem * 1024 / bf->page_size : 0;
+    bf->max_used_pages = (int16_t)(pages > INT16_MAX ? INT16_MAX : pages);
+    return bf;
+}
+
+int bf_open_file(BlockFile* bf, const char* name) {
+    if (open_handle(bf, name, TRUE) == FAIL) return FAIL;
+    bf->dirty = TRUE;
+    return OK;
+}
+
+static void close_handle(BlockFile* bf) {
+    if (bf->handle < 0) return;
+    if (dos_close(bf->handle) != 0) mp_error("Close error on swap file");
+    bf->handle = -1;
+}
+
+void bf_close(BlockFile* bf, int delete_file) {
+    if (!bf) return;
+    close_handle(bf);
+    if (delete_file && bf->file_name) dos_remove(bf->file_name);
+    while (Block* b = bf->lru_first) {
+        lru_remove(bf, b);
+        free_block(b);
+    }
+    while (Block* f = bf->free_list) {
+        bf->free_list = f->lru_next;
+        mem_free(f);
+    }
+    for (int i = 0; i < BF_HASH_SIZE; ++i) {
+        while (NumberTranslation* t = bf->translations[i]) {
+            bf->translations[i] = t->next;
+            mem_free(t);
+        }
+    }
+    free_names(bf);
+    mem_free(bf);
+}
+
+void bf_close_file(Buffer* buf, int load_lines) {
+    BlockFile* bf = buf->store.block_file;
+    if (!bf || bf->handle < 0) return;
+    if (load_lines) {
+        // Every block must be in memory before the file goes away.
+        release_blocked = TRUE;
+        for (LineNr lnum = 1; lnum <= buf->store.line_count; ++lnum) ml_get(buf, lnum, FALSE);
+        release_blocked = FALSE;
+    }
+    close_handle(bf);
+    if (bf->file_name) {
+        dos_remove(bf->file_name);
+        free_names(bf);
+    }
+}
+
+// ---- writing ----
+
+// Gives a negative block its place in the file: the first free run when it
+// is large enough, else the end of the file.  The old number is kept for
+// bf_translate.
+static int assign_number(BlockFile* bf, Block* b) {
+    if (b->number >= 0) return OK;
+    NumberTranslation* t = (NumberTranslation*)mem_alloc_report(sizeof(NumberTranslation));
+    if (!t) return FAIL;
+    // Only now look at the free list: the allocation may have written other
+    // blocks, which takes pages from it.
+    int32_t number;
+    Block* f = bf->free_list;
+    if (f && f->page_count >= b->page_count) {
+        number = f->number;
+        if (f->page_count == b->page_count) {
+            bf->free_list = f->lru_next;
+            mem_free(f);
+        } else {
+            f->number += b->page_count;
+            f->page_count = (int16_t)(f->page_count - b->page_count);
+        }
+    } else {
+        number = bf->next_positive;
+        bf->next_positive += b->page_count;
+    }
+    t->old_number = b->number;
+    t->new_number = number;
+    NumberTranslation** bucket = &bf->translations[hash_of(t->old_number)];
+    t->prev = nullptr;
+    t->next = *bucket;
+    if (*bucket) (*bucket)->prev = t;
+    *bucket = t;
+    hash_remove(bf, b);
+    b->number = number;
+    hash_insert(bf, b);
+    return OK;
+}
+
+// Writes `pages` pages from `data` at page `number`.
+static int write_pages(BlockFile* bf, int32_t number, const char* data, int pages) {
+    int64_t offset = (int64_t)number * bf->page_size;
+    if (offset > INT32_MAX || dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset) {
+        mp_error("Seek error in swap file write");
+        return FAIL;
+    }
+    uint32_t size = (uint32_t)pages * (uint32_t)bf->page_size;
+    if (dos_write(bf->handle, data, size) != (int32_t)size) {
+        if (!swap_write_error_shown) {
+            swap_write_error_shown = TRUE;
+            mp_error("Write error in swap file");
+        }
+        return FAIL;
+    }
+    swap_write_error_shown = FALSE;
+    if (number + pages > bf->pages_in_file) bf->pages_in_file = number + pages;
+    return OK;
+}
+
+// Writes a block to the file, first giving it a place when it has none.
+// Pages between the end of the file and the block are written first (from
+// the blocks in memory, or as filler), so that the file has no holes.
+static int write_block(BlockFile* bf, Block* b) {
+    if (bf->handle < 0) return FAIL;
+    // Locked while it is written: giving it a number allocates, and the
+    // allocator may release blocks.
+    uint8_t saved_in_use = b->flags & BLOCK_IN_USE;
+    b->flags |= BLOCK_IN_USE;
+    int result = OK;
+    if (b->number < 0 && assign_number(bf, b) == FAIL) result = FAIL;
+    while (result == OK) {
+        Block* w = b;
+        int32_t number = b->number;
+        int pages = b->page_count;
+        if (number > bf->pages_in_file) {
+            number = bf->pages_in_file;
+            w = bf_lookup(bf, number);
+            pages = w ? w->page_count : 1;
+        }
+        if (write_pages(bf, number, w ? w->data : b->data, pages) == FAIL) {
+            result = FAIL;
+            break;
+        }
+        if (w) w->flags &= (uint8_t)~BLOCK_CHANGED;
+        if (w == b) break;
+    }
+    b->flags = (uint8_t)((b->flags & ~BLOCK_IN_USE) | saved_in_use);
+    return result;
+}
+
+// Writes `b` (changed and unlocked, the next to leave memory) together
+// with the changed, unlocked blocks that follow it towards the front of the
+// used list, as long as they go to the pages right after it: one write
+// instead of many while a file being read in streams out to the swap file.
+// The others stay in memory, no longer changed.
+#define WRITE_RUN_PAGES 16
+static int write_run(BlockFile* bf, Block* b) {
+    static char run[WRITE_RUN_PAGES * BF_PAGE_SIZE];
+    if (bf->page_size != BF_PAGE_SIZE || b->page_count > WRITE_RUN_PAGES) return write_block(bf, b);
+    if (b->number < 0 && assign_number(bf, b) == FAIL) return FAIL;
+    if (b->number != bf->pages_in_file) return write_block(bf, b);
+    Block* members[WRITE_RUN_PAGES];
+    int count = 1;
+    int pages = b->page_count;
+    members[0] = b;
+    memcpy(run, b->data, (size_t)pages * BF_PAGE_SIZE);
+    for (Block* c = b->lru_prev; c; c = c->lru_prev) {
+        if ((c->flags & BLOCK_IN_USE) || !(c->flags & BLOCK_CHANGED) ||
+            pages + c->page_count > WRITE_RUN_PAGES)
+            break;
+        // Locked while it belongs to the run: giving a number allocates,
+        // and the allocator may release blocks.
+        c->flags |= BLOCK_IN_USE;
+        members[count++] = c;
+        int32_t next = b->number + pages;
+        // A block without a place gets the next one only when that is the
+        // end of the file and no freed pages come first.
+        if (c->number < 0 && !bf->free_list && bf->next_positive == next) assign_number(bf, c);
+        if (c->number != next) {
+            --count;
+            c->flags &= (uint8_t)~BLOCK_IN_USE;
+            break;
+        }
+        memcpy(run + (size_t)pages * BF_PAGE_SIZE, c->data, (size_t)c->page_count * BF_PAGE_SIZE);
+        pages += c->page_count;
+    }
+    int result = write_pages(bf, b->number, run, pages);
+    for (int i = 0; i < count; ++i) {
+        if (result == OK) members[i]->flags &= (uint8_t)~BLOCK_CHANGED;
+        if (i > 0) members[i]->flags &= (uint8_t)~BLOCK_IN_USE;
+    }
+    return result;
+}
+
+// ---- releasing ----
+
+static Buffer* owner_of(BlockFile* bf) {
+    for (Buffer* buf = first_buffer; buf; buf = buf->next)
+        if (buf->store.block_file == bf) return buf;
+    return nullptr;
+}
+
+// When memory for blocks is used up, takes the least recently used unlocked
+// block out of memory (writing it first when changed) and gives its record,
+// with data for `page_count` pages, for reuse; null when nothing must or can
+// be released.
+static Block* release_one(BlockFile* bf, int page_count) {
+    if (release_blocked) return nullptr;
+    int needed = bf->used_pages >= bf->max_used_pages ||
+                 total_block_memory / 1024 >= p_maxmemtot;
+    if (needed && bf->handle < 0 && p_updatecount != 0) {
+        Buffer* buf = owner_of(bf);
+        if (buf && buf->swap_allowed) sw_open_file(buf);
+    }
+    if (bf->handle < 0 || !needed) return nullptr;
+    Block* b = bf->lru_last;
+    while (b && (b->flags & BLOCK_IN_USE)) b = b->lru_prev;
+    if (!b) return nullptr;
+    if (b->flags & BLOCK_CHANGED) {
+        b->flags |= BLOCK_IN_USE;  // not to be released while it is written
+        int written = write_run(bf, b);
+        b->flags &= (uint8_t)~BLOCK_IN_USE;
+        if (written == FAIL) return nullptr;
+    }
+    lru_remove(bf, b);
+    hash_remove(bf, b);
+    if (b->page_count != page_count) {
+        mem_free(b->data);
+        b->data = (char*)mem_alloc_report((int32_t)page_count * bf->page_size);
+        if (!b->data) {
+            mem_free(b);
+            return nullptr;
+        }
+        b->page_count = (int16_t)page_count;
+    }
+    return b;
+}
+
+int bf_release_all() {
+    if (release_blocked) return FALSE;
+    int released = FALSE;
+    for (Buffer* buf = first_buffer; buf; buf = buf->next) {
+        BlockFile* bf = buf->store.block_file;
+        if (!bf) continue;
+        if (bf->handle < 0 && buf->swap_allowed) sw_open_file(buf);
+        if (bf->handle < 0) continue;
+        Block* b = bf->lru_last;
+        while (b) {
+            if (!(b->flags & BLOCK_IN_USE) &&
+                (!(b->flags & BLOCK_CHANGED) || write_block(bf, b) == OK)) {
+                lru_remove(bf, b);
+                hash_remove(bf, b);
+                free_block(b);
+                released = TRUE;
+                b = bf->lru_last;
+            } else {
+                b = b->lru_prev;
+            }
+        }
+    }
+    return released;
+}
+
+// ---- getting and returning blocks ----
+
+Block* bf_new(BlockFile* bf, int negative, int page_count) {
+    Block* b = release_one(bf, page_count);
+    if (!b) b = alloc_block(bf, page_count);
+    if (!b) return nullptr;
+    // The free list is looked at only after the allocations above, which
+    // may have written blocks and so taken pages from it.
+    Block* f = bf->free_list;
+    if (!negative && f && f->page_count >= page_count) {
+        b->number = f->number;
+        if (f->page_count > page_count) {
+            f->number += page_count;
+            f->page_count = (int16_t)(f->page_count - page_count);
+        } else {
+            bf->free_list = f->lru_next;
+            mem_free(f);
+        }
+    } else if (negative) {
+        b->number = bf->next_negative--;
+        ++bf->negative_count;
+    } else {
+        b->number = bf->next_positive;
+        bf->next_positive += page_count;
+    }
+    b->flags = BLOCK_IN_USE | BLOCK_CHANGED;
+    b->page_count = (int16_t)page_count;
+    bf->dirty = TRUE;
+    memset(b->data, 0, (size_t)page_count * (size_t)bf->page_size);
+    lru_insert_front(bf, b);
+    hash_insert(bf, b);
+    return b;
+}
+
+Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
+    if (number >= bf->next_positive || number <= bf->next_negative) return nullptr;
+    Block* b = bf_lookup(bf, number);
+    if (b) {
+        lru_remove(bf, b);
+        hash_remove(bf, b);
+    } else {
+        // Not in memory: it can only be read when it was written.
+        if (number < 0 || number >= bf->pages_in_file) return nullptr;
+        b = release_one(bf, page_count);
+        if (!b) b = alloc_block(bf, page_count);
+        if (!b) return nullptr;
+        b->number = number;
+        b->page_count = (int16_t)page_count;
+        b->flags = 0;
+        int64_t offset = (int64_t)number * bf->page_size;
+        uint32_t size = (uint32_t)page_count * (uint32_t)bf->page_size;
+        if (bf->handle < 0 || offset > INT32_MAX ||
+            dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset) {
+            mp_error("Seek error in swap file read");
+            free_block(b);
+            return nullptr;
+        }
+        if (dos_read(bf->handle, b->data, size) != (int32_t)size) {
+            mp_error("Read error in swap file");
+            free_block(b);
+            return nullptr;
+        }
+    }
+    b->flags |= BLOCK_IN_USE;
+    lru_insert_front(bf, b);
+    hash_insert(bf, b);
+    return b;
+}
+
+void bf_put(BlockFile* bf, Block* b, int dirty, int in_file) {
+    if (!(b->flags & BLOCK_IN_USE)) mp_error("block was not locked");
+    b->flags &= (uint8_t)~BLOCK_IN_USE;
+    if (dirty) {
+        b->flags |= BLOCK_CHANGED;
+        bf->dirty = TRUE;
+    }
+    if (in_file) assign_number(bf, b);
+}
+
+void bf_free(BlockFile* bf, Block* b) {
+    mem_free(b->data);
+    b->data = nullptr;
+    hash_remove(bf, b);
+    lru_remove(bf, b);
+    if (b->number < 0) {
+        mem_free(b);
+        --bf->negative_count;
+    } else {
+        // Its pages in the file wait in the free list for reuse.
+        b->flags = 0;
+        b->lru_next = bf->free_list;
+        bf->free_list = b;
+    }
+}
+
+// ---- syncing ----
+
+int bf_sync(BlockFile* bf, int flags) {
+    if (bf->handle < 0) {
+        bf->dirty = FALSE;
+        return FAIL;
+    }
+    int failed = FALSE;
+    int stopped = FALSE;
+    Block* b = bf->lru_last;
+    while (b) {
+        int write = (b->flags & BLOCK_CHANGED) &&
+                    (b->number >= 0 || (flags & SYNC_INCLUDE_UNPLACED)) &&
+                    (!(flags & SYNC_HEADER_ONLY) || b->number == 0) &&
+                    (!failed || (b->number >= 0 && b->number < bf->pages_in_file));
+        if (write) {
+            if (write_block(bf, b) == FAIL) {
+                if (failed) {
+                    stopped = TRUE;
+                    break;
+                }
+                failed = TRUE;
+            }
+            if ((flags & SYNC_STOP_ON_KEY) && key_available()) {
+                // The block is still in the list: it was locked while written.
+                stopped = b->lru_prev != nullptr;
+                break;
+            }
+        }
+        b = b->lru_prev;
+    }
+    // A walk over the whole list leaves nothing to write; after a failure
+    // the next sync does not retry at once.  Writing the header alone says
+    // nothing about the other blocks.
+    if (failed || (!stopped && !(flags & SYNC_HEADER_ONLY))) bf->dirty = FALSE;
+
+    if ((flags & SYNC_COMMIT) && p_swapsync && *p_swapsync) {
+        int dup = dos_dup(bf->handle);
+        if (dup >= 0) dos_close(dup);
+    }
+    return failed ? FAIL : OK;
+}
+
+// ---- number translations ----
+
+int32_t bf_translate(BlockFile* bf, int32_t old_number) {
+    // A block that still has this number in memory has not been given a
+    // place (negative numbers are never used twice): no need to search.
+    if (bf_lookup(bf, old_number)) return old_number;
+    NumberTranslation** bucket = &bf->translations[hash_of(old_number)];
+    NumberTranslation* t = *bucket;
+    while (t && t->old_number != old_number) t = t->next;
+    if (!t) return old_number;
+    --bf->negative_count;
+    if (t->prev) t->prev->next = t->next;
+    else *bucket = t->next;
+    if (t->next) t->next->prev = t->prev;
+    int32_t number = t->new_number;
+    mem_free(t);
+    return number;
+}
+
+int bf_need_translation(BlockFile* bf) {
+    return bf->file_name != nullptr && bf->negative_count > 0 ? TRUE : FALSE;
+}

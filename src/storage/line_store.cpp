@@ -1,18 +1,957 @@
-// The line store of a buffer. No buffer holds text until the block tree
-// exists, so every buffer reads as one empty line.
+// The line store: a buffer's lines in a tree of blocks of its block file.
+//
+// Block 1 is the root pointer block; pointer blocks hold entries (child
+// block, lines under it, the child's first line when the entry was set, the
+// child's pages); data blocks hold the lines, the text from the end of the
+// block backwards and an index of offsets from the front.
+//
+// Between calls one data block stays locked (`locked_block`, with the path
+// of pointer blocks that leads to it) and one line may be cached as an
+// owned copy.  Lines inserted into or removed from the locked block are
+// only counted in `locked_uncounted`; the pointer blocks get the count when
+// another block is needed.  That keeps reading consecutive lines and
+// appending lines one after another cheap.
 #include "storage/line_store.h"
 
+#include <cstring>
+
+#include "buffers/buffer_list.h"
 #include "buffers/records.h"
+#include "display/message.h"
+#include "options/option_vars.h"
+#include "startup/globals.h"
+#include "storage/block_file.h"
+#include "util/memory.h"
+
+LineNr first_marked_hint;
+
+// ---- block layout ----
+
+struct DataHeader {
+    uint16_t id;
+    uint16_t free;          // bytes between the end of the index and text_start
+    uint16_t text_start;    // the text of the block's last line
+    uint16_t text_end;      // page count * page size
+    int32_t line_count;
+};
+static_assert(sizeof(DataHeader) == DATA_HEADER_SIZE, "data block header is 12 bytes");
+
+static DataHeader* data_header(char* d) { return (DataHeader*)d; }
+static uint16_t* data_index(char* d) { return (uint16_t*)(d + DATA_HEADER_SIZE); }
+
+static uint16_t get16(const char* p) {
+    uint16_t v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static void put16(char* p, uint16_t v) { memcpy(p, &v, sizeof v); }
+static int32_t get32(const char* p) {
+    int32_t v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+static void put32(char* p, int32_t v) { memcpy(p, &v, sizeof v); }
+
+// Pointer blocks: id, count and capacity, then the entries (not aligned).
+static int pointer_count(const char* d) { return get16(d + 2); }
+static void set_pointer_count(char* d, int n) { put16(d + 2, (uint16_t)n); }
+static int pointer_capacity(const char* d) { return get16(d + 4); }
+static char* entry_at(char* d, int i) { return d + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i; }
+static int32_t entry_block(char* d, int i) { return get32(entry_at(d, i)); }
+static int32_t entry_lines(char* d, int i) { return get32(entry_at(d, i) + 4); }
+static int32_t entry_old_line(char* d, int i) { return get32(entry_at(d, i) + 8); }
+static int entry_pages(char* d, int i) { return (int16_t)get16(entry_at(d, i) + 12); }
+
+static void set_entry(char* d, int i, int32_t block, int32_t lines, int32_t old_line, int pages) {
+    char* e = entry_at(d, i);
+    put32(e, block);
+    put32(e + 4, lines);
+    put32(e + 8, old_line);
+    put16(e + 12, (uint16_t)pages);
+}
+
+static void init_pointer_block(BlockFile* bf, char* d) {
+    put16(d, POINTER_BLOCK_ID);
+    set_pointer_count(d, 0);
+    put16(d + 4, (uint16_t)((bf->page_size - 20) / POINTER_ENTRY_SIZE + 1));
+}
+
+static void init_data_block(char* d, int pages, int page_size) {
+    DataHeader* h = data_header(d);
+    h->id = DATA_BLOCK_ID;
+    h->text_end = h->text_start = (uint16_t)(pages * page_size);
+    h->free = (uint16_t)(h->text_start - DATA_HEADER_SIZE);
+    h->line_count = 0;
+}
+
+// Start and end (exclusive) of line i of a data block.
+static uint16_t line_start(char* d, int i) { return data_index(d)[i] & DATA_INDEX_MASK; }
+static uint16_t line_end(char* d, int i) {
+    return i == 0 ? data_header(d)->text_end : line_start(d, i - 1);
+}
+
+// Adds a line after the last line of a data block that has room for it.
+static void append_to_block(char* d, const char* text, int32_t len, int marked) {
+    DataHeader* h = data_header(d);
+    h->text_start = (uint16_t)(h->text_start - len);
+    h->free = (uint16_t)(h->free - (len + 2));
+    data_index(d)[h->line_count] = (uint16_t)(h->text_start | (marked ? DATA_MARKED : 0));
+    memcpy(d + h->text_start, text, (size_t)len - 1);
+    d[h->text_start + len - 1] = 0;
+    ++h->line_count;
+}
+
+// ---- the path and the locked block ----
+
+static int path_push(LineStore* ls, int32_t block, LineNr low, LineNr high) {
+    if (ls->path_top >= ls->path_size) {
+        int size = ls->path_size + 5;
+        PathEntry* p = (PathEntry*)mem_alloc_report(size * (int32_t)sizeof(PathEntry));
+        if (!p) return FAIL;
+        if (ls->path_top) memcpy(p, ls->path, (size_t)ls->path_top * sizeof(PathEntry));
+        mem_free(ls->path);
+        ls->path = p;
+        ls->path_size = (int16_t)size;
+    }
+    PathEntry* e = &ls->path[ls->path_top++];
+    e->block_number = block;
+    e->low = low;
+    e->high = high;
+    e->index = -1;
+    return OK;
+}
+
+// Adds `amount` to the line counts of the entries along the path, from the
+// top down to the root.
+static void adjust_counts(Buffer* buf, int32_t amount) {
+    LineStore* ls = &buf->store;
+    BlockFile* bf = ls->block_file;
+    for (int i = ls->path_top - 1; i >= 0; --i) {
+        PathEntry* e = &ls->path[i];
+        if (e->index < 0) continue;  // no entry chosen in that block
+        Block* b = bf_get(bf, e->block_number, 1);
+        if (!b) break;
+        if (get16(b->data) != POINTER_BLOCK_ID) {
+            mp_error("pointer block id wrong 2");
+            bf_put(bf, b, FALSE, FALSE);
+            break;
+        }
+        char* entry = entry_at(b->data, e->index) + 4;
+        put32(entry, get32(entry) + amount);
+        e->high += amount;
+        bf_put(bf, b, TRUE, FALSE);
+    }
+}
+
+// Returns the locked block to the block file and enters its uncounted
+// lines into the pointer blocks.
+static void release_locked(Buffer* buf) {
+    LineStore* ls = &buf->store;
+    Block* b = ls->locked_block;
+    int16_t flags = ls->flags;
+    ls->locked_block = nullptr;
+    ls->flags &= (int16_t)~(LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
+    // A cached line that points into the block goes with it.
+    if (!(flags & LS_COPY_CHANGED)) ls->cached_lnum = 0;
+    bf_put(ls->block_file, b, (flags & LS_BLOCK_CHANGED) != 0, (flags & LS_BLOCK_NEEDS_PLACE) != 0);
+    if (ls->locked_uncounted) {
+        int32_t amount = ls->locked_uncounted;
+        ls->locked_uncounted = 0;
+        adjust_counts(buf, amount);
+    }
+}
+
+Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
+    LineStore* ls = &buf->store;
+    BlockFile* bf = ls->block_file;
+    if (!bf) return nullptr;
+    if (ls->locked_block) {
+        if (action != ML_FLUSH && lnum >= ls->locked_first_line && lnum <= ls->locked_last_line) {
+            if (action == ML_INSERT) {
+                ++ls->locked_uncounted;
+                ++ls->locked_last_line;
+            } else if (action == ML_REMOVE) {
+                --ls->locked_uncounted;
+                --ls->locked_last_line;
+            }
+            return ls->locked_block;
+        }
+        release_locked(buf);
+    }
+    if (action == ML_FLUSH) return nullptr;
+
+    int32_t block = 1;
+    int pages = 1;
+    LineNr low = 1;
+    LineNr high = ls->line_count;
+    int top = -1;
+    if (action == ML_FIND) {
+        // Start from the lowest pointer block of the path that holds the line.
+        for (top = ls->path_top - 1; top >= 0; --top)
+            if (ls->path[top].low <= lnum && lnum <= ls->path[top].high) break;
+    }
+    if (top >= 0) {
+        block = ls->path[top].block_number;
+        low = ls->path[top].low;
+        high = ls->path[top].high;
+        ls->path_top = (int16_t)top;
+    } else {
+        ls->path_top = 0;
+    }
+
+    for (;;) {
+        Block* b = bf_get(bf, block, pages);
+        if (!b) break;
+        if (action == ML_INSERT) ++high;
+        else if (action == ML_REMOVE) --high;
+        char* d = b->data;
+        uint16_t id = get16(d);
+        if (id == DATA_BLOCK_ID) {
+            ls->locked_block = b;
+            ls->locked_first_line = low;
+            ls->locked_last_line = high;
+            ls->locked_uncounted = 0;
+            ls->flags &= (int16_t)~(LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
+            return b;
+        }
+        if (id != POINTER_BLOCK_ID) {
+            mp_error("pointer block id wrong");
+            bf_put(bf, b, FALSE, FALSE);
+            break;
+        }
+        if (path_push(ls, block, low, high) == FAIL) {
+            bf_put(bf, b, FALSE, FALSE);
+            break;
+        }
+        int count = pointer_count(d);
+        LineNr first = low;
+        int idx;
+        for (idx = 0; idx < count; ++idx) {
+            int32_t lines = entry_lines(d, idx);
+            if ((int64_t)lnum < (int64_t)first + lines) break;
+            first += lines;
+        }
+        if (idx >= count) {
+            if (lnum > ls->line_count)
+                mp_error_num("line number out of range: %ld past the end", lnum - ls->line_count);
+            else
+                mp_error_num("line count wrong in block %ld", block);
+            bf_put(bf, b, FALSE, FALSE);
+            break;
+        }
+        ls->path[ls->path_top - 1].index = (int16_t)idx;
+        int dirty = FALSE;
+        int32_t child = entry_block(d, idx);
+        int32_t lines = entry_lines(d, idx);
+        if (child < 0) {
+            int32_t placed = bf_translate(bf, child);
+            if (placed != child) {
+                put32(entry_at(d, idx), placed);
+                child = placed;
+                dirty = TRUE;
+            }
+        }
+        if (action == ML_INSERT) {
+            put32(entry_at(d, idx) + 4, lines + 1);
+            dirty = TRUE;
+        } else if (action == ML_REMOVE) {
+            put32(entry_at(d, idx) + 4, lines - 1);
+            dirty = TRUE;
+        }
+        low = first;
+        high = first + lines - 1;
+        pages = entry_pages(d, idx);
+        if (pages < 1) pages = 1;
+        block = child;
+        bf_put(bf, b, dirty, FALSE);
+    }
+
+    // Failed: undo the counts changed on the way down.
+    if (action == ML_REMOVE) adjust_counts(buf, 1);
+    else if (action == ML_INSERT) adjust_counts(buf, -1);
+    ls->path_top = 0;
+    return nullptr;
+}
+
+// ---- reading ----
+
+static char* error_line() {
+    static char fallback[4];
+    char* p = io_buffer ? io_buffer : fallback;
+    strcpy(p, "???");
+    return p;
+}
 
 char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
     static char empty_line[1];
-    empty_line[0] = 0;
-    return empty_line;
+    LineStore* ls = &buf->store;
+    if (lnum > ls->line_count) {
+        mp_error_num("ml_get: invalid lnum: %ld", lnum);
+        return error_line();
+    }
+    if (lnum <= 0) lnum = 1;
+    if (!ls->block_file) {
+        empty_line[0] = 0;
+        return empty_line;
+    }
+    if (ls->cached_lnum != lnum) {
+        ml_flush_cached(buf);
+        Block* b = ml_find_block(buf, lnum, ML_FIND);
+        if (!b) {
+            mp_error_num("ml_get: cannot find line %ld", lnum);
+            return error_line();
+        }
+        ls->cached_line = b->data + line_start(b->data, lnum - ls->locked_first_line);
+        ls->cached_lnum = lnum;
+        ls->flags &= (int16_t)~LS_COPY_CHANGED;
+    }
+    if (will_change) ls->flags |= LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE;
+    return ls->cached_line;
 }
 
-// Closing a store only forgets its (absent) block file.
-void ml_discard(Buffer* buf, int delete_swap) { buf->store.block_file = nullptr; }
+char* ml_get_line(LineNr lnum) { return ml_get(cur_buffer, lnum, FALSE); }
+
+char* ml_get_pos(const Pos* pos) { return ml_get(cur_buffer, pos->lnum, FALSE) + pos->col; }
+
+char* ml_get_curline() { return ml_get(cur_buffer, cur_window->cursor.lnum, FALSE); }
+
+char* ml_get_cursor() { return ml_get_curline() + cur_window->cursor.col; }
+
+int ml_line_is_copy() { return (cur_buffer->store.flags & LS_COPY_CHANGED) ? TRUE : FALSE; }
+
+// ---- inserting ----
+
+static int insert_line(Buffer* buf, LineNr lnum, const char* text, int32_t len, int for_reading,
+                       int marked);
+static int remove_line(Buffer* buf, LineNr lnum, int message);
+static int change_line(Buffer* buf, LineNr lnum, char* text, int copy);
+
+#define MAX_SPARE_POINTERS 40
+
+// Splits the locked data block `b` for a line that does not fit; see
+// insert_line for the arguments.  `slot` is the line after which the new
+// line goes (-1: in front of the first).
+static int split_block(Buffer* buf, Block* b, LineNr lnum, int slot, const char* text, int32_t len,
+                       int for_reading, int marked) {
+    LineStore* ls = &buf->store;
+    BlockFile* bf = ls->block_file;
+    char* d = b->data;
+    DataHeader* h = data_header(d);
+    uint16_t* index = data_index(d);
+    int count = h->line_count;
+
+    // Where the new line goes.  A new block in front takes just the new
+    // line; a new block after the old one takes the lines after the
+    // insertion point and, when it does not fit in the old block, the new
+    // line in front of them.
+    int new_left = slot < 0;
+    int line_left = FALSE;   // the new line goes at the end of the left block
+    int line_right = FALSE;  // the new line goes first in the right block
+    int moved_lines = 0;
+    int32_t moved_bytes = 0;
+    int32_t moved_total = 0;
+    int32_t room = len + 2;
+    if (new_left) {
+        line_left = TRUE;
+    } else {
+        moved_lines = count - slot - 1;
+        if (moved_lines == 0) {
+            line_right = TRUE;
+        } else {
+            moved_bytes = line_start(d, slot) - h->text_start;
+            moved_total = moved_bytes + 2 * moved_lines;
+            if (h->free + moved_total >= room) {
+                line_left = TRUE;
+                room = moved_total;
+            } else if (room + moved_total <= DATA_MAX_PAGES * bf->page_size - DATA_HEADER_SIZE) {
+                line_right = TRUE;
+                room += moved_total;
+            } else {
+                // Both would not fit in one block: the lines move now and the
+                // new line follows in a block of its own.
+                room = moved_total;
+            }
+        }
+    }
+    int with_line = line_left || line_right;
+    if (!with_line) {
+        --ls->locked_uncounted;
+        --ls->locked_last_line;
+        --ls->line_count;
+    }
+    int pages = (room + DATA_HEADER_SIZE + bf->page_size - 1) / bf->page_size;
+
+    // Every pointer block on the path that is full splits as well (block 1
+    // needs two new blocks).  All new blocks are made before anything
+    // changes, so that running out of memory leaves the tree as it was.
+    int spare_needed = 0;
+    for (int si = ls->path_top - 1; si >= 0; --si) {
+        Block* pb = bf_get(bf, ls->path[si].block_number, 1);
+        if (!pb) goto undo;
+        int full = get16(pb->data) == POINTER_BLOCK_ID &&
+                   pointer_count(pb->data) >= pointer_capacity(pb->data);
+        bf_put(bf, pb, FALSE, FALSE);
+        if (!full) break;
+        spare_needed += ls->path[si].block_number == 1 ? 2 : 1;
+    }
+    if (spare_needed > MAX_SPARE_POINTERS) {
+        mp_error("Updated too many blocks?");
+        goto undo;
+    }
+    {
+        Block* spare[MAX_SPARE_POINTERS];
+        Block* nb = bf_new(bf, for_reading, pages);
+        if (!nb) goto undo;
+        for (int i = 0; i < spare_needed; ++i) {
+            spare[i] = bf_new(bf, FALSE, 1);
+            if (!spare[i]) {
+                while (--i >= 0) bf_free(bf, spare[i]);
+                bf_free(bf, nb);
+                goto undo;
+            }
+        }
+
+        char* nd = nb->data;
+        DataHeader* nh = data_header(nd);
+        init_data_block(nd, pages, bf->page_size);
+        if (line_right || new_left) append_to_block(nd, text, len, marked);
+        if (moved_lines) {
+            uint16_t old_start = h->text_start;
+            uint16_t new_start = (uint16_t)(nh->text_start - moved_bytes);
+            memcpy(nd + new_start, d + old_start, (size_t)moved_bytes);
+            int delta = (int)new_start - (int)old_start;
+            uint16_t* nindex = data_index(nd);
+            for (int j = 0; j < moved_lines; ++j) {
+                uint16_t v = index[slot + 1 + j];
+                nindex[nh->line_count + j] =
+                    (uint16_t)((v & DATA_MARKED) | ((v & DATA_INDEX_MASK) + delta));
+            }
+            nh->line_count += moved_lines;
+            nh->text_start = new_start;
+            nh->free = (uint16_t)(nh->free - moved_total);
+            h->text_start = (uint16_t)(h->text_start + moved_bytes);
+            h->free = (uint16_t)(h->free + moved_total);
+            h->line_count -= moved_lines;
+        }
+        if (line_left && !new_left) append_to_block(d, text, len, marked);
+
+        // The first line numbers of new blocks, for recovery.
+        int32_t old_left = 0;
+        int32_t old_right = 0;
+        if (new_left) old_left = lnum + 1;
+        else old_right = line_left ? lnum + 2 : lnum + 1;
+
+        if (moved_lines || line_left) ls->flags |= LS_BLOCK_CHANGED;
+        if (!for_reading && !new_left && line_left) ls->flags |= LS_BLOCK_NEEDS_PLACE;
+
+        Block* left = new_left ? nb : b;
+        Block* right = new_left ? b : nb;
+        int32_t left_block = left->number;
+        int32_t right_block = right->number;
+        int left_pages = left->page_count;
+        int right_pages = right->page_count;
+        int32_t left_lines = data_header(left->data)->line_count;
+        int32_t right_lines = data_header(right->data)->line_count;
+        bf_put(bf, nb, TRUE, FALSE);
+        int32_t uncounted = ls->locked_uncounted;
+        ls->locked_uncounted = 0;
+        ml_find_block(buf, 0, ML_FLUSH);
+
+        // Enter the two blocks in the parent; a full parent splits in turn.
+        int next_spare = 0;
+        for (int si = ls->path_top - 1; si >= 0; --si) {
+            PathEntry* ip = &ls->path[si];
+            int pb_idx = ip->index;
+            Block* pb = bf_get(bf, ip->block_number, 1);
+            if (!pb) break;
+            char* pd = pb->data;
+            if (get16(pd) != POINTER_BLOCK_ID) {
+                mp_error("pointer block id wrong 3");
+                bf_put(bf, pb, FALSE, FALSE);
+                break;
+            }
+            int pcount = pointer_count(pd);
+            int32_t entry_old = entry_old_line(pd, pb_idx);
+            if (pcount < pointer_capacity(pd)) {
+                if (pb_idx + 1 < pcount)
+                    memmove(entry_at(pd, pb_idx + 2), entry_at(pd, pb_idx + 1),
+                            (size_t)(pcount - pb_idx - 1) * POINTER_ENTRY_SIZE);
+                set_pointer_count(pd, pcount + 1);
+                set_entry(pd, pb_idx, left_block, left_lines, old_left ? old_left : entry_old,
+                          left_pages);
+                set_entry(pd, pb_idx + 1, right_block, right_lines,
+                          old_right ? old_right : entry_old, right_pages);
+                bf_put(bf, pb, TRUE, FALSE);
+                // The blocks above this one still lack the uncounted lines.
+                ls->path_top = (int16_t)si;
+                if (uncounted) adjust_counts(buf, uncounted);
+                ls->path_top = (int16_t)(si + 1);
+                ls->path[si].high += uncounted;
+                while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
+                if (!with_line) return insert_line(buf, lnum, text, len, for_reading, marked);
+                return OK;
+            }
+            Block* pn = next_spare < spare_needed ? spare[next_spare++] : bf_new(bf, FALSE, 1);
+            if (!pn) {
+                bf_put(bf, pb, FALSE, FALSE);
+                break;
+            }
+            init_pointer_block(bf, pn->data);
+            if (ip->block_number == 1) {
+                // The root stays block 1: its entries move to a new block,
+                // which is split instead, and the tree grows by a level.
+                memcpy(pn->data, pd, (size_t)bf->page_size);
+                set_pointer_count(pd, 1);
+                set_entry(pd, 0, pn->number, ls->line_count, 1, 1);
+                bf_put(bf, pb, TRUE, FALSE);
+                pb = pn;
+                pd = pb->data;
+                pn = next_spare < spare_needed ? spare[next_spare++] : bf_new(bf, FALSE, 1);
+                if (!pn) {
+                    bf_put(bf, pb, TRUE, FALSE);
+                    break;
+                }
+                init_pointer_block(bf, pn->data);
+                ip->index = 0;
+                ++si;  // block 1 gets the two halves next
+            }
+            int moved = pcount - pb_idx - 1;
+            char* qd = pn->data;
+            if (moved > 0) {
+                memcpy(entry_at(qd, 0), entry_at(pd, pb_idx + 1), (size_t)moved * POINTER_ENTRY_SIZE);
+                set_pointer_count(qd, moved);
+                set_pointer_count(pd, pb_idx + 2);
+                set_entry(pd, pb_idx + 1, right_block, right_lines,
+                          old_right ? old_right : entry_old, right_pages);
+            } else {
+                set_pointer_count(qd, 1);
+                set_entry(qd, 0, right_block, right_lines, old_right ? old_right : entry_old,
+                          right_pages);
+            }
+            set_entry(pd, pb_idx, left_block, left_lines, old_left ? old_left : entry_old, left_pages);
+            left_lines = 0;
+            for (int i = 0; i < pointer_count(pd); ++i) left_lines += entry_lines(pd, i);
+            right_lines = 0;
+            for (int i = 0; i < pointer_count(qd); ++i) right_lines += entry_lines(qd, i);
+            left_block = pb->number;
+            right_block = pn->number;
+            left_pages = right_pages = 1;
+            old_left = old_right = 0;
+            bf_put(bf, pb, TRUE, FALSE);
+            bf_put(bf, pn, TRUE, FALSE);
+        }
+        while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
+        mp_error("Updated too many blocks?");
+        ls->path_top = 0;
+        return FAIL;
+    }
+
+undo:
+    if (with_line) {
+        --ls->locked_uncounted;
+        --ls->locked_last_line;
+        --ls->line_count;
+    }
+    return FAIL;
+}
+
+// Inserts a line after line lnum; `marked` gives it the marked flag.
+static int insert_line(Buffer* buf, LineNr lnum, const char* text, int32_t len, int for_reading,
+                       int marked) {
+    LineStore* ls = &buf->store;
+    if (lnum < 0 || lnum > ls->line_count || !ls->block_file) return FAIL;
+    if (len <= 0) len = (int32_t)strlen(text) + 1;
+    if (len > ML_MAX_LINE_BYTES) {
+        mp_error("Line is becoming too long");
+        return FAIL;
+    }
+    if (first_marked_hint && first_marked_hint > lnum) first_marked_hint = lnum + 1;
+    int32_t room_needed = len + 2;
+
+    LineNr find = lnum == 0 ? 1 : lnum;
+    Block* b;
+    if (ls->locked_block && find >= ls->locked_first_line && find <= ls->locked_last_line) {
+        // The common case of lines inserted one after another.
+        b = ls->locked_block;
+        ++ls->locked_uncounted;
+        ++ls->locked_last_line;
+    } else {
+        b = ml_find_block(buf, find, ML_INSERT);
+        if (!b) return FAIL;
+    }
+    ls->flags &= (int16_t)~LS_EMPTY_BUFFER;
+    int slot = lnum - ls->locked_first_line;
+    int lines_in_block = ls->locked_last_line - ls->locked_first_line;
+    if (data_header(b->data)->free < room_needed && slot == lines_in_block - 1 &&
+        lnum < ls->line_count) {
+        // It would be the last line of a full block: put it in front of the
+        // next block instead.
+        --ls->locked_uncounted;
+        --ls->locked_last_line;
+        b = ml_find_block(buf, lnum + 1, ML_INSERT);
+        if (!b) return FAIL;
+        slot = -1;
+    }
+    ++ls->line_count;
+
+    char* d = b->data;
+    DataHeader* h = data_header(d);
+    if (h->free < room_needed) return split_block(buf, b, lnum, slot, text, len, for_reading, marked);
+
+    uint16_t* index = data_index(d);
+    int count = h->line_count;
+    h->text_start = (uint16_t)(h->text_start - len);
+    h->free = (uint16_t)(h->free - room_needed);
+    uint16_t start;
+    if (slot < count - 1) {
+        // The text of the following lines moves to make room.
+        uint16_t end = slot < 0 ? h->text_end : line_start(d, slot);
+        uint16_t old_start = (uint16_t)(h->text_start + len);
+        memmove(d + h->text_start, d + old_start, (size_t)(end - old_start));
+        for (int i = count - 1; i > slot; --i) index[i + 1] = (uint16_t)(index[i] - len);
+        start = (uint16_t)(end - len);
+    } else {
+        start = h->text_start;
+    }
+    index[slot + 1] = (uint16_t)(start | (marked ? DATA_MARKED : 0));
+    memcpy(d + start, text, (size_t)len - 1);
+    d[start + len - 1] = 0;
+    h->line_count = count + 1;
+    ls->flags |= LS_BLOCK_CHANGED;
+    if (!for_reading) ls->flags |= LS_BLOCK_NEEDS_PLACE;
+    return OK;
+}
+
+// Loads the current buffer when it is not loaded; FAIL when that fails.
+static int load_current() {
+    if (cur_buffer->store.block_file) return OK;
+    buffer_open(FALSE);
+    return cur_buffer->store.block_file ? OK : FAIL;
+}
+
+int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading) {
+    if (!text || load_current() == FAIL) return FAIL;
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    // Text that belongs to the store (the cached copy, or a line in the
+    // locked block) may move or go away while the line is inserted.
+    char* copy = nullptr;
+    Block* locked = ls->locked_block;
+    uintptr_t at = (uintptr_t)text;
+    if ((ls->cached_lnum && text == ls->cached_line) ||
+        (locked && at >= (uintptr_t)locked->data &&
+         at < (uintptr_t)locked->data + (size_t)locked->page_count * ls->block_file->page_size)) {
+        copy = len > 0 ? text_save_n(text, len - 1) : text_save(text);
+        if (!copy) return FAIL;
+        text = copy;
+    }
+    if (ls->cached_lnum) ml_flush_cached(buf);
+    int result = insert_line(buf, lnum, text, len, for_reading, FALSE);
+    mem_free(copy);
+    return result;
+}
+
+// ---- removing ----
+
+static int remove_line(Buffer* buf, LineNr lnum, int message) {
+    LineStore* ls = &buf->store;
+    BlockFile* bf = ls->block_file;
+    if (!bf || lnum < 1 || lnum > ls->line_count) return FAIL;
+    if (first_marked_hint > lnum) --first_marked_hint;
+
+    if (ls->line_count == 1) {
+        if (message) {
+            kept_message = (char*)"--No lines in buffer--";
+            kept_message_attr = 0;
+        }
+        char empty[1] = {0};
+        if (change_line(buf, lnum, empty, TRUE) == FAIL) return FAIL;
+        ls->flags |= LS_EMPTY_BUFFER;
+        return OK;
+    }
+
+    Block* b = ml_find_block(buf, lnum, ML_REMOVE);
+    if (!b) return FAIL;
+    --ls->line_count;
+    char* d = b->data;
+    DataHeader* h = data_header(d);
+    int i = lnum - ls->locked_first_line;
+    int count = h->line_count;
+
+    if (count == 1) {
+        // The block's only line: the block goes, and its entry in the parent
+        // (and every pointer block that becomes empty).
+        bf_free(bf, b);
+        ls->locked_block = nullptr;
+        ls->flags &= (int16_t)~(LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
+        if (!(ls->flags & LS_COPY_CHANGED)) ls->cached_lnum = 0;
+        int32_t uncounted = ls->locked_uncounted;
+        ls->locked_uncounted = 0;
+        for (int si = ls->path_top - 1; si >= 0; --si) {
+            PathEntry* ip = &ls->path[si];
+            Block* pb = bf_get(bf, ip->block_number, 1);
+            if (!pb) return FAIL;
+            char* pd = pb->data;
+            if (get16(pd) != POINTER_BLOCK_ID) {
+                mp_error("pointer block id wrong 4");
+                bf_put(bf, pb, FALSE, FALSE);
+                return FAIL;
+            }
+            int pcount = pointer_count(pd) - 1;
+            set_pointer_count(pd, pcount);
+            if (pcount == 0 && ip->block_number != 1) {
+                bf_free(bf, pb);
+                continue;
+            }
+            if (ip->index < pcount)
+                memmove(entry_at(pd, ip->index), entry_at(pd, ip->index + 1),
+                        (size_t)(pcount - ip->index) * POINTER_ENTRY_SIZE);
+            bf_put(bf, pb, TRUE, FALSE);
+            ls->path_top = (int16_t)si;
+            if (uncounted) adjust_counts(buf, uncounted);
+            ls->path_top = (int16_t)(si + 1);
+            ip->high += uncounted;
+            break;
+        }
+        return OK;
+    }
+
+    uint16_t* index = data_index(d);
+    uint16_t start = line_start(d, i);
+    uint16_t size = (uint16_t)(line_end(d, i) - start);
+    // The text in front of the line moves back over it.
+    memmove(d + h->text_start + size, d + h->text_start, (size_t)(start - h->text_start));
+    for (int j = i + 1; j < count; ++j) index[j - 1] = (uint16_t)(index[j] + size);
+    h->free = (uint16_t)(h->free + size + 2);
+    h->text_start = (uint16_t)(h->text_start + size);
+    h->line_count = count - 1;
+    ls->flags |= LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE;
+    return OK;
+}
+
+int ml_remove_line(LineNr lnum, int message) {
+    if (load_current() == FAIL) return FAIL;
+    if (cur_buffer->store.cached_lnum) ml_flush_cached(cur_buffer);
+    return remove_line(cur_buffer, lnum, message);
+}
+
+// ---- changing ----
+
+// Makes `text` the cached line of lnum; see ml_change_line.
+static int change_line(Buffer* buf, LineNr lnum, char* text, int copy) {
+    LineStore* ls = &buf->store;
+    if (lnum < 1 || lnum > ls->line_count || (int32_t)strlen(text) + 1 > ML_MAX_LINE_BYTES) {
+        if (lnum >= 1 && lnum <= ls->line_count) mp_error("Line is becoming too long");
+        if (!copy) mem_free(text);
+        return FAIL;
+    }
+    // Copied first: the text may be the cached line itself.
+    char* line = copy ? text_save(text) : text;
+    if (!line) return FAIL;
+    if (ls->cached_lnum != lnum) ml_flush_cached(buf);
+    else if ((ls->flags & LS_COPY_CHANGED) && ls->cached_line != line) mem_free(ls->cached_line);
+    ls->cached_line = line;
+    ls->cached_lnum = lnum;
+    ls->flags |= LS_COPY_CHANGED;
+    ls->flags &= (int16_t)~LS_EMPTY_BUFFER;
+    return OK;
+}
+
+int ml_change_line(LineNr lnum, char* text, int copy) {
+    if (!text) return FAIL;
+    if (load_current() == FAIL) {
+        if (!copy) mem_free(text);
+        return FAIL;
+    }
+    return change_line(cur_buffer, lnum, text, copy);
+}
+
+void ml_flush_cached(Buffer* buf) {
+    LineStore* ls = &buf->store;
+    if (!ls->cached_lnum || !ls->block_file || !(ls->flags & LS_COPY_CHANGED)) {
+        ls->cached_lnum = 0;
+        return;
+    }
+    LineNr lnum = ls->cached_lnum;
+    char* text = ls->cached_line;
+    ls->flags &= (int16_t)~LS_COPY_CHANGED;
+    ls->cached_lnum = 0;
+
+    Block* b = ml_find_block(buf, lnum, ML_FIND);
+    if (!b) {
+        mp_error_num("Cannot find line %ld", lnum);
+        mem_free(text);
+        return;
+    }
+    char* d = b->data;
+    DataHeader* h = data_header(d);
+    uint16_t* index = data_index(d);
+    int i = lnum - ls->locked_first_line;
+    int count = h->line_count;
+    uint16_t start = line_start(d, i);
+    int32_t old_len = line_end(d, i) - start;
+    int32_t new_len = (int32_t)strlen(text) + 1;
+    int32_t growth = new_len - old_len;
+    if ((int32_t)h->free >= growth) {
+        if (growth != 0) {
+            if (i < count - 1) {
+                memmove(d + h->text_start - growth, d + h->text_start, (size_t)(start - h->text_start));
+                for (int j = i + 1; j < count; ++j) index[j] = (uint16_t)(index[j] - growth);
+            }
+            index[i] = (uint16_t)(index[i] - growth);
+            h->free = (uint16_t)(h->free - growth);
+            h->text_start = (uint16_t)(h->text_start - growth);
+        }
+        memcpy(d + (index[i] & DATA_INDEX_MASK), text, (size_t)new_len);
+        ls->flags |= LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE;
+    } else {
+        // No room in its block: the new text goes in as a new line after the
+        // old one, which is then removed.
+        int marked = (index[i] & DATA_MARKED) != 0;
+        if (insert_line(buf, lnum, text, new_len, FALSE, marked) == OK) remove_line(buf, lnum, FALSE);
+    }
+    mem_free(text);
+}
+
+// ---- marks for ":global" ----
+
+void ml_mark_line(LineNr lnum) {
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    if (lnum <= 0 || lnum > ls->line_count || !ls->block_file) return;
+    if (first_marked_hint == 0 || first_marked_hint > lnum) first_marked_hint = lnum;
+    Block* b = ml_find_block(buf, lnum, ML_FIND);
+    if (!b) return;
+    data_index(b->data)[lnum - ls->locked_first_line] |= DATA_MARKED;
+    ls->flags |= LS_BLOCK_CHANGED;
+}
+
+LineNr ml_take_marked() {
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    if (!ls->block_file || first_marked_hint <= 0) return 0;
+    for (LineNr lnum = first_marked_hint; lnum <= ls->line_count;) {
+        Block* b = ml_find_block(buf, lnum, ML_FIND);
+        if (!b) return 0;
+        uint16_t* index = data_index(b->data);
+        int count = data_header(b->data)->line_count;
+        for (int i = lnum - ls->locked_first_line; i < count; ++i) {
+            if (index[i] & DATA_MARKED) {
+                index[i] &= (uint16_t)~DATA_MARKED;
+                ls->flags |= LS_BLOCK_CHANGED;
+                LineNr found = ls->locked_first_line + i;
+                first_marked_hint = found + 1;
+                return found;
+            }
+        }
+        lnum = ls->locked_last_line + 1;
+    }
+    first_marked_hint = 0;
+    return 0;
+}
+
+void ml_clear_marks() {
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    if (ls->block_file && first_marked_hint > 0) {
+        for (LineNr lnum = first_marked_hint; lnum <= ls->line_count;) {
+            Block* b = ml_find_block(buf, lnum, ML_FIND);
+            if (!b) break;
+            uint16_t* index = data_index(b->data);
+            int count = data_header(b->data)->line_count;
+            for (int i = lnum - ls->locked_first_line; i < count; ++i) {
+                if (index[i] & DATA_MARKED) {
+                    index[i] &= (uint16_t)~DATA_MARKED;
+                    ls->flags |= LS_BLOCK_CHANGED;
+                }
+            }
+            lnum = ls->locked_last_line + 1;
+        }
+    }
+    first_marked_hint = 0;
+}
+
+// ---- creating and closing ----
+
+int ml_new_store() {
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    mem_free(ls->path);
+    ls->path = nullptr;
+    ls->path_top = ls->path_size = 0;
+    ls->locked_block = nullptr;
+    ls->locked_uncounted = 0;
+    ls->cached_lnum = 0;
+    ls->cached_line = nullptr;
+    // Only then may a swap file be made for it later.
+    buf->swap_allowed = p_updatecount != 0 && buf->p_swapfile ? TRUE : FALSE;
+
+    BlockFile* bf = bf_open(nullptr, FALSE);
+    if (!bf) return FAIL;
+    ls->block_file = bf;
+    ls->flags = LS_EMPTY_BUFFER;
+    ls->line_count = 1;
+
+    Block* b = bf_new(bf, FALSE, 1);
+    if (!b) goto error;
+    if (b->number != 0) {
+        mp_error("didn't get block nr 0?");
+        goto error;
+    }
+    ml_header_fill(buf, b->data);
+    bf_put(bf, b, TRUE, FALSE);
+    if (!buf->is_help) bf_sync(bf, SYNC_HEADER_ONLY);
+
+    b = bf_new(bf, FALSE, 1);
+    if (!b) goto error;
+    if (b->number != 1) {
+        mp_error("didn't get block nr 1?");
+        goto error;
+    }
+    init_pointer_block(bf, b->data);
+    set_pointer_count(b->data, 1);
+    set_entry(b->data, 0, 2, 1, 1, 1);
+    bf_put(bf, b, TRUE, FALSE);
+
+    b = bf_new(bf, FALSE, 1);
+    if (!b) goto error;
+    if (b->number != 2) {
+        mp_error("didn't get block nr 2?");
+        goto error;
+    }
+    init_data_block(b->data, 1, bf->page_size);
+    append_to_block(b->data, "", 1, FALSE);
+    bf_put(bf, b, TRUE, FALSE);
+    return OK;
+
+error:
+    if (b) bf_put(bf, b, FALSE, FALSE);
+    bf_close(bf, TRUE);
+    ls->block_file = nullptr;
+    return FAIL;
+}
+
+void ml_discard(Buffer* buf, int delete_swap) {
+    LineStore* ls = &buf->store;
+    if (!ls->block_file) return;
+    bf_close(ls->block_file, delete_swap);
+    ls->block_file = nullptr;
+    if (ls->cached_lnum && (ls->flags & LS_COPY_CHANGED)) mem_free(ls->cached_line);
+    ls->cached_line = nullptr;
+    ls->cached_lnum = 0;
+    ls->flags &= (int16_t)~(LS_COPY_CHANGED | LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
+    mem_free(ls->path);
+    ls->path = nullptr;
+    ls->path_top = ls->path_size = 0;
+    ls->locked_block = nullptr;
+    ls->locked_uncounted = 0;
+}
 
 void ml_discard_all(int delete_swap) {
     for (Buffer* b = first_buffer; b; b = b->next) ml_discard(b, delete_swap);
+}
+
+void ml_discard_unchanged() {
+    for (Buffer* b = first_buffer; b; b = b->next)
+        if (!b->changed) ml_discard(b, TRUE);
 }

@@ -1,4 +1,9 @@
 // The line store of a buffer: its lines in a tree of blocks of the block file.
+//
+// Block 0 of the block file is the swap-file header, block 1 the root
+// pointer block; the leaves are data blocks holding the text of consecutive
+// lines.  Every line is read through ml_get and changed only through
+// ml_insert_line, ml_change_line and ml_remove_line.
 #pragma once
 
 #include "util/types.h"
@@ -34,12 +39,106 @@ struct LineStore {
     int16_t locked_uncounted;
 };
 
-struct Buffer;
+// On-disk layout of the blocks (all numbers in the machine's byte order,
+// except the 4-byte numbers of the header, which are least significant byte
+// first).
+#define DATA_BLOCK_ID 0x6461        // 'd' 'a'
+#define POINTER_BLOCK_ID 0x7074     // 'p' 't'
+#define DATA_HEADER_SIZE 12         // id, free, text_start, text_end, line_count
+#define DATA_INDEX_MASK 0x7FFF      // offset of a line's text in its block
+#define DATA_MARKED 0x8000          // the line's `marked` flag
+#define POINTER_HEADER_SIZE 6       // id, count, capacity
+#define POINTER_ENTRY_SIZE 14       // block_number, line_count, old_first_line, page_count
 
+// The swap-file header (block 0).
+#define HEADER_VERSION_OFFSET 2
+#define HEADER_VERSION_SIZE 10
+#define HEADER_PAGE_SIZE_OFFSET 12
+#define HEADER_MTIME_OFFSET 16
+#define HEADER_INODE_OFFSET 20
+#define HEADER_PID_OFFSET 24
+#define HEADER_USER_NAME_OFFSET 28
+#define HEADER_USER_NAME_SIZE 40
+#define HEADER_HOST_NAME_OFFSET 68
+#define HEADER_HOST_NAME_SIZE 40
+#define HEADER_FILE_NAME_OFFSET 108
+#define HEADER_FILE_NAME_SIZE 900
+#define HEADER_MODIFIED_OFFSET 1007  // last byte of the file-name field
+#define HEADER_MODIFIED 0x55
+#define HEADER_MAGIC_LONG_OFFSET 1008
+#define HEADER_MAGIC_INT_OFFSET 1012
+#define HEADER_MAGIC_SHORT_OFFSET 1014
+#define HEADER_MAGIC_CHAR_OFFSET 1016
+#define HEADER_SIZE 1017
+#define HEADER_MAGIC_LONG 0x30313233
+#define HEADER_MAGIC_INT 0x2223
+#define HEADER_MAGIC_SHORT 0x1213
+#define HEADER_MAGIC_CHAR 0x55
+
+// A data block holds at most 8 pages: its offsets must fit in 15 bits.  The
+// longest line (with its NUL) is what such a block holds.
+#define DATA_MAX_PAGES 8
+#define ML_MAX_LINE_BYTES (DATA_MAX_PAGES * 4096 - DATA_HEADER_SIZE - 2)
+
+// Actions of ml_find_block.
+#define ML_FIND 1
+#define ML_INSERT 2
+#define ML_REMOVE 3
+#define ML_FLUSH 4
+
+// No line below it is marked; 0 when no line is marked.
+extern LineNr first_marked_hint;
+
+// An empty line store with one empty line for the current buffer.
+int ml_new_store();
 // Closes a buffer's block file, deleting its swap file when asked.
 void ml_discard(Buffer* buf, int delete_swap);
 // Closes the line stores of all buffers.
 void ml_discard_all(int delete_swap);
+// Closes the line stores of the buffers without unsaved changes, deleting
+// their swap files.
+void ml_discard_unchanged();
 
 // The text of line lnum of buf; valid until the next line-store call for buf.
+// With will_change the caller may change the bytes in place (not the length).
 char* ml_get(Buffer* buf, LineNr lnum, int will_change);
+// The same for the current buffer: line lnum, the text at a position, the
+// cursor line, and the text from the cursor on.
+char* ml_get_line(LineNr lnum);
+char* ml_get_pos(const Pos* pos);
+char* ml_get_curline();
+char* ml_get_cursor();
+
+// Inserts a line after line lnum (0: before line 1) of the current buffer.
+// len counts the NUL (0: computed).  for_reading: the line comes from a file
+// being read in (its block needs no place in the swap file yet).
+int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading);
+// Replaces line lnum of the current buffer.  With copy the text is copied;
+// without it the line store takes the text over (also when it fails).
+int ml_change_line(LineNr lnum, char* text, int copy);
+// Removes line lnum of the current buffer; removing the only line leaves an
+// empty buffer, with "--No lines in buffer--" kept for after the redraw when
+// `message` is set.
+int ml_remove_line(LineNr lnum, int message);
+// Whether the cached line of the current buffer is an owned copy.
+int ml_line_is_copy();
+
+// The `marked` flags of ":global".
+void ml_mark_line(LineNr lnum);
+LineNr ml_take_marked();
+void ml_clear_marks();
+
+// Writes the cached line back into its data block.
+void ml_flush_cached(Buffer* buf);
+// Finds the data block of a line and keeps it locked (ML_ actions; ML_FLUSH
+// only returns the locked block to the block file).  Null on failure and
+// for ML_FLUSH.
+Block* ml_find_block(Buffer* buf, LineNr lnum, int action);
+// Updates the header's `modified` byte and writes the header.
+void ml_set_modified(Buffer* buf, int modified);
+// Fills a new header block for the buffer.
+void ml_header_fill(Buffer* buf, char* header);
+// Puts the buffer's file name and the file's time into a header block (also
+// into the buffer's file_time and file_time_read); the `modified` byte is
+// left alone.
+void ml_header_set_file(Buffer* buf, char* header);

@@ -3,6 +3,11 @@
 
 #include "util/types.h"
 
+struct Buffer;
+
+// Creates the buffer's swap file if possible (once per load).
+void sw_open_file(Buffer* buf);
+
 // Writes every line store completely to its swap file.
 void sw_sync_all(int check_file, int stop_on_key);
 // Counts, lists or picks swap files; returns the count.

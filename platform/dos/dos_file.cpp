@@ -1,0 +1,128 @@
+// File handles of the DOS run time on the host's file descriptors.
+#include "platform/dos/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+// Handles made by dos_dup: closing one of them commits the file.
+constexpr int MAX_TRACKED_HANDLES = 1024;
+bool duplicated[MAX_TRACKED_HANDLES];
+
+int host_flags(int flags) {
+    int f = 0;
+    switch (flags & 3) {
+        case DOS_O_WRONLY: f = O_WRONLY; break;
+        case DOS_O_RDWR: f = O_RDWR; break;
+        default: f = O_RDONLY; break;
+    }
+    if (flags & DOS_O_APPEND) f |= O_APPEND;
+    if (flags & DOS_O_CREAT) f |= O_CREAT;
+    if (flags & DOS_O_TRUNC) f |= O_TRUNC;
+    if (flags & DOS_O_EXCL) f |= O_EXCL;
+    return f | O_CLOEXEC;  // text and binary are the same on the host
+}
+
+}  // namespace
+
+int dos_open(const char* name, int flags, int mode) {
+    char host[DOS_PATH_MAX];
+    if (!dos_host_path(name, host, sizeof host) || host[0] == 0) return -1;
+    int fd;
+    do {
+        fd = open(host, host_flags(flags), (mode_t)mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && fd < MAX_TRACKED_HANDLES) duplicated[fd] = false;
+    return fd;
+}
+
+int32_t dos_read(int handle, void* buf, uint32_t n) {
+    if (n > INT32_MAX) n = INT32_MAX;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = read(handle, (char*)buf + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return done ? (int32_t)done : -1;
+        }
+        if (r == 0) break;
+        done += (size_t)r;
+    }
+    return (int32_t)done;
+}
+
+int32_t dos_write(int handle, const void* buf, uint32_t n) {
+    if (n > INT32_MAX) n = INT32_MAX;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = write(handle, (const char*)buf + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return done ? (int32_t)done : -1;
+        }
+        if (r == 0) break;
+        done += (size_t)r;
+    }
+    return (int32_t)done;
+}
+
+int32_t dos_lseek(int handle, int32_t offset, int whence) {
+    int w = whence == DOS_SEEK_END ? SEEK_END : whence == DOS_SEEK_CUR ? SEEK_CUR : SEEK_SET;
+    off_t r = lseek(handle, (off_t)offset, w);
+    if (r < 0 || r > INT32_MAX) return -1;
+    return (int32_t)r;
+}
+
+int dos_close(int handle) {
+    if (handle >= 0 && handle < MAX_TRACKED_HANDLES && duplicated[handle]) {
+        duplicated[handle] = false;
+        fsync(handle);
+    }
+    return close(handle) == 0 ? 0 : -1;
+}
+
+int dos_dup(int handle) {
+    int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0 && fd < MAX_TRACKED_HANDLES) duplicated[fd] = true;
+    return fd;
+}
+
+int dos_remove(const char* name) {
+    char host[DOS_PATH_MAX];
+    if (!dos_host_path(name, host, sizeof host) || host[0] == 0) return -1;
+    return unlink(host) == 0 ? 0 : -1;
+}
+
+int dos_rename(const char* from, const char* to) {
+    char a[DOS_PATH_MAX], b[DOS_PATH_MAX];
+    if (!dos_host_path(from, a, sizeof a) || !dos_host_path(to, b, sizeof b)) return -1;
+    return rename(a, b) == 0 ? 0 : -1;
+}
+
+int dos_stat_mtime(const char* name, int32_t* mtime) {
+    char host[DOS_PATH_MAX];
+    struct stat st;
+    if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || stat(host, &st) != 0) return 0;
+    *mtime = (int32_t)st.st_mtime;
+    return 1;
+}
+
+int dos_temp_name(char* buf, size_t len) {
+    char name[] = "/tmp/kezXXXXXX";
+    if (len < sizeof name) return 0;
+    int fd = mkstemp(name);
+    if (fd < 0) return 0;
+    close(fd);
+    memcpy(buf, name, sizeof name);
+    return 1;
+}

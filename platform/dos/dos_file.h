@@ -1,0 +1,50 @@
+// File handles of the DOS run time: open, read, write, seek, close and
+// duplicate by handle, plus removing, renaming, the modification time and
+// temporary names.  Names are DOS names (see dos.h); handles are small
+// integers, -1 for none.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Open modes, as the C run time of DOS numbers them.
+#define DOS_O_RDONLY 0x0000
+#define DOS_O_WRONLY 0x0001
+#define DOS_O_RDWR 0x0002
+#define DOS_O_APPEND 0x0008
+#define DOS_O_CREAT 0x0100
+#define DOS_O_TRUNC 0x0200
+#define DOS_O_EXCL 0x0400
+#define DOS_O_TEXT 0x4000
+#define DOS_O_BINARY 0x8000
+
+#define DOS_SEEK_SET 0
+#define DOS_SEEK_CUR 1
+#define DOS_SEEK_END 2
+
+// Opens a file; `mode` holds the permission bits used when it is created
+// (0600 for a private file).  Returns the handle or -1.
+int dos_open(const char* name, int flags, int mode);
+// Reads or writes up to n bytes; the count done, or -1 on an error.
+int32_t dos_read(int handle, void* buf, uint32_t n);
+int32_t dos_write(int handle, const void* buf, uint32_t n);
+// Moves the file position; the new position, or -1 (also when it does not
+// fit in 31 bits).
+int32_t dos_lseek(int handle, int32_t offset, int whence);
+// Closes a handle: 0, or -1 on an error.  Closing a duplicated handle makes
+// the system commit the file's data to the disk, as DOS does.
+int dos_close(int handle);
+// A second handle for the same open file, or -1.
+int dos_dup(int handle);
+
+// 0 on success, -1 on failure.
+int dos_remove(const char* name);
+int dos_rename(const char* from, const char* to);
+
+// The modification time (seconds since 1970) of a file; 1 when the file
+// could be examined, else 0.
+int dos_stat_mtime(const char* name, int32_t* mtime);
+
+// Makes a new, empty file with a unique name in the temporary directory and
+// gives its name (in the form "/tmp/NAME"); 1 on success, else 0.
+int dos_temp_name(char* buf, size_t len);

@@ -1,0 +1,73 @@
+// The swap-file header (block 0): who wrote the swap file, for which file,
+// and whether the buffer has unsaved changes.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "gui/os_services.h"
+#include "platform/dos/dos_file.h"
+#include "startup/version.h"
+#include "storage/block_file.h"
+#include "storage/line_store.h"
+
+// The header's 4-byte numbers are written least significant byte first,
+// whatever the machine.
+static void put_le32(char* p, int32_t value) {
+    uint32_t v = (uint32_t)value;
+    for (int i = 0; i < 4; ++i) p[i] = (char)((v >> (8 * i)) & 0xFF);
+}
+
+void ml_header_set_file(Buffer* buf, char* header) {
+    char* name = header + HEADER_FILE_NAME_OFFSET;
+    // The last byte of the field is the `modified` flag; the name always
+    // keeps a NUL before it.
+    memset(name, 0, HEADER_FILE_NAME_SIZE - 1);
+    int32_t mtime = 0;
+    if (buf->full_name) {
+        size_t len = strlen(buf->full_name);
+        if (len > HEADER_FILE_NAME_SIZE - 2) len = HEADER_FILE_NAME_SIZE - 2;
+        memcpy(name, buf->full_name, len);
+        if (!dos_stat_mtime(buf->full_name, &mtime)) mtime = 0;
+    }
+    put_le32(header + HEADER_MTIME_OFFSET, mtime);
+    buf->file_time = mtime;
+    buf->file_time_read = mtime;
+}
+
+void ml_header_fill(Buffer* buf, char* header) {
+    header[0] = 'b';
+    header[1] = '0';
+    char* version = header + HEADER_VERSION_OFFSET;
+    memset(version, 0, HEADER_VERSION_SIZE);
+    strncpy(version, "KEZ ", HEADER_VERSION_SIZE);
+    strncat(version, version_short, HEADER_VERSION_SIZE - 5);
+    put_le32(header + HEADER_PAGE_SIZE_OFFSET, BF_PAGE_SIZE);
+    put_le32(header + HEADER_INODE_OFFSET, 0);
+    put_le32(header + HEADER_PID_OFFSET, os_process_id());
+    char* user = header + HEADER_USER_NAME_OFFSET;
+    memset(user, 0, HEADER_USER_NAME_SIZE);
+    os_user_name(user);
+    user[HEADER_USER_NAME_SIZE - 1] = 0;
+    char* host = header + HEADER_HOST_NAME_OFFSET;
+    memset(host, 0, HEADER_HOST_NAME_SIZE);
+    os_host_name(host, HEADER_HOST_NAME_SIZE);  // cut to 39 characters
+    ml_header_set_file(buf, header);
+    header[HEADER_MODIFIED_OFFSET] = buf->changed ? (char)HEADER_MODIFIED : 0;
+    int32_t magic_long = HEADER_MAGIC_LONG;
+    int16_t magic_int = HEADER_MAGIC_INT;
+    int16_t magic_short = HEADER_MAGIC_SHORT;
+    memcpy(header + HEADER_MAGIC_LONG_OFFSET, &magic_long, 4);
+    memcpy(header + HEADER_MAGIC_INT_OFFSET, &magic_int, 2);
+    memcpy(header + HEADER_MAGIC_SHORT_OFFSET, &magic_short, 2);
+    header[HEADER_MAGIC_CHAR_OFFSET] = (char)HEADER_MAGIC_CHAR;
+}
+
+void ml_set_modified(Buffer* buf, int modified) {
+    BlockFile* bf = buf->store.block_file;
+    if (!bf) return;
+    Block* b = bf_lookup(bf, 0);
+    if (!b) return;
+    b->data[HEADER_MODIFIED_OFFSET] = modified ? (char)HEADER_MODIFIED : 0;
+    b->flags |= BLOCK_CHANGED;
+    bf->dirty = TRUE;
+    bf_sync(bf, SYNC_HEADER_ONLY);
+}

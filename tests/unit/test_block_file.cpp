@@ -1,0 +1,406 @@
+// The block file: blocks in memory, written to and read back from the swap
+// file, numbers for blocks without a place, releasing under 'maxmem'.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "options/option_vars.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
+#include "platform/win16/kernel.h"
+#include "storage/block_file.h"
+#include "util/memory.h"
+
+namespace {
+
+template <typename F>
+std::string messages_of(F f) {
+    testing::internal::CaptureStderr();
+    f();
+    return testing::internal::GetCapturedStderr();
+}
+
+std::string host_path(const char* dos_name) {
+    char host[DOS_PATH_MAX];
+    if (!dos_host_path(dos_name, host, sizeof host)) return "";
+    return host;
+}
+
+std::string read_file(const std::string& path) {
+    std::string s;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return s;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class BlockFileTest : public ::testing::Test {
+  protected:
+    BlockFile* bf = nullptr;
+    char name[DOS_PATH_MAX] = "";
+    int32_t saved_maxmem = 0, saved_maxmemtot = 0, saved_updatecount = 0;
+    char* saved_swapsync = nullptr;
+    int32_t memory_before = 0;
+    Buffer* owner = nullptr;  // the buffer whose block file is tested
+    Buffer* saved_first = nullptr;
+
+    void SetUp() override {
+        owner = (Buffer*)calloc(1, sizeof(Buffer));
+        saved_first = first_buffer;
+        first_buffer = owner;
+        saved_maxmem = p_maxmem;
+        saved_maxmemtot = p_maxmemtot;
+        saved_updatecount = p_updatecount;
+        saved_swapsync = p_swapsync;
+        p_maxmem = 256;
+        p_maxmemtot = 5120;
+        p_updatecount = 200;
+        p_swapsync = nullptr;
+        swap_write_error_shown = FALSE;
+        release_blocked = FALSE;
+        memory_before = total_block_memory;
+    }
+    void TearDown() override {
+        if (bf) bf_close(bf, TRUE);
+        first_buffer = saved_first;
+        free(owner);
+        EXPECT_EQ(total_block_memory, memory_before);
+        if (name[0]) unlink(name);
+        p_maxmem = saved_maxmem;
+        p_maxmemtot = saved_maxmemtot;
+        p_updatecount = saved_updatecount;
+        p_swapsync = saved_swapsync;
+    }
+
+    // A block file with a swap file of its own.
+    void open_with_file() {
+        ASSERT_TRUE(dos_temp_name(name, sizeof name));
+        bf = bf_open(nullptr, FALSE);
+        ASSERT_NE(bf, nullptr);
+        owner->store.block_file = bf;
+        ASSERT_EQ(bf_open_file(bf, name), OK);
+    }
+
+    // A new block whose pages are filled with `fill`, returned dirty.
+    int32_t make_block(int fill, int pages = 1, int negative = FALSE) {
+        Block* b = bf_new(bf, negative, pages);
+        EXPECT_NE(b, nullptr);
+        if (!b) return 0;
+        memset(b->data, fill, (size_t)pages * BF_PAGE_SIZE);
+        int32_t n = b->number;
+        bf_put(bf, b, TRUE, FALSE);
+        return n;
+    }
+
+    // The page at `page` of the swap file as it is on disk.
+    std::string page_on_disk(int32_t page) {
+        std::string all = read_file(host_path(bf->file_name));
+        if ((size_t)(page + 1) * BF_PAGE_SIZE > all.size()) return "";
+        return all.substr((size_t)page * BF_PAGE_SIZE, BF_PAGE_SIZE);
+    }
+};
+
+TEST_F(BlockFileTest, WithoutAFileBlocksStayUntilTheSwapFileIsMade) {
+    // The buffer may swap; 'maxmem' allows one page.
+    Buffer* buf = owner;
+    buf->p_swapfile = TRUE;
+    buf->swap_allowed = TRUE;
+    p_maxmem = 4;
+    p_updatecount = 0;
+    bf = bf_open(nullptr, FALSE);
+    ASSERT_NE(bf, nullptr);
+    buf->store.block_file = bf;
+
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(make_block('a' + i), i);
+    EXPECT_EQ(bf->handle, -1);
+    EXPECT_EQ(bf->used_pages, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_NE(bf_lookup(bf, i), nullptr);
+
+    // With 'updatecount' set the first release makes the swap file, and the
+    // least recently used block leaves memory through it.
+    p_updatecount = 200;
+    EXPECT_EQ(make_block('z'), 10);
+    ASSERT_GE(bf->handle, 0);
+    ASSERT_NE(bf->file_name, nullptr);
+    std::string swap = host_path(bf->file_name);
+    EXPECT_TRUE(file_exists(swap));
+    EXPECT_FALSE(buf->swap_allowed);
+    EXPECT_EQ(bf_lookup(bf, 0), nullptr);
+    Block* b = bf_get(bf, 0, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 'a');
+    EXPECT_EQ(b->data[BF_PAGE_SIZE - 1], 'a');
+    bf_put(bf, b, FALSE, FALSE);
+
+    bf_close(bf, TRUE);
+    bf = nullptr;
+    EXPECT_FALSE(file_exists(swap));
+}
+
+TEST_F(BlockFileTest, WritingBeyondTheEndFillsTheHolesFirst) {
+    open_with_file();
+    make_block('A');
+    make_block('B');
+    ASSERT_EQ(bf_sync(bf, 0), OK);
+    ASSERT_EQ(bf->pages_in_file, 2);
+    for (int fill : {'C', 'D', 'E', 'F'}) make_block(fill);  // blocks 2 .. 5
+    Block* three = bf_get(bf, 3, 1);
+    ASSERT_NE(three, nullptr);
+    bf_free(bf, three);
+    // Block 5 becomes the least recently used one.
+    for (int32_t n : {0, 1, 2, 4}) {
+        Block* b = bf_get(bf, n, 1);
+        ASSERT_NE(b, nullptr);
+        bf_put(bf, b, FALSE, FALSE);
+    }
+    bf->max_used_pages = 0;
+
+    // The next block pushes block 5 out; it gets the freed number 3.
+    Block* b = bf_new(bf, FALSE, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->number, 3);
+    bf_put(bf, b, FALSE, FALSE);
+
+    EXPECT_EQ(bf->pages_in_file, 6);
+    EXPECT_EQ(page_on_disk(2), std::string(BF_PAGE_SIZE, 'C'));
+    EXPECT_EQ(page_on_disk(3), std::string(BF_PAGE_SIZE, 'F'));  // filler
+    EXPECT_EQ(page_on_disk(4), std::string(BF_PAGE_SIZE, 'E'));
+    EXPECT_EQ(page_on_disk(5), std::string(BF_PAGE_SIZE, 'F'));
+    EXPECT_EQ(bf_lookup(bf, 5), nullptr);
+    EXPECT_FALSE(bf_lookup(bf, 2)->flags & BLOCK_CHANGED);
+    EXPECT_FALSE(bf_lookup(bf, 4)->flags & BLOCK_CHANGED);
+}
+
+// Blocks read in one after another leave memory in one write: the oldest
+// ones, in the order they were made, to the pages at the end of the file.
+TEST_F(BlockFileTest, AReleaseWritesTheOldestBlocksTogether) {
+    open_with_file();
+    for (int i = 0; i < 20; ++i) make_block('a' + i, 1, TRUE);
+    bf->max_used_pages = 20;
+    Block* b = bf_new(bf, TRUE, 1);
+    ASSERT_NE(b, nullptr);
+    bf_put(bf, b, FALSE, FALSE);
+    EXPECT_EQ(bf->pages_in_file, 16);
+    EXPECT_EQ(bf->used_pages, 20);
+    for (int32_t n = 0; n < 16; ++n) {
+        EXPECT_EQ(bf_translate(bf, -1 - n), n);
+        EXPECT_EQ(page_on_disk(n), std::string(BF_PAGE_SIZE, 'a' + n));
+        if (n > 0) {
+            ASSERT_NE(bf_lookup(bf, n), nullptr);  // still in memory, written
+            EXPECT_FALSE(bf_lookup(bf, n)->flags & BLOCK_CHANGED);
+        }
+    }
+    EXPECT_EQ(bf_lookup(bf, 0), nullptr);  // the one released
+    EXPECT_NE(bf_lookup(bf, -17), nullptr);
+}
+
+TEST_F(BlockFileTest, FreedPagesAreReusedOnlyByPlacedBlocks) {
+    open_with_file();
+    int32_t one = make_block('a');
+    int32_t two = make_block('b', 2);
+    make_block('c');
+    ASSERT_EQ(bf->next_positive, 4);
+
+    Block* b = bf_get(bf, one, 1);
+    bf_free(bf, b);
+    b = bf_new(bf, TRUE, 1);  // a negative block never takes freed pages
+    EXPECT_EQ(b->number, -1);
+    bf_put(bf, b, FALSE, FALSE);
+    b = bf_new(bf, FALSE, 1);
+    EXPECT_EQ(b->number, one);
+    bf_put(bf, b, FALSE, FALSE);
+
+    // A run of two pages is taken one page at a time.
+    b = bf_get(bf, two, 2);
+    bf_free(bf, b);
+    struct {
+        int pages;
+        int32_t want;
+    } cases[] = {{1, two}, {2, 4}, {1, two + 1}, {1, 6}};
+    for (auto& c : cases) {
+        b = bf_new(bf, FALSE, c.pages);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->number, c.want) << c.pages << " pages";
+        bf_put(bf, b, FALSE, FALSE);
+    }
+    EXPECT_EQ(bf->free_list, nullptr);
+}
+
+TEST_F(BlockFileTest, BlocksWithoutAPlaceGetOneWhenWritten) {
+    open_with_file();
+    make_block('0');
+    int32_t neg = make_block('n', 1, TRUE);
+    EXPECT_EQ(neg, -1);
+    EXPECT_EQ(bf->negative_count, 1);
+    EXPECT_TRUE(bf_need_translation(bf));
+
+    // Blocks that do not exist, or were never written, cannot be got.
+    EXPECT_EQ(bf_get(bf, bf->next_positive, 1), nullptr);
+    EXPECT_EQ(bf_get(bf, bf->next_negative, 1), nullptr);
+    EXPECT_EQ(bf_get(bf, 5, 1), nullptr);
+
+    // An ordinary sync leaves the negative block alone.
+    ASSERT_EQ(bf_sync(bf, 0), OK);
+    EXPECT_EQ(bf->pages_in_file, 1);
+    EXPECT_NE(bf_lookup(bf, -1), nullptr);
+    EXPECT_EQ(bf_translate(bf, -1), -1);
+
+    ASSERT_EQ(bf_sync(bf, SYNC_INCLUDE_UNPLACED), OK);
+    EXPECT_EQ(bf_lookup(bf, -1), nullptr);
+    ASSERT_NE(bf_lookup(bf, 1), nullptr);
+    EXPECT_EQ(page_on_disk(1), std::string(BF_PAGE_SIZE, 'n'));
+    EXPECT_EQ(bf->negative_count, 1);  // until the reference is corrected
+    EXPECT_EQ(bf_translate(bf, -1), 1);
+    EXPECT_EQ(bf->negative_count, 0);
+    EXPECT_FALSE(bf_need_translation(bf));
+    EXPECT_EQ(bf_translate(bf, -1), -1);
+
+    // Released, it comes back from its place; its old number is gone.
+    bf_release_all();
+    EXPECT_EQ(bf_get(bf, -1, 1), nullptr);
+    Block* b = bf_get(bf, 1, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[100], 'n');
+    bf_put(bf, b, FALSE, FALSE);
+}
+
+TEST_F(BlockFileTest, PuttingAPlacedBlockInTheFileTranslatesItAtOnce) {
+    open_with_file();
+    Block* b = bf_new(bf, TRUE, 2);
+    ASSERT_EQ(b->number, -1);
+    bf_put(bf, b, TRUE, TRUE);
+    EXPECT_EQ(b->number, 0);
+    EXPECT_EQ(bf->next_positive, 2);
+    EXPECT_EQ(bf_lookup(bf, 0), b);
+    EXPECT_EQ(bf_translate(bf, -1), 0);
+}
+
+TEST_F(BlockFileTest, ReleasedBlocksComeBackFromTheFile) {
+    open_with_file();
+    make_block('h');
+    int32_t big = make_block('m', 3);
+    Block* locked = bf_new(bf, FALSE, 1);
+    memset(locked->data, 'L', BF_PAGE_SIZE);
+
+    EXPECT_TRUE(bf_release_all());
+    EXPECT_EQ(bf->used_pages, 1);  // only the locked block
+    EXPECT_EQ(bf->lru_first, locked);
+    EXPECT_EQ(total_block_memory, memory_before + BF_PAGE_SIZE);
+    EXPECT_FALSE(bf_release_all());
+
+    Block* b = bf_get(bf, big, 3);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::string(b->data, 3 * BF_PAGE_SIZE), std::string(3 * BF_PAGE_SIZE, 'm'));
+    EXPECT_FALSE(b->flags & BLOCK_CHANGED);
+    bf_put(bf, b, FALSE, FALSE);
+    bf_put(bf, locked, TRUE, FALSE);
+
+    // A file cut short behind our back: the read fails.
+    bf_release_all();
+    ASSERT_EQ(truncate(host_path(bf->file_name).c_str(), BF_PAGE_SIZE), 0);
+    std::string msg = messages_of([&] { EXPECT_EQ(bf_get(bf, big, 3), nullptr); });
+    EXPECT_EQ(msg, "Read error in swap file\n");
+    EXPECT_EQ(bf->used_pages, 0);
+}
+
+TEST_F(BlockFileTest, TheAllocatorReleasesBlocksWhenMemoryRunsShort) {
+    open_with_file();
+    for (int i = 0; i < 5; ++i) make_block('a' + i);
+    Block* locked = bf_new(bf, FALSE, 1);
+    ASSERT_EQ(bf->used_pages, 6);
+
+    kernel_set_free_space_hook([]() -> uint32_t { return 0; });
+    alloc_running_total = 8191;  // the next allocation asks for free memory
+    void* p = mem_alloc(100, TRUE);
+    kernel_set_free_space_hook(nullptr);
+    ASSERT_NE(p, nullptr);
+    mem_free(p);
+    EXPECT_EQ(bf->used_pages, 1);
+    EXPECT_EQ(bf->lru_first, locked);
+    Block* b = bf_get(bf, 3, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[7], 'd');
+    bf_put(bf, b, FALSE, FALSE);
+    bf_put(bf, locked, FALSE, FALSE);
+
+    // Nothing is released while every line is being loaded.
+    release_blocked = TRUE;
+    EXPECT_FALSE(bf_release_all());
+    release_blocked = FALSE;
+}
+
+TEST_F(BlockFileTest, HeaderOnlySyncWritesBlockZero) {
+    open_with_file();
+    for (int i = 0; i < 3; ++i) make_block('0' + i);
+    ASSERT_EQ(bf_sync(bf, SYNC_HEADER_ONLY), OK);
+    EXPECT_EQ(bf->pages_in_file, 1);
+    EXPECT_EQ(read_file(host_path(bf->file_name)), std::string(BF_PAGE_SIZE, '0'));
+    EXPECT_TRUE(bf_lookup(bf, 1)->flags & BLOCK_CHANGED);
+    EXPECT_TRUE(bf->dirty);  // the other blocks still wait
+
+    static char sync_on[] = "fsync";
+    p_swapsync = sync_on;
+    ASSERT_EQ(bf_sync(bf, SYNC_COMMIT), OK);
+    EXPECT_EQ(bf->pages_in_file, 3);
+    EXPECT_FALSE(bf->dirty);
+}
+
+TEST_F(BlockFileTest, DiskFullGivesTheWriteErrorOnce) {
+    open_with_file();
+    for (int i = 0; i < 4; ++i) make_block('a' + i);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto saved_handler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 2 * BF_PAGE_SIZE;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    int result = OK;
+    std::string first = messages_of([&] { result = bf_sync(bf, 0); });
+    EXPECT_EQ(result, FAIL);
+    EXPECT_EQ(first, "Write error in swap file\n");
+    EXPECT_FALSE(bf->dirty);
+    EXPECT_EQ(bf->pages_in_file, 2);
+    // The blocks that did not fit stay in memory, changed.
+    for (int32_t n : {2, 3}) {
+        ASSERT_NE(bf_lookup(bf, n), nullptr);
+        EXPECT_TRUE(bf_lookup(bf, n)->flags & BLOCK_CHANGED);
+    }
+    std::string second = messages_of([&] { result = bf_sync(bf, 0); });
+    EXPECT_EQ(result, FAIL);
+    EXPECT_EQ(second, "");
+
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, saved_handler);
+    EXPECT_EQ(bf_sync(bf, 0), OK);
+    EXPECT_FALSE(swap_write_error_shown);
+    EXPECT_EQ(page_on_disk(3), std::string(BF_PAGE_SIZE, 'd'));
+}
+
+TEST_F(BlockFileTest, ReturningABlockThatIsNotLockedIsAnError) {
+    open_with_file();
+    Block* b = bf_new(bf, FALSE, 1);
+    bf_put(bf, b, FALSE, FALSE);
+    std::string msg = messages_of([&] { bf_put(bf, b, FALSE, FALSE); });
+    EXPECT_EQ(msg, "block was not locked\n");
+}
+
+}  // namespace
