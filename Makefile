@@ -24,7 +24,8 @@ test-asan:
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target kez_bench 2>/dev/null || echo "no benchmarks yet"
+	@cmake --build $(BUILD) -j $(JOBS) --target kez_bench
+	./$(BUILD)/kez_bench
 
 clean:
 	rm -rf $(BUILD) build-asan

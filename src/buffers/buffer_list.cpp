@@ -8,6 +8,7 @@
 #include "options/option.h"
 #include "startup/globals.h"
 #include "startup/paths.h"
+#include "storage/line_store.h"
 #include "util/memory.h"
 
 static int16_t last_buffer_number;
@@ -57,9 +58,10 @@ int bl_set_name(const char* full_name, const char* short_name, int report) {
     return OK;
 }
 
-// Opens the current buffer's text. The text is not loaded yet: the buffer
-// keeps its single empty line.
+// Opens the current buffer's line store with one empty line. Reading the
+// file (or standard input) into it comes with the file reader.
 int buffer_open(int read_stdin) {
+    if (!cur_buffer->store.block_file && ml_new_store() == FAIL) return FAIL;
     cur_buffer->flags &= ~BUF_NEVER_LOADED;
     return OK;
 }

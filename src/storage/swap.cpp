@@ -4,15 +4,31 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buffers/records.h"
 #include "display/message.h"
+#include "input/typeahead.h"
+#include "storage/block_file.h"
+#include "storage/line_store.h"
 #include "gui/os_services.h"
 #include "options/option_vars.h"
 #include "startup/env.h"
 #include "startup/paths.h"
 #include "util/memory.h"
 
-// No line store has blocks in memory yet, so there is nothing to write.
-void sw_sync_all(int check_file, int stop_on_key) {}
+// Writes every buffer's changed blocks to its swap file. Checking the edited
+// file for outside changes comes with swap-file preservation.
+void sw_sync_all(int check_file, int stop_on_key) {
+    for (Buffer* buf = first_buffer; buf; buf = buf->next) {
+        BlockFile* bf = buf->store.block_file;
+        if (!bf || bf->handle < 0) continue;
+        ml_flush_cached(buf);
+        if (bf->dirty) {
+            int flags = (buf->changed ? SYNC_COMMIT : 0) | (stop_on_key ? SYNC_STOP_ON_KEY : 0);
+            bf_sync(bf, flags);
+        }
+        if (stop_on_key && key_available()) break;
+    }
+}
 
 // The details of a swap file's header are shown once swap files are written.
 void sw_info(const char* swap_name) {}

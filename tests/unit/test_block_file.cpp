@@ -1,6 +1,8 @@
 // The block file: blocks in memory, written to and read back from the swap
 // file, numbers for blocks without a place, releasing under 'maxmem'.
 #include <gtest/gtest.h>
+
+#include "messages_of.h"
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,13 +24,6 @@
 #include "util/memory.h"
 
 namespace {
-
-template <typename F>
-std::string messages_of(F f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
 
 std::string host_path(const char* dos_name) {
     char host[DOS_PATH_MAX];

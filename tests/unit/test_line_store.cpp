@@ -3,6 +3,8 @@
 // The swap file is checked by reading it back here, from its on-disk
 // layout, without the line store's code.
 #include <gtest/gtest.h>
+
+#include "messages_of.h"
 #include <unistd.h>
 
 #include <climits>
@@ -27,13 +29,6 @@
 namespace {
 
 const int PAGE = 4096;
-
-template <typename F>
-std::string messages_of(F f) {
-    testing::internal::CaptureStderr();
-    f();
-    return testing::internal::GetCapturedStderr();
-}
 
 std::string read_file(const std::string& path) {
     std::string s;

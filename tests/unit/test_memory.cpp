@@ -1,6 +1,8 @@
 // The allocator with its free-memory reserve, the string helpers, the
 // growable arrays and the free-memory query of the platform.
 #include <gtest/gtest.h>
+
+#include "messages_of.h"
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,19 +41,6 @@ int fake_release() {
         return TRUE;
     }
     return FALSE;
-}
-
-// Runs f and returns the messages it gave, from the message history, each
-// followed by a newline.
-template <typename F>
-std::string messages_of(F f) {
-    mp_history_clear();
-    testing::internal::CaptureStderr();
-    f();
-    testing::internal::GetCapturedStderr();
-    std::string r;
-    for (MessageHistoryEntry* e = message_history; e; e = e->next) r += std::string(e->text) + "\n";
-    return r;
 }
 
 class Allocator : public ::testing::Test {
