@@ -24,3 +24,5 @@ const char* os_getenv(const char* name);
 int os_program_path(char* buf, int len);
 void os_errmsg_collect(const char* text);
 void os_errmsg_show();
+// Waits ms milliseconds; in the GUI a wait for input with that time limit.
+void os_delay(long ms);
