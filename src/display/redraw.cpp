@@ -349,7 +349,7 @@ int scr_position_to_text(Pos* pos, Window** window_out) {
                 break;
             }
             if (lnum >= line_count) {
-                result |= SCR_POS_BEYOND_END;
+                result |= SCR_POS_BELOW_LAST_LINE;
                 break;
             }
             row -= n;
@@ -359,7 +359,7 @@ int scr_position_to_text(Pos* pos, Window** window_out) {
         lnum += row;
         if (lnum > line_count) {
             lnum = line_count;
-            result |= SCR_POS_BEYOND_END;
+            result |= SCR_POS_BELOW_LAST_LINE;
         }
         col += win->left_col;
     }

@@ -129,6 +129,7 @@ void scr_intro_command();
 #define SCR_POS_KIND 0x0F
 #define SCR_POS_BEYOND_END 0x10  // the column lies beyond the end of the line
 #define SCR_POS_EMPTY_LINE 0x20  // the line is empty
+#define SCR_POS_BELOW_LAST_LINE 0x40  // a row below the buffer's last line
 // On entry pos holds a screen row (lnum) and column (col) and *window_out
 // is null, or the only window allowed. On return *window_out is the window
 // and pos the buffer position (for SCR_POS_TEXT).
