@@ -3,6 +3,7 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/screen_private.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "modes/state.h"
@@ -71,8 +72,6 @@ void tc_check_size() {
     }
 }
 
-static int in_startup() { return redraw_blocked || startup_phase; }
-
 void tc_apply_size(int width, int height, int force_size) {
     static int16_t busy;
     if (busy || width < 0 || height < 0) return;
@@ -95,7 +94,7 @@ void tc_apply_size(int width, int height, int force_size) {
     }
     tc_check_size();
 
-    if (!in_startup()) {
+    if (!scr_in_startup()) {
         if (at_prompt) {
             scr_alloc(FALSE);
             mp_repeat_prompt();

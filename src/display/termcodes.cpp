@@ -9,6 +9,7 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/screen_private.h"
 #include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
@@ -243,8 +244,6 @@ int tc_load_builtin(const char* name) {
 // While the editor starts, an unknown terminal falls back to this one.
 #define DEFAULT_TERM "win32"
 
-static int in_startup() { return redraw_blocked || startup_phase; }
-
 static void list_builtin_terminals(const char* name) {
     fprintf(stderr, "\r\n'%s' not known. Available builtin terminals are:\r\n", name);
     for (int i = 0; tc_builtin_names[i]; ++i) fprintf(stderr, "    %s\r\n", tc_builtin_names[i]);
@@ -253,11 +252,11 @@ static void list_builtin_terminals(const char* name) {
 int tc_select_terminal(const char* name) {
     if (tc_builtin_lookup(name) < 0) {
         list_builtin_terminals(without_prefix(name));
-        if (!in_startup()) {
-            // Back to a usable screen to show the list.
-            tc_start_fullscreen();
-            scr_clear();
-            mp_hit_return_prompt(FALSE);
+        if (!scr_in_startup()) {
+            // The list went past the screen: position unknown, let the user
+            // read it.
+            scr_forget_cursor();
+            mp_hit_return_prompt(TRUE);
             return FAIL;
         }
         fprintf(stderr, "defaulting to '" DEFAULT_TERM "'\r\n");
@@ -290,7 +289,7 @@ int tc_select_terminal(const char* name) {
     tc_test(TRUE);
     full_screen_active = TRUE;
     opt_term_defaults_from_current();
-    if (!in_startup()) {
+    if (!scr_in_startup()) {
         tc_start_fullscreen();
         // (The mouse is set up for the new terminal here once mouse
         // support for terminals exists; the GUI handles its own mouse.)

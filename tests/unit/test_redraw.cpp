@@ -336,6 +336,24 @@ TEST_F(RedrawTest, ScrollingOneLineDeletesARowAndDrawsOnlyTheNewBottomRow) {
     EXPECT_EQ(row(7), "l8");
 }
 
+TEST_F(RedrawTest, WithoutAScrollRegionTheRowsBelowTheWindowArePutBack) {
+    release_codes();
+    tc_load_builtin("ansi");
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 12; ++i) lines.push_back("l" + std::to_string(i));
+    set_text(lines);
+    scr_clear();
+    draw();
+    win.top_line = 2;
+    win.cursor = {2, 0};
+    scr_update(REDRAW_VALID);
+    // Delete the top row of the whole screen, then insert a row above the
+    // status line to bring it and the command line back.
+    EXPECT_EQ(sent(), "\x1b[1;1H\x1b[M\x1b[8;1H\x1b[Ll9");
+    EXPECT_EQ(row(7), "l9");
+    EXPECT_EQ(row(8), "[No File]");
+}
+
 TEST_F(RedrawTest, VisualAreaIsHighlighted) {
     set_text({"abcdef", "ghijkl", "mnop"});
     vis_active = TRUE;
