@@ -354,6 +354,25 @@ TEST_F(RedrawTest, WithoutAScrollRegionTheRowsBelowTheWindowArePutBack) {
     EXPECT_EQ(row(8), "[No File]");
 }
 
+TEST_F(RedrawTest, RowsScrolledAwayByMessagesAreBroughtBack) {
+    set_text({"a", "b", "c"});
+    draw();
+    // Messages scrolled the screen up two rows.
+    scr_delete_lines(0, 0, 2, ROWS, TRUE);
+    scr_puts("message", ROWS - 1, 0, 0);
+    scrolled_lines = 2;
+    settle();
+    scr_update(0);
+    std::string out = sent();
+    EXPECT_EQ(out.substr(0, 10), "\x1b|0;0M\x1b|2I");
+    EXPECT_EQ(row(0), "a");
+    EXPECT_EQ(row(2), "c");
+    EXPECT_EQ(row(3), "~");
+    EXPECT_EQ(row(8), "[No File]");
+    EXPECT_EQ(row(9), "");
+    EXPECT_EQ(scrolled_lines, 0);
+}
+
 TEST_F(RedrawTest, VisualAreaIsHighlighted) {
     set_text({"abcdef", "ghijkl", "mnop"});
     vis_active = TRUE;
