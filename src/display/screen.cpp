@@ -1,19 +1,22 @@
-// The screen grid: allocation, writing cells, filling, scrolling rows, and
-// the redraw requests. Drawing the windows into the grid and sending the
-// grid to the terminal come with the screen update; the places where output
-// is sent are marked below.
+// The screen grid: allocation, writing cells and sending them to the
+// output, filling, scrolling rows with the terminal's line insertion and
+// deletion, cursor motion, highlight attributes and the redraw requests.
 #include "display/screen.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
+#include "display/screen_private.h"
 #include "display/termcodes.h"
+#include "gui/gui_core.h"
+#include "gui/os_services.h"
 #include "input/typeahead.h"
 #include "options/option_vars.h"
-#include "startup/env.h"
 #include "startup/globals.h"
+#include "storage/line_store.h"
 #include "util/memory.h"
 
 int16_t screen_rows = 24;
@@ -24,6 +27,7 @@ int16_t cmdline_clear_due;
 int16_t screen_update_busy;
 int16_t change_end_col;
 int16_t insert_wait_message;
+int16_t confirm_match_len;
 
 uint8_t* screen_grid;
 uint8_t** screen_lines;
@@ -36,15 +40,18 @@ int16_t current_attr;
 int32_t beep_count;
 int32_t visual_beep_count;
 
+char* (*scr_get_line)(Buffer* buf, LineNr lnum, int will_change) = ml_get;
+
 // Size of the grid as allocated; differs from screen_rows x screen_columns
 // after a size change until the grid is reallocated.
 static int16_t grid_rows;
 static int16_t grid_columns;
 static int16_t allocating;
-static int16_t cursor_hidden;
 
-static void clear_row(uint8_t* row, int columns) {
-    memset(row, ' ', (size_t)columns);
+int scr_in_startup() { return redraw_blocked || startup_phase; }
+
+static void clear_row(uint8_t* row, int columns, int c) {
+    memset(row, c, (size_t)columns);
     memset(row + columns, 0, (size_t)columns);
 }
 
@@ -57,6 +64,25 @@ static void free_grid() {
     grid_rows = grid_columns = 0;
 }
 
+int scr_alloc_row_table(Window* win) {
+    mem_free(win->row_line);
+    mem_free(win->row_count);
+    win->row_line = nullptr;
+    win->row_count = nullptr;
+    win->rows_valid = 0;
+    int rows = screen_rows > 0 ? screen_rows : 1;
+    LineNr* lines = (LineNr*)mem_alloc(rows * (int32_t)sizeof(LineNr), TRUE);
+    uint8_t* counts = (uint8_t*)mem_alloc(rows, TRUE);
+    if (lines == nullptr || counts == nullptr) {
+        mem_free(lines);
+        mem_free(counts);
+        return FAIL;
+    }
+    win->row_line = lines;
+    win->row_count = counts;
+    return OK;
+}
+
 int scr_alloc(int keep) {
     if (screen_grid != nullptr && grid_rows == screen_rows && grid_columns == screen_columns)
         return OK;
@@ -66,6 +92,8 @@ int scr_alloc(int keep) {
     // This edition shows no ruler or partial command: the command-info area
     // starts beyond the last column.
     info_column = screen_columns;
+
+    for (Window* w = first_window; w != nullptr; w = w->next) scr_alloc_row_table(w);
 
     int rows = screen_rows;
     int columns = screen_columns;
@@ -82,8 +110,9 @@ int scr_alloc(int keep) {
         return FAIL;
     }
 
-    for (int r = 0; r <= rows; ++r) clear_row(grid + r * row_bytes, columns);
+    for (int r = 0; r <= rows; ++r) clear_row(grid + r * row_bytes, columns, ' ');
     for (int r = 0; r < rows; ++r) lines[r] = grid + r * row_bytes;
+    int old_rows = grid_rows;
     if (keep && screen_grid != nullptr) {
         // Keep the bottom rows in place: new row r shows old row
         // (old rows + r - new rows).
@@ -103,6 +132,12 @@ int scr_alloc(int keep) {
     grid_rows = (int16_t)rows;
     grid_columns = (int16_t)columns;
     scr_request_redraw(REDRAW_CLEAR);
+    if (gui_in_use && old_rows != 0 && old_rows != rows) {
+        // (The GUI clears its text area here.) The message cursor moves
+        // with the rows.
+        int r = mp_row + rows - old_rows;
+        mp_row = (int16_t)(r < 0 ? 0 : r >= rows ? rows - 1 : r);
+    }
     allocating = FALSE;
     return OK;
 }
@@ -139,28 +174,32 @@ const char* scr_row_text(int row) {
     return text;
 }
 
-void scr_clear() {
-    if (!scr_valid(TRUE)) return;
-    // (The clear-screen code is sent here once the terminal output exists.)
-    for (int r = 0; r < screen_rows; ++r) clear_row(screen_lines[r], screen_columns);
-    term_row = 0;
-    term_col = 0;
-    for (Window* w = first_window; w != nullptr; w = w->next) {
-        if (w->redraw_kind < REDRAW_ALL_LINES) w->redraw_kind = REDRAW_ALL_LINES;
-        w->rows_valid = 0;
-        w->redraw_status = TRUE;
+// --- Sending cells -------------------------------------------------------
+
+// Outputs the grid cell at (row, col). The bottom-right cell is never
+// output: writing it would scroll the terminal.
+static void out_cell(int row, int col) {
+    if (row == screen_rows - 1 && col == screen_columns - 1) return;
+    const uint8_t* p = screen_lines[row];
+    int attr = p[col + screen_columns];
+    if (attr != current_attr) {
+        scr_stop_attr();
+        scr_goto(row, col);
+        scr_start_attr(attr);
+    } else {
+        scr_goto(row, col);
     }
-    cmdline_clear_due = FALSE;
-    cmdline_redraw_due = TRUE;
+    tc_write_char(p[col] == 0 ? ' ' : p[col]);
+    ++term_col;
 }
 
-// Write one cell of the grid. (Once the terminal output exists, a changed
-// cell is also sent, except the bottom-right one, which would scroll the
-// terminal.)
+// Writes a cell into the grid and outputs it when it changed.
 static void put_cell(int row, int col, int c, int attr) {
     uint8_t* p = screen_lines[row];
+    if (p[col] == (uint8_t)c && p[col + screen_columns] == (uint8_t)attr) return;
     p[col] = (uint8_t)c;
     p[col + screen_columns] = (uint8_t)attr;
+    out_cell(row, col);
 }
 
 void scr_putc(int c, int row, int col, int attr) {
@@ -174,6 +213,27 @@ void scr_puts(const char* text, int row, int col, int attr) {
     for (; *text != 0 && col < screen_columns; ++text, ++col) put_cell(row, col, (uint8_t)*text, attr);
 }
 
+void scr_output_build_row(int row, int end_col, int clear_rest) {
+    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows) return;
+    if (end_col > screen_columns) end_col = screen_columns;
+    const uint8_t* b = line_build_row;
+    for (int col = 0; col < end_col; ++col) put_cell(row, col, b[col], b[col + screen_columns]);
+    if (!clear_rest) return;
+    const uint8_t* p = screen_lines[row];
+    int col = screen_columns;
+    while (col > end_col && p[col - 1] == ' ' && p[col - 1 + screen_columns] == 0) --col;
+    if (col > end_col) scr_fill(row, row + 1, end_col, screen_columns, ' ', ' ', 0);
+}
+
+// Clearing to the end of the row with the terminal's code: for spaces in
+// the normal attribute, or outside the GUI on a terminal without colours
+// in an attribute whose only bits are bold and italic.
+static int may_clear_with_code(int attr) {
+    if (*tc_code(TC_ce) == 0) return FALSE;
+    if (attr == 0) return TRUE;
+    return !gui_in_use && *tc_code(TC_Co) == 0 && attr <= 31 && (attr & ~(2 | 4)) == 0;
+}
+
 void scr_fill(int start_row, int end_row, int start_col, int end_col, int first_char,
               int other_char, int attr) {
     if (!scr_valid(FALSE)) return;
@@ -181,13 +241,55 @@ void scr_fill(int start_row, int end_row, int start_col, int end_col, int first_
     if (end_col > screen_columns) end_col = screen_columns;
     if (start_row < 0) start_row = 0;
     if (start_col < 0) start_col = 0;
-    for (int r = start_row; r < end_row; ++r)
-        for (int c = start_col; c < end_col; ++c)
-            put_cell(r, c, c == start_col ? first_char : other_char, attr);
+    if (start_col >= end_col) return;
+    for (int r = start_row; r < end_row; ++r) {
+        uint8_t* p = screen_lines[r];
+        uint8_t* a = p + screen_columns;
+        if (other_char == ' ' && end_col == screen_columns && may_clear_with_code(attr)) {
+            int col = start_col;
+            if (first_char != ' ') put_cell(r, col++, first_char, attr);
+            // Cells already blank need no clearing.
+            while (col < end_col && p[col] == ' ' && a[col] == attr) ++col;
+            if (col < end_col) {
+                scr_stop_attr();
+                scr_goto(r, col);
+                tc_write_str(tc_code(TC_ce));
+                memset(p + col, ' ', (size_t)(end_col - col));
+                memset(a + col, attr, (size_t)(end_col - col));
+            }
+        } else {
+            for (int c = start_col; c < end_col; ++c)
+                put_cell(r, c, c == start_col ? first_char : other_char, attr);
+        }
+    }
 }
 
-// Shared by insertion and deletion: checks the region and limits count to
-// its size. Returns the first and the end row of the region, or FAIL.
+void scr_clear() {
+    if (!scr_valid(TRUE)) return;
+    scr_stop_attr();
+    if (*tc_code(TC_cl)) {
+        tc_write_str(tc_code(TC_cl));
+        for (int r = 0; r < screen_rows; ++r) clear_row(screen_lines[r], screen_columns, ' ');
+        term_row = 0;
+        term_col = 0;
+    } else {
+        // The screen cannot be cleared: every cell is output again.
+        for (int r = 0; r < screen_rows; ++r) clear_row(screen_lines[r], screen_columns, 0);
+        scr_forget_cursor();
+    }
+    for (Window* w = first_window; w != nullptr; w = w->next) {
+        if (w->redraw_kind < REDRAW_ALL_LINES) w->redraw_kind = REDRAW_ALL_LINES;
+        w->rows_valid = 0;
+        w->redraw_status = TRUE;
+    }
+    cmdline_clear_due = FALSE;
+    cmdline_redraw_due = TRUE;
+}
+
+// --- Inserting and deleting screen lines ---------------------------------
+
+// Checks the region and limits count to its size: the first row and the end
+// row of the region, or FAIL.
 static int scroll_region(int offset, int row, int* count, int end, int* top, int* bottom) {
     if (!scr_valid(FALSE) || *count <= 0) return FAIL;
     *top = offset + row;
@@ -198,42 +300,321 @@ static int scroll_region(int offset, int row, int* count, int end, int* top, int
     return OK;
 }
 
-int scr_insert_lines(int offset, int row, int count, int end) {
-    int top, bottom;
-    if (scroll_region(offset, row, &count, end, &top, &bottom) == FAIL) return FAIL;
+enum ScrollMethod {
+    SCROLL_NONE,
+    SCROLL_CLEAR_DISPLAY,   // t_cd: the region becomes empty
+    SCROLL_INSERT_N,        // t_AL
+    SCROLL_DELETE_N,        // t_DL
+    SCROLL_INSERT_1,        // t_al repeated
+    SCROLL_DELETE_1,        // t_dl repeated
+    SCROLL_CLEAR_LINES,     // t_ce on each row: the region becomes empty
+    SCROLL_REVERSE,         // t_sr at row 0
+    SCROLL_NEWLINES,        // newlines at the bottom row of the whole screen
+};
+
+static int has(int code) { return *tc_code(code) != 0; }
+
+// Rows deleted with count lines at top: the lines below move up.
+static void output_deletion(int method, int top, int bottom, int count) {
+    switch (method) {
+        case SCROLL_CLEAR_DISPLAY:
+            scr_goto(top, 0);
+            tc_write_str(tc_code(TC_cd));
+            break;
+        case SCROLL_DELETE_N:
+            scr_goto(top, 0);
+            tc_delete_lines(count);
+            break;
+        case SCROLL_DELETE_1:
+            for (int i = 0; i < count; ++i) {
+                scr_goto(top, 0);
+                tc_write_str(tc_code(TC_dl));
+            }
+            break;
+        case SCROLL_CLEAR_LINES:
+            for (int r = top; r < bottom; ++r) {
+                scr_goto(r, 0);
+                tc_write_str(tc_code(TC_ce));
+            }
+            break;
+        case SCROLL_NEWLINES:
+            scr_goto(screen_rows - 1, 0);
+            for (int i = 0; i < count; ++i) tc_write_char('\n');
+            break;
+    }
+}
+
+static void rotate_down(int top, int bottom, int count) {
     // The rows that drop off the end of the region come back, cleared, as
     // the new rows at its top.
     std::rotate(screen_lines + top, screen_lines + bottom - count, screen_lines + bottom);
-    for (int r = top; r < top + count; ++r) clear_row(screen_lines[r], screen_columns);
-    // (The terminal's insert-lines code is sent here once output exists.)
+    for (int r = top; r < top + count; ++r) clear_row(screen_lines[r], screen_columns, ' ');
+}
+
+static void rotate_up(int top, int bottom, int count) {
+    std::rotate(screen_lines + top, screen_lines + top + count, screen_lines + bottom);
+    for (int r = bottom - count; r < bottom; ++r) clear_row(screen_lines[r], screen_columns, ' ');
+}
+
+int scr_insert_lines(int offset, int row, int count, int end) {
+    int top, bottom;
+    if (count > p_ttyscroll) return FAIL;
+    if (scroll_region(offset, row, &count, end, &top, &bottom) == FAIL) return FAIL;
+    int empty = count >= bottom - top;   // only blank rows remain
+    int method;
+    if (empty && bottom == screen_rows && has(TC_cd))
+        method = SCROLL_CLEAR_DISPLAY;
+    else if (has(TC_AL) && (count > 1 || !has(TC_al)))
+        method = SCROLL_INSERT_N;
+    else if (empty && has(TC_DL) && (count > 1 || !has(TC_ce)))
+        method = SCROLL_DELETE_N;
+    else if (has(TC_al))
+        method = SCROLL_INSERT_1;
+    else if (empty && has(TC_ce))
+        method = SCROLL_CLEAR_LINES;
+    else if (empty && has(TC_dl))
+        method = SCROLL_DELETE_1;
+    else if (has(TC_sr) && top == 0 && (!has(TC_da) || has(TC_ce)))
+        method = SCROLL_REVERSE;
+    else
+        return FAIL;
+
+    scr_stop_attr();
+    if (method == SCROLL_CLEAR_DISPLAY || method == SCROLL_DELETE_N || method == SCROLL_CLEAR_LINES ||
+        method == SCROLL_DELETE_1) {
+        // Only blank rows result: done as a deletion.
+        output_deletion(method, top, bottom, count);
+    } else {
+        if (has(TC_db) && bottom == screen_rows) {
+            // Lines pushed below the screen would be kept by the terminal
+            // and come back later: delete them first.
+            scr_goto(bottom - count, 0);
+            if (has(TC_DL))
+                tc_delete_lines(count);
+            else
+                for (int i = 0; i < count; ++i) tc_write_str(tc_code(TC_dl));
+        }
+        if (method == SCROLL_INSERT_N) {
+            scr_goto(top, 0);
+            tc_insert_lines(count);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                scr_goto(top, 0);
+                tc_write_str(tc_code(method == SCROLL_INSERT_1 ? TC_al : TC_sr));
+            }
+        }
+    }
+    rotate_down(top, bottom, count);
+    if (gui_in_use) tc_flush();
     return OK;
 }
 
 int scr_delete_lines(int offset, int row, int count, int end, int force) {
     int top, bottom;
+    if (!force && count > p_ttyscroll) return FAIL;
     if (scroll_region(offset, row, &count, end, &top, &bottom) == FAIL) return FAIL;
-    std::rotate(screen_lines + top, screen_lines + top + count, screen_lines + bottom);
-    for (int r = bottom - count; r < bottom; ++r) clear_row(screen_lines[r], screen_columns);
-    // (The terminal's delete-lines code is sent here once output exists.)
+    int empty = count >= bottom - top;
+    int method;
+    if (empty && bottom == screen_rows && has(TC_cd))
+        method = SCROLL_CLEAR_DISPLAY;
+    else if (has(TC_DL) && (count > 1 || !has(TC_dl)))
+        method = SCROLL_DELETE_N;
+    else if (has(TC_dl))
+        method = SCROLL_DELETE_1;
+    else if (empty && has(TC_ce))
+        method = SCROLL_CLEAR_LINES;
+    else if (top == 0 && bottom == screen_rows)
+        method = SCROLL_NEWLINES;
+    else
+        return FAIL;
+
+    scr_stop_attr();
+    output_deletion(method, top, bottom, count);
+    rotate_up(top, bottom, count);
+    if (gui_in_use) tc_flush();
     return OK;
 }
 
+// --- Cursor motion -----------------------------------------------------------
+
+void scr_forget_cursor() {
+    term_row = 9999;
+    term_col = 9999;
+}
+
+// Cost of moving right on `row` from column `from` to `to` by outputting
+// the grid's characters again (possible when they are all known and in
+// attribute attr) or by the one-byte cursor-right code; -1 when neither
+// works.
+static int right_cost(int row, int from, int to, int attr, int* by_chars) {
+    int n = to - from;
+    *by_chars = FALSE;
+    if (n <= 0) return 0;
+    const uint8_t* p = screen_lines[row];
+    int chars_ok = TRUE;
+    for (int c = from; c < to && chars_ok; ++c)
+        if (p[c] == 0 || p[c + screen_columns] != attr) chars_ok = FALSE;
+    if (chars_ok) {
+        *by_chars = TRUE;
+        return n;
+    }
+    const char* nd = tc_code(TC_nd);
+    if (nd[0] != 0 && nd[1] == 0) return n;
+    return -1;
+}
+
+static void move_right(int row, int from, int to, int by_chars) {
+    const uint8_t* p = screen_lines[row];
+    for (int c = from; c < to; ++c) {
+        if (by_chars)
+            tc_write_char(p[c]);
+        else
+            tc_write_str(tc_code(TC_nd));
+    }
+}
+
 void scr_goto(int row, int col) {
+    if (row == term_row && col == term_col) return;
+    int attr_off = current_attr != 0 && !has(TC_ms);
+    int budget = 7 + (attr_off ? 5 : 0);
+    int attr_after = attr_off ? 0 : current_attr;
+
+    // The cheapest relative move, when the position is known.
+    int known = scr_valid(FALSE) && term_row >= 0 && term_row < screen_rows && term_col >= 0 &&
+                term_col < screen_columns && row >= 0 && row < screen_rows && col >= 0 &&
+                col < screen_columns;
+    int cost = -1, use_cr = FALSE, lefts = 0, newlines = 0, right_from = 0, by_chars = FALSE;
+    if (known && row == term_row && col < term_col) {
+        const char* le = tc_code(TC_le);
+        int le_cost = *le ? (term_col - col) * (int)strlen(le) : -1;
+        int chars;
+        int rc = right_cost(row, 0, col, attr_after, &chars);
+        int cr_cost = rc < 0 ? -1 : 1 + rc;
+        if (le_cost >= 0 && (cr_cost < 0 || le_cost <= cr_cost)) {
+            cost = le_cost;
+            lefts = term_col - col;
+        } else if (cr_cost >= 0) {
+            cost = cr_cost;
+            use_cr = TRUE;
+            by_chars = chars;
+        }
+        right_from = col;
+        if (use_cr) right_from = 0;
+    } else if (known && row == term_row) {
+        cost = right_cost(row, term_col, col, attr_after, &by_chars);
+        right_from = term_col;
+    } else if (known && row > term_row) {
+        int rc = right_cost(row, 0, col, attr_after, &by_chars);
+        if (rc >= 0) {
+            cost = 1 + (row - term_row) + rc;
+            use_cr = TRUE;
+            newlines = row - term_row;
+            right_from = 0;
+        }
+    }
+
+    if (attr_off) scr_stop_attr();
+    if (cost >= 0 && cost < budget) {
+        if (use_cr) tc_write_char('\r');
+        for (int i = 0; i < newlines; ++i) tc_write_char('\n');
+        for (int i = 0; i < lefts; ++i) tc_write_str(tc_code(TC_le));
+        if (lefts == 0) move_right(row, right_from, col, by_chars);
+    } else if (known && row == term_row && col > term_col && has(TC_RI)) {
+        tc_cursor_right(col - term_col);
+    } else {
+        tc_goto(row, col);
+    }
     term_row = (int16_t)row;
     term_col = (int16_t)col;
 }
 
-void scr_start_attr(int attr) { current_attr = (int16_t)attr; }
-void scr_stop_attr() { current_attr = 0; }
-void scr_cursor_on() { cursor_hidden = FALSE; }
-void scr_cursor_off() { cursor_hidden = TRUE; }
+// --- Attributes ----------------------------------------------------------
+
+#define MODE_REVERSE 1
+#define MODE_BOLD 2
+#define MODE_ITALIC 4
+#define MODE_UNDERLINE 8
+#define MODE_STANDOUT 16
+
+static int colour_terminal() { return *tc_code(TC_Co) != 0; }
+
+void scr_start_attr(int attr) {
+    current_attr = (int16_t)attr;
+    if (attr == 0) return;
+    if (gui_in_use) {
+        char code[16];
+        snprintf(code, sizeof code, "\x1b|%dh", attr);
+        tc_write_str(code);
+        return;
+    }
+    int mode = attr;
+    HlgTermEntry* te = nullptr;
+    HlgCtermEntry* ce = nullptr;
+    if (attr > 31) {
+        if (colour_terminal())
+            ce = hlg_cterm_entry(attr);
+        else
+            te = hlg_term_entry(attr);
+        mode = te ? te->mode : ce ? ce->mode : 0;
+    }
+    if (mode & MODE_BOLD) tc_write_str(tc_code(TC_md));
+    if (mode & MODE_STANDOUT) tc_write_str(tc_code(TC_so));
+    if (mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_us));
+    if (mode & MODE_ITALIC) tc_write_str(tc_code(TC_ZH));
+    if (mode & MODE_REVERSE) tc_write_str(tc_code(TC_mr));
+    if (te && te->start) tc_write_str(te->start);
+    if (ce) {
+        if (ce->fg) tc_fg_color(ce->fg - 1);
+        if (ce->bg) tc_bg_color(ce->bg - 1);
+    }
+}
+
+void scr_stop_attr() {
+    int attr = current_attr;
+    if (attr == 0) return;
+    current_attr = 0;
+    if (gui_in_use) {
+        char code[16];
+        snprintf(code, sizeof code, "\x1b|%dH", attr);
+        tc_write_str(code);
+        return;
+    }
+    int mode = attr;
+    HlgTermEntry* te = nullptr;
+    HlgCtermEntry* ce = nullptr;
+    if (attr > 31) {
+        if (colour_terminal())
+            ce = hlg_cterm_entry(attr);
+        else
+            te = hlg_term_entry(attr);
+        mode = te ? te->mode : ce ? ce->mode : 0;
+    }
+    if (mode & MODE_STANDOUT) tc_write_str(tc_code(TC_se));
+    if (mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_ue));
+    if (mode & MODE_ITALIC) tc_write_str(tc_code(TC_ZR));
+    int coloured = ce && (ce->fg || ce->bg);
+    if ((mode & ~(MODE_STANDOUT | MODE_UNDERLINE | MODE_ITALIC)) || coloured) tc_write_str(tc_code(TC_me));
+    if (te && te->stop) tc_write_str(te->stop);
+    if (coloured) {
+        // Back to the normal colours of the terminal.
+        if (normal_cterm_fg) tc_fg_color(normal_cterm_fg - 1);
+        if (normal_cterm_bg) tc_bg_color(normal_cterm_bg - 1);
+    }
+}
+
+void scr_cursor_on() { tc_cursor_on(); }
+void scr_cursor_off() { tc_cursor_off(); }
 
 void scr_beep(int visual) {
-    // (The visual-bell code or the BEL character is sent here once the
-    // terminal output exists.)
+    if (visual)
+        tc_write_str(tc_code(TC_vb));
+    else
+        tc_write_char('\a');
     ++beep_count;
     if (visual) ++visual_beep_count;
 }
+
+// --- Redraw requests ---------------------------------------------------------
 
 void scr_request_redraw(int kind) {
     if (kind > pending_redraw) pending_redraw = (int16_t)kind;
@@ -257,43 +638,11 @@ int scr_can_redraw() {
     return TRUE;
 }
 
-// The screen-wide part of an update: the redraw kind, moving the windows
-// back down after messages scrolled the screen, clearing the screen and the
-// command line. Drawing the windows' rows is not done here yet.
-void scr_update(int kind) {
-    if (!scr_valid(TRUE)) return;
-    change_end_col = 0;
-    if (pending_redraw > kind) kind = pending_redraw;
-    pending_redraw = 0;
-    if (!scr_can_redraw()) {
-        scr_request_redraw(kind);
-        return;
-    }
-    screen_update_busy = TRUE;
-    if (scrolled_lines) {
-        cmdline_clear_due = TRUE;
-        if (scrolled_lines > screen_rows - 5)
-            kind = REDRAW_CLEAR;
-        else if (kind != REDRAW_CLEAR) {
-            scr_message_delay(FALSE);
-            if (scr_insert_lines(0, 0, scrolled_lines, screen_rows) == FAIL) kind = REDRAW_CLEAR;
-        }
-    }
-    scrolled_lines = 0;
-    need_hit_return = FALSE;
-    mp_compute_command_row();
-    if (kind == REDRAW_CLEAR) scr_clear();
-    if (cmdline_clear_due) {
-        scr_message_delay(FALSE);
-        scr_fill(command_row, screen_rows, 0, screen_columns, ' ', ' ', 0);
-        cmdline_clear_due = FALSE;
-        cmdline_redraw_due = TRUE;
-    }
-    screen_update_busy = FALSE;
+void scr_message_delay(int for_insert) {
+    if (!error_on_display && !(for_insert && insert_wait_message)) return;
+    // Leave the message on the screen for a second before it is overwritten.
+    tc_flush();
+    os_delay(1000L);
+    error_on_display = FALSE;
+    if (for_insert) insert_wait_message = FALSE;
 }
-
-// Not done yet: they come with drawing the windows.
-void scr_set_cursor() {}
-void scr_mode_message() {}
-void scr_message_delay(int for_insert) {}
-void scr_intro() {}

@@ -8,11 +8,16 @@
 // start of each screen row inside the block; inserting and deleting screen
 // lines rotates these pointers instead of copying text. A NUL character
 // byte marks a cell that must be output again whatever it holds.
+//
+// Every change of the grid is also sent to the output (the terminal codes),
+// cell by cell where cells differ; scrolling uses the terminal's line
+// insertion and deletion.
 #pragma once
 
 #include "util/types.h"
 
 struct Window;
+struct Buffer;
 
 extern int16_t screen_rows;
 extern int16_t screen_columns;
@@ -37,14 +42,39 @@ extern int16_t current_attr;
 extern int32_t beep_count;
 extern int32_t visual_beep_count;
 
+// While a substitute with confirmation asks about the match at the cursor:
+// the number of bytes from the cursor to show in the IncSearch attribute
+// (the match's length, at least 1). Set by the substitute command; 0 when
+// no match is being asked about.
+extern int16_t confirm_match_len;
+
+// Where the screen reads buffer lines. The line store's ml_get; tests of
+// the drawing put lines of their own here.
+extern char* (*scr_get_line)(Buffer* buf, LineNr lnum, int will_change);
+
+// --- Redraw requests and updates -------------------------------------------
+
 void scr_request_redraw(int kind);
 void scr_request_redraw_all(int kind);
 void scr_request_redraw_buffer(int kind);
+void scr_redraw_current_buffer_now(int kind);
 void scr_update(int kind);
+void scr_update_window(Window* win);
+void scr_update_cursor_line();
+void scr_update_other_windows();
+// This window and all below it are drawn completely at the next update.
+void scr_redraw_windows_from(Window* win);
+int scr_can_redraw();
+void scr_message_delay(int for_insert);
+
+// --- The grid ---------------------------------------------------------------
+
 int scr_valid(int do_alloc);
 // (Re)allocate the grid for the current size; with keep, the old contents
 // are carried over (bottom rows aligned). OK, or FAIL with no grid.
 int scr_alloc(int keep);
+// (Re)allocate a window's row table for the current number of rows.
+int scr_alloc_row_table(Window* win);
 void scr_clear();
 void scr_putc(int c, int row, int col, int attr);
 void scr_puts(const char* text, int row, int col, int attr);
@@ -54,26 +84,88 @@ void scr_fill(int start_row, int end_row, int start_col, int end_col, int first_
               int other_char, int attr);
 // Scroll the screen rows offset+row up to (not including) offset+end down
 // (insert) or up (delete) by count; the rows that come free are blank.
+// FAIL when the terminal cannot do it (the caller then redraws); deletion
+// with force ignores the 'ttyscroll' limit.
 int scr_insert_lines(int offset, int row, int count, int end);
 int scr_delete_lines(int offset, int row, int count, int end, int force);
+// Scroll part of one window: the window's rows from `row` down; with
+// invalidate the window's row table is emptied, with may_clear the screen
+// may be cleared instead when few rows would remain. OK or FAIL.
+int scr_win_insert_lines(Window* win, int row, int count, int invalidate, int may_clear);
+int scr_win_delete_lines(Window* win, int row, int count, int invalidate, int may_clear);
+
+// --- Output -----------------------------------------------------------------
+
 void scr_goto(int row, int col);
+// Forget where the terminal cursor is: the next move is absolute.
+void scr_forget_cursor();
 void scr_start_attr(int attr);
 void scr_stop_attr();
 void scr_cursor_on();
 void scr_cursor_off();
+// Put the terminal cursor where the current window's cursor is shown.
 void scr_set_cursor();
-void scr_mode_message();
-int scr_can_redraw();
-void scr_message_delay(int for_insert);
-void scr_intro();
-
 // Ring the bell: the visual bell when visual is set, else the audible one.
 void scr_beep(int visual);
 
-// Access to the grid: a row's character bytes and attribute bytes (null for
-// a row outside the grid), and a row's characters as a string of
-// screen_columns bytes, cells to be output again shown as spaces (valid
-// until the next call).
+// --- The command-line area and the introductory screen ----------------------
+
+// Set by the first update of the screen: the introductory screen is shown
+// only then.
+extern int16_t screen_updated_once;
+
+void scr_mode_message();
+void scr_show_recording(int force);
+void scr_intro();
+void scr_intro_command();
+
+// --- Mouse positions --------------------------------------------------------
+
+// Results of scr_position_to_text: where a screen cell lies, and flags.
+#define SCR_POS_TEXT 0           // in the text rows of a window
+#define SCR_POS_STATUS_LINE 1    // on a window's status line
+#define SCR_POS_BELOW 2          // below the last window
+#define SCR_POS_OUTSIDE 3        // in another window than the allowed one
+#define SCR_POS_KIND 0x0F
+#define SCR_POS_BEYOND_END 0x10  // the column lies beyond the end of the line
+#define SCR_POS_EMPTY_LINE 0x20  // the line is empty
+#define SCR_POS_BELOW_LAST_LINE 0x40  // a row below the buffer's last line
+// On entry pos holds a screen row (lnum) and column (col) and *window_out
+// is null, or the only window allowed. On return *window_out is the window
+// and pos the buffer position (for SCR_POS_TEXT).
+int scr_position_to_text(Pos* pos, Window** window_out);
+
+// --- The cursor position cache (the screen position of the cursor) ---------
+
+#define CACHED_ROW 0x01
+#define CACHED_COL 0x02
+#define CACHED_VIRTUAL_COL 0x04
+#define CACHED_LINE_HEIGHT 0x08
+#define CACHED_LINE_ROW 0x10
+#define CACHED_BOTTOM 0x20
+#define CACHED_BOTTOM_EST 0x40
+
+void scr_scroll_to_cursor();
+void scr_note_cursor_moved(Window* win);
+void scr_note_change_at_cursor();
+void scr_note_change_above_cursor();
+void scr_set_top_line(Window* win, LineNr lnum);
+void scr_forget_bottom_line();
+void scr_forget_bottom_line_of(Window* win);
+void scr_estimate_bottom_line();
+int scr_bottom_line_known();
+void scr_ensure_bottom_line();
+int scr_cursor_valid();
+void scr_ensure_cursor();
+void scr_compute_cursor_rows(int do_bottom_line);
+void scr_ensure_virtual_col(Window* win);
+void scr_compute_cursor_columns(int may_scroll);
+
+// --- Reading the grid -------------------------------------------------------
+
+// A row's character bytes and attribute bytes (null for a row outside the
+// grid), and a row's characters as a string of screen_columns bytes, cells
+// to be output again shown as spaces (valid until the next call).
 uint8_t* scr_row_chars(int row);
 uint8_t* scr_row_attrs(int row);
 const char* scr_row_text(int row);

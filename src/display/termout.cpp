@@ -1,21 +1,10 @@
-// The screen's output stream. Until the text area draws it, the stream is
-// the process's standard output.
+// The exit code's names for the output buffer of the terminal codes.
 #include "display/termout.h"
 
-#include <cstdio>
-#include <string>
+#include "display/screen.h"
+#include "display/termcodes.h"
 
-static std::string pending;
-
-void tc_out_str(const char* text) { pending += text; }
-
-void tc_out_flush() {
-    if (pending.empty()) return;
-    fwrite(pending.data(), 1, pending.size(), stdout);
-    fflush(stdout);
-    pending.clear();
-}
-
-void tc_out_discard() { pending.clear(); }
-
-void tc_forget_cursor() {}
+void tc_out_str(const char* text) { tc_write_str(text); }
+void tc_out_flush() { tc_flush(); }
+void tc_out_discard() { tc_discard_output(); }
+void tc_forget_cursor() { scr_forget_cursor(); }

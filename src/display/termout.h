@@ -1,4 +1,6 @@
-// The output stream of the screen: bytes for the window's text area.
+// Short names for the screen output used by the exit code: writing text to
+// the output buffer, flushing it, dropping it, and forgetting where the
+// cursor is.
 #pragma once
 
 void tc_out_str(const char* text);

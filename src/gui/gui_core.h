@@ -18,6 +18,9 @@ int gx_wait_input(long wait_ms);
 int gx_read_input(char* buf, int max);
 int gx_input_available();
 void gx_add_to_input(const char* bytes, int len);
+// Interprets output for the text area: printable runs, control characters
+// and the built-in GUI terminal's escape sequences.
+void gx_write(const char* bytes, int len);
 void gx_keyboard_closed();
 void gx_stop();
 void gx_read_startup_files();

@@ -29,3 +29,5 @@ void os_errmsg_show();
 void os_host_name(char* buf, int len);
 void os_user_name(char* buf);
 int32_t os_process_id();
+// Waits ms milliseconds; in the GUI a wait for input with that time limit.
+void os_delay(long ms);

@@ -9,6 +9,7 @@ extern int16_t interrupt_pending;
 extern int16_t last_key_typed;  // the last key from key_get was typed by the user
 extern int16_t mapping_off;     // counter: while non-zero, mappings are not applied
 extern int16_t keys_allowed;    // counter: key codes still recognised while mapping_off
+extern int16_t rec_active;      // "q" recording into a register is on
 extern FILE* script_in;      // "-s" file, or null
 extern FILE* script_out;     // "-w"/"-W" file, or null
 

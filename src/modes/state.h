@@ -6,3 +6,6 @@
 extern int16_t edit_state;   // MODE_ value
 extern int16_t vis_active;   // Visual mode is on
 extern int16_t vis_mode;     // 'v', 'V' or CTRL-V
+extern Pos vis_anchor;        // the other end of the Visual area (the cursor is the moving end)
+extern int16_t vis_select;    // Visual mode in its Select form
+extern int16_t resume_insert; // the Insert command to resume after a command (0: none)

@@ -4,8 +4,40 @@
 
 #include "buffers/records.h"
 #include "display/screen.h"
+#include "display/termcodes.h"
+#include "gui/gui_core.h"
+#include "options/option_vars.h"
+#include "util/memory.h"
+
+// The text area's input, as the screen sent it (kept by the GUI's output
+// stand-in).
+extern std::string gx_written;
 
 namespace {
+
+// Terminal codes owned by the test instead of the option code.
+char* owned_codes[TC_COUNT];
+
+void store_code(int index, const char* value) {
+    char* copy = text_save(value);
+    mem_free(owned_codes[index]);
+    owned_codes[index] = copy;
+    term_codes[index] = copy;
+}
+
+void release_codes() {
+    for (int i = 0; i < TC_COUNT; ++i) {
+        mem_free(owned_codes[i]);
+        owned_codes[i] = nullptr;
+        term_codes[i] = nullptr;
+    }
+}
+
+// Only the codes of built-in terminal `name`.
+void use_terminal(const char* name) {
+    release_codes();
+    tc_load_builtin(name);
+}
 
 // A row's characters with trailing blanks removed.
 std::string row(int r) {
@@ -14,15 +46,35 @@ std::string row(int r) {
     return s;
 }
 
+// What was sent since the last call.
+std::string sent() {
+    tc_flush();
+    std::string s = gx_written;
+    gx_written.clear();
+    return s;
+}
+
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { resize(6, 10, FALSE); }
+    void SetUp() override {
+        tc_code_store = store_code;
+        use_terminal("gui");
+        gui_in_use = TRUE;
+        p_ttyscroll = 999;
+        resize(6, 10, FALSE);
+        sent();
+    }
     void TearDown() override {
         pending_redraw = 0;
         screen_rows = 24;
         screen_columns = 80;
         scr_alloc(FALSE);
         scr_clear();
+        scr_stop_attr();
+        sent();
+        gui_in_use = FALSE;
+        release_codes();
+        p_ttyscroll = 0;
     }
     static void resize(int rows, int columns, int keep) {
         screen_rows = (int16_t)rows;
@@ -83,23 +135,28 @@ struct ScrollCase {
     int insert;
     int offset, start, count, end;
     const char* expected;   // first character of each row's label, '.' blank
+    const char* codes;      // what the terminal is sent
 };
 
 TEST_F(ScreenTest, InsertingAndDeletingRowsMoveOnlyTheRegion) {
     const ScrollCase cases[] = {
-        {"delete one over the whole screen", 0, 0, 0, 1, 6, "12345."},
-        {"delete two inside a region", 0, 1, 0, 2, 3, "03..45"},
-        {"insert one at the top", 1, 0, 0, 1, 6, ".01234"},
-        {"insert two inside a region", 1, 2, 1, 2, 4, "012..3"},
-        {"count beyond the region clears it", 1, 0, 2, 9, 5, "01...5"},
+        {"delete one over the whole screen", 0, 0, 0, 1, 6, "12345.", "\x1b|0;0M\x1b|d"},
+        {"delete two inside a region", 0, 1, 0, 2, 3, "03..45", "\x1b|1;0M\x1b|2D"},
+        {"insert one at the top", 1, 0, 0, 1, 6, ".01234", "\x1b|0;0M\x1b|i"},
+        {"insert two inside a region", 1, 2, 1, 2, 4, "012..3", "\x1b|3;0M\x1b|2I"},
+        // Only blank rows remain: done as a deletion.
+        {"count beyond the region clears it", 1, 0, 2, 9, 5, "01...5", "\x1b|2;0M\x1b|3I"},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
         scr_clear();
         for (int r = 0; r < screen_rows; ++r) scr_putc('0' + r, r, 0, 0);
+        scr_forget_cursor();
+        sent();
         int result = c.insert ? scr_insert_lines(c.offset, c.start, c.count, c.end)
                               : scr_delete_lines(c.offset, c.start, c.count, c.end, TRUE);
         EXPECT_EQ(result, OK);
+        EXPECT_EQ(sent(), c.codes);
         std::string got;
         for (int r = 0; r < screen_rows; ++r) {
             char ch = scr_row_text(r)[0];
@@ -113,6 +170,111 @@ TEST_F(ScreenTest, InsertingAndDeletingRowsMoveOnlyTheRegion) {
     }
     EXPECT_EQ(scr_delete_lines(0, 0, 0, 6, TRUE), FAIL);
     EXPECT_EQ(scr_insert_lines(0, 6, 1, 6), FAIL);
+}
+
+TEST_F(ScreenTest, ScrollingNeedsCodesTheTerminalHas) {
+    // A terminal that can only clear and move the cursor: lines cannot be
+    // inserted, and deleting works only for the whole screen, by newlines
+    // at the bottom row.
+    use_terminal("dumb");
+    for (int r = 0; r < screen_rows; ++r) scr_putc('0' + r, r, 0, 0);
+    scr_forget_cursor();
+    sent();
+    EXPECT_EQ(scr_insert_lines(0, 0, 1, 6), FAIL);
+    EXPECT_EQ(scr_delete_lines(0, 1, 1, 6, TRUE), FAIL);
+    EXPECT_EQ(row(1), "1");
+    EXPECT_EQ(scr_delete_lines(0, 0, 2, 6, TRUE), OK);
+    EXPECT_EQ(sent(), "\x1b[6;1H\n\n");
+    EXPECT_EQ(row(0), "2");
+
+    // 'ttyscroll' limits scrolling unless forced.
+    use_terminal("gui");
+    p_ttyscroll = 1;
+    EXPECT_EQ(scr_insert_lines(0, 0, 2, 6), FAIL);
+    EXPECT_EQ(scr_delete_lines(0, 0, 2, 6, FALSE), FAIL);
+    EXPECT_EQ(scr_delete_lines(0, 0, 2, 6, TRUE), OK);
+}
+
+TEST_F(ScreenTest, OnlyChangedCellsAreSentWithTheCheapestCursorMove) {
+    scr_forget_cursor();
+    scr_puts("abc", 1, 2, 0);
+    EXPECT_EQ(sent(), "\x1b|1;2Mabc");
+    // Same text again: nothing to send.
+    scr_puts("abc", 1, 2, 0);
+    EXPECT_EQ(sent(), "");
+    // One cell to the left: a backspace is cheaper than motion.
+    scr_puts("abd", 1, 2, 0);
+    EXPECT_EQ(sent(), "\bd");
+    // Two rows down, back at column 1: carriage return, newlines and the
+    // cell before it output again.
+    scr_putc('x', 3, 0, 0);
+    scr_forget_cursor();
+    sent();
+    scr_putc('y', 1, 5, 0);       // the cursor is now at (1, 6)
+    scr_putc('z', 3, 1, 0);
+    EXPECT_EQ(sent(), "\x1b|1;5My\r\n\nxz");
+    // Far away: absolute motion.
+    scr_putc('q', 5, 8, 0);
+    EXPECT_EQ(sent(), "\x1b|5;8Mq");
+}
+
+TEST_F(ScreenTest, AttributesSwitchAtTheCellsThatNeedThem) {
+    scr_puts("ab", 0, 0, 40);
+    scr_putc('c', 0, 2, 0);
+    EXPECT_EQ(sent(), "\x1b|40hab\x1b|40Hc");
+    EXPECT_EQ(current_attr, 0);
+    EXPECT_EQ(scr_row_attrs(0)[1], 40);
+}
+
+TEST_F(ScreenTest, FillingClearsToTheEndOfTheRowWithOneCode) {
+    scr_puts("abcdef", 2, 0, 0);
+    scr_forget_cursor();
+    sent();
+    // Spaces to the last column in the normal attribute: one code after the
+    // first character; cells already blank are not cleared again.
+    scr_fill(2, 3, 1, 10, '>', ' ', 0);
+    EXPECT_EQ(sent(), "\x1b|2;1M>\x1b|$");
+    EXPECT_EQ(row(2), "a>");
+    scr_fill(2, 3, 2, 10, ' ', ' ', 0);
+    EXPECT_EQ(sent(), "");
+    // In an attribute, each cell is written.
+    scr_fill(3, 4, 7, 10, '~', ' ', 33);
+    EXPECT_EQ(sent(), "\x1b|3;7M\x1b|33h~  ");
+}
+
+TEST_F(ScreenTest, TheBottomRightCellIsNeverSent) {
+    scr_puts("xyz", 5, 7, 0);
+    EXPECT_EQ(row(5), "       xyz");
+    EXPECT_EQ(sent(), "\x1b|5;7Mxy");
+}
+
+TEST_F(ScreenTest, ClearingTheScreenSendsTheCodeAndMarksEverythingForRedraw) {
+    Buffer shown{};
+    Window a{}, b{};
+    a.buffer = &shown;
+    b.buffer = &shown;
+    a.next = &b;
+    first_window = &a;
+    a.rows_valid = 5;
+    label_rows();
+    scr_stop_attr();
+    sent();
+    scr_clear();
+    EXPECT_EQ(sent(), "\x1b|C");
+    EXPECT_EQ(row(0), "");
+    EXPECT_EQ(term_row, 0);
+    EXPECT_EQ(a.redraw_kind, REDRAW_ALL_LINES);
+    EXPECT_EQ(a.rows_valid, 0);
+    EXPECT_TRUE(b.redraw_status);
+    EXPECT_TRUE(cmdline_redraw_due);
+
+    // Without a clear-screen code every cell must be sent again later.
+    use_terminal("ansi");
+    term_codes[TC_cl] = nullptr;
+    scr_clear();
+    EXPECT_EQ(scr_row_chars(0)[0], 0);
+    EXPECT_EQ(term_row, 9999);
+    first_window = nullptr;
 }
 
 TEST_F(ScreenTest, RedrawRequestsKeepTheLargerKind) {
@@ -132,13 +294,6 @@ TEST_F(ScreenTest, RedrawRequestsKeepTheLargerKind) {
     EXPECT_EQ(a.redraw_kind, REDRAW_FROM_CURSOR);
     EXPECT_EQ(b.redraw_kind, REDRAW_INVERTED);
     EXPECT_EQ(pending_redraw, REDRAW_FROM_CURSOR);
-
-    a.rows_valid = 5;
-    scr_clear();
-    EXPECT_EQ(a.redraw_kind, REDRAW_ALL_LINES);
-    EXPECT_EQ(a.rows_valid, 0);
-    EXPECT_TRUE(b.redraw_status);
-    EXPECT_TRUE(cmdline_redraw_due);
 
     first_window = nullptr;
     cur_buffer = nullptr;

@@ -1,0 +1,282 @@
+// The screen position of the cursor, cached per window, and keeping the
+// cursor line in view: what the screen update needs of it.
+#include <cstdlib>
+
+#include "buffers/records.h"
+#include "display/screen.h"
+#include "display/screen_private.h"
+#include "options/option_vars.h"
+#include "util/chars.h"
+
+static LineNr line_count_of(const Window* w) {
+    LineNr n = w->buffer ? w->buffer->store.line_count : 1;
+    return n < 1 ? 1 : n;
+}
+
+void scr_note_cursor_moved(Window* w) {
+    if (w == nullptr) return;
+    if (w->cursor.lnum != w->cached_cursor.lnum) {
+        w->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL | CACHED_LINE_HEIGHT | CACHED_LINE_ROW);
+        w->cached_cursor = w->cursor;
+    } else if (w->cursor.col != w->cached_cursor.col || w->left_col != w->cached_left_col) {
+        w->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL);
+        w->cached_cursor.col = w->cursor.col;
+    }
+    w->cached_left_col = w->left_col;
+}
+
+void scr_note_change_at_cursor() {
+    if (cur_window) cur_window->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL | CACHED_LINE_HEIGHT);
+}
+
+void scr_note_change_above_cursor() {
+    if (cur_window)
+        cur_window->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL | CACHED_LINE_HEIGHT | CACHED_LINE_ROW);
+}
+
+void scr_set_top_line(Window* w, LineNr lnum) {
+    w->bottom_line += lnum - w->top_line;
+    w->top_line = lnum;
+    w->valid &= ~(CACHED_ROW | CACHED_LINE_ROW | CACHED_BOTTOM);
+}
+
+void scr_forget_bottom_line_of(Window* w) { w->valid &= ~(CACHED_BOTTOM | CACHED_BOTTOM_EST); }
+
+void scr_forget_bottom_line() {
+    if (cur_window) scr_forget_bottom_line_of(cur_window);
+}
+
+void scr_estimate_bottom_line() {
+    if (cur_window) cur_window->valid &= ~CACHED_BOTTOM;
+}
+
+int scr_bottom_line_known() { return cur_window && (cur_window->valid & CACHED_BOTTOM_EST) != 0; }
+
+void scr_ensure_bottom_line() {
+    Window* w = cur_window;
+    if (w == nullptr) return;
+    scr_note_cursor_moved(w);
+    if (w->valid & CACHED_BOTTOM) return;
+    LineNr count = line_count_of(w);
+    LineNr lnum = w->top_line < 1 ? 1 : w->top_line;
+    int used = 0;
+    if ((w->valid & CACHED_LINE_ROW) && w->cursor.lnum >= lnum) {
+        lnum = w->cursor.lnum;
+        used = w->cursor_line_row;
+    }
+    for (; lnum <= count; ++lnum) {
+        int n = scr_line_rows(w, lnum);
+        if (lnum == w->cursor.lnum) {
+            w->cursor_line_row = (int16_t)used;
+            w->cursor_line_height = (int16_t)n;
+            w->valid |= CACHED_LINE_ROW | CACHED_LINE_HEIGHT;
+        }
+        if (used + n > w->height) break;
+        used += n;
+    }
+    w->bottom_line = lnum;
+    w->valid |= CACHED_BOTTOM | CACHED_BOTTOM_EST;
+    w->empty_rows = (int16_t)(used ? w->height - used : 0);
+}
+
+void scr_compute_cursor_rows(int do_bottom_line) {
+    Window* w = cur_window;
+    if (w == nullptr) return;
+    int usable = scr_can_redraw() && w->rows_valid > 0 && w->row_line && w->row_line[0] == w->top_line;
+    int row = 0;
+    int i = 0;
+    for (LineNr lnum = w->top_line; lnum < w->cursor.lnum; ++lnum, ++i)
+        row += usable && i < w->rows_valid ? w->row_count[i] : scr_line_rows(w, lnum);
+    w->cursor_line_row = (int16_t)row;
+    scr_note_cursor_moved(w);
+    if (!(w->valid & CACHED_LINE_HEIGHT)) {
+        if (!usable)
+            w->cursor_line_height = (int16_t)scr_line_rows(w, w->cursor.lnum);
+        else
+            w->cursor_line_height = (int16_t)(w->cursor.lnum - w->top_line < w->rows_valid
+                                                  ? w->row_count[w->cursor.lnum - w->top_line]
+                                                  : 0);
+    }
+    w->valid |= CACHED_LINE_ROW | CACHED_LINE_HEIGHT;
+    if (do_bottom_line && !usable) scr_ensure_bottom_line();
+}
+
+void scr_ensure_virtual_col(Window* w) {
+    if (w == nullptr) return;
+    scr_note_cursor_moved(w);
+    if (w->valid & CACHED_VIRTUAL_COL) return;
+    int vcol = 0;
+    line_screen_span(w, scr_get_line(w->buffer, w->cursor.lnum, FALSE), w->cursor.col, nullptr, &vcol, nullptr);
+    w->virtual_col = (int16_t)vcol;
+    w->valid |= CACHED_VIRTUAL_COL;
+}
+
+int scr_cursor_valid() {
+    if (cur_window == nullptr) return FALSE;
+    scr_note_cursor_moved(cur_window);
+    return (cur_window->valid & (CACHED_ROW | CACHED_COL)) == (CACHED_ROW | CACHED_COL);
+}
+
+void scr_ensure_cursor() {
+    if (cur_window && !scr_cursor_valid()) scr_compute_cursor_columns(TRUE);
+}
+
+void scr_compute_cursor_columns(int may_scroll) {
+    Window* w = cur_window;
+    if (w == nullptr) return;
+    scr_scroll_to_cursor();
+    if (!(w->valid & CACHED_LINE_ROW)) scr_compute_cursor_rows(FALSE);
+
+    int first, vcol, last;
+    line_screen_span(w, scr_get_line(w->buffer, w->cursor.lnum, FALSE), w->cursor.col, &first, &vcol, &last);
+    w->virtual_col = (int16_t)vcol;
+    if (change_end_col && change_end_col < first) change_end_col = 0;
+
+    int cols = screen_columns;
+    int col = vcol;
+    if (w->p_number) {
+        col += 8;
+        last += 8;
+    }
+    int row = w->cursor_line_row;
+    if (!w->p_wrap) {
+        if (may_scroll) {
+            int off = 0;
+            if (first < w->left_col)
+                off = first - w->left_col;
+            else if (last >= w->left_col + cols)
+                off = last - w->left_col - cols + 1;
+            if (off != 0) {
+                int n = abs(off);
+                int left;
+                if (p_sidescroll && n < cols / 2)
+                    left = w->left_col + (off < 0 ? -1 : 1) * (n > p_sidescroll ? n : (int)p_sidescroll);
+                else
+                    left = col - cols / 2;
+                w->left_col = (ColNr)(left < 0 ? 0 : left);
+                if (REDRAW_ALL_LINES > w->redraw_kind) w->redraw_kind = REDRAW_ALL_LINES;
+                scr_request_redraw(REDRAW_ALL_LINES);
+            }
+            col -= w->left_col;
+        } else {
+            col = w->left_col < col ? col - w->left_col : 0;
+        }
+    } else if (col >= cols) {
+        row += col / cols;
+        col %= cols;
+    }
+
+    // The top line is longer than the window: some of its rows are skipped.
+    int old_skip = w->skip_col;
+    if (w->p_wrap && (row >= w->height || w->skip_col) && w->height > 0 && w->cursor.lnum == w->top_line) {
+        if (w->skip_col > w->virtual_col) {
+            int n = (w->skip_col - w->virtual_col + cols - 1) / cols;
+            scr_win_insert_lines(w, 0, n, FALSE, FALSE);
+            w->skip_col = (ColNr)(w->skip_col - n * cols);
+            if (w->skip_col < 0) w->skip_col = 0;
+        } else if (row >= w->height) {
+            int need = (row - w->height + 1) * cols;
+            if (w->skip_col < need) {
+                scr_win_delete_lines(w, 0, (need - w->skip_col) / cols, FALSE, FALSE);
+                w->skip_col = (ColNr)need;
+            }
+        }
+        row -= w->skip_col / cols;
+    } else {
+        w->skip_col = 0;
+    }
+    if (w->skip_col != old_skip) {
+        if (REDRAW_ALL_LINES > w->redraw_kind) w->redraw_kind = REDRAW_ALL_LINES;
+        scr_request_redraw(REDRAW_ALL_LINES);
+    }
+    w->cursor_row = (int16_t)row;
+    w->cursor_col = (int16_t)col;
+    w->valid |= CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL;
+}
+
+// --- Keeping the cursor line in view -----------------------------------------
+
+// Top line that puts the cursor line in the middle of the window.
+static LineNr top_for_middle(Window* w) {
+    LineNr top = w->cursor.lnum;
+    int room = w->height - scr_line_rows(w, top);
+    int above = 0;
+    while (top > 1) {
+        int n = scr_line_rows(w, top - 1);
+        if (2 * (above + n) > room) break;
+        above += n;
+        --top;
+    }
+    return top;
+}
+
+// The cursor line close to the top, with 'scrolloff' lines above it,
+// scrolling at least 'scrolljump' lines.
+static LineNr top_for_top(Window* w, int so, int jump) {
+    LineNr top = w->cursor.lnum - so;
+    if (top < 1) top = 1;
+    if (w->top_line - top < jump) top = w->top_line - jump;
+    if (top < 1) top = 1;
+    return top;
+}
+
+// The cursor line close to the bottom, with 'scrolloff' lines below it,
+// scrolling at least 'scrolljump' lines.
+static LineNr top_for_bottom(Window* w, int so, int jump) {
+    LineNr last = w->cursor.lnum + so;
+    LineNr count = line_count_of(w);
+    if (last > count) last = count;
+    LineNr top = last;
+    int used = scr_line_rows(w, top);
+    while (top > 1) {
+        int n = scr_line_rows(w, top - 1);
+        if (used + n > w->height) break;
+        used += n;
+        --top;
+    }
+    if (top - w->top_line < jump) top = w->top_line + jump;
+    if (top > w->cursor.lnum) top = w->cursor.lnum;
+    return top;
+}
+
+void scr_scroll_to_cursor() {
+    Window* w = cur_window;
+    if (w == nullptr || w->buffer == nullptr || w->height <= 0) return;
+    // (While the mouse drags, the drag distance takes the place of
+    // 'scrolloff'.)
+    int so = (int)p_scrolloff;
+    if (so > (w->height - 1) / 2) so = (w->height - 1) / 2;
+    int jump = p_scrolljump > 1 ? (int)p_scrolljump : 1;
+    LineNr old_top = w->top_line;
+    LineNr count = line_count_of(w);
+
+    if (count == 1 && *scr_get_line(w->buffer, 1, FALSE) == 0) {
+        if (w->top_line != 1) scr_set_top_line(w, 1);
+        w->bottom_line = 2;
+    } else {
+        if (w->cursor.lnum < w->top_line + so && w->top_line > 1) {
+            LineNr distance = w->top_line + so - w->cursor.lnum;
+            int half = w->height / 2 - 1;
+            if (distance < (half > 2 ? half : 2))
+                scr_set_top_line(w, top_for_top(w, so, jump));
+            else
+                scr_set_top_line(w, top_for_middle(w));
+        }
+        scr_ensure_bottom_line();
+        if (w->bottom_line <= count && w->cursor.lnum >= w->bottom_line - so) {
+            LineNr lines = w->cursor.lnum - w->bottom_line + 1 + so;
+            if (lines > w->height + 1)
+                scr_set_top_line(w, top_for_middle(w));
+            else
+                scr_set_top_line(w, top_for_bottom(w, so, jump));
+        }
+    }
+    if (w->top_line != old_top) {
+        if (w->skip_col) {
+            w->skip_col = 0;
+            scr_request_redraw(REDRAW_ALL_LINES);
+        } else {
+            scr_request_redraw(REDRAW_VALID);
+        }
+    }
+}

@@ -1,0 +1,381 @@
+// Bringing the screen up to date: the whole screen, one window, the cursor
+// line alone; scrolling part of a window; placing the cursor; mapping a
+// mouse position to the text.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/screen_private.h"
+#include "display/termcodes.h"
+#include "modes/state.h"
+#include "options/option.h"
+#include "options/option_vars.h"
+#include "util/chars.h"
+
+int16_t screen_updated_once;
+
+static void raise_kind(Window* win, int kind) {
+    if (kind > win->redraw_kind) win->redraw_kind = (int16_t)kind;
+}
+
+// After messages scrolled the screen up, the rows they pushed away are
+// brought back by inserting rows at the top; the windows in the rows that
+// come back blank are drawn again.
+static int undo_message_scroll(int kind) {
+    cmdline_clear_due = TRUE;
+    if (scrolled_lines > screen_rows - 5) return REDRAW_CLEAR;
+    if (kind == REDRAW_CLEAR) return kind;
+    scr_message_delay(FALSE);
+    if (scr_insert_lines(0, 0, scrolled_lines, screen_rows) == FAIL) return REDRAW_CLEAR;
+    for (Window* w = first_window; w; w = w->next) {
+        if (w->win_row < scrolled_lines) {
+            raise_kind(w, REDRAW_ALL_LINES);
+            w->rows_valid = 0;
+        }
+        if (w->status_height && w->win_row + w->height < scrolled_lines) w->redraw_status = TRUE;
+    }
+    return kind;
+}
+
+// Whether the current window shows what it showed at its last update, so
+// that a redraw of kind `kind` has nothing to do for it.
+static int current_window_unchanged(int kind) {
+    Window* w = cur_window;
+    if (kind == REDRAW_VALID) return w->rows_valid > 0 && w->row_line[0] == w->top_line;
+    if (kind != REDRAW_INVERTED) return FALSE;
+    scr_note_cursor_moved(w);
+    return vis_active && w->cursor.lnum == w->old_cursor_line && vis_mode == w->old_visual_mode &&
+           w->wanted_col == w->old_wanted_col && vis_anchor.lnum == w->old_visual_start.lnum &&
+           vis_anchor.col == w->old_visual_start.col && (w->valid & CACHED_VIRTUAL_COL) &&
+           !scr_visual_cursor_moved(w);
+}
+
+static int show_intro_now() {
+    if (cur_buffer == nullptr || first_window != last_window) return FALSE;
+    if (cur_buffer->store.line_count > 1 || cur_buffer->full_name != nullptr) return FALSE;
+    if (*scr_get_line(cur_buffer, 1, FALSE) != 0) return FALSE;
+    return !opt_shortmess_has('I');
+}
+
+void scr_update(int kind) {
+    if (!scr_valid(TRUE)) return;
+    change_end_col = 0;
+    if (pending_redraw > kind) kind = pending_redraw;
+    pending_redraw = 0;
+    if (cur_window && cur_window->rows_valid == 0 && kind < REDRAW_ALL_LINES) kind = REDRAW_ALL_LINES;
+
+    if (!scr_can_redraw()) {
+        if (cur_window) {
+            raise_kind(cur_window, kind);
+            cur_window->rows_valid = 0;
+        }
+        scr_request_redraw(kind);
+        return;
+    }
+
+    screen_update_busy = TRUE;
+    if (scrolled_lines) kind = undo_message_scroll(kind);
+    scrolled_lines = 0;
+    need_hit_return = FALSE;
+
+    mp_compute_command_row();
+    // (The attribute table is built again here when the highlight settings
+    // changed.)
+
+    if (kind == REDRAW_CLEAR) {
+        scr_message_delay(FALSE);
+        scr_clear();
+        kind = REDRAW_ALL_LINES;
+    }
+    if (cmdline_clear_due) {
+        scr_message_delay(FALSE);
+        scr_fill(command_row, screen_rows, 0, screen_columns, ' ', ' ', 0);
+        cmdline_clear_due = FALSE;
+        cmdline_redraw_due = TRUE;
+    }
+
+    if (cur_window) {
+        if (kind == REDRAW_INVERTED && cur_window->set_wanted_col) {
+            scr_ensure_virtual_col(cur_window);
+            cur_window->wanted_col = cur_window->virtual_col;
+            cur_window->set_wanted_col = FALSE;
+        }
+        if (kind && !current_window_unchanged(kind)) raise_kind(cur_window, kind);
+    }
+
+    for (Window* w = first_window; w; w = w->next) {
+        if (w->redraw_kind) {
+            scr_cursor_off();
+            scr_draw_window(w);
+        }
+        if (w->redraw_status) scr_draw_status_line(w);
+    }
+
+    screen_update_busy = FALSE;
+    // (The GUI applies a window size that arrived during the update here.)
+    if (cmdline_redraw_due) scr_mode_message();
+
+    if (!screen_updated_once) {
+        screen_updated_once = TRUE;
+        if (show_intro_now()) scr_intro();
+    }
+}
+
+void scr_redraw_current_buffer_now(int kind) {
+    scr_request_redraw_buffer(kind);
+    scr_update(kind);
+}
+
+void scr_update_window(Window* win) {
+    if (win == nullptr || !scr_valid(TRUE)) return;
+    if (!scr_can_redraw()) {
+        raise_kind(win, REDRAW_VALID);
+        scr_request_redraw(REDRAW_VALID);
+        return;
+    }
+    screen_update_busy = TRUE;
+    scr_cursor_off();
+    scr_draw_window(win);
+    win->redraw_status = TRUE;
+    scr_draw_status_line(win);
+    screen_update_busy = FALSE;
+}
+
+void scr_update_other_windows() {
+    for (Window* w = first_window; w; w = w->next) {
+        if (w == cur_window || w->buffer != cur_buffer) continue;
+        raise_kind(w, REDRAW_ALL_LINES);
+        if (scr_valid(TRUE) && scr_can_redraw()) {
+            scr_cursor_off();
+            scr_draw_window(w);
+        } else {
+            scr_request_redraw(REDRAW_ALL_LINES);
+        }
+    }
+}
+
+void scr_update_cursor_line() {
+    if (!scr_valid(TRUE)) return;
+    if (pending_redraw) {
+        scr_update(pending_redraw > REDRAW_FROM_CURSOR ? pending_redraw : REDRAW_FROM_CURSOR);
+        return;
+    }
+    Window* w = cur_window;
+    if (w == nullptr) return;
+    if (!scr_can_redraw()) {
+        raise_kind(w, REDRAW_ALL_LINES);
+        scr_request_redraw(REDRAW_ALL_LINES);
+        return;
+    }
+    LineNr lnum = w->cursor.lnum;
+    if (w->row_line == nullptr || w->rows_valid == 0 || lnum < w->top_line ||
+        lnum - w->top_line >= w->rows_valid || w->row_line[0] != w->top_line) {
+        scr_update(REDRAW_FROM_CURSOR);
+        return;
+    }
+
+    screen_update_busy = TRUE;
+    // (A changed Visual area is handed to the clipboard here.)
+    int idx = (int)(lnum - w->top_line);
+    int old_rows = w->row_count[idx];
+    int row = 0;
+    for (int i = 0; i < idx; ++i) row += w->row_count[i];
+    scr_compute_cursor_rows(FALSE);
+    scr_ensure_virtual_col(w);
+    scr_cursor_off();
+
+    int rows = scr_draw_line(w, lnum, row, w->height);
+    if (row + rows > w->height) {
+        // The line no longer fits: the top line must move.
+        if (lnum > w->top_line) {
+            --w->bottom_line;
+            w->valid &= ~CACHED_BOTTOM;
+            w->valid |= CACHED_BOTTOM_EST;
+        }
+        screen_update_busy = FALSE;
+        scr_scroll_to_cursor();
+        scr_update(REDRAW_FROM_CURSOR);
+        return;
+    }
+    w->row_count[idx] = (uint8_t)rows;
+    w->cursor_line_row = (int16_t)row;
+    w->cursor_line_height = (int16_t)rows;
+    w->valid |= CACHED_LINE_ROW | CACHED_LINE_HEIGHT;
+    if (!change_end_col) {
+        if (rows != old_rows) {
+            // The lines below move with the cursor line's new size.
+            screen_update_busy = FALSE;
+            if (rows < old_rows)
+                scr_win_delete_lines(w, row + rows, old_rows - rows, FALSE, TRUE);
+            else
+                scr_win_insert_lines(w, row + rows, rows - old_rows, FALSE, TRUE);
+            scr_update(REDRAW_FROM_CURSOR);
+            return;
+        }
+        if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
+    }
+    screen_update_busy = FALSE;
+    // (The GUI applies a window size that arrived during the update here.)
+}
+
+void scr_redraw_windows_from(Window* win) {
+    for (Window* w = win; w; w = w->next) {
+        w->redraw_kind = REDRAW_ALL_LINES;
+        w->rows_valid = 0;
+        w->redraw_status = TRUE;
+    }
+    cmdline_redraw_due = TRUE;
+}
+
+// --- Scrolling part of a window ----------------------------------------------
+
+// Checks shared by insertion and deletion; the count limited to the rows
+// from `row` down. Returns -1 (FAIL), 0 (go on) or 1 (done: OK).
+static int prepare_scroll(Window* win, int row, int* count, int invalidate, int may_clear, int inserting) {
+    if (invalidate) win->rows_valid = 0;
+    if (!scr_valid(FALSE) || !scr_can_redraw() || *count <= 0) return -1;
+    if (inserting && win->height <= 4) return -1;
+    if (*count > win->height - row) *count = win->height - row;
+    if (*count <= 0) return -1;
+    if (may_clear && screen_rows - *count < 5) {
+        scr_clear();
+        return -1;
+    }
+    if (row + *count >= win->height) {
+        // Everything from `row` down goes: blank it.
+        scr_fill(win->win_row + row, win->win_row + win->height, 0, screen_columns, ' ', ' ', 0);
+        return 1;
+    }
+    cmdline_clear_due = TRUE;
+    return 0;
+}
+
+// Scrolls inside a scroll region made of the window's rows from `row`.
+static int scroll_in_region(Window* win, int row, int count, int inserting) {
+    int top = win->win_row + row;
+    int end = win->win_row + win->height;
+    tc_set_scroll_region(top, end - 1);
+    scr_forget_cursor();
+    int result = inserting ? scr_insert_lines(0, top, count, end) : scr_delete_lines(0, top, count, end, FALSE);
+    tc_set_scroll_region(0, screen_rows - 1);
+    scr_forget_cursor();
+    return result;
+}
+
+int scr_win_insert_lines(Window* win, int row, int count, int invalidate, int may_clear) {
+    int r = prepare_scroll(win, row, &count, invalidate, may_clear, TRUE);
+    if (r != 0) return r > 0 ? OK : FAIL;
+    if (*tc_code(TC_cs)) return scroll_in_region(win, row, count, TRUE);
+
+    // Without a scroll region the rows below the window must not move.
+    Window* below = win->next;
+    if (below && p_ttyfast) return FAIL;
+    int deleted = FALSE;
+    if (below || win->status_height) {
+        if (scr_delete_lines(0, win->win_row + win->height - count, count, screen_rows, FALSE) == OK)
+            deleted = TRUE;
+        else if (below)
+            return FAIL;
+    }
+    if (!deleted) {
+        win->redraw_status = TRUE;
+        cmdline_redraw_due = TRUE;
+        int after = win->win_row + win->height + win->status_height;
+        scr_fill(after - count, after, 0, screen_columns, ' ', ' ', 0);
+    }
+    if (scr_insert_lines(0, win->win_row + row, count, screen_rows) == OK) return OK;
+    if (deleted) {
+        win->redraw_status = TRUE;
+        scr_redraw_windows_from(win->next);
+    }
+    return FAIL;
+}
+
+int scr_win_delete_lines(Window* win, int row, int count, int invalidate, int may_clear) {
+    int r = prepare_scroll(win, row, &count, invalidate, may_clear, FALSE);
+    if (r != 0) return r > 0 ? OK : FAIL;
+    if (*tc_code(TC_cs)) return scroll_in_region(win, row, count, FALSE);
+
+    Window* below = win->next;
+    if (below && p_ttyfast) return FAIL;
+    if (scr_delete_lines(0, win->win_row + row, count, screen_rows, FALSE) == FAIL) return FAIL;
+    if (!below && !win->status_height && command_row >= screen_rows - 2) {
+        cmdline_redraw_due = TRUE;
+        return OK;
+    }
+    // Put the rows below the window back in place.
+    if (scr_insert_lines(0, win->win_row + win->height - count, count, screen_rows) == FAIL) {
+        win->redraw_status = TRUE;
+        scr_redraw_windows_from(win->next);
+    }
+    return OK;
+}
+
+// --- The cursor ----------------------------------------------------------------
+
+void scr_set_cursor() {
+    if (!scr_can_redraw() || cur_window == nullptr || !scr_valid(FALSE)) return;
+    scr_ensure_cursor();
+    scr_goto(cur_window->win_row + cur_window->cursor_row, cur_window->cursor_col);
+}
+
+// --- Mouse positions -------------------------------------------------------------
+
+int scr_position_to_text(Pos* pos, Window** window_out) {
+    int row = pos->lnum, col = pos->col;
+    Window* only = *window_out;
+    Window* win = nullptr;
+    for (Window* w = first_window; w; w = w->next)
+        if (w->win_row <= row) win = w;
+    if (win == nullptr || row < 0) return SCR_POS_OUTSIDE;
+    *window_out = win;
+    if (row >= win->win_row + win->height + win->status_height) return SCR_POS_BELOW;
+    if (row >= win->win_row + win->height) return SCR_POS_STATUS_LINE;
+    if (only && win != only) return SCR_POS_OUTSIDE;
+
+    row -= win->win_row;
+    LineNr line_count = win->buffer ? win->buffer->store.line_count : 1;
+    if (line_count < 1) line_count = 1;
+    LineNr lnum = win->top_line < 1 ? 1 : win->top_line;
+    int result = SCR_POS_TEXT;
+    if (win->p_wrap) {
+        if (lnum == win->top_line) col += win->skip_col;
+        while (row > 0) {
+            int n = scr_line_rows(win, lnum);
+            if (lnum == win->top_line) n -= win->skip_col / screen_columns;
+            if (n > row) {
+                col += row * screen_columns;
+                break;
+            }
+            if (lnum >= line_count) {
+                result |= SCR_POS_BELOW_LAST_LINE;
+                break;
+            }
+            row -= n;
+            ++lnum;
+        }
+    } else {
+        lnum += row;
+        if (lnum > line_count) {
+            lnum = line_count;
+            result |= SCR_POS_BELOW_LAST_LINE;
+        }
+        col += win->left_col;
+    }
+    if (win->p_number) col -= 8;
+    if (col < 0) col = 0;
+
+    const char* line = scr_get_line(win->buffer, lnum, FALSE);
+    int vcol = 0, i = 0;
+    for (; line[i]; ++i) {
+        int cells = window_tab_cells(win, (uint8_t)line[i], vcol);
+        if (vcol + cells > col) break;
+        vcol += cells;
+    }
+    if (line[i] == 0) result |= SCR_POS_BEYOND_END;
+    if (line[0] == 0) result |= SCR_POS_EMPTY_LINE;
+    pos->lnum = lnum;
+    pos->col = (ColNr)i;
+    return result;
+}

@@ -1,0 +1,162 @@
+// The status lines of the windows and the mode message in the command-line
+// area.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/highlight.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/screen_private.h"
+#include "input/typeahead.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "startup/env.h"
+#include "util/chars.h"
+
+#define CTRL_V 0x16
+
+// The text of a window's status line: the file name (home directory as
+// "~", in printable form) or "[No File]", and the buffer's flags.
+static void status_text(Window* win, char* out, int size) {
+    Buffer* buf = win->buffer;
+    int len = 0;
+    out[0] = 0;
+    if (buf && buf->name) {
+        char name[NAME_BUFFER_SIZE];
+        env_shorten_home(buf, buf->name, name, (int)sizeof name, TRUE);
+        for (const char* p = name; *p && len < size - 1; ++p) {
+            const char* form = char_form((uint8_t)*p);
+            int n = (int)strlen(form);
+            if (len + n >= size - 1) break;
+            memcpy(out + len, form, (size_t)n);
+            len += n;
+        }
+        out[len] = 0;
+    } else {
+        snprintf(out, (size_t)size, "[No File]");
+    }
+    const char* flags[4];
+    int count = 0;
+    if (buf && buf->is_help) flags[count++] = "[help]";
+    if (win->is_preview) flags[count++] = "[Preview]";
+    if (buf && buf->changed) flags[count++] = "[+]";
+    if (buf && buf->p_readonly) flags[count++] = "[RO]";
+    if (count > 0) strncat(out, " ", (size_t)(size - 1) - strlen(out));
+    for (int i = 0; i < count; ++i) strncat(out, flags[i], (size_t)(size - 1) - strlen(out));
+}
+
+void scr_draw_status_line(Window* win) {
+    win->redraw_status = FALSE;
+    if (!win->status_height || !scr_valid(FALSE)) return;
+    int row = win->win_row + win->height;
+    if (row < 0 || row >= screen_rows) return;
+
+    char text[NAME_BUFFER_SIZE * 4 + 40];
+    status_text(win, text, (int)sizeof text);
+    char* shown = text;
+    int len = (int)strlen(text);
+    if (len > screen_columns - 1) {
+        // Too long: the front is cut and marked.
+        shown = text + len - (screen_columns - 1);
+        shown[0] = '<';
+        len = screen_columns - 1;
+    }
+
+    int is_current = win == cur_window;
+    int attr = hlg_attr(is_current ? 's' : 'S');
+    // The fill character tells the current window's status line from the
+    // others when the highlighting does not.
+    int fill = ' ';
+    if (hlg_attr('s') == hlg_attr('S') && first_window != last_window) fill = is_current ? '^' : '=';
+    scr_puts(shown, row, 0, attr);
+    scr_fill(row, row + 1, len, screen_columns, fill, fill, attr);
+}
+
+// The mode message is due: Insert or Replace mode, an Insert mode to resume
+// or Visual mode, with 'showmode' set.
+static int mode_shown() { return p_showmode && ((edit_state & MODE_INSERT) || resume_insert || vis_active); }
+
+// Output that the user did not type is waiting: the message would be
+// overwritten at once.
+static int untyped_input_waiting() { return !last_key_typed && key_available(); }
+
+void scr_mode_message() {
+    int do_mode = mode_shown();
+    if (!mp_screen_usable()) {
+        cmdline_redraw_due = FALSE;
+        return;
+    }
+    if (do_mode || rec_active) {
+        if (!scr_can_redraw() || untyped_input_waiting()) {
+            cmdline_redraw_due = TRUE;
+            return;
+        }
+        int16_t saved_hit_return = need_hit_return;
+        scr_message_delay(FALSE);
+        int need_clear = cmdline_clear_due;
+        if (cmdline_clear_due && command_row < screen_rows - 1) mp_clear_cmdline();
+        mp_row = (int16_t)(screen_rows - 1);
+        mp_col = 0;
+        int attr = hlg_attr('M');
+        if (do_mode) {
+            mp_puts_attr("--", attr);
+            if (edit_state & MODE_INSERT) {
+                if (edit_state == MODE_VREPLACE)
+                    mp_puts_attr(" VREPLACE", attr);
+                else if (edit_state == MODE_REPLACE)
+                    mp_puts_attr(" REPLACE", attr);
+                else
+                    mp_puts_attr(" INSERT", attr);
+            } else if (resume_insert) {
+                if (resume_insert == 'R')
+                    mp_puts_attr(" (replace)", attr);
+                else if (resume_insert == 'V')
+                    mp_puts_attr(" (vreplace)", attr);
+                else
+                    mp_puts_attr(" (insert)", attr);
+            }
+            if ((edit_state & MODE_INSERT) && p_paste) mp_puts_attr(" (paste)", attr);
+            if (vis_active) {
+                mp_puts_attr(vis_select ? " SELECT" : " VISUAL", attr);
+                if (vis_mode == CTRL_V)
+                    mp_puts_attr(" BLOCK", attr);
+                else if (vis_mode == 'V')
+                    mp_puts_attr(" LINE", attr);
+            }
+            mp_puts_attr(" --", attr);
+            need_clear = TRUE;
+        }
+        if (rec_active) {
+            mp_puts_attr("recording", attr);
+            need_clear = TRUE;
+        }
+        if (need_clear) mp_clear_to_end();
+        // The mode message is no message the user must acknowledge.
+        need_hit_return = saved_hit_return;
+        line_has_output = FALSE;
+    } else if (cmdline_clear_due) {
+        mp_clear_cmdline();
+    }
+    cmdline_redraw_due = FALSE;
+    cmdline_clear_due = FALSE;
+}
+
+void scr_show_recording(int force) {
+    if (mode_shown()) {
+        scr_mode_message();
+        return;
+    }
+    if (!rec_active && !force) return;
+    if (!mp_screen_usable()) return;
+    if (!scr_can_redraw()) {
+        cmdline_redraw_due = TRUE;
+        return;
+    }
+    int16_t saved_hit_return = need_hit_return;
+    mp_row = (int16_t)(screen_rows - 1);
+    mp_col = 0;
+    if (rec_active) mp_puts_attr("recording", hlg_attr('M'));
+    mp_clear_to_end();
+    need_hit_return = saved_hit_return;
+    line_has_output = FALSE;
+}

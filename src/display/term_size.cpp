@@ -1,0 +1,113 @@
+// The screen size: taking it from the GUI, keeping it within limits and
+// rebuilding the display for a new size.
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/screen_private.h"
+#include "display/termcodes.h"
+#include "gui/gui_core.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "startup/globals.h"
+
+int tc_query_size() {
+    // The GUI's text area is sized from 'lines' and 'columns'.
+    if (!gui_in_use || p_lines <= 0 || p_columns <= 0) return FAIL;
+    screen_rows = (int16_t)p_lines;
+    screen_columns = (int16_t)p_columns;
+    // (The defaults of 'lines' and 'columns' become these values once the
+    // option code offers setting a default.)
+    return OK;
+}
+
+// The fewest screen rows the windows need: 'cmdheight' and, per window, its
+// status line and 'winminheight' (at least one row).
+static int min_rows() {
+    if (first_window == nullptr) return 2;
+    int rows = p_cmdheight < 1 ? 1 : (int)p_cmdheight;
+    for (Window* w = first_window; w; w = w->next)
+        rows += w->status_height + (p_winminheight > 0 ? (int)p_winminheight : 1);
+    return rows;
+}
+
+// Fits the windows to a new number of rows: the last window takes the
+// difference; when rows are missing, windows shrink from the last upwards.
+static void windows_follow_rows() {
+    if (last_window == nullptr) return;
+    int cmdheight = p_cmdheight < 1 ? 1 : (int)p_cmdheight;
+    Window* last = last_window;
+    int extra = screen_rows - cmdheight - (last->win_row + last->height + last->status_height);
+    for (Window* w = last; w && extra < 0; w = w->prev) {
+        int keep = p_winminheight > 0 ? (int)p_winminheight : 0;
+        int take = w->height - keep;
+        if (take > -extra) take = -extra;
+        if (take > 0) {
+            w->height = (int16_t)(w->height - take);
+            extra += take;
+        }
+    }
+    if (extra > 0) last->height = (int16_t)(last->height + extra);
+    int row = 0;
+    for (Window* w = first_window; w; w = w->next) {
+        if (w->win_row != row) {
+            w->win_row = (int16_t)row;
+            w->redraw_kind = REDRAW_ALL_LINES;
+            w->redraw_status = TRUE;
+        }
+        row += w->height + w->status_height;
+    }
+    mp_compute_command_row();
+}
+
+void tc_check_size() {
+    static int16_t old_rows;
+    if (screen_columns < 12) screen_columns = 12;
+    int need = min_rows();
+    if (screen_rows < need) screen_rows = (int16_t)need;
+    p_lines = screen_rows;
+    p_columns = screen_columns;
+    if (old_rows != screen_rows) {
+        old_rows = screen_rows;
+        windows_follow_rows();
+    }
+}
+
+void tc_apply_size(int width, int height, int force_size) {
+    static int16_t busy;
+    if (busy || width < 0 || height < 0) return;
+    if (edit_state == MODE_HIT_RETURN || edit_state == MODE_SET_WSIZE) {
+        // Applied when the prompt is done.
+        edit_state = MODE_SET_WSIZE;
+        return;
+    }
+    busy = TRUE;
+    int at_prompt = edit_state == MODE_ASK_MORE || edit_state == MODE_CONFIRM;
+    if (at_prompt)
+        scr_forget_cursor();
+    else
+        scr_clear();
+
+    if (force_size || (tc_query_size() == FAIL && height != 0)) {
+        screen_rows = (int16_t)height;
+        screen_columns = (int16_t)width;
+        // (The GUI fits its window to the new size here.)
+    }
+    tc_check_size();
+
+    if (!scr_in_startup()) {
+        if (at_prompt) {
+            scr_alloc(FALSE);
+            mp_repeat_prompt();
+        } else if (edit_state & MODE_CMDLINE) {
+            scr_update(REDRAW_ALL_LINES);
+            // (The command line is drawn again here by the command-line
+            // editor.)
+        } else if (cur_window) {
+            scr_scroll_to_cursor();
+            scr_update(REDRAW_ALL_LINES);
+            scr_set_cursor();
+        }
+    }
+    tc_flush();
+    busy = FALSE;
+}

@@ -1,0 +1,496 @@
+// Drawing the windows: buffer lines into screen rows, the rows below the
+// text, and the update of one window from its row table.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/highlight.h"
+#include "display/screen.h"
+#include "display/screen_private.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "util/chars.h"
+
+#define CTRL_V 0x16
+#define WHOLE_LINE INT_MAX   // a highlight reaching beyond the end of the line
+
+static LineNr line_count_of(const Window* win) {
+    LineNr n = win->buffer ? win->buffer->store.line_count : 1;
+    return n < 1 ? 1 : n;
+}
+
+// Rows of a line before the window's limit: the line's cells (with the
+// line number and the end-of-line character) wrapped at the screen width.
+static int full_line_rows(Window* win, LineNr lnum) {
+    if (!win->p_wrap) return 1;
+    const char* line = scr_get_line(win->buffer, lnum, FALSE);
+    if (*line == 0) return 1;
+    int cells = window_line_cells(win, line);
+    if (win->p_list && lcs_eol) ++cells;
+    if (win->p_number) cells += 8;
+    return (cells + screen_columns - 1) / screen_columns;
+}
+
+int scr_line_rows(Window* win, LineNr lnum) {
+    int rows = full_line_rows(win, lnum);
+    return rows > win->height ? win->height : rows;
+}
+
+// What is highlighted in one line: the Visual area as virtual columns, and
+// the confirmed match as byte columns (from > to: nothing).
+struct LineHighlight {
+    int visual_from, visual_to;
+    int match_from, match_to;
+};
+
+static int selection_exclusive() { return p_selection && p_selection[0] == 'e'; }
+
+static void span_of(Window* win, Pos pos, int* start, int* end) {
+    const char* line = scr_get_line(win->buffer, pos.lnum, FALSE);
+    line_screen_span(win, line, pos.col, start, nullptr, end);
+}
+
+// The Visual block's columns from its two corners.
+static void block_columns(Window* win, int* left, int* right) {
+    int s1, e1, s2, e2;
+    span_of(win, vis_anchor, &s1, &e1);
+    span_of(win, cur_window->cursor, &s2, &e2);
+    *left = s1 < s2 ? s1 : s2;
+    if (selection_exclusive()) {
+        // The corner further right contributes its column before it.
+        if (s2 >= s1)
+            *right = e1 > s2 - 1 ? e1 : s2 - 1;
+        else
+            *right = e2 > s1 - 1 ? e2 : s1 - 1;
+    } else {
+        *right = e1 > e2 ? e1 : e2;
+    }
+    if (cur_window->wanted_col == COL_END) *right = WHOLE_LINE;
+}
+
+static int visual_shown_in(const Window* win) {
+    return vis_active && cur_window != nullptr && win->buffer == cur_window->buffer;
+}
+
+static LineHighlight highlight_for(Window* win, LineNr lnum, const char* line) {
+    LineHighlight h = {1, 0, 1, 0};
+    if (visual_shown_in(win)) {
+        Pos a = vis_anchor, c = cur_window->cursor;
+        int a_first = a.lnum < c.lnum || (a.lnum == c.lnum && a.col <= c.col);
+        Pos top = a_first ? a : c, bot = a_first ? c : a;
+        if (lnum >= top.lnum && lnum <= bot.lnum) {
+            if (vis_mode == 'V') {
+                h.visual_from = 0;
+                h.visual_to = WHOLE_LINE;
+            } else if (vis_mode == CTRL_V) {
+                h.visual_from = win->old_block_left;
+                h.visual_to = win->old_block_right == COL_END ? WHOLE_LINE : win->old_block_right;
+            } else {
+                int start, end;
+                h.visual_from = 0;
+                if (lnum == top.lnum) {
+                    line_screen_span(win, line, top.col, &start, nullptr, &end);
+                    h.visual_from = start;
+                }
+                h.visual_to = WHOLE_LINE;
+                if (lnum == bot.lnum) {
+                    line_screen_span(win, line, bot.col, &start, nullptr, &end);
+                    h.visual_to = selection_exclusive() ? start - 1 : end;
+                }
+            }
+        }
+    }
+    if (confirm_match_len > 0 && win == cur_window && lnum == win->cursor.lnum) {
+        h.match_from = win->cursor.col;
+        h.match_to = win->cursor.col + confirm_match_len - 1;
+    }
+    return h;
+}
+
+// --- Drawing one line ---------------------------------------------------------
+
+// The state of drawing one buffer line into screen rows.
+struct LineDraw {
+    Window* win;
+    int screen_row;   // screen row of the row being built
+    int rows_left;    // rows that may still be drawn, the current one included
+    int col;          // next column of the build row
+    int skip;         // cells of the line's stream still to skip
+    int rows;         // rows the line has taken so far
+    int row_full;     // the build row is full: the next cell starts a row
+    int stopped;      // nothing more is drawn (no 'wrap', or the change end)
+    int stop_col;     // the build row is output up to here when stopped early
+};
+
+static void start_row(LineDraw* d) {
+    memset(line_build_row, ' ', (size_t)screen_columns);
+    memset(line_build_row + screen_columns, 0, (size_t)screen_columns);
+    d->col = 0;
+    d->row_full = FALSE;
+}
+
+static void finish_row(LineDraw* d, int clear_rest) {
+    if (d->rows_left > 0) scr_output_build_row(d->screen_row, d->col, clear_rest);
+}
+
+// One cell of the line's stream.
+static void put(LineDraw* d, int c, int attr) {
+    if (d->stopped) return;
+    if (d->skip > 0) {
+        --d->skip;
+        return;
+    }
+    if (d->row_full) {
+        if (!d->win->p_wrap) {
+            d->stopped = TRUE;
+            return;
+        }
+        finish_row(d, TRUE);
+        ++d->screen_row;
+        --d->rows_left;
+        ++d->rows;
+        start_row(d);
+    }
+    if (d->rows_left > 0) {
+        line_build_row[d->col] = (uint8_t)c;
+        line_build_row[d->col + screen_columns] = (uint8_t)attr;
+    }
+    if (++d->col >= screen_columns) d->row_full = TRUE;
+}
+
+int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
+    const char* line = scr_get_line(win->buffer, lnum, FALSE);
+    LineHighlight h = highlight_for(win, lnum, line);
+    int nontext = hlg_attr('@');
+    int visual = hlg_attr('v');
+    int number_cells = win->p_number ? 8 : 0;
+    int is_cursor_line = win == cur_window && lnum == win->cursor.lnum;
+    int stop_vcol = change_end_col && is_cursor_line ? win->virtual_col : INT_MAX;
+
+    LineDraw d = {};
+    d.win = win;
+    d.screen_row = win->win_row + row;
+    d.rows_left = end_row - row;
+    d.rows = 1;
+    start_row(&d);
+
+    // With 'wrap' the line number is part of the line's cells and skipped
+    // with them; without it, only the text is shifted by the left column.
+    d.skip = win->p_wrap && lnum == win->top_line ? win->skip_col : 0;
+    if (win->p_number) {
+        char number[24];
+        snprintf(number, sizeof number, "%7ld ", (long)lnum);
+        int attr = hlg_attr('n');
+        for (int i = 0; i < 8; ++i) put(&d, (uint8_t)number[i], attr);
+    }
+    if (!win->p_wrap) d.skip = win->left_col;
+
+    // Trailing spaces start here (shown with 'list' and a "trail" entry).
+    int trail_from = INT_MAX;
+    if (win->p_list && lcs_trail) {
+        int n = (int)strlen(line);
+        while (n > 0 && line[n - 1] == ' ') --n;
+        trail_from = n;
+    }
+
+    int vcol = 0;   // virtual column of the next character of the line
+    int at_change_end = FALSE;
+    for (int i = 0; line[i] != 0 && !d.stopped; ++i) {
+        if (vcol >= stop_vcol) {
+            at_change_end = TRUE;
+            break;
+        }
+        int c = (uint8_t)line[i];
+        int cells = window_tab_cells(win, c, vcol);
+        int in_match = i >= h.match_from && i <= h.match_to;
+        const char* form = nullptr;
+        int fill1 = ' ', fill2 = ' ', base_attr = 0;
+        if (c == '\t' && !(win->p_list && lcs_tab1 == 0)) {
+            if (win->p_list) {
+                fill1 = lcs_tab1;
+                fill2 = lcs_tab2 ? lcs_tab2 : ' ';
+                base_attr = nontext;
+            }
+        } else if (c == ' ' && i >= trail_from) {
+            fill1 = lcs_trail;
+            base_attr = nontext;
+        } else {
+            form = char_form(c);
+        }
+        // A character cut by the skip shows the rest of its cells as filler.
+        int cut = d.skip > 0 && d.skip < cells;
+        for (int k = 0; k < cells; ++k) {
+            int ch;
+            if (form)
+                ch = cut ? ' ' : (form[k] ? (uint8_t)form[k] : ' ');
+            else
+                ch = k == 0 ? fill1 : fill2;
+            int attr = base_attr;
+            if (vcol + k >= h.visual_from && vcol + k <= h.visual_to) attr = visual;
+            if (in_match) attr = hlg_attr('i');
+            put(&d, ch, attr);
+        }
+        vcol += cells;
+    }
+
+    if (!d.stopped && !at_change_end) {
+        // The end of the line: the end-of-line character, or one cell of the
+        // Visual area when it reaches beyond the end.
+        int beyond = h.visual_to >= vcol && h.visual_from <= vcol;
+        if (win->p_list && lcs_eol) {
+            put(&d, lcs_eol, beyond ? visual : nontext);
+        } else if (beyond && !d.row_full && d.skip == 0) {
+            put(&d, ' ', visual);
+        }
+    }
+
+    // Without 'wrap' the last column shows that the line goes on beyond the
+    // window.
+    if (!win->p_wrap && lcs_extends && !at_change_end) {
+        int total = window_line_cells(win, line) + (win->p_list && lcs_eol ? 1 : 0);
+        if (total > win->left_col + screen_columns - number_cells) {
+            line_build_row[screen_columns - 1] = (uint8_t)lcs_extends;
+            line_build_row[2 * screen_columns - 1] = (uint8_t)nontext;
+            d.col = screen_columns;
+        }
+    }
+
+    if (at_change_end) {
+        // The rest of the row stays as it was.
+        if (d.rows_left > 0) scr_output_build_row(d.screen_row, d.col, FALSE);
+    } else {
+        finish_row(&d, TRUE);
+    }
+
+    // The rows the whole line takes, also those not drawn.
+    int rows = full_line_rows(win, lnum);
+    if (win->p_wrap && lnum == win->top_line) rows -= win->skip_col / screen_columns;
+    return rows < 1 ? 1 : rows;
+}
+
+// --- Updating one window -------------------------------------------------------
+
+// Where the cursor of the current window was when its Visual area was last
+// drawn.
+static Pos visual_cursor_drawn;
+
+int scr_visual_cursor_moved(Window* win) {
+    return win->cursor.lnum != visual_cursor_drawn.lnum || win->cursor.col != visual_cursor_drawn.col;
+}
+
+// Lines of the Visual area that must be drawn again, from what the window
+// showed at its last update and what is to be shown now. Updates the
+// remembered values.
+static void visual_lines_to_redraw(Window* win, LineNr* from, LineNr* to) {
+    int shown = visual_shown_in(win);
+    if (!shown && win->old_visual_mode == 0) return;
+    LineNr lo = 0, hi = 0;
+    auto widen = [&](LineNr a, LineNr b) {
+        if (a > b) {
+            LineNr t = a;
+            a = b;
+            b = t;
+        }
+        if (lo == 0 || a < lo) lo = a;
+        if (b > hi) hi = b;
+    };
+    int left = 0, right = 0;
+    if (shown && vis_mode == CTRL_V) block_columns(win, &left, &right);
+    LineNr cursor_line = shown ? cur_window->cursor.lnum : 0;
+    if (!shown || win->old_visual_mode != vis_mode ||
+        (vis_mode == CTRL_V && (left != win->old_block_left || right != win->old_block_right))) {
+        // The whole old and new areas.
+        if (win->old_visual_mode) widen(win->old_cursor_line, win->old_visual_start.lnum);
+        if (shown) widen(cursor_line, vis_anchor.lnum);
+    } else {
+        // Only what lies between the old and new ends.
+        if (win->old_cursor_line != cursor_line || vis_mode == 'v') widen(win->old_cursor_line, cursor_line);
+        if (win->old_visual_start.lnum != vis_anchor.lnum || win->old_visual_start.col != vis_anchor.col)
+            widen(win->old_visual_start.lnum, vis_anchor.lnum);
+    }
+    if (lo != 0) {
+        if (*from == 0 || lo < *from) *from = lo;
+        if (hi > *to) *to = hi;
+    }
+    if (shown) {
+        if (win == cur_window) visual_cursor_drawn = win->cursor;
+        win->old_visual_mode = vis_mode;
+        win->old_cursor_line = cursor_line;
+        win->old_visual_start = vis_anchor;
+        win->old_wanted_col = cur_window->wanted_col;
+        win->old_block_left = (int16_t)left;
+        win->old_block_right = (int16_t)(right == WHOLE_LINE ? COL_END : right);
+    } else {
+        win->old_visual_mode = 0;
+    }
+}
+
+static void draw_window(Window* win, int depth);
+
+void scr_draw_window(Window* win) { draw_window(win, 0); }
+
+static void draw_window(Window* win, int depth) {
+    int kind = win->redraw_kind ? win->redraw_kind : REDRAW_VALID;
+    win->redraw_kind = 0;
+    int height = win->height;
+    if (height <= 0 || win->buffer == nullptr || !scr_valid(FALSE)) return;
+    if (win->row_line == nullptr && scr_alloc_row_table(win) == FAIL) return;
+    // (With the system clipboard and automatic selection, the Visual area
+    // is handed to the clipboard here.)
+
+    LineNr line_count = line_count_of(win);
+    LineNr old_bottom = win->bottom_line;
+    if (win->rows_valid > height) win->rows_valid = (int16_t)height;
+    int full = kind >= REDRAW_ALL_LINES || win->rows_valid == 0;
+
+    // Lines to draw again although their rows are valid (0: none).
+    LineNr from = 0, to = 0;
+    LineNr relevant = kind == REDRAW_FROM_CURSOR               ? win->cursor.lnum
+                      : kind == REDRAW_FROM_LINE_BEFORE_CURSOR ? win->cursor.lnum - 1
+                                                               : 0;
+
+    if (!full) {
+        LineNr first = win->row_line[0];
+        if (win->top_line < first) {
+            // The top line moved up: scroll the rows down when that is worth it.
+            LineNr j = first - win->top_line;
+            if (j >= height - 2 || (relevant && first >= relevant)) {
+                full = TRUE;
+                if (first_window == last_window) scr_clear();
+            } else {
+                int rows = 0;
+                for (LineNr l = win->top_line; l < first; ++l) rows += scr_line_rows(win, l);
+                scr_message_delay(FALSE);
+                if (rows < height - 2 && scr_win_insert_lines(win, 0, rows, FALSE, FALSE) == OK) {
+                    int n = win->rows_valid + (int)j;
+                    if (n > height) n = height;
+                    for (int i = n - 1; i >= (int)j; --i) {
+                        win->row_line[i] = win->row_line[i - j];
+                        win->row_count[i] = win->row_count[i - j];
+                    }
+                    for (int i = 0; i < (int)j; ++i) {
+                        win->row_line[i] = win->top_line + i;
+                        win->row_count[i] = (uint8_t)scr_line_rows(win, win->top_line + i);
+                    }
+                    win->rows_valid = (int16_t)n;
+                    from = win->top_line;
+                    to = first - 1;
+                } else {
+                    full = TRUE;
+                }
+            }
+        } else if (win->top_line > first) {
+            // The top line moved down: scroll the rows up.
+            int idx = -1, sum = 0;
+            for (int i = 0; i < win->rows_valid; ++i) {
+                if (win->row_line[i] == win->top_line) {
+                    idx = i;
+                    break;
+                }
+                sum += win->row_count[i];
+            }
+            if (idx < 0) {
+                full = TRUE;
+            } else if (sum > 0) {
+                scr_message_delay(FALSE);
+                if (scr_win_delete_lines(win, 0, sum, FALSE, FALSE) == FAIL) {
+                    full = TRUE;
+                } else {
+                    int k = 0, rows = 0;
+                    for (int i = idx; i < win->rows_valid; ++i) {
+                        if (relevant && win->row_line[i] >= relevant) break;
+                        if (rows + win->row_count[i] > height) break;
+                        win->row_line[k] = win->row_line[i];
+                        win->row_count[k] = win->row_count[i];
+                        rows += win->row_count[k];
+                        ++k;
+                    }
+                    win->rows_valid = (int16_t)k;
+                }
+            }
+        }
+        if (win->rows_valid == 0) full = TRUE;
+    }
+    if (full) win->rows_valid = 0;
+
+    if (relevant) {
+        if (from == 0 || relevant < from) from = relevant < 1 ? 1 : relevant;
+        to = line_count + 1;
+    }
+    visual_lines_to_redraw(win, &from, &to);
+
+    int row = 0, idx = 0, old_row = 0;
+    int did_not_fit = FALSE;
+    LineNr lnum = win->top_line;
+    if (lnum < 1) lnum = 1;
+    while (row < height && lnum <= line_count) {
+        int old_valid = idx < win->rows_valid;
+        int old_count = old_valid ? win->row_count[idx] : 0;
+        int n;
+        if (old_valid && win->row_line[idx] == lnum && old_row == row && !(lnum >= from && lnum <= to) &&
+            old_count > 0 && row + old_count <= height) {
+            n = old_count;
+        } else {
+            n = full_line_rows(win, lnum);
+            if (win->p_wrap && lnum == win->top_line) n -= win->skip_col / screen_columns;
+            if (n < 1) n = 1;
+            if (row + n > height) {
+                did_not_fit = TRUE;
+                // The first line is drawn as far as it goes; a later one
+                // only when 'display' asks for it.
+                if (idx == 0 || (p_display && *p_display)) scr_draw_line(win, lnum, row, height);
+                break;
+            }
+            scr_draw_line(win, lnum, row, height);
+        }
+        if (win == cur_window && lnum == win->cursor.lnum) {
+            win->cursor_line_row = (int16_t)row;
+            win->cursor_line_height = (int16_t)n;
+            win->valid |= CACHED_LINE_ROW | CACHED_LINE_HEIGHT;
+        }
+        win->row_line[idx] = lnum;
+        win->row_count[idx] = (uint8_t)(n > 255 ? 255 : n);
+        old_row += old_count;
+        row += n;
+        ++idx;
+        ++lnum;
+    }
+    win->rows_valid = (int16_t)idx;
+
+    int nontext = hlg_attr('@');
+    int first_row = win->win_row;
+    if (!did_not_fit) {
+        // The buffer ended (filler rows below it), or its last drawn line
+        // ended exactly at the bottom.
+        scr_fill(first_row + row, first_row + height, 0, screen_columns, '~', ' ', nontext);
+        win->empty_rows = (int16_t)(height - row);
+        win->bottom_line = lnum > line_count ? line_count + 1 : lnum;
+    } else if (idx == 0) {
+        win->empty_rows = 0;
+        win->bottom_line = win->top_line + 1;
+    } else {
+        if (p_display && *p_display)
+            scr_fill(first_row + height - 1, first_row + height, screen_columns - 3, screen_columns, '@', '@',
+                     nontext);
+        else
+            scr_fill(first_row + row, first_row + height, 0, screen_columns, '@', ' ', nontext);
+        win->empty_rows = 0;
+        win->bottom_line = lnum;
+    }
+    win->valid |= CACHED_BOTTOM | CACHED_BOTTOM_EST;
+
+    if (win == cur_window && win->bottom_line != old_bottom && depth == 0) {
+        // A changed bottom line may move the top line to keep the cursor in
+        // view; draw once more when that asked for it.
+        int16_t saved = pending_redraw;
+        pending_redraw = 0;
+        scr_scroll_to_cursor();
+        int asked = pending_redraw;
+        pending_redraw = saved;
+        if (asked) {
+            win->redraw_kind = (int16_t)(asked > win->redraw_kind ? asked : win->redraw_kind);
+            draw_window(win, depth + 1);
+        }
+    }
+}
