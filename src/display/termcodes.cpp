@@ -245,8 +245,8 @@ int tc_load_builtin(const char* name) {
 #define DEFAULT_TERM "win32"
 
 static void list_builtin_terminals(const char* name) {
-    fprintf(stderr, "\r\n'%s' not known. Available builtin terminals are:\r\n", name);
-    for (int i = 0; tc_builtin_names[i]; ++i) fprintf(stderr, "    %s\r\n", tc_builtin_names[i]);
+    fprintf(stderr, "\n'%s' not known. Available builtin terminals are:\n", name);
+    for (int i = 0; tc_builtin_names[i]; ++i) fprintf(stderr, "    %s\n", tc_builtin_names[i]);
 }
 
 int tc_select_terminal(const char* name) {
@@ -259,7 +259,7 @@ int tc_select_terminal(const char* name) {
             mp_hit_return_prompt(TRUE);
             return FAIL;
         }
-        fprintf(stderr, "defaulting to '" DEFAULT_TERM "'\r\n");
+        fprintf(stderr, "defaulting to '" DEFAULT_TERM "'\n");
         fflush(stderr);
         os_delay(2000L);
         opt_set_string_direct(-1, "term", DEFAULT_TERM, TRUE);
@@ -515,6 +515,10 @@ static void show_entry(const KeyCodeEntry* e) {
         mp_put_trans(e->code);
     else
         mp_puts("NULL");
+}
+
+void tc_show_code(int index) {
+    if (index >= 0 && index < key_codes.len) show_entry(entries() + index);
 }
 
 void tc_list_codes() {

@@ -72,6 +72,8 @@ int tc_code_at(const char* name, int force);
 int tc_match_codes(int max, char* buf, int buflen, int bufsize);
 // The key part of ":set termcap".
 void tc_list_codes();
+// Shows one key code as the listing does.
+void tc_show_code(int index);
 
 // --- Typed input ---------------------------------------------------------
 

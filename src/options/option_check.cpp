@@ -503,10 +503,12 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         } else if (tc_is_gui_term(value)) {
             errmsg = "Use \":gui\" to start the GUI";
         } else {
-            // PENDING terminal codes: if tc_select_terminal(p_term) fails,
-            // errmsg = "Not found in termcap"; on success output 't_me'
-            // (tc_write_str) before the screen is cleared.
-            if (full_screen_active) scr_clear();
+            if (tc_select_terminal(value) == FAIL) {
+                errmsg = "Not found in termcap";
+            } else {
+                tc_write_str(tc_code(TC_me));
+                if (full_screen_active) scr_clear();
+            }
         }
     } else if (varp == &p_backupext || varp == &p_patchmode) {
         const char* bex = p_backupext ? p_backupext : "";
@@ -577,10 +579,11 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
                 *varp = new_value_owned;
                 value = new_value_owned;
             }
-            // PENDING terminal codes: tc_test(FALSE) - check the codes again;
-            // for 't_me' output the new code (tc_write_str) before the
-            // screen is cleared.
-            if (varp == &term_codes[TC_me]) scr_clear();
+            tc_test(FALSE);
+            if (varp == &term_codes[TC_me]) {
+                tc_write_str(value);
+                scr_clear();
+            }
         }
     } else if (varp == &p_guifont) {
         if (opt_gui_running()) {

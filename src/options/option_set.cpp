@@ -197,18 +197,23 @@ static const char* typed_number_value(char* s, int32_t* varp, int32_t* out, char
 // A terminal key code given by "<name>" or by a "t_" name that is no option.
 static const char* set_key_code(int key, int op, char* value_start, char** end) {
     *end = skip_value(value_start);
+    const char name[2] = {(char)(key & 0xFF), (char)((key >> 8) & 0xFF)};
     if (op == '&') {
-        // PENDING terminal codes: tc_remove_code(name of key) - remove the
-        // key's code; "Not found in termcap" when there is none. The table
-        // of key codes is kept by the terminal-code layer; until it exists
-        // there is no code to remove.
-        (void)key;
-        return e_not_in_termcap;
+        if (tc_find_code(name) < 0) return e_not_in_termcap;
+        tc_remove_code(name);
+        return nullptr;
     }
-    // PENDING terminal codes: tc_add_code(name of key, value) with the value
-    // up to white space, a backslash taking the next character literally.
+    // The value runs to white space; a backslash takes the next character.
+    char value[256];
+    int n = 0;
+    for (char* s = value_start; *s && !is_blank((uint8_t)*s) && n < (int)sizeof value - 1; ++s) {
+        if (*s == '\\' && s[1]) ++s;
+        value[n++] = *s;
+    }
+    value[n] = 0;
+    tc_add_code(name, value);
     if (full_screen_active) {
-        // PENDING terminal codes: tc_test(FALSE) - check the codes again.
+        tc_test(FALSE);
         scr_clear();
     }
     return nullptr;
@@ -232,8 +237,7 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
     }
     if (!strncmp(arg, "termcap", 7) && !is_name_char((uint8_t)arg[7])) {
         opt_show(2);
-        // PENDING terminal codes: tc_list_codes() - list the terminal key
-        // codes after the terminal-code options.
+        tc_list_codes();
         *argp = arg + 7;
         return nullptr;
     }
@@ -339,12 +343,14 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
 
     // Show the value.
     if (op == '?' || (prefix == 1 && !(flags & OPT_BOOL) && op != '=' && op != ':' && op != '&')) {
+        int code_index = -1;
         if (index < 0) {
-            // PENDING terminal codes: tc_find_code(name of key) - show the
-            // key's code when it exists. Until the table of key codes is kept,
-            // no key has a code.
-            *argp = arg;
-            return e_unknown;
+            const char name[2] = {(char)(key & 0xFF), (char)((key >> 8) & 0xFF)};
+            code_index = tc_find_code(name);
+            if (code_index < 0) {
+                *argp = arg;
+                return e_unknown;
+            }
         }
         if (*shown) {
             mp_putc('\n');
@@ -352,7 +358,8 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
             mp_clear_cmdline();
             *shown = TRUE;
         }
-        opt_show_one(index);
+        if (index < 0) tc_show_code(code_index);
+        else opt_show_one(index);
         *argp = op == '?' ? arg + 1 : arg;
         return nullptr;
     }

@@ -46,7 +46,7 @@ static int any_swap_file() {
 
 void app_preserve_exit() {
     app_prepare_exit();
-    tc_out_str(io_buffer);
+    if (io_buffer) tc_out_str(io_buffer);
     tc_forget_cursor();
     tc_out_flush();
     discard_unmodified();
@@ -79,6 +79,6 @@ void app_close_request() {
 
 void app_input_failed() {
     if (silent_batch) app_exit(0);
-    snprintf(io_buffer, IO_BUFFER_SIZE, "Kez: Error reading input, exiting...\n");
+    if (io_buffer) snprintf(io_buffer, IO_BUFFER_SIZE, "Kez: Error reading input, exiting...\n");
     app_preserve_exit();
 }

@@ -16,7 +16,12 @@
 
 namespace {
 
-Buffer* new_buffer() { return (Buffer*)calloc(1, sizeof(Buffer)); }
+// A buffer as the buffer list makes one: not loaded, one empty line.
+Buffer* new_buffer() {
+    Buffer* b = (Buffer*)calloc(1, sizeof(Buffer));
+    b->store.line_count = 1;
+    return b;
+}
 
 struct Options : ::testing::Test {
     Buffer* buf = nullptr;
@@ -27,6 +32,8 @@ struct Options : ::testing::Test {
         win = (Window*)calloc(1, sizeof(Window));
         win->buffer = buf;
         win->height = 20;
+        win->cursor.lnum = 1;
+        win->top_line = 1;
         cur_buffer = first_buffer = last_buffer = buf;
         cur_window = first_window = last_window = win;
         screen_rows = 24;
@@ -45,6 +52,8 @@ struct Options : ::testing::Test {
             free(b);
             b = next;
         }
+        mem_free(win->row_line);
+        mem_free(win->row_count);
         free(win);
         cur_buffer = first_buffer = last_buffer = nullptr;
         cur_window = first_window = last_window = nullptr;
@@ -595,6 +604,21 @@ TEST_F(Options, WholeTableWalk) {
             EXPECT_FALSE(opt_differs_from_default(i));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Options, TerminalKeyCodes) {
+    tc_clear_codes();
+    EXPECT_EQ(set_error("t_ku?"), "Unknown option: t_ku");
+    EXPECT_EQ(set_error("t_ku=\x1b[\\ A"), "");  // a backslash takes the next character
+    EXPECT_EQ(tc_find_code("ku") >= 0, true);
+    EXPECT_STREQ(tc_code_string(tc_find_code("ku")), "\x1b[ A");
+    EXPECT_EQ(set_error("<Up>&"), "");
+    EXPECT_LT(tc_find_code("ku"), 0);
+    EXPECT_EQ(set_error("<Up>&"), "Not found in termcap: <Up>&");
 }
 
 }  // namespace

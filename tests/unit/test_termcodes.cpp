@@ -153,9 +153,9 @@ TEST_F(TermCodesTest, UnknownTerminalDuringStartupListsTheBuiltinOnes) {
     EXPECT_EQ(tc_select_terminal("builtin_vt999"), FAIL);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err,
-              "\r\n'vt999' not known. Available builtin terminals are:\r\n"
-              "    gui\r\n    ansi\r\n    xterm\r\n    dumb\r\n"
-              "defaulting to 'win32'\r\n");
+              "\n'vt999' not known. Available builtin terminals are:\n"
+              "    gui\n    ansi\n    xterm\n    dumb\n"
+              "defaulting to 'win32'\n");
 }
 
 TEST_F(TermCodesTest, CheckingTheCodesKeepsPairsTogetherAndDerivesMissingModes) {
