@@ -382,7 +382,9 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
     }
     if (!new_edit && r.lnum > insert_after) buffer_changed();
     // PENDING cursor cache: the windows' cached screen positions of the
-    // lines from insert_after + 1 on are stale (Part of the cursor cache).
+    // lines from insert_after + 1 on are stale: scr_note_change_above_cursor()
+    // or the like for each window on the buffer; until then nothing cached
+    // in those windows is trusted.
     for (Window* win = first_window; win; win = win->next)
         if (win->buffer == buf) win->valid = 0;
     if (new_edit) buf->start_fileformat = first_letter(buf->p_fileformat);
