@@ -4,6 +4,9 @@
 //   kez_bench [DIR]          generate the files in DIR (default /tmp/kez-bench)
 //                            and run everything
 //   kez_bench --load FILE    load one file in this process and report
+//   kez_bench --load-fio FILE
+//                            the same through the file reader (the buffer's
+//                            file read as a new edit, as the editor loads it)
 //
 // Every load runs in a process of its own, so that its peak resident size
 // is its own.  Options are the defaults: 'maxmem' 256, 'maxmemtot' 5120,
@@ -22,10 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "buffers/buffer_list.h"
 #include "buffers/records.h"
+#include "options/option.h"
 #include "options/option_vars.h"
+#include "startup/globals.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
+#include "util/memory.h"
 
 extern char** environ;
 
@@ -149,9 +156,9 @@ struct LoadResult {
     long swap_pages = 0;
 };
 
-LoadResult run_load(const char* self, const std::string& path) {
+LoadResult run_load(const char* self, const std::string& path, const char* mode = "--load") {
     std::string out = path + ".result";
-    const char* argv[] = {self, "--load", path.c_str(), out.c_str(), nullptr};
+    const char* argv[] = {self, mode, path.c_str(), out.c_str(), nullptr};
     pid_t pid;
     if (posix_spawn(&pid, self, nullptr, nullptr, (char* const*)argv, environ) != 0) {
         perror("spawn");
@@ -172,6 +179,48 @@ LoadResult run_load(const char* self, const std::string& path) {
 }
 
 // ---- the load itself (in its own process) ----
+
+// Reads every line back, checks the sum and writes the figures.
+int report_load(Buffer* buf, double start, double loaded, const char* out) {
+    uint64_t h = 14695981039346656037ull;
+    for (LineNr l = 1; l <= buf->store.line_count; ++l) {
+        const char* text = ml_get(buf, l, FALSE);
+        h = hash_line(text, strlen(text), h);
+    }
+    double got_all = now();
+
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    FILE* o = fopen(out, "w");
+    fprintf(o, "%f %f %ld %ld %llu %ld\n", loaded - start, got_all - loaded, (long)buf->store.line_count,
+            ru.ru_maxrss, (unsigned long long)h, (long)buf->store.block_file->pages_in_file);
+    fclose(o);
+    ml_discard(buf, TRUE);
+    return 0;
+}
+
+// The buffer's file read by the file reader, as loading a buffer does.
+int load_file_fio(const char* path, const char* out) {
+    Buffer* buf = (Buffer*)calloc(1, sizeof(Buffer));
+    Window* win = (Window*)calloc(1, sizeof(Window));
+    win->buffer = buf;
+    first_buffer = last_buffer = cur_buffer = buf;
+    first_window = last_window = cur_window = win;
+    opt_init_startup();
+    p_maxmem = 256;
+    p_maxmemtot = 5120;
+    p_updatecount = 200;
+    buf->p_swapfile = TRUE;
+    io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
+    silent_batch = TRUE;  // no messages on the standard error stream
+    buf->full_name = strdup(path);
+    buf->name = buf->full_name;
+    buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
+
+    double start = now();
+    if (buffer_open(FALSE) == FAIL) return 1;
+    return report_load(buf, start, now(), out);
+}
 
 int load_file(const char* path, const char* out) {
     p_maxmem = 256;
@@ -211,29 +260,14 @@ int load_file(const char* path, const char* out) {
     fclose(f);
     // The empty line of the new buffer is now the last one.
     ml_remove_line(buf->store.line_count, FALSE);
-    double loaded = now();
-
-    uint64_t h = 14695981039346656037ull;
-    for (LineNr l = 1; l <= buf->store.line_count; ++l) {
-        const char* text = ml_get(buf, l, FALSE);
-        h = hash_line(text, strlen(text), h);
-    }
-    double got_all = now();
-
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    FILE* o = fopen(out, "w");
-    fprintf(o, "%f %f %ld %ld %llu %ld\n", loaded - start, got_all - loaded, (long)buf->store.line_count,
-            ru.ru_maxrss, (unsigned long long)h, (long)buf->store.block_file->pages_in_file);
-    fclose(o);
-    ml_discard(buf, TRUE);
-    return 0;
+    return report_load(buf, start, now(), out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "--load") == 0) return load_file(argv[2], argv[3]);
+    if (argc == 4 && strcmp(argv[1], "--load-fio") == 0) return load_file_fio(argv[2], argv[3]);
     std::string dir = argc > 1 ? argv[1] : "/tmp/kez-bench";
     mkdir(dir.c_str(), 0755);
     char self[4096];
@@ -245,8 +279,8 @@ int main(int argc, char** argv) {
                           {"long-10M.txt", 10, 1000, 3000},
                           {"short-100M.txt", 100, 0, 80},
                           {"long-100M.txt", 100, 1000, 3000}};
-    printf("%-15s %9s %8s %8s %8s %8s %7s %7s %8s %9s\n", "file", "lines", "cp s", "ed s", "load s",
-           "get s", "load/cp", "load/ed", "rss MB", "swap MB");
+    printf("%-15s %9s %8s %8s %8s %8s %7s %7s %8s %9s %8s %7s %8s\n", "file", "lines", "cp s", "ed s",
+           "load s", "get s", "load/cp", "load/ed", "rss MB", "swap MB", "fio s", "fio/cp", "fio MB");
     for (const Spec& spec : specs) {
         std::string path = dir + "/" + spec.name;
         generate(path, spec);
@@ -272,9 +306,18 @@ int main(int argc, char** argv) {
             }
             if (r == 0 || lr.load < best.load) best = lr;
         }
-        printf("%-15s %9ld %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %8.1f %9.1f\n", spec.name, lines, cp, ed,
-               best.load, best.get, best.load / cp, best.load / ed, best.rss_kb / 1024.0,
-               best.swap_pages * 4096.0 / (1024 * 1024));
+        LoadResult fio;
+        for (int r = 0; r < 5; ++r) {
+            LoadResult lr = run_load(self, path, "--load-fio");
+            if (lr.lines != lines || lr.sum != sum) {
+                fprintf(stderr, "%s: the lines read by the file reader differ from the file\n", spec.name);
+                return 1;
+            }
+            if (r == 0 || lr.load < fio.load) fio = lr;
+        }
+        printf("%-15s %9ld %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %8.1f %9.1f %8.3f %7.2f %8.1f\n", spec.name,
+               lines, cp, ed, best.load, best.get, best.load / cp, best.load / ed, best.rss_kb / 1024.0,
+               best.swap_pages * 4096.0 / (1024 * 1024), fio.load, fio.load / cp, fio.rss_kb / 1024.0);
         fflush(stdout);
     }
     return 0;

@@ -149,14 +149,18 @@ int dos_get_attributes(const char* name) {
     if (!dos_host_path(name, host, sizeof host)) return -1;
     struct stat st;
     if (stat(host[0] ? host : ".", &st) != 0) return -1;
-    int a = 0;
-    if (S_ISDIR(st.st_mode)) a |= DOS_ATTR_DIRECTORY;
-    else a |= DOS_ATTR_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR)) a |= DOS_ATTR_READONLY;
     const char* tail = host;
     for (const char* s = host; *s; ++s)
         if (*s == '/' && s[1]) tail = s + 1;
-    if (tail[0] == '.' && strcmp(tail, ".") != 0 && strcmp(tail, "..") != 0) a |= DOS_ATTR_HIDDEN;
+    return dos_attributes_of_mode(st.st_mode, tail);
+}
+
+int dos_attributes_of_mode(unsigned mode, const char* tail) {
+    int a = S_ISDIR(mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
+    if (!(mode & S_IWUSR)) a |= DOS_ATTR_READONLY;
+    if (tail && tail[0] == '.' && strcmp(tail, ".") != 0 && strcmp(tail, "..") != 0 &&
+        strcmp(tail, "./") != 0 && strcmp(tail, "../") != 0)
+        a |= DOS_ATTR_HIDDEN;
     return a;
 }
 
@@ -224,9 +228,7 @@ int dos_find_next(DosFind* find) {
         std::string full = std::string(find->dir_host) + "/" + e->d_name;
         struct stat st;
         if (stat(full.c_str(), &st) != 0) continue;
-        int a = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-        if (!(st.st_mode & S_IWUSR)) a |= DOS_ATTR_READONLY;
-        if (e->d_name[0] == '.' && strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) a |= DOS_ATTR_HIDDEN;
+        int a = dos_attributes_of_mode(st.st_mode, e->d_name);
         if ((a & DOS_ATTR_DIRECTORY) && !(find->attributes & DOS_ATTR_DIRECTORY)) continue;
         if ((a & DOS_ATTR_HIDDEN) && !(find->attributes & DOS_ATTR_HIDDEN)) continue;
         snprintf(find->name, sizeof find->name, "%s", e->d_name);

@@ -33,6 +33,9 @@ int dos_fullpath(const char* name, char* buf, size_t len);
 
 // Attributes of a name, or -1 when it does not exist.
 int dos_get_attributes(const char* name);
+// The attributes a host file of this mode has; `tail` is the last component
+// of its name (a name starting with a dot is hidden), or null.
+int dos_attributes_of_mode(unsigned mode, const char* tail);
 // Sets the read-only bit only: the rest of the host mode is kept.
 int dos_set_attributes(const char* name, int attributes);
 

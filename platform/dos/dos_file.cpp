@@ -38,11 +38,29 @@ int host_flags(int flags) {
 int dos_open(const char* name, int flags, int mode) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host) || host[0] == 0) return -1;
+    // The owner's permission bits decide, as the read-only attribute does on
+    // DOS; the superuser's right to ignore them does not count.
+    struct stat st;
+    if (stat(host, &st) == 0) {
+        int access = flags & 3;
+        if (S_ISDIR(st.st_mode) || (access != DOS_O_RDONLY && !(st.st_mode & S_IWUSR)) ||
+            (access != DOS_O_WRONLY && !(st.st_mode & S_IRUSR))) {
+            errno = EACCES;
+            return -1;
+        }
+    }
     int fd;
     do {
         fd = open(host, host_flags(flags), (mode_t)mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && fd < MAX_TRACKED_HANDLES) duplicated[fd] = false;
+    if (fd < 0) return -1;
+    // A directory made under the same name meanwhile is not opened either.
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    if (fd < MAX_TRACKED_HANDLES) duplicated[fd] = false;
     return fd;
 }
 
@@ -114,6 +132,32 @@ int dos_stat_mtime(const char* name, int32_t* mtime) {
     struct stat st;
     if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || stat(host, &st) != 0) return 0;
     *mtime = (int32_t)st.st_mtime;
+    return 1;
+}
+
+namespace {
+
+void fill_stat(const struct stat& st, const char* tail, DosStat* out) {
+    out->size = st.st_size > INT32_MAX ? INT32_MAX : (int32_t)st.st_size;
+    out->mtime = (int32_t)st.st_mtime;
+    out->attributes = dos_attributes_of_mode(st.st_mode, tail);
+}
+
+}  // namespace
+
+int dos_stat(const char* name, DosStat* out) {
+    char host[DOS_PATH_MAX];
+    struct stat st;
+    if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || stat(host, &st) != 0) return 0;
+    const char* tail = strrchr(host, '/');
+    fill_stat(st, tail && tail[1] ? tail + 1 : host, out);
+    return 1;
+}
+
+int dos_fstat(int handle, DosStat* out) {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return 0;
+    fill_stat(st, nullptr, out);
     return 1;
 }
 

@@ -23,7 +23,11 @@
 #define DOS_SEEK_END 2
 
 // Opens a file; `mode` holds the permission bits used when it is created
-// (0600 for a private file).  Returns the handle or -1.
+// (0600 for a private file).  Returns the handle or -1.  As on DOS a
+// directory cannot be opened, and the access is judged by the owner's
+// permission bits alone (also when running as the superuser): an existing
+// file without write permission (read-only) cannot be opened for writing,
+// one without read permission cannot be opened for reading.
 int dos_open(const char* name, int flags, int mode);
 // Reads or writes up to n bytes; the count done, or -1 on an error.
 int32_t dos_read(int handle, void* buf, uint32_t n);
@@ -44,6 +48,19 @@ int dos_rename(const char* from, const char* to);
 // The modification time (seconds since 1970) of a file; 1 when the file
 // could be examined, else 0.
 int dos_stat_mtime(const char* name, int32_t* mtime);
+
+// What the run time's stat tells about a file: its size in bytes (the
+// largest 32-bit value for a bigger file), its modification time and its
+// DOS attributes.
+struct DosStat {
+    int32_t size;
+    int32_t mtime;
+    int attributes;
+};
+// By name and by handle (handle 0 is the standard input); 1 when the file
+// could be examined, else 0.
+int dos_stat(const char* name, DosStat* st);
+int dos_fstat(int handle, DosStat* st);
 
 // Makes a new, empty file with a unique name in the temporary directory and
 // gives its name (in the form "/tmp/NAME"); 1 on success, else 0.

@@ -4,11 +4,16 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/message.h"
+#include "fileio/fileio.h"
 #include "gui/os_services.h"
+#include "input/typeahead.h"
 #include "options/option.h"
+#include "startup/exit.h"
 #include "startup/globals.h"
 #include "startup/paths.h"
 #include "storage/line_store.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 static int16_t last_buffer_number;
@@ -38,7 +43,7 @@ Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int r
     if (!buf) return nullptr;
     set_names(buf, full_name, short_name);
     buf->number = ++last_buffer_number;
-    buf->flags = BUF_NEVER_LOADED;
+    buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
     buf->store.line_count = 1;
     buf->store.flags = LS_EMPTY_BUFFER;
     buf->prev = last_buffer;
@@ -54,16 +59,57 @@ Buffer* bl_add(const char* name) { return bl_new(name, name, 0, FALSE); }
 int bl_set_name(const char* full_name, const char* short_name, int report) {
     if (!cur_buffer) return FAIL;
     set_names(cur_buffer, full_name, short_name);
-    cur_buffer->flags |= BUF_NOT_EDITED;
     return OK;
 }
 
-// Opens the current buffer's line store with one empty line. Reading the
-// file (or standard input) into it comes with the file reader.
+// Loads the current buffer: opens its line store and reads its file, or
+// the standard input.
 int buffer_open(int read_stdin) {
-    if (!cur_buffer->store.block_file && ml_new_store() == FAIL) return FAIL;
-    cur_buffer->flags &= ~BUF_NEVER_LOADED;
-    return OK;
+    Buffer* buf = cur_buffer;
+    if (readonly_mode && buf->full_name && (buf->flags & BUF_NEVER_LOADED)) {
+        int index = opt_find("readonly");
+        if (index >= 0) opt_set_bool(index, TRUE);
+    }
+    if (ml_new_store() == FAIL) {
+        // PENDING buffer list: buffer_close(FALSE, FALSE, buf, nullptr) and
+        // buffer_enter() of the first loaded buffer; until then the
+        // buffer stays current, without text.
+        Buffer* other = first_buffer;
+        while (other && (other == buf || !other->store.block_file)) other = other->next;
+        if (!other) {
+            mp_error("Cannot allocate buffer, exiting...");
+            app_exit(2);
+        }
+        mp_error("Cannot allocate buffer, using other one...");
+        return FAIL;
+    }
+
+    int result = OK;
+    if (buf->full_name)
+        result = fio_read_file(buf->full_name, buf->name, 0, 0, LINES_ALL, RD_NEW);
+    else if (read_stdin)
+        result = fio_read_file(nullptr, nullptr, 0, 0, LINES_ALL, RD_NEW | RD_STDIN);
+
+    if (buf->flags & BUF_NEVER_LOADED) classes_build();
+
+    // PENDING lines: ln_changed() and ln_unchanged(buf, FALSE) - with the
+    // swap file's flag and the status lines.
+    if (read_stdin && !buf->full_name && !readonly_mode) {
+        buf->changed = TRUE;
+        buf->p_modified = TRUE;
+    } else if (result == OK) {
+        buf->changed = FALSE;
+        buf->p_modified = FALSE;
+    }
+
+    buf->start_fileformat = (int16_t)(uint8_t)(buf->p_fileformat ? buf->p_fileformat[0] : 0);
+    if (interrupt_pending) buf->flags |= BUF_READ_ERROR;
+
+    if (result == OK) {
+        // PENDING buffer list: modelines_apply().
+        buf->flags &= (int16_t)~(BUF_CHECK_READONLY | BUF_NEVER_LOADED);
+    }
+    return result;
 }
 
 int buffer_is_changed(Buffer* buf) { return buf->changed; }

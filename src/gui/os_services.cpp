@@ -13,13 +13,30 @@
 #include <vector>
 
 #include "display/message.h"
+#include "display/termcodes.h"
 #include "display/termout.h"
 #include "gui/gui_core.h"
+#include "options/option.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
+#include "platform/win16/kernel.h"
+#include "startup/paths.h"
 #include "storage/line_store.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
-void os_init() {}
+void os_init() {
+    // PENDING win16: SetErrorMode(1) - no critical-error dialogs of the
+    // system - and the registration of the clipboard format "KezClipboard";
+    // neither call exists in the platform layer yet.
+    //
+    // The screen is assumed to be 25 rows of 80 columns until the GUI knows
+    // better: the screen grid keeps its own size until the GUI sets it.
+    //
+    // 'grepprg' has no value in this edition; setting it does nothing.
+    opt_set_by_name("grepprg", 0, "grep -n");
+    tc_stop_fullscreen();
+}
 
 void os_slash_to_backslash(char* name) {
     for (; *name; ++name)
@@ -71,17 +88,11 @@ int os_set_attributes(const char* name, int perm) {
 }
 
 int os_remove(const char* name) {
-    char host[DOS_PATH_MAX];
-    if (!dos_host_path(name, host, sizeof host)) return -1;
     dos_set_attributes(name, 0);
-    return remove(host);
+    return dos_remove(name);
 }
 
-int os_rename(const char* from, const char* to) {
-    char a[DOS_PATH_MAX], b[DOS_PATH_MAX];
-    if (!dos_host_path(from, a, sizeof a) || !dos_host_path(to, b, sizeof b)) return -1;
-    return rename(a, b);
-}
+int os_rename(const char* from, const char* to) { return dos_rename(from, to); }
 
 int os_has_wildcard(const char* name) { return strpbrk(name, "?*$~") != nullptr; }
 
@@ -103,54 +114,57 @@ static int add_name(const char* name, char*** list, int* count, int* room) {
     return OK;
 }
 
-// Flags as for path_expand_list: 1 directories wanted.
+// A backslash that escapes the next character (a blank, or one that is
+// neither a file-name character nor a wildcard); before anything else it
+// separates path components.
+static int is_escape(const char* s) {
+    return s[0] == '\\' && s[1] &&
+           (s[1] == ' ' || s[1] == '\t' || (!is_file_char((uint8_t)s[1]) && s[1] != '*' && s[1] != '?'));
+}
+
 int os_expand_wildcards(const char* path, int flags, char*** list, int* count, int* room) {
-    // Copy up to the first component holding a wildcard. A backslash is a
-    // path separator, also before a wildcard: a DOS name cannot hold "*" or
-    // "?", so there is nothing to escape.
-    std::string p = path;
-    size_t start = 0, i = 0;
-    bool wild = false;
-    for (; i < p.size(); ++i) {
-        if (p[i] == '/' || p[i] == '\\' || (i == 1 && p[i] == ':')) {
+    size_t len = strlen(path);
+    char* buf = (char*)mem_alloc_report((int32_t)len + 256);
+    if (!buf) return 0;
+    // Copy up to the end of the first component that holds a wildcard (or
+    // the whole name); an escaped character is part of the name.
+    char* d = buf;
+    char* component = buf;
+    int wild = FALSE;
+    const char* s = path;
+    for (; *s; ++s) {
+        if (is_escape(s)) {
+            *d++ = *++s;
+        } else if (*s == '\\' || *s == '/' || *s == ':') {
             if (wild) break;
-            start = i + 1;
-        } else if (p[i] == '*' || p[i] == '?') {
-            wild = true;
+            *d++ = *s;
+            component = d;
+        } else {
+            if (*s == '*' || *s == '?') wild = TRUE;
+            *d++ = *s;
         }
     }
-    if (!wild) return 0;
-    size_t end = i;  // end of the wildcard component
-    std::string dir = p.substr(0, start);
-    std::string comp = p.substr(start, end - start);
-    std::string rest = end < p.size() ? p.substr(end) : std::string();
-    // A component ending in "*" without a "." also matches names with an extension.
-    if (!comp.empty() && comp.back() == '*' && comp.find('.') == std::string::npos) comp += ".*";
-    bool more = !rest.empty();
+    *d = 0;
+    const char* rest = s;  // the path after the component
+    // A name ending in "*" also matches names with an extension.
+    if (d > component && d[-1] == '*' && !memchr(component, '.', (size_t)(d - component))) strcpy(d, ".*");
+
+    int first = *count;
+    int more = *rest != 0;
     DosFind f;
-    std::vector<std::string> names;
-    int attrs = DOS_ATTR_HIDDEN | ((more || (flags & 1)) ? DOS_ATTR_DIRECTORY : 0);
-    if (dos_find_first((dir + comp).c_str(), attrs, &f)) {
-        do {
-            if (!strcmp(f.name, ".") || !strcmp(f.name, "..")) continue;
-            std::string n = f.name;
-            for (char& c : n) c = (char)tolower((uint8_t)c);
-            names.push_back(n);
-        } while (dos_find_next(&f));
+    int attributes = more || (flags & EXPAND_DIRS) ? DOS_ATTR_DIRECTORY : 0;
+    for (int ok = dos_find_first(buf, attributes, &f); ok; ok = dos_find_next(&f)) {
+        if (!strcmp(f.name, ".") || !strcmp(f.name, "..")) continue;
+        char* n = component;
+        for (const char* c = f.name; *c; ++c) *n++ = (char)tolower((uint8_t)*c);
+        strcpy(n, rest);
+        if (more && strpbrk(rest, "*?")) os_expand_wildcards(buf, flags, list, count, room);
+        else if (dos_get_attributes(buf) >= 0) add_name(buf, list, count, room);
     }
     dos_find_close(&f);
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    int added = 0;
-    for (const std::string& n : names) {
-        std::string full = dir + n + rest;
-        if (more && strpbrk(rest.c_str(), "*?")) {
-            added += os_expand_wildcards(full.c_str(), flags, list, count, room);
-        } else if (dos_get_attributes(full.c_str()) >= 0) {
-            if (add_name(full.c_str(), list, count, room) == OK) ++added;
-        }
-    }
-    return added;
+    mem_free(buf);
+    std::sort(*list + first, *list + *count, [](const char* a, const char* b) { return strcasecmp(a, b) < 0; });
+    return *count - first;
 }
 
 const char* os_getenv(const char* name) {
@@ -171,18 +185,52 @@ int os_program_path(char* buf, int len) {
     return OK;
 }
 
-static std::string collected_errors;
+// Error text written before the screen exists, grown by 80 bytes at a time.
+static GrowArray collected_errors = {0, 0, 1, 80, nullptr};
 
-void os_errmsg_collect(const char* text) { collected_errors += text; }
-
-// Without a window to show them in, collected errors go to standard error.
-void os_errmsg_show() {
-    bool blank = true;
-    for (char c : collected_errors)
-        if (!isspace((uint8_t)c)) blank = false;
-    if (!blank) fputs(collected_errors.c_str(), stderr);
-    collected_errors.clear();
+void os_errmsg_collect(const char* text) {
+    int n = (int)strlen(text);
+    if (grow_ensure(&collected_errors, n + 1) == FAIL) return;
+    memcpy((char*)collected_errors.data + collected_errors.len, text, (size_t)n + 1);
+    collected_errors.len = (int16_t)(collected_errors.len + n);
+    collected_errors.room = (int16_t)(collected_errors.room - n);
 }
+
+// PENDING win16: the text goes into a task-modal message box titled "Kez";
+// without one it goes to the standard error stream.
+void os_errmsg_show() {
+    const char* text = (const char*)collected_errors.data;
+    int blank = TRUE;
+    for (int i = 0; i < collected_errors.len; ++i)
+        if (!isspace((uint8_t)text[i])) blank = FALSE;
+    if (!blank) fputs(text, stderr);
+    grow_clear(&collected_errors);
+}
+
+uint32_t os_free_memory() { return GetFreeSpace(0); }
+
+int os_screen_mode(const char* mode) {
+    (void)mode;
+    mp_error("Screen mode setting not supported");
+    return FAIL;
+}
+
+// In the GUI the delay is a wait for input that ends early when a key comes.
+void os_delay(long ms) {
+    if (gui_in_use) gx_wait_input(ms);
+}
+
+// In the GUI pending window messages are taken in, which brings a typed
+// CTRL-C to the key reader.
+void os_poll_interrupt() {
+    if (gui_in_use) gx_wait_input(0);
+}
+
+// PENDING GUI: in the GUI the window takes the size of the screen grid
+// (gx_fit_window) and reports its size; outside it the size is known.
+void os_apply_window_size() {}
+
+int os_query_window_size() { return OK; }
 
 void os_exit(int status) {
     mp_end_stderr_line();

@@ -22,8 +22,21 @@ int os_has_wildcard(const char* name);
 int os_expand_wildcards(const char* path, int flags, char*** list, int* count, int* room);
 const char* os_getenv(const char* name);
 int os_program_path(char* buf, int len);
+// Error text written before the screen exists is collected, then shown
+// (when it holds more than blanks) and discarded.
 void os_errmsg_collect(const char* text);
 void os_errmsg_show();
+// Bytes of free memory (the system's free-space query).
+uint32_t os_free_memory();
+// Changing the screen mode is not supported: the error, FAIL.
+int os_screen_mode(const char* mode);
+// Waiting, polling for an interrupt and the window size: in the GUI they go
+// through the window's message loop; outside it they do nothing.
+void os_delay(long ms);
+void os_poll_interrupt();
+void os_apply_window_size();
+// OK: the size is known.
+int os_query_window_size();
 // The host name ("PC (16 bits Kez)"), the user name (empty) and the id of
 // the running task.
 void os_host_name(char* buf, int len);

@@ -16,6 +16,7 @@
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/source.h"
+#include "fileio/fileio.h"
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
@@ -159,6 +160,7 @@ void main_startup(int argc, char** argv) {
     if (ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
 
     for (int i = sa.windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
+    fio_shorten_names(FALSE);
 
     if (sa.tag_name) {
         snprintf(io_buffer, IO_BUFFER_SIZE, "ta %s", sa.tag_name);

@@ -1,0 +1,64 @@
+// Reading files into buffers, the line-ending formats, the file messages
+// shared with writing, short file names and file patterns.
+#pragma once
+
+#include "util/types.h"
+
+struct Buffer;
+
+// Line-ending formats: the values of 'fileformat' "unix", "dos" and "mac";
+// selected in 'fileformats' by the letters 'x', 'd' and 'm'.
+#define FF_UNKNOWN (-1)
+#define FF_UNIX 0   // NL
+#define FF_DOS 1    // CR NL
+#define FF_MAC 2    // CR
+
+// Flags of fio_read_file.
+#define RD_NEW 1      // the buffer is loaded with this file (a fresh edit)
+#define RD_FILTER 2   // the input is the output of a filter command
+#define RD_STDIN 4    // read the standard input (handle 0)
+
+// A count of lines that means "all of them".
+#define LINES_ALL ((LineNr)2147483647)
+
+// The most bytes read at once; an unfinished line that grows to this size
+// is cut there.
+#define READ_CHUNK_SIZE 32752
+
+// Reads a file (or the standard input with RD_STDIN) into the current
+// buffer after line `insert_after`, skipping `skip` lines and storing at
+// most `count`.  `short_name` is the name for messages (null: `name`).
+// Returns OK or FAIL.
+int fio_read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
+                  LineNr count, int flags);
+
+// The format a buffer's options ask for ('binary' means Unix).
+int ff_from_option(Buffer* buf);
+// The format named first in 'fileformats' (Unix when it is empty).
+int ff_default();
+// Sets 'fileformat' and 'textmode' of the current buffer for `format`.
+void ff_set(int format);
+
+// The file message: the quoted name followed by `text`, cut at the front
+// to fit, in `attr`.  While the buffers are loaded at startup the file
+// messages are postponed: the last one becomes the kept message, which the
+// main loop shows after its first redraw.
+void fio_file_message(int attr, const char* text, const char* name, Buffer* buf);
+int fio_message_postponed();
+// The pieces of the file messages, built in io_buffer: the quoted name
+// ("-stdin-" for null) starts it, the others append.
+void fio_add_file_name(Buffer* buf, const char* name);
+void fio_add_eol();
+// TRUE when something was appended (DOS format appends nothing).
+int fio_add_format(int format);
+void fio_add_lines(int space, LineNr lines, int64_t characters);
+
+// Gives buffers short names relative to the current directory where their
+// files lie below it (else the full name): the buffers whose short name is
+// missing or not a full path, or every buffer with `force`.
+void fio_shorten_names(int force);
+
+// A regular expression (owned by the caller) that matches the file names
+// the file pattern from `pattern` up to `end` matches; null when there is
+// no memory or the braces do not balance (reported).
+char* fio_pattern_to_regex(const char* pattern, const char* end);
