@@ -6,8 +6,6 @@
 #include <string>
 
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
-#include "platform/host/host.h"
 
 // The output so far; the oldest half is dropped when it grows large.
 std::string gx_written;
@@ -21,8 +19,4 @@ void gx_write(const char* bytes, int len) {
     }
     if (gx_written.size() > (1u << 20)) gx_written.erase(0, gx_written.size() / 2);
     gx_written.append(bytes, (size_t)len);
-}
-
-void os_delay(long ms) {
-    if (gui_in_use && host_current()) gx_wait_input(ms);
 }
