@@ -49,13 +49,13 @@ static const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 static struct sigaction old_fatal_actions[sizeof fatal_signals / sizeof fatal_signals[0]];
 
 // The host cleans up (screen dump, terminal), then the signal's previous
-// action takes over: a fault repeats when the handler returns, abort()
-// raises again.
-static void on_fatal_signal(int sig) {
+// action takes over: a fault happens again when the handler returns; a
+// signal that was sent (kill, raise, abort) is raised again.
+static void on_fatal_signal(int sig, siginfo_t* info, void*) {
     if (current_host && current_host->crash_stop) current_host->crash_stop();
     for (size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i)
         if (fatal_signals[i] == sig) sigaction(sig, &old_fatal_actions[i], nullptr);
-    if (sig != SIGSEGV && sig != SIGBUS && sig != SIGILL && sig != SIGFPE) raise(sig);
+    if (!info || info->si_code <= 0 || sig == SIGABRT) raise(sig);
 }
 
 void host_install_session_signals() {
@@ -78,8 +78,9 @@ void host_install_session_signals() {
     sa.sa_handler = on_child_signal;
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigaction(SIGCHLD, &sa, nullptr);
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = SA_RESETHAND;
+    sa.sa_handler = nullptr;
+    sa.sa_sigaction = on_fatal_signal;
+    sa.sa_flags = SA_RESETHAND | SA_SIGINFO;
     for (size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i)
         sigaction(fatal_signals[i], &sa, &old_fatal_actions[i]);
 }
@@ -142,13 +143,17 @@ void host_keyboard_closed() {
 }
 
 uint32_t host_time_ms() {
-    static int64_t start_ms = -1;
+    static int64_t start_ms;
+    static bool started;
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     int64_t ms = (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
     // Counted from the first call, less one day, so that early times are
     // not 0 and differences never wrap in a run of less than 49 days.
-    if (start_ms < 0) start_ms = ms - 86400000;
+    if (!started) {
+        start_ms = ms - 86400000;
+        started = true;
+    }
     return (uint32_t)(ms - start_ms);
 }
 

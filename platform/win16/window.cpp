@@ -297,6 +297,9 @@ BOOL DestroyWindow(HWND hwnd) {
     host_window_remove(hwnd->id);
     w16_windows.erase(std::find(w16_windows.begin(), w16_windows.end(), hwnd));
     delete hwnd;
+    // With its last window gone the application is no longer the active one.
+    if (std::none_of(w16_windows.begin(), w16_windows.end(), [](HWND w) { return !is_child(w); }))
+        w16_app_active = 0;
     return 1;
 }
 

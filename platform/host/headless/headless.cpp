@@ -164,15 +164,7 @@ void dump_at_exit() {
 // the process, even when the editor ends before its window opens.
 int register_dump() {
     const char* path = getenv("KEZ_SCREEN_DUMP");
-    if (!path || !*path) return 0;
-    if (path[0] == '/') {
-        snprintf(dump_path, sizeof dump_path, "%s", path);
-    } else {
-        char cwd[2048];
-        if (!getcwd(cwd, sizeof cwd)) return 0;
-        snprintf(dump_path, sizeof dump_path, "%s/%s", cwd, path);
-    }
-    atexit(dump_at_exit);
+    if (path && *path) headless_dump_at_exit(path);
     return 1;
 }
 int dump_registered = register_dump();
@@ -468,6 +460,19 @@ int headless_screen_text(char* buf, int size) {
 }
 
 int headless_write_screen_dump(const char* path) { return write_dump(path); }
+
+void headless_dump_at_exit(const char* path) {
+    static bool registered;
+    if (path[0] == '/') {
+        snprintf(dump_path, sizeof dump_path, "%s", path);
+    } else {
+        char cwd[2048];
+        if (!getcwd(cwd, sizeof cwd)) return;
+        snprintf(dump_path, sizeof dump_path, "%s/%s", cwd, path);
+    }
+    if (!registered) atexit(dump_at_exit);
+    registered = true;
+}
 
 void headless_reset() {
     grids.clear();

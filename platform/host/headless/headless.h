@@ -34,6 +34,9 @@ int headless_cell(int32_t window, int row, int col, HeadlessCell* cell);
 // blanks removed. Writes at most size - 1 bytes and a NUL; gives the length.
 int headless_screen_text(char* buf, int size);
 int headless_write_screen_dump(const char* path);
+// Writes the screen dump to `path` when the process ends (exit, or a fatal
+// signal once the host runs); KEZ_SCREEN_DUMP asks for it at the start.
+void headless_dump_at_exit(const char* path);
 
 // Forgets grids, counters, the clipboard and injected events.
 void headless_reset();
