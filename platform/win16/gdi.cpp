@@ -13,8 +13,10 @@
 
 namespace {
 
-std::vector<GdiObject*> objects;  // every object made and not deleted
-std::vector<HDC> dcs;
+// Registries of pointers live as long as the process (never destroyed at
+// exit), so that what they hold stays reachable.
+std::vector<GdiObject*>& objects = *new std::vector<GdiObject*>;  // made and not deleted
+std::vector<HDC>& dcs = *new std::vector<HDC>;
 GdiObject black_pen;
 GdiObject white_brush;
 GdiObject system_font;

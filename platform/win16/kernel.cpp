@@ -290,7 +290,7 @@ struct GlobalBlock {
 
 namespace {
 
-std::vector<HGLOBAL> global_blocks;
+std::vector<HGLOBAL>& global_blocks = *new std::vector<HGLOBAL>;  // kept for the whole run
 UINT error_mode;
 
 bool valid_block(HGLOBAL mem) {

@@ -30,7 +30,7 @@ namespace {
 // waiting) are forgotten beyond this many.
 constexpr size_t MAX_ENDED_TASKS = 32;
 
-std::vector<HINSTANCE> tasks;
+std::vector<HINSTANCE>& tasks = *new std::vector<HINSTANCE>;  // kept for the whole run
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

@@ -15,7 +15,7 @@ struct DropRecord {
 
 namespace {
 
-std::vector<HDROP> drops;  // not finished yet
+std::vector<HDROP>& drops = *new std::vector<HDROP>;  // not finished yet; kept for the whole run
 
 bool valid_drop(HDROP drop) { return drop && std::find(drops.begin(), drops.end(), drop) != drops.end(); }
 

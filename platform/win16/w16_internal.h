@@ -78,7 +78,7 @@ struct GdiObject {
 };
 
 // ---- windows (window.cpp) ----
-extern std::vector<HWND> w16_windows;  // creation order: parents before children
+extern std::vector<HWND>& w16_windows;  // creation order: parents before children
 bool w16_is_window(HWND hwnd);
 const HostMetrics* w16_metrics();
 // The non-client insets of a top-level window of this style.

@@ -8,11 +8,11 @@
 
 #include "platform/win16/w16_internal.h"
 
-std::vector<HWND> w16_windows;
+std::vector<HWND>& w16_windows = *new std::vector<HWND>;  // kept for the whole run
 
 namespace {
 
-std::vector<W16Class*> classes;
+std::vector<W16Class*>& classes = *new std::vector<W16Class*>;
 int32_t next_window_id = 1;
 W16Window desktop;
 HostMetrics metrics;
