@@ -31,10 +31,10 @@ UINT SetErrorMode(UINT mode);
 
 // Starts a program: the first word of the command line names it (a DOS
 // name or a program on the PATH), the rest are its arguments. A DOS shell
-// with "/c" ("command.com", "cmd.exe", or the shell named by SHELL or
-// COMSPEC) runs the rest of the line with the host's /bin/sh; DOS names in
-// it (a drive letter and ":", or a leading backslash) reach the shell in
-// host form. The program inherits standard output and error. Gives the
+// ("command.com", "cmd.exe", or with "/c" the shell named by SHELL or
+// COMSPEC) is the host's /bin/sh: with "/c" it runs the rest of the line,
+// whose DOS names (a drive letter and ":", or a leading backslash) reach it
+// in host form. The program inherits standard output and error. Gives the
 // task's instance, or a value below 32 when the program cannot be started
 // (2: not found, 11: not a program, 0: no memory or no process).
 HINSTANCE WinExec(LPCSTR command_line, UINT show);

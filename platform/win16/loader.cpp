@@ -101,13 +101,17 @@ bool same_program(const std::string& word, const char* env_name) {
     return host_form(word) == value;
 }
 
-// "command.com", "cmd.exe" or the shell the environment names.
-bool is_dos_shell(const std::string& word) {
+bool is_dos_shell_name(const std::string& word) {
     size_t slash = word.find_last_of("/\\");
     std::string base = slash == std::string::npos ? word : word.substr(slash + 1);
     for (const char* name : {"command.com", "command", "cmd.exe", "cmd"})
         if (strcasecmp(base.c_str(), name) == 0) return true;
-    return same_program(word, "SHELL") || same_program(word, "COMSPEC");
+    return false;
+}
+
+// A shell flag "/c" (or "-c") followed by a blank or the end.
+bool is_command_flag(const char* p) {
+    return (p[0] == '/' || p[0] == '-') && (p[1] == 'c' || p[1] == 'C') && (is_blank(p[2]) || !p[2]);
 }
 
 int loader_error(int err) {
@@ -160,11 +164,14 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
     std::string program = take_word(&p);
     if (program.empty()) return (HINSTANCE)(uintptr_t)2;
 
+    // "command.com" or "cmd.exe" always, the shell named by SHELL or COMSPEC
+    // with "/c": the host's /bin/sh runs the command (or alone, the shell).
     std::vector<std::string> args;
-    bool shell = is_dos_shell(program);
+    bool shell = is_dos_shell_name(program) ||
+                 ((same_program(program, "SHELL") || same_program(program, "COMSPEC")) && is_command_flag(p));
     if (shell) {
         args.push_back("/bin/sh");
-        if ((p[0] == '/' || p[0] == '-') && (p[1] == 'c' || p[1] == 'C') && (is_blank(p[2]) || !p[2])) {
+        if (is_command_flag(p)) {
             p += 2;
             while (is_blank(*p)) ++p;
         }

@@ -660,6 +660,15 @@ TEST_F(Loader, TheDosShellRunsCommandsWithShAndGivesTheirExitStatus) {
     got << out.rdbuf();
     EXPECT_EQ(got.str(), "hi\n");
 
+    // The host's own shell with the DOS flag, as the default options give it.
+    const char* old_shell = getenv("SHELL");
+    std::string saved = old_shell ? old_shell : "";
+    setenv("SHELL", "/bin/sh", 1);
+    task = WinExec("/bin/sh /c exit 4", SW_SHOWNORMAL);
+    EXPECT_EQ(wait_for(task), 4);
+    if (old_shell) setenv("SHELL", saved.c_str(), 1);
+    else unsetenv("SHELL");
+
     // The program does not read the headless keyboard.
     task = WinExec("cmd.exe /c read line; test -z \"$line\"", SW_SHOWNORMAL);
     EXPECT_EQ(wait_for(task), 0);
