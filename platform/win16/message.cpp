@@ -15,6 +15,7 @@
 #include "platform/win16/w16_internal.h"
 
 HWND w16_focus;
+HWND w16_active;
 int16_t w16_app_active;
 
 namespace {
@@ -138,7 +139,7 @@ void mouse_event(const HostEvent& ev, int16_t action) {
 bool route(const InputEntry& e, MSG* out) {
     *out = e.msg;
     if (e.kind == INPUT_KEY) {
-        out->hwnd = w16_focus;
+        out->hwnd = w16_focus ? w16_focus : w16_active;
         return true;
     }
     if (e.kind == INPUT_FIXED) return true;
@@ -375,6 +376,7 @@ void w16_forget_window(HWND hwnd) {
                  timers.end());
     if (capture == hwnd) capture = nullptr;
     if (w16_focus == hwnd) w16_focus = nullptr;
+    if (w16_active == hwnd) w16_active = nullptr;
 }
 
 void w16_set_focus_internal(HWND hwnd) {

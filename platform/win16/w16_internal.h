@@ -110,6 +110,9 @@ void w16_queue_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 void w16_forget_window(HWND hwnd);
 void w16_set_focus_internal(HWND hwnd);
 extern HWND w16_focus;
+// The top-level window last activated: it gets the keys while no window has
+// the focus (minimised).
+extern HWND w16_active;
 extern int16_t w16_app_active;
 
 // ---- scrollbar control (scrollbar.cpp) ----

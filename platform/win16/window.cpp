@@ -54,6 +54,7 @@ void activate(HWND top) {
         SendMessage(top, WM_ACTIVATEAPP, 1, 0);
         if (!w16_is_window(top)) return;
     }
+    w16_active = top;
     if (!w16_focus || w16_top_level(w16_focus) != top) w16_set_focus_internal(top);
     if (w16_is_window(top)) host_get()->activate(top->id);
 }
@@ -493,6 +494,7 @@ void w16_host_focus(int32_t host_id, bool gained) {
         return;
     }
     if (w16_focus && (!top || w16_top_level(w16_focus) == top)) w16_set_focus_internal(nullptr);
+    w16_active = nullptr;
     if (w16_app_active) {
         w16_app_active = 0;
         if (top) SendMessage(top, WM_ACTIVATEAPP, 0, 0);

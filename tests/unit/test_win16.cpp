@@ -183,14 +183,14 @@ TEST_F(Win16, WindowTimersReachTheWindowAndPeekRemovesAWaitingOne) {
     drain();
     recorded.clear();
     ASSERT_EQ(SetTimer(frame, 7, 20, nullptr), 7u);
-    run_loop_for(70);
-    std::vector<Recorded> timers = seen(WM_TIMER, frame);
-    ASSERT_GE(timers.size(), 2u);
-    EXPECT_EQ(timers[0].wparam, 7u);
+    uint32_t start = host_time_ms();
+    MSG m;
+    while (seen(WM_TIMER, frame).size() < 2 && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    EXPECT_GE(host_time_ms() - start, 39u);
+    EXPECT_EQ(seen(WM_TIMER, frame)[0].wparam, 7u);
 
     // Due again: removed without being dispatched, and nothing is left.
     usleep(25000);
-    MSG m;
     EXPECT_TRUE(PeekMessage(&m, frame, WM_TIMER, WM_TIMER, PM_REMOVE));
     EXPECT_FALSE(PeekMessage(&m, frame, WM_TIMER, WM_TIMER, PM_REMOVE));
     KillTimer(frame, 7);
@@ -280,6 +280,13 @@ TEST_F(Win16, SetWindowPosUsesWhatWindowPosChangingLeftThenSendsWmSize) {
     InvalidateRect(frame, nullptr, 1);
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    // Without the focus, the minimised frame still gets what is typed.
+    EXPECT_EQ(GetFocus(), nullptr);
+    HostEvent typed = event(HOST_EVENT_CHAR);
+    typed.ch = 'm';
+    inject(typed);
+    drain();
+    EXPECT_EQ(seen(WM_CHAR, frame).size(), 1u);
     WINDOWPLACEMENT wp;
     GetWindowPlacement(frame, &wp);
     EXPECT_EQ(wp.rcNormalPosition.left, 10);
@@ -407,7 +414,11 @@ TEST_F(ScrollTest, DraggingTheThumbTracksPositionsAndReleasesAtTheLast) {
 
 TEST_F(ScrollTest, AHeldArrowRepeatsAndAHorizontalBarSendsWmHScroll) {
     inject(pointer(HOST_EVENT_BUTTON_DOWN, 12, 24 + 5));
-    run_loop_for(650);
+    uint32_t start = host_time_ms();
+    MSG m;
+    while (seen(WM_VSCROLL, frame).size() < 2 && host_time_ms() - start < 5000 && GetMessage(&m, nullptr, 0, 0))
+        DispatchMessage(&m);
+    EXPECT_GE(host_time_ms() - start, 399u);  // the first repeat waits longer
     inject(pointer(HOST_EVENT_BUTTON_UP, 12, 24 + 5));
     drain();
     std::string codes = scroll_codes();
