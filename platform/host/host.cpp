@@ -1,34 +1,67 @@
-// Host selection and the signals that end the session.
+// Host selection, the windows every host draws, the time, and the signals
+// that end the session, report ended child processes or end the process.
 #include "platform/host/host.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 volatile int host_end_session_flag;
+volatile int host_child_flag;
 int host_signal_pipe[2] = {-1, -1};
 
 static const HostBackend* current_host;
+static std::vector<HostWindow> host_windows;
 
-// Only sets the flag and wakes the event source; the message loop turns it
-// into the end of the session.
-static void on_session_signal(int) {
-    int saved = errno;
-    host_end_session_flag = 1;
+// ---- Signals ----
+
+static void wake_event_source() {
     if (host_signal_pipe[1] >= 0) {
         char c = 1;
         (void)!write(host_signal_pipe[1], &c, 1);
     }
+}
+
+// Only set a flag and wake the event source; the message loop turns the
+// flag into the end of the session or the end of a started program.
+static void on_session_signal(int) {
+    int saved = errno;
+    host_end_session_flag = 1;
+    wake_event_source();
     errno = saved;
 }
 
+static void on_child_signal(int) {
+    int saved = errno;
+    host_child_flag = 1;
+    wake_event_source();
+    errno = saved;
+}
+
+static const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+static struct sigaction old_fatal_actions[sizeof fatal_signals / sizeof fatal_signals[0]];
+
+// The host cleans up (screen dump, terminal), then the signal's previous
+// action takes over: a fault happens again when the handler returns; a
+// signal that was sent (kill, raise, abort) is raised again.
+static void on_fatal_signal(int sig, siginfo_t* info, void*) {
+    if (current_host && current_host->crash_stop) current_host->crash_stop();
+    for (size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i)
+        if (fatal_signals[i] == sig) sigaction(sig, &old_fatal_actions[i], nullptr);
+    if (!info || info->si_code <= 0 || sig == SIGABRT) raise(sig);
+}
+
 void host_install_session_signals() {
+    static int installed;
+    if (installed) return;
+    installed = 1;
     if (host_signal_pipe[0] < 0 && pipe(host_signal_pipe) == 0) {
         for (int fd : host_signal_pipe) {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -37,11 +70,40 @@ void host_install_session_signals() {
     }
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_session_signal;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = on_session_signal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    sa.sa_handler = on_child_signal;
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigaction(SIGCHLD, &sa, nullptr);
+    sa.sa_handler = nullptr;
+    sa.sa_sigaction = on_fatal_signal;
+    sa.sa_flags = SA_RESETHAND | SA_SIGINFO;
+    for (size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i)
+        sigaction(fatal_signals[i], &sa, &old_fatal_actions[i]);
 }
+
+int host_signal_event(HostEvent* event) {
+    if (!host_end_session_flag && !host_child_flag) return 0;
+    if (host_signal_pipe[0] >= 0) {
+        char drain[64];
+        while (read(host_signal_pipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    memset(event, 0, sizeof *event);
+    if (host_end_session_flag) {
+        host_end_session_flag = 0;
+        event->kind = HOST_EVENT_END_SESSION;
+    } else {
+        host_child_flag = 0;
+        event->kind = HOST_EVENT_CHILD;
+    }
+    return 1;
+}
+
+// ---- Selection ----
 
 static void host_fail(const char* name, const char* why) {
     fprintf(stderr, "kez: cannot start the %s host: %s\n", name, why);
@@ -49,6 +111,7 @@ static void host_fail(const char* name, const char* why) {
 }
 
 void host_select() {
+    if (current_host) return;
     const char* want = getenv("KEZ_HOST");
     const HostBackend* host = nullptr;
     if (want && *want) {
@@ -69,3 +132,73 @@ void host_select() {
 }
 
 const HostBackend* host_current() { return current_host; }
+
+const HostBackend* host_get() {
+    if (!current_host) host_select();
+    return current_host;
+}
+
+void host_keyboard_closed() {
+    if (current_host) current_host->keyboard_closed();
+}
+
+uint32_t host_time_ms() {
+    static int64_t start_ms;
+    static bool started;
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    int64_t ms = (int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+    // Counted from the first call, less one day, so that early times are
+    // not 0 and differences never wrap in a run of less than 49 days.
+    if (!started) {
+        start_ms = ms - 86400000;
+        started = true;
+    }
+    return (uint32_t)(ms - start_ms);
+}
+
+// ---- Windows ----
+
+const HostWindow* host_window(int32_t id) {
+    for (const HostWindow& w : host_windows)
+        if (w.id == id) return &w;
+    return nullptr;
+}
+
+void host_window_update(const HostWindow* w) {
+    HostWindow* found = nullptr;
+    for (HostWindow& hw : host_windows)
+        if (hw.id == w->id) found = &hw;
+    if (found) *found = *w;
+    else host_windows.push_back(*w);
+    if (current_host) current_host->window_changed(w->id);
+}
+
+void host_window_remove(int32_t id) {
+    for (size_t i = 0; i < host_windows.size(); ++i) {
+        if (host_windows[i].id == id) {
+            host_windows.erase(host_windows.begin() + (long)i);
+            if (current_host) current_host->window_destroyed(id);
+            return;
+        }
+    }
+}
+
+int32_t host_window_top(int32_t id, int32_t* x, int32_t* y) {
+    *x = 0;
+    *y = 0;
+    const HostWindow* w = host_window(id);
+    while (w && w->parent) {
+        *x += w->x;
+        *y += w->y;
+        id = w->parent;
+        w = host_window(id);
+    }
+    return w ? id : 0;
+}
+
+int host_window_showing(int32_t id) {
+    for (const HostWindow* w = host_window(id); w; w = w->parent ? host_window(w->parent) : nullptr)
+        if (!w->visible) return 0;
+    return host_window(id) != nullptr;
+}

@@ -1,4 +1,5 @@
-// KERNEL services on the host.
+// KERNEL services on the host: free memory, global memory blocks, the
+// current task. The program loader is in loader.cpp.
 //
 // GetFreeSpace: the free global memory of Windows becomes what the host can
 // still give this process: the memory the kernel reports as available,
@@ -18,9 +19,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -271,4 +274,68 @@ uint32_t GetFreeSpace(uint16_t flags) {
 void kernel_set_free_space_hook(uint32_t (*hook)(void)) {
     free_space_hook = hook;
     have_cached_space = 0;
+}
+
+// ---- Global memory ----
+//
+// Blocks of the clipboard. "Moveable" blocks never move here: a lock just
+// gives the block's address and counts.
+
+struct GlobalBlock {
+    DWORD size;
+    int32_t locks;
+    UINT flags;
+    char* data;
+};
+
+namespace {
+
+std::vector<HGLOBAL>& global_blocks = *new std::vector<HGLOBAL>;  // kept for the whole run
+UINT error_mode;
+
+bool valid_block(HGLOBAL mem) {
+    return mem && std::find(global_blocks.begin(), global_blocks.end(), mem) != global_blocks.end();
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
+    char* data = (char*)calloc(bytes ? bytes : 1, 1);
+    if (!data) return nullptr;
+    HGLOBAL mem = new GlobalBlock{bytes, 0, flags, data};
+    global_blocks.push_back(mem);
+    return mem;
+}
+
+LPVOID GlobalLock(HGLOBAL mem) {
+    if (!valid_block(mem)) return nullptr;
+    ++mem->locks;
+    return mem->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL mem) {
+    if (!valid_block(mem)) return 0;
+    if (mem->locks > 0) --mem->locks;
+    return mem->locks > 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem) {
+    if (!valid_block(mem)) return mem;
+    global_blocks.erase(std::find(global_blocks.begin(), global_blocks.end(), mem));
+    free(mem->data);
+    delete mem;
+    return nullptr;
+}
+
+DWORD GlobalSize(HGLOBAL mem) { return valid_block(mem) ? mem->size : 0; }
+
+// ---- Tasks ----
+
+HTASK GetCurrentTask() { return (HTASK)getpid(); }
+
+// The host shows no critical-error dialogs; the mode is only remembered.
+UINT SetErrorMode(UINT mode) {
+    UINT old = error_mode;
+    error_mode = mode;
+    return old;
 }

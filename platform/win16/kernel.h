@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/win16/w16types.h"
+
 // Bytes of free global memory: what the host can still give the process.
 // The flags are accepted and ignored (there is only one kind of memory).
 uint32_t GetFreeSpace(uint16_t flags);
@@ -11,3 +13,38 @@ uint32_t GetFreeSpace(uint16_t flags);
 // almost no free memory; null restores the real query.  Either way a value
 // remembered from an earlier real query is dropped.
 void kernel_set_free_space_hook(uint32_t (*hook)(void));
+
+// ---- Global memory (the clipboard's blocks) ----
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+// Null for a null or freed handle.
+LPVOID GlobalLock(HGLOBAL mem);
+// TRUE while the block is still locked.
+BOOL GlobalUnlock(HGLOBAL mem);
+// Null when freed.
+HGLOBAL GlobalFree(HGLOBAL mem);
+DWORD GlobalSize(HGLOBAL mem);
+
+// ---- Tasks and the program loader ----
+// The host's process id.
+HTASK GetCurrentTask();
+UINT SetErrorMode(UINT mode);
+
+// Starts a program: the first word of the command line names it (a DOS
+// name or a program on the PATH), the rest are its arguments. A DOS shell
+// ("command.com", "cmd.exe", or with "/c" the shell named by SHELL or
+// COMSPEC) is the host's /bin/sh: with "/c" it runs the rest of the line,
+// whose DOS names (a drive letter and ":", or a leading backslash) reach it
+// in host form. The program inherits standard output and error. Gives the
+// task's instance, or a value below 32 when the program cannot be started
+// (2: not found, 11: not a program, 0: no memory or no process).
+HINSTANCE WinExec(LPCSTR command_line, UINT show);
+// 1 while the program started by WinExec runs, 0 once it has ended. The end
+// of a started program wakes a waiting GetMessage with WM_NULL.
+int GetModuleUsage(HINSTANCE instance);
+// The layer's addition: the exit status of an ended program (128 + the
+// signal number when a signal ended it), -1 while it still runs or for an
+// unknown instance. Forgets the task.
+int32_t kernel_task_exit_status(HINSTANCE instance);
+// Reaps ended programs (also those never waited for); called by the message
+// loop. TRUE when one ended.
+BOOL kernel_reap_tasks();

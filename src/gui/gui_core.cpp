@@ -1,4 +1,4 @@
-// The GUI core: the input buffer filled from the host's events, and the
+// The GUI core: the input buffer filled from window messages, and the
 // window's start and end.
 #include "gui/gui_core.h"
 
@@ -7,6 +7,7 @@
 #include "display/message.h"
 #include "options/option.h"
 #include "platform/host/host.h"
+#include "platform/win16/user.h"
 #include "startup/exit.h"
 #include "startup/globals.h"
 
@@ -48,34 +49,50 @@ int gx_read_input(char* buf, int max) {
     return n;
 }
 
-void gx_keyboard_closed() { keyboard_closed = TRUE; }
+void gx_keyboard_closed() {
+    keyboard_closed = TRUE;
+    host_keyboard_closed();
+}
 
-// Takes the host's events until input is available or the time is up.
+static int wait_timed_out;
+
+static void on_wait_timer(HWND, UINT, UINT, DWORD) { wait_timed_out = TRUE; }
+
+// Takes window messages until input is available or the time is up. Until
+// the editor's window exists, typed characters and the end of the session
+// arrive as messages without a window.
 int gx_wait_input(long wait_ms) {
-    const HostBackend* host = host_current();
     if (input_len > 0) return OK;
-    if (!host || keyboard_closed) {
+    if (!host_current() || keyboard_closed) {
         gui_input_failed = TRUE;
         return FAIL;
     }
-    for (;;) {
-        HostEvent ev;
-        if (!host->next_event((int)wait_ms, &ev)) return input_len > 0 ? OK : FAIL;
-        switch (ev.kind) {
-            case HOST_EVENT_CHAR: {
-                char c = (char)ev.ch;
-                gx_add_to_input(&c, 1);
-                break;
-            }
-            case HOST_EVENT_END_OF_INPUT:
-                gui_input_failed = TRUE;
-                return input_len > 0 ? OK : FAIL;
-            case HOST_EVENT_END_SESSION:
-                app_end_session();
-                break;
+    UINT timer = 0;
+    wait_timed_out = FALSE;
+    if (wait_ms > 0) timer = SetTimer(nullptr, 0, (UINT)wait_ms, on_wait_timer);
+    while (input_len == 0 && !wait_timed_out) {
+        MSG msg;
+        if (wait_ms == 0) {
+            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+        } else if (!GetMessage(&msg, nullptr, 0, 0)) {
+            PostMessage(nullptr, WM_QUIT, msg.wParam, 0);
+            break;
         }
-        if (input_len > 0) return OK;
+        if (msg.message == WM_CHAR && !msg.hwnd) {
+            char c = (char)msg.wParam;
+            gx_add_to_input(&c, 1);
+        } else if (msg.message == WM_ENDSESSION && !msg.hwnd) {
+            if (msg.wParam) app_end_session();
+        } else if (msg.message == WM_INPUTFAILED) {
+            gui_input_failed = TRUE;
+            break;
+        } else {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
     }
+    if (timer) KillTimer(nullptr, timer);
+    return input_len > 0 ? OK : FAIL;
 }
 
 void gx_stop() {

@@ -1,0 +1,142 @@
+// USER services of Windows 3.1 as the editor uses them: window classes and
+// windows, the message queue, keyboard, mouse and timers, painting, the
+// SCROLLBAR control, the clipboard, system metrics and colours, message
+// boxes and the case conversion of the Windows character set.
+#pragma once
+
+#include "platform/win16/w16types.h"
+
+// ---- Classes and windows ----
+ATOM RegisterClass(const WNDCLASS* wc);
+BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc);
+// Sends WM_CREATE (lParam: CREATESTRUCT*; -1 refuses the window), then
+// WM_SIZE. A child needs a parent; the built-in class "SCROLLBAR" (SBS_HORZ
+// or SBS_VERT) makes a scrollbar control that reports to its parent.
+HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int32_t x, int32_t y,
+                  int32_t width, int32_t height, HWND parent, HMENU menu, HINSTANCE instance,
+                  LPVOID param);
+// WM_DESTROY to the window, then its children are destroyed; its timers,
+// queued messages, capture and focus go with it.
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+BOOL ShowWindow(HWND hwnd, int cmd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+// Sends WM_WINDOWPOSCHANGING (the window procedure may change x, y, cx, cy;
+// the new values are used), then WM_SIZE when the client size changed.
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t x, int32_t y, int32_t cx, int32_t cy,
+                  UINT flags);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+BOOL GetClientRect(HWND hwnd, RECT* rect);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+BOOL ClientToScreen(HWND hwnd, POINT* pt);
+BOOL ScreenToClient(HWND hwnd, POINT* pt);
+HWND SetActiveWindow(HWND hwnd);
+HWND GetFocus();
+HWND SetFocus(HWND hwnd);
+BOOL SetWindowText(HWND hwnd, LPCSTR text);
+HWND GetDesktopWindow();
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+
+// ---- Messages ----
+// Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.
+// hwnd null takes messages of every window and those without a window;
+// min = max = 0 takes every message.
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max);
+// As GetMessage without waiting; FALSE when nothing matches. Takes the
+// host's pending events first.
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove);
+// WM_KEYDOWN / WM_SYSKEYDOWN: the character of the key (WM_CHAR,
+// WM_SYSCHAR with Alt, WM_DEADCHAR / WM_SYSDEADCHAR for a dead key) becomes
+// the next message retrieved. Ctrl+letter gives 1..26; Ctrl+6 and Ctrl+"-"
+// give nothing. TRUE when a character message was made.
+BOOL TranslateMessage(const MSG* msg);
+// Calls the window procedure; WM_TIMER with a callback calls the callback.
+LRESULT DispatchMessage(const MSG* msg);
+// A null hwnd posts a message without a window (seen by GetMessage with a
+// null filter, ignored by DispatchMessage).
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+void PostQuitMessage(int code);
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// The time of the message last retrieved (milliseconds, monotonic).
+LONG GetMessageTime();
+
+// ---- Keyboard and mouse ----
+// As of the message last retrieved: negative when the key was down.
+int16_t GetKeyState(int vk);
+HWND SetCapture(HWND hwnd);
+void ReleaseCapture();
+HWND GetCapture();
+BOOL GetCursorPos(POINT* pt);
+BOOL SetCursorPos(int32_t x, int32_t y);
+// Display count: the pointer shows while it is 0 or more.
+int ShowCursor(BOOL show);
+
+// ---- Timers ----
+// With a null hwnd a new id is made and returned. A callback runs only
+// inside DispatchMessage of the timer's WM_TIMER.
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse_ms, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT id);
+
+// ---- Painting ----
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+// rcPaint is the update rectangle, which BeginPaint validates.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+// Sends WM_PAINT at once when the window has something to paint.
+BOOL UpdateWindow(HWND hwnd);
+int ScrollWindowEx(HWND hwnd, int32_t dx, int32_t dy, const RECT* scroll, const RECT* clip,
+                   HRGN update_region, RECT* update, UINT flags);
+// A window's own DC (CS_OWNDC) is the same for every GetDC and BeginPaint and
+// keeps its state; other windows get a fresh DC to release.
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);
+
+// ---- Rectangles ----
+BOOL SetRect(RECT* rect, int32_t left, int32_t top, int32_t right, int32_t bottom);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
+BOOL OffsetRect(RECT* rect, int32_t dx, int32_t dy);
+BOOL PtInRect(const RECT* rect, POINT pt);
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
+void InvertRect(HDC hdc, const RECT* rect);
+
+// ---- Scrollbar controls (nBar SB_CTL) ----
+// Positions and ranges are 32-bit. Clicks on the control send WM_VSCROLL
+// or WM_HSCROLL to its parent: the arrows SB_LINEUP/SB_LINEDOWN, the areas
+// beside the thumb SB_PAGEUP/SB_PAGEDOWN (repeated while held), dragging the
+// thumb SB_THUMBTRACK, its release SB_THUMBPOSITION; every release then
+// SB_ENDSCROLL. The control's position changes only by SetScrollPos.
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+void SetScrollRange(HWND hwnd, int bar, int32_t min, int32_t max, BOOL redraw);
+int32_t SetScrollPos(HWND hwnd, int bar, int32_t pos, BOOL redraw);
+int32_t GetScrollPos(HWND hwnd, int bar);
+void GetScrollRange(HWND hwnd, int bar, int32_t* min, int32_t* max);
+
+// ---- Clipboard ----
+UINT RegisterClipboardFormat(LPCSTR name);
+BOOL OpenClipboard(HWND hwnd);
+BOOL EmptyClipboard();
+// The clipboard takes over the block (freed when the clipboard is emptied).
+HANDLE SetClipboardData(UINT format, HANDLE data);
+// The block belongs to the clipboard and stays valid until CloseClipboard.
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+BOOL CloseClipboard();
+
+// ---- System ----
+int GetSystemMetrics(int index);
+COLORREF GetSysColor(int index);
+LONG GetDialogBaseUnits();
+BOOL MessageBeep(UINT type);
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// Case conversion of the Windows character set (Windows-1252 letters).
+UINT AnsiUpperBuff(LPSTR text, UINT len);
+UINT AnsiLowerBuff(LPSTR text, UINT len);
