@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gui/os_services.h"
-#include "platform/win16/task.h"
+#include "platform/win16/kernel.h"
 
 void os_host_name(char* buf, int len) {
     if (len > 0) snprintf(buf, (size_t)len, "%s", "PC (16 bits Kez)");

@@ -20,7 +20,7 @@
 #include "options/option_vars.h"
 #include "platform/dos/dos.h"
 #include "platform/win16/kernel.h"
-#include "platform/win16/task.h"
+#include "platform/win16/kernel.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
