@@ -134,11 +134,13 @@ void main_startup(int argc, char** argv) {
     startup_phase = STARTUP_NO_BUFFERS;
 
     if (sa.initial_edit == INITIAL_STDIN && !recovery_mode) {
+        // Standard input holds text, not keys: the keyboard gives nothing
+        // more, also while the text is being read.
+        gx_keyboard_closed();
         buffer_open(TRUE);
         // Standard input is used up: the error handle takes its place.
         close(0);
         dup(2);
-        gx_keyboard_closed();
     }
 
     if (need_hit_return || message_started) mp_hit_return_prompt(FALSE);
