@@ -4,7 +4,22 @@
 
 #include "util/types.h"
 
+// Options of os_run_command and os_system.
+#define OS_SHELL_COOKED 4
+#define OS_SHELL_MINIMISED 8
+#define OS_SHELL_SILENT 16
+
+// Upper-case and lower-case forms of every byte in the Windows character set.
+extern uint8_t upper_table[256];
+extern uint8_t lower_table[256];
+
 void os_init();
+void os_init_case_tables();
+// Runs a command through 'shell' and 'shellcmdflag' (null: the shell itself;
+// "start " first: not waited for); the program's exit status.
+int os_run_command(const char* cmd, int options);
+int os_system(const char* cmd, int options);
+void os_suspend();
 [[noreturn]] void os_exit(int status);
 void os_slash_to_backslash(char* name);
 int os_absolute_name(const char* name, char* buf, int len, int force);

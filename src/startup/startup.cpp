@@ -86,6 +86,7 @@ static void run_start_commands(StartupArgs* sa) {
 void main_startup(int argc, char** argv) {
     static StartupArgs sa;
     setlocale(LC_ALL, "");
+    os_init_case_tables();
     os_init();
 
     io_buffer = (char*)mem_alloc_report(IO_BUFFER_SIZE);
