@@ -1,5 +1,5 @@
-// A test fixture with one buffer (a real line store) shown in one window
-// that is the current window, on an 80-column screen.
+// One buffer (a real line store) shown in one window that is the current
+// window, on an 80-column screen; and a test fixture with it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "options/option_vars.h"
 #include "storage/line_store.h"
 
-struct BufferWindowTest : ::testing::Test {
+struct BufferWindow {
     Buffer* buf = nullptr;
     Window* win = nullptr;
     Buffer *saved_first = nullptr, *saved_last = nullptr, *saved_cur = nullptr;
@@ -52,8 +52,7 @@ struct BufferWindowTest : ::testing::Test {
         screen_columns = 80;
         ASSERT_EQ(ml_new_store(), OK);
     }
-    void SetUp() override { open_buffer(FALSE); }
-    void TearDown() override {
+    void close_buffer() {
         ml_discard(buf, TRUE);
         free(buf->full_name);
         free(buf);
@@ -87,4 +86,9 @@ struct BufferWindowTest : ::testing::Test {
         win->cursor = {lnum, (ColNr)col};
         win->valid = 0;
     }
+};
+
+struct BufferWindowTest : ::testing::Test, BufferWindow {
+    void SetUp() override { open_buffer(FALSE); }
+    void TearDown() override { close_buffer(); }
 };
