@@ -15,6 +15,7 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
+#include "modes/lines.h"
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "platform/dos/dos.h"
@@ -394,6 +395,16 @@ TEST_F(KeyReaderTest, TypeaheadGrowsAndShrinksWithItsFlags) {
     std::string huge(32600, 'y');
     EXPECT_EQ(messages_of([&] { EXPECT_EQ(typeahead_insert(huge.c_str(), 0, 0, TRUE), FAIL); }),
               "Command too complex\n");
+}
+
+TEST_F(KeyReaderTest, RawKeysBypassTheTypeaheadAndLeaveTheRestTyped) {
+    stuff_string("x");
+    typed = std::string("a\0b", 3);
+    EXPECT_EQ(ln_read_raw_key(), 'a');
+    EXPECT_EQ(ln_read_raw_key(), KEY_NUL);
+    // What was typed after the key is still there for the key reader.
+    EXPECT_EQ(key_get(), 'x');
+    EXPECT_EQ(key_get(), 'b');
 }
 
 // After 'updatecount' typed keys the swap file holds what was changed.
