@@ -36,7 +36,7 @@ int record_toggle(int name) {
     if (executing_register) return OK;
     if (rec_active) {
         rec_active = FALSE;
-        mp_show("");
+        scr_show_recording(TRUE);
         char* text = record_take();
         if (!text) return FAIL;
         return reg_store_text(rec_register, text);
