@@ -1,10 +1,11 @@
 // The screen position of the cursor, cached per window, and keeping the
-// cursor line in view: what the screen update needs of it.
+// cursor line in view with the scrolling operations.
 #include <cstdlib>
 
 #include "buffers/records.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
+#include "modes/scroll.h"
 #include "options/option_vars.h"
 #include "util/chars.h"
 
@@ -196,79 +197,39 @@ void scr_compute_cursor_columns(int may_scroll) {
 
 // --- Keeping the cursor line in view -----------------------------------------
 
-// Top line that puts the cursor line in the middle of the window.
-static LineNr top_for_middle(Window* w) {
-    LineNr top = w->cursor.lnum;
-    int room = w->height - scr_line_rows(w, top);
-    int above = 0;
-    while (top > 1) {
-        int n = scr_line_rows(w, top - 1);
-        if (2 * (above + n) > room) break;
-        above += n;
-        --top;
-    }
-    return top;
-}
-
-// The cursor line close to the top, with 'scrolloff' lines above it,
-// scrolling at least 'scrolljump' lines.
-static LineNr top_for_top(Window* w, int so, int jump) {
-    LineNr top = w->cursor.lnum - so;
-    if (top < 1) top = 1;
-    if (w->top_line - top < jump) top = w->top_line - jump;
-    if (top < 1) top = 1;
-    return top;
-}
-
-// The cursor line close to the bottom, with 'scrolloff' lines below it,
-// scrolling at least 'scrolljump' lines.
-static LineNr top_for_bottom(Window* w, int so, int jump) {
-    LineNr last = w->cursor.lnum + so;
-    LineNr count = line_count_of(w);
-    if (last > count) last = count;
-    LineNr top = last;
-    int used = scr_line_rows(w, top);
-    while (top > 1) {
-        int n = scr_line_rows(w, top - 1);
-        if (used + n > w->height) break;
-        used += n;
-        --top;
-    }
-    if (top - w->top_line < jump) top = w->top_line + jump;
-    if (top > w->cursor.lnum) top = w->cursor.lnum;
-    return top;
-}
-
 void scr_scroll_to_cursor() {
     Window* w = cur_window;
     if (w == nullptr || w->buffer == nullptr || w->height <= 0) return;
-    // (While the mouse drags, the drag distance takes the place of
-    // 'scrolloff'.)
-    int so = (int)p_scrolloff;
-    if (so > (w->height - 1) / 2) so = (w->height - 1) / 2;
-    int jump = p_scrolljump > 1 ? (int)p_scrolljump : 1;
+    int margin = view_margin();
+    int32_t jump = p_scrolljump;
     LineNr old_top = w->top_line;
     LineNr count = line_count_of(w);
 
     if (count == 1 && *scr_get_line(w->buffer, 1, FALSE) == 0) {
-        if (w->top_line != 1) scr_set_top_line(w, 1);
+        // One empty line: nothing to scroll.
+        if (w->top_line != 1) w->valid &= ~(CACHED_ROW | CACHED_LINE_ROW);
+        w->top_line = 1;
         w->bottom_line = 2;
+        w->valid |= CACHED_BOTTOM | CACHED_BOTTOM_EST;
     } else {
-        if (w->cursor.lnum < w->top_line + so && w->top_line > 1) {
-            LineNr distance = w->top_line + so - w->cursor.lnum;
-            int half = w->height / 2 - 1;
-            if (distance < (half > 2 ? half : 2))
-                scr_set_top_line(w, top_for_top(w, so, jump));
+        // Above the window, or within the margin at its top: close to the
+        // top when that is near, else in the middle.
+        if (w->top_line > 1 && w->cursor.lnum < w->top_line + margin) {
+            LineNr distance = w->top_line + margin - w->cursor.lnum;
+            int near_rows = w->height / 2 - 1;
+            if (distance < (near_rows > 2 ? near_rows : 2))
+                view_cursor_to_top(jump, FALSE);
             else
-                scr_set_top_line(w, top_for_middle(w));
+                view_cursor_to_middle(FALSE);
         }
+        // Below the window, or within the margin at its bottom.
         scr_ensure_bottom_line();
-        if (w->bottom_line <= count && w->cursor.lnum >= w->bottom_line - so) {
-            LineNr lines = w->cursor.lnum - w->bottom_line + 1 + so;
+        if (w->bottom_line <= count && w->cursor.lnum >= w->bottom_line - margin) {
+            LineNr lines = w->cursor.lnum - (w->bottom_line - margin) + 1;
             if (lines > w->height + 1)
-                scr_set_top_line(w, top_for_middle(w));
+                view_cursor_to_middle(FALSE);
             else
-                scr_set_top_line(w, top_for_bottom(w, so, jump));
+                view_cursor_to_bottom(jump, FALSE);
         }
     }
     if (w->top_line != old_top) {
@@ -279,4 +240,45 @@ void scr_scroll_to_cursor() {
             scr_request_redraw(REDRAW_VALID);
         }
     }
+}
+
+void scr_ensure_cursor_row() {
+    scr_scroll_to_cursor();
+    Window* w = cur_window;
+    if (w == nullptr) return;
+    scr_note_cursor_moved(w);
+    if (!(w->valid & CACHED_LINE_ROW)) scr_compute_cursor_rows(FALSE);
+}
+
+void scr_ensure_cursor_line_height() {
+    Window* w = cur_window;
+    if (w == nullptr) return;
+    scr_note_cursor_moved(w);
+    if (w->valid & CACHED_LINE_HEIGHT) return;
+    w->cursor_line_height = (int16_t)scr_line_rows(w, w->cursor.lnum);
+    w->valid |= CACHED_LINE_HEIGHT;
+}
+
+void scr_ensure_cursor_col() {
+    Window* w = cur_window;
+    if (w == nullptr) return;
+    scr_ensure_virtual_col(w);
+    if (w->valid & CACHED_COL) return;
+    int col = w->virtual_col + (w->p_number ? 8 : 0);
+    if (w->p_wrap && screen_columns > 0) col %= screen_columns;
+    w->cursor_col = (int16_t)col;
+    w->valid |= CACHED_COL;
+}
+
+int scr_cursor_line_shown() {
+    Window* w = cur_window;
+    if (w == nullptr) return FALSE;
+    scr_note_cursor_moved(w);
+    if (w->cursor.lnum >= w->top_line && w->cursor.lnum <= line_count_of(w) &&
+        (w->valid & (CACHED_BOTTOM | CACHED_BOTTOM_EST)) && w->cursor.lnum < w->bottom_line) {
+        if ((w->valid & (CACHED_LINE_ROW | CACHED_LINE_HEIGHT)) != (CACHED_LINE_ROW | CACHED_LINE_HEIGHT))
+            scr_compute_cursor_rows(TRUE);
+        return TRUE;
+    }
+    return FALSE;
 }

@@ -160,6 +160,10 @@ void scr_ensure_cursor();
 void scr_compute_cursor_rows(int do_bottom_line);
 void scr_ensure_virtual_col(Window* win);
 void scr_compute_cursor_columns(int may_scroll);
+void scr_ensure_cursor_row();
+void scr_ensure_cursor_line_height();
+void scr_ensure_cursor_col();
+int scr_cursor_line_shown();
 
 // --- Reading the grid -------------------------------------------------------
 

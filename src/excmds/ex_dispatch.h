@@ -16,3 +16,7 @@ struct ExCmdArgs {
 int ex_execute_lines(const char* text, ExGetLine supplier, void* supplier_data, int flags);
 // In Ex mode: reads one command line with the ":" prompt and executes it.
 void ex_mode_command();
+
+// The last command line typed at ":" that was executed completely (the
+// contents of register ":"), or null.
+extern char* colon_register_text;

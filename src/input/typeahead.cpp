@@ -1,59 +1,269 @@
-// The key reader: a key pushed back, the stuff buffer, the typeahead and,
-// when that is empty, the script file or the GUI's input queue.
+// The key reader: a key pushed back, the stuff buffer, the typeahead with
+// its mappings and key codes and, when that is empty or incomplete, the
+// open script file or the GUI's input queue.
 #include "input/typeahead.h"
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
+#include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
+#include "input/mappings.h"
+#include "modes/insert.h"
+#include "modes/lines.h"
+#include "modes/state.h"
+#include "options/option.h"
 #include "options/option_vars.h"
 #include "startup/exit.h"
+#include "storage/block_file.h"
 #include "storage/swap.h"
+#include "storage/undo.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
+#define CTRL_C 3
+#define CTRL_ESC 27
+
+Typeahead typeahead;
+static char initial_text[TYPEAHEAD_INIT_SIZE];
+static char initial_noremap[TYPEAHEAD_INIT_SIZE];
+
+int16_t last_key_typed;
+int16_t last_key_stuffed;
+int16_t key_modifiers;
+int16_t mapping_off;
+int16_t keys_allowed;
+int16_t pushed_back_key = -1;
+int16_t get_busy;
 int16_t interrupt_pending;
-FILE* script_in;
+int16_t executing_register;
+int32_t typed_key_count;
+int32_t updatecount_counter;
 FILE* script_out;
 
-static std::string stuff_buffer;
-static std::string typeahead;
-static int unget_key = -1;
-static int32_t updatecount_counter;
+int (*input_gui_wait)(long wait_ms) = gx_wait_input;
+int (*input_gui_read)(char* buf, int max) = gx_read_input;
+
+// ---------------------------------------------------------------------------
+// The typeahead record
+
+static int is_initial_array(const char* p) { return p == initial_text || p == initial_noremap; }
+
+void typeahead_free_arrays(Typeahead* t) {
+    if (t->text && !is_initial_array(t->text)) mem_free(t->text);
+    if (t->noremap && !is_initial_array(t->noremap)) mem_free(t->noremap);
+    t->text = nullptr;
+    t->noremap = nullptr;
+}
 
 int typeahead_init() {
-    typeahead.clear();
+    Typeahead* t = &typeahead;
+    if (t->text == nullptr) {
+        t->text = initial_text;
+        t->noremap = initial_noremap;
+        t->capacity = TYPEAHEAD_INIT_SIZE;
+        t->offset = 0;
+        t->length = 0;
+        t->text[0] = 0;
+    }
     return OK;
 }
 
-int typeahead_all_typed() { return TRUE; }
-
-void stuff_string(const char* text) { stuff_buffer += text; }
-
-void stuff_key(int key) {
-    if (key < 256 && key != KEY_LEAD && key != 0) {
-        stuff_buffer += (char)key;
-    } else if (key == KEY_LEAD) {
-        stuff_buffer += "\x80\xfe";
-        stuff_buffer += (char)KEY_FILLER;
-    } else if (key == 0) {
-        stuff_buffer += "\x80\xff";
-        stuff_buffer += (char)KEY_FILLER;
+int typeahead_insert(const char* text, int noremap_count, int at, int not_typed) {
+    typeahead_init();
+    Typeahead* t = &typeahead;
+    int add = (int)strlen(text);
+    if (at < 0 || at > t->length) at = t->length;
+    if (at == 0 && add <= t->offset) {
+        t->offset = (int16_t)(t->offset - add);
+        memcpy(t->text + t->offset, text, (size_t)add);
     } else {
-        stuff_buffer += (char)KEY_LEAD;
-        stuff_buffer += (char)(key & 0xFF);
-        stuff_buffer += (char)((key >> 8) & 0xFF);
+        // Room of 54 bytes in front and four times that to spare.
+        const int front = MAP_LHS_MAX + 4;
+        int32_t size = (int32_t)t->length + add + front + 4 * front;
+        if (size > INT16_MAX) {
+            mp_error("Command too complex");
+            scr_set_cursor();
+            return FAIL;
+        }
+        char* s1 = (char*)mem_alloc(size, TRUE);
+        char* s2 = (char*)mem_alloc(size, TRUE);
+        if (!s1 || !s2) {
+            mem_free(s1);
+            mem_free(s2);
+            return FAIL;
+        }
+        const char* old_text = t->text + t->offset;
+        const char* old_nr = t->noremap + t->offset;
+        memcpy(s1 + front, old_text, (size_t)at);
+        memcpy(s1 + front + at, text, (size_t)add);
+        memcpy(s1 + front + at + add, old_text + at, (size_t)(t->length - at) + 1);
+        memcpy(s2 + front, old_nr, (size_t)at);
+        memcpy(s2 + front + at + add, old_nr + at, (size_t)(t->length - at));
+        if (!is_initial_array(t->text)) mem_free(t->text);
+        if (!is_initial_array(t->noremap)) mem_free(t->noremap);
+        t->text = s1;
+        t->noremap = s2;
+        t->capacity = (int16_t)size;
+        t->offset = (int16_t)front;
     }
+    t->length = (int16_t)(t->length + add);
+    char* flags = t->noremap + t->offset + at;
+    for (int i = 0; i < add; ++i) flags[i] = (char)(noremap_count < 0 || i < noremap_count);
+    if (not_typed) t->mapped_len = (int16_t)(t->mapped_len + add);
+    if (t->no_abbr_count && at == 0) t->no_abbr_count = (int16_t)(t->no_abbr_count + add);
+    return OK;
 }
 
-int stuff_is_empty() { return stuff_buffer.empty(); }
+void typeahead_delete(int len, int at) {
+    Typeahead* t = &typeahead;
+    if (len <= 0) return;
+    if (at + len > t->length) len = t->length - at;
+    t->length = (int16_t)(t->length - len);
+    // Taking keys from the front normally only moves the start; the text
+    // is moved when fewer than 153 bytes would remain after it.
+    if (at == 0 && t->capacity - (t->offset + len) >= 3 * MAP_LHS_MAX + 3) {
+        t->offset = (int16_t)(t->offset + len);
+    } else {
+        int from = t->offset + at;
+        if (t->offset > MAP_LHS_MAX) {
+            memmove(t->text + MAP_LHS_MAX, t->text + t->offset, (size_t)at);
+            memmove(t->noremap + MAP_LHS_MAX, t->noremap + t->offset, (size_t)at);
+            t->offset = MAP_LHS_MAX;
+        }
+        memmove(t->text + t->offset + at, t->text + from + len, (size_t)(t->length - at) + 1);
+        memmove(t->noremap + t->offset + at, t->noremap + from + len, (size_t)(t->length - at));
+    }
+    if (t->mapped_len > at) t->mapped_len = (int16_t)(t->mapped_len < at + len ? at : t->mapped_len - len);
+    if (t->no_abbr_count > at)
+        t->no_abbr_count = (int16_t)(t->no_abbr_count < at + len ? at : t->no_abbr_count - len);
+}
+
+int typeahead_all_typed() { return typeahead.mapped_len == 0; }
+
+int typeahead_mapped_len() { return typeahead.mapped_len; }
 
 void input_flush(int flush_typeahead) {
-    stuff_buffer.clear();
-    if (flush_typeahead) typeahead.clear();
+    typeahead_init();
+    stuff_prepare();
+    while (stuff_read(TRUE) != 0) {
+    }
+    Typeahead* t = &typeahead;
+    if (flush_typeahead) {
+        char discard[TYPEAHEAD_INIT_SIZE];
+        while (input_read(discard, (int)sizeof discard - 1, 10) != 0) {
+        }
+        t->offset = MAP_LHS_MAX;
+        t->length = 0;
+        t->text[t->offset] = 0;
+    } else {
+        t->offset = (int16_t)(t->offset + t->mapped_len);
+        t->length = (int16_t)(t->length - t->mapped_len);
+    }
+    t->mapped_len = 0;
+    t->no_abbr_count = 0;
 }
+
+// ---------------------------------------------------------------------------
+// Reading input
+
+int input_read(char* buffer, int max_len, long wait_ms) {
+    // Every byte read may grow to three.
+    if (max_len < 3) return 0;
+    if (wait_ms == -1 || wait_ms > 100) {
+        scr_cursor_on();
+        tc_flush();
+    }
+    if (edit_state != MODE_HIT_RETURN) {
+        out_of_memory_shown = FALSE;
+        swap_write_error_shown = FALSE;
+    }
+    undo_disabled = FALSE;
+
+    int len = 0;
+    int from_script = FALSE;
+    int script_closed = FALSE;
+    while (script_files[script_level] != nullptr) {
+        int b = interrupt_pending ? EOF : getc(script_files[script_level]);
+        if (b != EOF) {
+            buffer[0] = (char)b;
+            len = 1;
+            from_script = TRUE;
+            break;
+        }
+        script_close();
+        if (!interrupt_pending) return -1;
+        script_closed = TRUE;
+    }
+
+    if (len == 0) {
+        if (interrupt_pending) {
+            char discard[153];
+            while (input_gui_wait(0) == OK && input_gui_read(discard, (int)sizeof discard) > 0) {
+            }
+            return script_closed ? 1 : 0;
+        }
+        tc_flush();
+        if (input_gui_wait(wait_ms) == FAIL) {
+            // An unlimited wait ends without input only when the keyboard
+            // can give no more.
+            if (wait_ms < 0) app_input_failed();
+            return 0;
+        }
+        len = input_gui_read(buffer, max_len / 3);
+        if (len <= 0) return 0;
+    }
+
+    // Make the bytes safe for the typeahead: a NUL and (except from a
+    // script, which is already in stream form) a 0x80 become three-byte
+    // sequences; a GUI key sequence stays as it is.
+    int extra = 0;
+    for (int i = 0; i < len; ++i) {
+        uint8_t b = (uint8_t)buffer[i];
+        if (b == KEY_GUI_LEAD && i + 2 < len)
+            i += 2;
+        else if (b == 0 || (b == KEY_LEAD && !from_script))
+            extra += 2;
+    }
+    int out = len + extra;
+    if (extra) {
+        char copy[TYPEAHEAD_INIT_SIZE * 4];
+        char* src = len <= (int)sizeof copy ? copy : (char*)mem_alloc(len, FALSE);
+        if (!src) return 0;
+        memcpy(src, buffer, (size_t)len);
+        int o = 0;
+        for (int i = 0; i < len; ++i) {
+            uint8_t b = (uint8_t)src[i];
+            if (b == KEY_GUI_LEAD && i + 2 < len) {
+                buffer[o++] = src[i];
+                buffer[o++] = src[i + 1];
+                buffer[o++] = src[i + 2];
+                i += 2;
+            } else if (b == 0) {
+                buffer[o++] = (char)KEY_LEAD;
+                buffer[o++] = (char)KEY_SUB_ZERO;
+                buffer[o++] = KEY_FILLER;
+            } else if (b == KEY_LEAD && !from_script) {
+                buffer[o++] = (char)KEY_LEAD;
+                buffer[o++] = (char)KEY_SUB_LEAD;
+                buffer[o++] = KEY_FILLER;
+            } else {
+                buffer[o++] = (char)b;
+            }
+        }
+        if (src != copy) mem_free(src);
+    }
+    buffer[out] = 0;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Typed keys consumed: recording, the script output, undo steps
 
 void script_out_key(int byte) {
     if (byte != 0 && script_out) putc(byte, script_out);
@@ -63,89 +273,353 @@ void script_out_key(int byte) {
     }
 }
 
-int script_open(const char* file_name) {
-    FILE* f = fopen(file_name, "rb");
-    if (!f) {
-        mp_error_str("Can't open file %s", file_name);
-        return FAIL;
+void keys_consumed(const char* bytes, int count) {
+    if (rec_active) rec_tail_len = (int16_t)(rec_tail_len + count);
+    for (int i = 0; i < count; ++i) {
+        script_out_key((uint8_t)bytes[i]);
+        if (rec_active) chain_append_len(&record_chain, bytes + i, 1);
     }
-    script_in = f;
-    return OK;
+    // A typed key outside Insert and Command-line mode ends the undo step.
+    if ((!(edit_state & (MODE_INSERT | MODE_CMDLINE)) || insm_moved) && script_files[script_level] == nullptr)
+        u_close_step();
 }
 
-void script_close() {
-    if (script_in) fclose(script_in);
-    script_in = nullptr;
+// ---------------------------------------------------------------------------
+// Interrupts
+
+void break_check() {
+    // Processing the window's messages sets interrupt_pending for a typed
+    // CTRL-C.
+    if (gui_in_use) input_gui_wait(0);
 }
 
-// Consumes typed bytes: they go to the script output file.
-static void keys_consumed(const char* bytes, int count) {
-    for (int i = 0; i < count; ++i) script_out_key((uint8_t)bytes[i]);
+void break_check_counted() {
+    static int16_t count;
+    if (++count >= 200) {
+        count = 0;
+        break_check();
+    }
 }
 
-// Fills the typeahead from the script file or the keyboard; FALSE when
-// nothing could be read within `wait_ms`.
-static int fill_typeahead(long wait_ms) {
-    while (script_in) {
-        int c = getc(script_in);
-        if (c != EOF) {
-            typeahead += (char)c;
-            return TRUE;
+// ---------------------------------------------------------------------------
+// The key loop
+
+// Removes the mode message from the command line (keeping "recording").
+static void remove_mode_message() {
+    if (!mp_screen_usable()) return;
+    if (!scr_can_redraw()) {
+        cmdline_redraw_due = TRUE;
+        return;
+    }
+    mp_row = (int16_t)(screen_rows - 1);
+    mp_col = 0;
+    if (rec_active) mp_puts_attr("recording", hlg_attr('M'));
+    mp_clear_to_end();
+}
+
+// A typed ESC in Insert mode that nothing followed: show at once that it
+// was taken, with the cursor one column to the left where Normal mode will
+// put it.
+static void show_escape_taken(int* mode_removed) {
+    if (p_showmode) {
+        remove_mode_message();
+        *mode_removed = TRUE;
+    }
+    // (The GUI cursor takes its Normal-mode shape here once the GUI
+    // shapes its cursor by mode.)
+    Window* w = cur_window;
+    if (!w || !w->buffer || !scr_valid(FALSE) || !scr_can_redraw()) return;
+    scr_ensure_cursor();
+    int row = w->cursor_row, col = w->cursor_col;
+    if (col > 0) {
+        if (insm_auto_indent) {
+            // Automatic indent goes away: the last non-blank before the
+            // cursor.
+            const char* line = scr_get_line(w->buffer, w->cursor.lnum, FALSE);
+            int vcol = 0;
+            col = 0;
+            for (int i = 0; i < w->cursor.col && line[i]; ++i) {
+                if (line[i] != ' ' && line[i] != '\t') col = vcol;
+                vcol += window_tab_cells(w, (uint8_t)line[i], vcol);
+            }
+            if (w->p_number) col += 8;
+        } else {
+            --col;
         }
-        script_close();
+    } else if (w->p_wrap && row > 0) {
+        --row;
+        col = screen_columns - 1;
     }
-    if (gx_wait_input(wait_ms) == FAIL) {
-        if (gui_input_failed) app_input_failed();
+    scr_goto(w->win_row + row, col);
+    tc_flush();
+}
+
+// Lets the terminal-code recogniser replace a key code that starts in the
+// first max pending bytes. >0: replaced, 0: none, -1: more bytes needed.
+static int replace_key_code(int max) {
+    Typeahead* t = &typeahead;
+    char* buf = t->text + t->offset;
+    int old_len = t->length;
+    char before[TYPEAHEAD_INIT_SIZE];
+    char* saved = old_len < (int)sizeof before ? before : (char*)mem_alloc(old_len + 1, FALSE);
+    if (!saved) return 0;
+    memcpy(saved, buf, (size_t)old_len);
+    int n = tc_match_codes(max, buf, old_len, t->capacity - t->offset - 1);
+    if (n > 0) {
+        // Where the bytes differ is where the code was; the bytes after it
+        // move with their flags.
+        int pos = 0;
+        while (pos < old_len && pos < n && buf[pos] == saved[pos]) ++pos;
+        int tail = 0;
+        while (tail < old_len - pos && tail < n - pos && buf[n - 1 - tail] == saved[old_len - 1 - tail]) ++tail;
+        char flag = t->noremap[t->offset + pos];
+        memmove(t->noremap + t->offset + n - tail, t->noremap + t->offset + old_len - tail, (size_t)tail);
+        memset(t->noremap + t->offset + pos, flag, (size_t)(n - tail - pos));
+        if (t->mapped_len > pos) {
+            int m = t->mapped_len + n - old_len;
+            t->mapped_len = (int16_t)(m < pos ? pos : m > n ? n : m);
+        }
+        t->length = (int16_t)n;
+        t->text[t->offset + n] = 0;
+    }
+    if (saved != before) mem_free(saved);
+    return n;
+}
+
+// Applies a mapping that matched with its whole left-hand side. FALSE when
+// the key loop must start again from the stuff buffer.
+static int apply_mapping(MapEntry* mp, int* map_depth) {
+    Typeahead* t = &typeahead;
+    int n = mp->lhs_len;
+    if (n > t->mapped_len) keys_consumed(t->text + t->offset + t->mapped_len, n - t->mapped_len);
+    typeahead_delete(n, 0);
+    if (++*map_depth >= p_maxmapdepth) {
+        mp_error("recursive mapping");
+        // (In Command-line mode the command line is drawn again once the
+        // command-line editor can redraw itself.)
+        if (edit_state != MODE_CMDLINE) scr_set_cursor();
+        input_flush(FALSE);
+        *map_depth = 0;
         return FALSE;
     }
-    char buf[256];
-    int n = gx_read_input(buf, sizeof buf);
-    if (n > 0) out_of_memory_shown = FALSE;
-    typeahead.append(buf, (size_t)n);
-    return n > 0;
+    if (vis_active && vis_select) {
+        // Select form ends before mapped keys act on the area.
+        const char select_key[] = {(char)KEY_LEAD, (char)KEY_SUB_SELECT, KEY_FILLER, 0};
+        typeahead_insert(select_key, -1, 0, TRUE);
+    }
+    int noremap = mp->map_type ? -1 : strncmp(mp->rhs, mp->lhs, (size_t)mp->lhs_len) == 0 ? 1 : 0;
+    return typeahead_insert(mp->rhs, noremap, 0, TRUE) == OK;
 }
 
-// Decodes one key from the front of a byte string in stream form.
-static int take_key(std::string& s) {
-    uint8_t c = (uint8_t)s[0];
-    if (c == KEY_LEAD && s.size() >= 3) {
-        int b1 = (uint8_t)s[1], b2 = (uint8_t)s[2];
-        s.erase(0, 3);
-        if (b1 == KEY_SUB_LEAD && b2 == KEY_FILLER) return KEY_LITERAL_LEAD;
-        return b1 + 256 * b2;
+static int key_get_or_peek(int advance) {
+    if (get_busy) return 0;
+    if (pushed_back_key >= 0) {
+        int k = pushed_back_key;
+        if (advance) pushed_back_key = -1;
+        return k;
     }
-    s.erase(0, 1);
+    get_busy = TRUE;
+    if (advance) last_key_stuffed = FALSE;
+    typeahead_init();
+    stuff_prepare();
+    Typeahead* t = &typeahead;
+    if (advance && t->mapped_len == 0) executing_register = FALSE;
+
+    int c;
+    int mode_removed = FALSE;
+    do {
+        c = stuff_read(advance);
+        if (c != 0 && !interrupt_pending) {
+            if (advance) {
+                last_key_typed = FALSE;
+                last_key_stuffed = TRUE;
+            }
+            if (t->no_abbr_count == 0) t->no_abbr_count = 1;
+            break;
+        }
+        c = 0;
+        int timed_out = FALSE;
+        int map_depth = 0;
+        for (;;) {
+            int incomplete = FALSE;
+            if (t->mapped_len)
+                break_check_counted();
+            else
+                break_check();
+            if (interrupt_pending) {
+                // Everything waiting is thrown away: in Insert and
+                // Command-line mode the mode is left as by ESC when a script
+                // or mapped keys were cut off.
+                char discard[TYPEAHEAD_INIT_SIZE];
+                int closed = input_read(discard, (int)sizeof discard - 1, 0);
+                c = (closed > 0 || t->mapped_len) && (edit_state & (MODE_INSERT | MODE_CMDLINE)) ? CTRL_ESC : CTRL_C;
+                input_flush(TRUE);
+                break;
+            }
+
+            if (t->length > 0) {
+                uint8_t first = (uint8_t)t->text[t->offset];
+                int first_fixed = t->mapped_len > 0 && (t->noremap[t->offset] || !p_remap);
+                int found = MAP_FIND_NONE;
+                MapEntry* mp = nullptr;
+                int longest = 0;
+                if (!timed_out && !mapping_off && map_buckets_ready && !first_fixed &&
+                    !(p_paste && (edit_state & (MODE_INSERT | MODE_CMDLINE))) &&
+                    !(edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) &&
+                    edit_state != MODE_ASK_MORE && edit_state != MODE_CONFIRM)
+                    found = map_find(t, &mp, &longest);
+
+                if (found == MAP_FIND_NONE && p_pastetoggle && *p_pastetoggle &&
+                    (edit_state & (MODE_NORMAL | MODE_INSERT))) {
+                    int n = 0;
+                    while (n < t->length && p_pastetoggle[n] && p_pastetoggle[n] == t->text[t->offset + n]) ++n;
+                    if (p_pastetoggle[n] == 0) {
+                        if (n > t->mapped_len) keys_consumed(t->text + t->offset + t->mapped_len, n - t->mapped_len);
+                        typeahead_delete(n, 0);
+                        opt_set_by_name("paste", !p_paste, nullptr);
+                        if (!(edit_state & MODE_INSERT) && mp_screen_usable()) {
+                            mp_row = (int16_t)(screen_rows - 1);
+                            mp_col = 0;
+                            mp_clear_to_end();
+                        }
+                        scr_mode_message();
+                        scr_set_cursor();
+                        continue;
+                    }
+                    if (n == t->length) found = MAP_FIND_PARTIAL;
+                }
+
+                if (found == MAP_FIND_NONE) {
+                    int code = 0;
+                    if ((!mapping_off || keys_allowed) && !first_fixed && !timed_out) {
+                        code = replace_key_code(longest + 1);
+                        // Mapped keys do not wait for a key code to complete.
+                        if (code < 0 && t->length == t->mapped_len) code = 0;
+                    }
+                    if (code > 0) continue;
+                    if (code == 0) {
+                        c = (uint8_t)t->text[t->offset];
+                        if (advance) {
+                            if (t->mapped_len > 0) {
+                                last_key_typed = FALSE;
+                            } else {
+                                last_key_typed = TRUE;
+                                ++typed_key_count;
+                                keys_consumed(t->text + t->offset, 1);
+                            }
+                            typeahead_delete(1, 0);
+                        }
+                        break;
+                    }
+                    incomplete = TRUE;
+                } else if (found == MAP_FIND_FULL && mp && mp->lhs_len <= t->length) {
+                    if (!apply_mapping(mp, &map_depth)) {
+                        c = -1;
+                        break;
+                    }
+                    continue;
+                }
+            }
+
+            // More input is needed.
+            int room = t->capacity - t->offset - t->length - 1;
+            if (advance && t->length == 1 && (uint8_t)t->text[t->offset] == CTRL_ESC && t->mapped_len == 0 &&
+                !mapping_off && (edit_state & MODE_INSERT) && (p_timeout || (incomplete && p_ttimeout)) &&
+                room >= 3) {
+                int n = input_read(t->text + t->offset + t->length, 3, 25);
+                if (n < 0) continue;
+                if (n > 0) {
+                    memset(t->noremap + t->offset + t->length, 0, (size_t)n);
+                    t->length = (int16_t)(t->length + n);
+                    continue;
+                }
+                show_escape_taken(&mode_removed);
+            }
+            if (t->length >= t->mapped_len + MAP_LHS_MAX || room < 3) {
+                timed_out = TRUE;
+                continue;
+            }
+            long wait;
+            if (!advance)
+                wait = 0;
+            else if (t->length == 0 || !(p_timeout || (incomplete && p_ttimeout)))
+                wait = -1;
+            else if (incomplete && p_ttimeoutlen >= 0)
+                wait = p_ttimeoutlen;
+            else
+                wait = p_timeoutlen;
+            int n = input_read(t->text + t->offset + t->length, room, wait);
+            if (n < 0) continue;
+            if (n == 0) {
+                if (!advance) break;
+                if (t->length > 0) timed_out = TRUE;
+                continue;
+            }
+            memset(t->noremap + t->offset + t->length, 0, (size_t)n);
+            t->length = (int16_t)(t->length + n);
+        }
+    } while (c < 0 || (advance && c == 0));
+
+    if (advance && p_showmode && (edit_state & MODE_INSERT)) {
+        int later = t->length && !last_key_typed;
+        if (c == CTRL_ESC && !mode_removed && !mapping_off) {
+            if (later)
+                cmdline_redraw_due = TRUE;
+            else
+                remove_mode_message();
+        } else if (c != CTRL_ESC && mode_removed) {
+            if (later)
+                cmdline_redraw_due = TRUE;
+            else
+                scr_mode_message();
+        }
+    }
+    get_busy = FALSE;
     return c;
 }
 
 int key_get() {
-    if (unget_key >= 0) {
-        int k = unget_key;
-        unget_key = -1;
+    key_modifiers = 0;
+    rec_tail_len = 0;
+    if (pushed_back_key >= 0) {
+        int k = pushed_back_key;
+        pushed_back_key = -1;
         return k;
     }
     for (;;) {
-        if (!stuff_buffer.empty()) return take_key(stuff_buffer);
-        if (!typeahead.empty()) {
-            char c = typeahead[0];
-            keys_consumed(&c, 1);
-            return take_key(typeahead);
+        // No mapping for the key after a modifier.
+        int had_modifier = key_modifiers != 0;
+        if (had_modifier) ++mapping_off;
+        int c = key_get_or_peek(TRUE);
+        if (had_modifier) --mapping_off;
+        if (c != KEY_LEAD) return c;
+        ++mapping_off;
+        int b1 = key_get_or_peek(TRUE);
+        int b2 = key_get_or_peek(TRUE);
+        --mapping_off;
+        if (b1 == KEY_SUB_MODIFIER) {
+            key_modifiers = (int16_t)b2;
+            continue;
         }
-        fill_typeahead(-1);
+        if (b1 == KEY_SUB_LEAD) return KEY_LITERAL_LEAD;
+        if (b1 == KEY_SUB_ZERO) return KEY_NUL;
+        return KEY_CODE(b1, b2);
     }
 }
 
-int key_get_safe() { return key_get(); }
-
-int key_peek() {
-    if (unget_key >= 0) return unget_key;
-    if (!stuff_buffer.empty()) return (uint8_t)stuff_buffer[0];
-    if (typeahead.empty() && !fill_typeahead(0)) return 0;
-    return typeahead.empty() ? 0 : (uint8_t)typeahead[0];
+int key_get_safe() {
+    int c = key_get();
+    if (c == 0) c = ln_read_raw_key();
+    return c;
 }
 
-int key_available() { return key_peek() != 0; }
+int key_peek() { return key_get_or_peek(FALSE); }
 
-void key_unget(int key) { unget_key = key; }
+int key_available() {
+    ++mapping_off;
+    int c = key_peek();
+    --mapping_off;
+    return c != 0;
+}
 
-void break_check() {}
+void key_unget(int key) { pushed_back_key = (int16_t)key; }

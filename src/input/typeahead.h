@@ -1,30 +1,160 @@
-// Reading keys: the stuff chain, the typeahead, script files and recording.
+// Reading keys: the stuff chain, the typeahead with its mapping and
+// key-code replacement, script files, the redo and recording chains, the
+// interrupt check and the swap-file sync counter.
+//
+// Text in these queues is in stream form: special keys are three bytes led
+// by KEY_LEAD (0x80); 0x80 0xFE 'X' is a literal 0x80 byte and 0x80 0xFF 'X'
+// a NUL byte.
 #pragma once
 
 #include <cstdio>
 
 #include "util/types.h"
 
-extern int16_t interrupt_pending;
-extern int16_t last_key_typed;  // the last key from key_get was typed by the user
-extern int16_t mapping_off;     // counter: while non-zero, mappings are not applied
-extern int16_t keys_allowed;    // counter: key codes still recognised while mapping_off
-extern int16_t rec_active;      // "q" recording into a register is on
-extern FILE* script_in;      // "-s" file, or null
-extern FILE* script_out;     // "-w"/"-W" file, or null
+// ---------------------------------------------------------------------------
+// Text chains: append-only text queues.
+
+struct ChainBlock {
+    ChainBlock* next;
+    char* text;          // NUL-terminated, in the same allocation as the block
+};
+
+struct TextChain {
+    ChainBlock* first;   // null when the chain is empty
+    ChainBlock* current; // block that receives appended text (or the chain head)
+    int16_t read_index;  // next unread byte of the first block
+    int16_t space;       // free bytes left in current
+};
+
+extern TextChain stuff_chain;     // keys stuffed by commands
+extern TextChain redo_chain;      // keys of the last change, for "."
+extern TextChain old_redo_chain;  // the redo chain before the last reset
+extern TextChain record_chain;    // keys typed while recording
+
+void chain_append(TextChain* chain, const char* text);
+void chain_append_len(TextChain* chain, const char* text, int len);
+void chain_append_number(TextChain* chain, long n);
+void chain_append_key(TextChain* chain, int key);
+void chain_free(TextChain* chain);
+// All unread text of the chain in a new allocation; null when the chain is
+// empty and allow_empty is not set (or when memory is short).
+char* chain_contents(TextChain* chain, int allow_empty);
+
+// ---------------------------------------------------------------------------
+// The stuff buffer: text executed as if typed, before any typeahead.
+
+void stuff_string(const char* text);
+void stuff_key(int key);
+void stuff_number(long n);
+int stuff_is_empty();
+// Text stuffed from now on goes in front of what is still unread.
+void stuff_prepare();
+// The next raw byte of the stuff buffer (0 when empty); with advance it is
+// taken.
+int stuff_read(int advance);
+
+// ---------------------------------------------------------------------------
+// The redo chain ("." repeats it) and recording ("q").
+
+extern int16_t redo_blocked;
+
+void redo_reset();
+void redo_append_string(const char* text);
+void redo_append_key(int key);
+void redo_append_number(long n);
+// With init: start reading the redo chain (the old one with use_old); FAIL
+// when it is empty. Without: the next key, 0 at the end.
+int redo_read(int init, int use_old);
+void redo_copy(int use_old);
+int redo_start(long count, int use_old);
+int redo_start_insert();
+void redo_unblock();
+char* redo_contents();
+
+extern int16_t rec_active;       // "q" recording into a register is on
+extern int16_t rec_register;     // the register recorded into
+extern int16_t rec_tail_len;     // bytes recorded since the current key_get began
+
+char* record_take();
+int record_toggle(int name);
+int register_execute(int name, int as_ex_commands, int add_cr);
+int typeahead_put_text(const char* text, int as_ex_commands);
+
+// ---------------------------------------------------------------------------
+// The typeahead: keys waiting to be taken, mapped and recognised.
+
+#define MAP_LHS_MAX 50          // the longest left-hand side of a mapping
+#define TYPEAHEAD_INIT_SIZE 265
+
+struct Typeahead {
+    char* text;             // capacity bytes; pending keys at offset, NUL after
+    char* noremap;          // per byte: nonzero = must not be mapped
+    int16_t capacity;
+    int16_t offset;
+    int16_t length;
+    int16_t mapped_len;     // bytes at the front that were not typed
+    int16_t no_abbr_count;  // bytes at the front that trigger no abbreviation
+};
+
+extern Typeahead typeahead;
+
+int typeahead_init();
+// Frees a typeahead record's arrays (the initial static ones stay).
+void typeahead_free_arrays(Typeahead* t);
+int typeahead_insert(const char* text, int noremap_count, int at, int not_typed);
+void typeahead_delete(int len, int at);
+int typeahead_all_typed();
+int typeahead_mapped_len();
+void input_flush(int flush_typeahead);
+
+// ---------------------------------------------------------------------------
+// Keys.
+
+extern int16_t last_key_typed;     // the last key from key_get was typed by the user
+extern int16_t last_key_stuffed;   // the last key came from the stuff buffer
+extern int16_t key_modifiers;      // modifier mask of the last key (MOD_ bits)
+extern int16_t mapping_off;        // counter: while non-zero, mappings are not applied
+extern int16_t keys_allowed;       // counter: key codes still recognised while mapping_off
+extern int16_t pushed_back_key;    // key given to key_unget, or -1
+extern int16_t get_busy;           // the key loop is running
+extern int16_t interrupt_pending;  // an interrupt (CTRL-C) was seen
+extern int16_t executing_register; // a register's contents were put into the typeahead
+extern int32_t typed_key_count;    // typed bytes consumed
+extern int32_t updatecount_counter;// typed bytes since the last swap-file sync
 
 int key_get();
 int key_get_safe();
 int key_peek();
 int key_available();
 void key_unget(int key);
-int typeahead_init();
-int typeahead_all_typed();
-void input_flush(int flush_typeahead);
+
+// Where the key reader gets the GUI's input: gx_wait_input and
+// gx_read_input. Tests put their own input here.
+extern int (*input_gui_wait)(long wait_ms);
+extern int (*input_gui_read)(char* buf, int max);
+
+// Reads at most max_len bytes of input (scripts first, then the GUI) into
+// buffer, made safe for the typeahead; waits wait_ms (-1: without limit).
+// The count, or -1 when a script file ended.
+int input_read(char* buffer, int max_len, long wait_ms);
+
+// ---------------------------------------------------------------------------
+// Script files ("-s", ":source!") and the script output ("-w", "-W").
+
+#define SCRIPT_LEVELS 15
+
+extern FILE* script_files[SCRIPT_LEVELS];
+extern int16_t script_level;
+extern FILE* script_out;
+
 int script_open(const char* file_name);
 void script_close();
+int typeahead_save();
 void script_out_key(int byte);
-void stuff_string(const char* text);
-void stuff_key(int key);
-int stuff_is_empty();
+
+// ---------------------------------------------------------------------------
+// Others.
+
+void keys_consumed(const char* bytes, int count);
 void break_check();
+void break_check_counted();

@@ -1,7 +1,805 @@
-// Stand-in for the raw key read until the line and cursor operations exist:
-// takes the next key from the key reader.
+// Line, indent and cursor operations on the current window's cursor line.
 #include "modes/lines.h"
 
-#include "input/typeahead.h"
+#include <cstring>
 
-int ln_read_raw_key() { return key_get_safe(); }
+#include "buffers/records.h"
+#include "display/highlight.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "gui/os_services.h"
+#include "input/keycodes.h"
+#include "input/typeahead.h"
+#include "modes/insert.h"
+#include "modes/marks.h"
+#include "modes/scroll.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "search/search.h"
+#include "storage/block_file.h"
+#include "storage/line_store.h"
+#include "storage/swap.h"
+#include "storage/undo.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+#define CTRL_C 3
+#define CTRL_H 8
+#define ESC 27
+
+int16_t buffer_changed_since_check;
+
+static int tabstop() {
+    int ts = cur_buffer ? (int)cur_buffer->p_tabstop : 8;
+    return ts > 0 ? ts : 8;
+}
+
+static LineNr line_count() {
+    LineNr n = cur_buffer ? cur_buffer->store.line_count : 1;
+    return n < 1 ? 1 : n;
+}
+
+// The cursor line changed: its cached screen values are stale and it is
+// drawn again.
+static void cursor_line_changed() {
+    scr_note_change_at_cursor();
+    scr_estimate_bottom_line();
+    scr_request_redraw(REDRAW_FROM_CURSOR);
+}
+
+// Replaces the cursor line by `len` bytes of `head`, then `mid`, then
+// `tail`; the line store takes the new text over.
+static int replace_cursor_line(const char* head, int head_len, const char* mid, int mid_len, const char* tail) {
+    int tail_len = (int)strlen(tail);
+    char* p = (char*)mem_alloc(head_len + mid_len + tail_len + 1, TRUE);
+    if (!p) return FAIL;
+    memcpy(p, head, (size_t)head_len);
+    memcpy(p + head_len, mid, (size_t)mid_len);
+    memcpy(p + head_len + mid_len, tail, (size_t)tail_len + 1);
+    return ml_change_line(cur_window->cursor.lnum, p, FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Indent
+
+int ln_indent_width(const char* text) {
+    int ts = tabstop();
+    int width = 0;
+    for (; *text == ' ' || *text == '\t'; ++text) width = *text == '\t' ? (width / ts + 1) * ts : width + 1;
+    return width;
+}
+
+int ln_get_indent() { return ln_indent_width(ml_get_curline()); }
+
+int ln_get_indent_of(LineNr lnum) { return ln_indent_width(ml_get_line(lnum)); }
+
+void ln_set_indent(int width, int remove_old) {
+    int16_t saved_state = edit_state;
+    edit_state = MODE_INSERT;
+    Window* w = cur_window;
+    w->cursor.col = 0;
+    int ts = tabstop();
+    int tabs = cur_buffer->p_expandtab || width < 0 ? 0 : width / ts;
+    int spaces = width < 0 ? 0 : width - tabs * ts;
+    const char* line = ml_get_curline();
+    const char* rest = line;
+    if (remove_old)
+        while (*rest == ' ' || *rest == '\t') ++rest;
+    char* indent = (char*)mem_alloc(tabs + spaces + 1, TRUE);
+    if (indent) {
+        memset(indent, '\t', (size_t)tabs);
+        memset(indent + tabs, ' ', (size_t)spaces);
+        if (replace_cursor_line("", 0, indent, tabs + spaces, rest) == OK) {
+            w->cursor.col = (ColNr)(tabs + spaces);
+            ln_changed();
+            cursor_line_changed();
+        }
+        mem_free(indent);
+    }
+    edit_state = saved_state;
+}
+
+int ln_in_indent(int extra) {
+    const char* line = ml_get_curline();
+    int col = 0;
+    while (line[col] == ' ' || line[col] == '\t') ++col;
+    return col >= cur_window->cursor.col + extra;
+}
+
+// ---------------------------------------------------------------------------
+// Characters
+
+int ln_char_at(Pos pos) {
+    const char* line = ml_get_line(pos.lnum);
+    if (pos.col < 0 || pos.col > (ColNr)strlen(line)) return 0;
+    return (uint8_t)line[pos.col];
+}
+
+int ln_char_cursor() { return ln_char_at(cur_window->cursor); }
+
+void ln_put_char_cursor(int c) {
+    Pos pos = cur_window->cursor;
+    char* line = ml_get(cur_buffer, pos.lnum, TRUE);
+    if (pos.col >= 0 && pos.col < (ColNr)strlen(line)) line[pos.col] = (char)c;
+}
+
+// Screen column where byte col of line starts in the current window.
+static int start_vcol(const char* line, int col) {
+    int vcol = 0;
+    for (int i = 0; i < col && line[i]; ++i) vcol += window_tab_cells(cur_window, (uint8_t)line[i], vcol);
+    return vcol;
+}
+
+void ln_ins_char(int c) {
+    Window* w = cur_window;
+    const char* old = ml_get_curline();
+    int old_len = (int)strlen(old);
+    int col = w->cursor.col;
+    if (col > old_len) col = old_len;
+    if (col < 0) col = 0;
+    int replaced = 0;   // bytes of the line that c takes the place of
+    int padding = 0;    // spaces after c for a wider character partly covered
+
+    if (edit_state == MODE_VREPLACE) {
+        // Replace by screen columns: what c's width covers goes; a TAB
+        // wider than what is left stays in place and shrinks.
+        int saved_list = ln_list_off();
+        int vcol = start_vcol(old, col);
+        int new_vcol = vcol + window_tab_cells(w, c, vcol);
+        int at = vcol;
+        while (old[col + replaced] && at < new_vcol) {
+            int cells = window_tab_cells(w, (uint8_t)old[col + replaced], at);
+            if (at + cells > new_vcol && old[col + replaced] == '\t') break;
+            at += cells;
+            ++replaced;
+            if (at > new_vcol) padding += at - new_vcol;
+        }
+        w->p_list = (int16_t)saved_list;
+        rstack_push(0);
+        for (int i = 0; i < replaced; ++i) rstack_push((uint8_t)old[col + i]);
+    } else if (edit_state == MODE_REPLACE) {
+        rstack_push(0);
+        if (col < old_len) {
+            rstack_push((uint8_t)old[col]);
+            replaced = 1;
+        }
+    }
+
+    char mid[1 + 16];
+    int mid_len = 0;
+    mid[mid_len++] = (char)c;
+    if (padding > 16) padding = 16;
+    for (int i = 0; i < padding; ++i) mid[mid_len++] = ' ';
+    if (replace_cursor_line(old, col, mid, mid_len, old + col + replaced) == FAIL) return;
+    w->cursor.col = (ColNr)col;
+    if (p_showmatch && (edit_state & MODE_INSERT) && (c == ')' || c == ']' || c == '}')) match_flash();
+    w->cursor.col = (ColNr)(col + 1);
+    ln_changed();
+    cursor_line_changed();
+}
+
+void ln_ins_str(const char* text) {
+    Window* w = cur_window;
+    const char* old = ml_get_curline();
+    int old_len = (int)strlen(old);
+    int col = w->cursor.col;
+    if (col > old_len) col = old_len;
+    if (col < 0) col = 0;
+    int len = (int)strlen(text);
+    if (replace_cursor_line(old, col, text, len, old + col) == FAIL) return;
+    w->cursor.col = (ColNr)(col + len);
+    ln_changed();
+    cursor_line_changed();
+}
+
+int ln_del_char(int fix_pos) { return ln_del_chars(1, fix_pos); }
+
+int ln_del_chars(int count, int fix_pos) {
+    Window* w = cur_window;
+    const char* old = ml_get_curline();
+    int old_len = (int)strlen(old);
+    int col = w->cursor.col;
+    if (col < 0 || col >= old_len) return FAIL;
+    if (count <= 0) return OK;
+    int new_col = col;
+    if (count >= old_len - col) {
+        // Deleting to the end: the cursor must not stay on the NUL.
+        count = old_len - col;
+        if (col > 0 && fix_pos) --new_col;
+    }
+    if (replace_cursor_line(old, col, "", 0, old + col + count) == FAIL) return FAIL;
+    w->cursor.col = (ColNr)new_col;
+    ln_changed();
+    cursor_line_changed();
+    return OK;
+}
+
+void ln_truncate(int fix_pos) {
+    Window* w = cur_window;
+    const char* old = ml_get_curline();
+    int col = w->cursor.col;
+    int old_len = (int)strlen(old);
+    if (col > old_len) col = old_len;
+    if (col < 0) col = 0;
+    if (replace_cursor_line(old, col, "", 0, "") == FAIL) return;
+    ln_changed();
+    cursor_line_changed();
+    if (fix_pos && w->cursor.col > 0) --w->cursor.col;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+void ln_del_lines(int32_t count, int can_update, int save_undo) {
+    if (count <= 0) return;
+    Window* w = cur_window;
+    LineNr first = w->cursor.lnum;
+    if (save_undo && u_save_deleted_lines(first, count) == FAIL) return;
+
+    // The screen rows of the lines go with them.
+    int row = -1;
+    int rows = 0;
+    if (can_update && scr_cursor_line_shown()) {
+        row = w->cursor_line_row;
+        for (LineNr l = first; l < first + count && l <= line_count(); ++l) rows += ln_screen_rows(l);
+    }
+
+    int32_t n = 0;
+    while (n < count) {
+        if (cur_buffer->store.flags & LS_EMPTY_BUFFER) break;
+        ml_remove_line(first, TRUE);
+        ++n;
+        if (first > cur_buffer->store.line_count) break;
+    }
+    if (n > 0) mark_shift_lines(first, first + n - 1, MARK_DELETED, -n);
+    w->cursor.col = 0;
+    ln_clamp_cursor_line();
+    ln_changed();
+    scr_note_change_above_cursor();
+    scr_forget_bottom_line();
+    if (row >= 0 && rows > 0) {
+        // Rows reaching the window's end are only cleared.
+        scr_win_delete_lines(w, row, rows, FALSE, TRUE);
+        LineNr idx = first - w->top_line;
+        if (idx >= 0 && idx < w->rows_valid) w->rows_valid = (int16_t)idx;
+    }
+    scr_request_redraw(REDRAW_FROM_CURSOR);
+}
+
+// Removes white space at the end of s.
+static void cut_trailing_blanks(char* s) {
+    size_t n = strlen(s);
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = 0;
+}
+
+int ln_open_line(int direction, int redraw, int del_spaces, int second_line_indent) {
+    Window* w = cur_window;
+    Buffer* b = cur_buffer;
+    int result = FAIL;
+    char* saved_line = text_save(ml_get_curline());
+    char* next_line = nullptr;
+    if (!saved_line) return FAIL;
+    int vreplace = edit_state == MODE_VREPLACE;
+    int col = w->cursor.col;
+    int saved_len = (int)strlen(saved_line);
+    if (col > saved_len) col = saved_len;
+    if (col < 0) col = 0;
+
+    if (vreplace) {
+        // The line break replaces the rest of the line and replacing goes
+        // on in the next line; the rest goes on the replace stack.
+        const char* next = w->cursor.lnum < insm_vr_line_count ? ml_get_line(w->cursor.lnum + 1) : "";
+        next_line = text_save(next);
+        if (!next_line) {
+            mem_free(saved_line);
+            return FAIL;
+        }
+        rstack_push(0);
+        rstack_push(0);
+        for (const char* p = saved_line + col; *p; ++p) rstack_push((uint8_t)*p);
+        saved_line[col] = 0;
+    }
+
+    // In Insert and Replace mode the line is split at the cursor.
+    char* extra = nullptr;
+    char saved_char = 0;
+    if ((edit_state & MODE_INSERT) && !vreplace) {
+        extra = saved_line + col;
+        saved_char = *extra;
+        *extra = 0;
+    }
+
+    u_forget_line();
+    int trunc_line = direction == FORWARD && insm_auto_indent;
+    insm_auto_indent_end = 0;
+
+    int new_indent = 0;
+    int auto_indent = b->p_autoindent;
+    if (auto_indent) {
+        new_indent = ln_indent_width(saved_line);
+        if (new_indent == 0) new_indent = second_line_indent;
+        insm_auto_indent = TRUE;
+    }
+
+    int replace_mode = edit_state == MODE_REPLACE;
+    if (extra) {
+        *extra = saved_char;
+        if (replace_mode) rstack_push(0);
+        if (auto_indent || del_spaces) {
+            while (*extra == ' ' || *extra == '\t') {
+                if (replace_mode) rstack_push((uint8_t)*extra);
+                ++extra;
+            }
+        }
+        if (*extra) insm_auto_indent = FALSE;
+    }
+    const char* new_text = extra ? extra : "";
+    // The moved part is copied: saved_line is changed below.
+    char* moved = text_save(new_text);
+    if (!moved) goto done;
+
+    {
+        Pos old_cursor = w->cursor;
+        if (direction == BACKWARD) --w->cursor.lnum;
+        int appended = FALSE;
+        if (!vreplace || old_cursor.lnum >= insm_vr_line_count) {
+            if (ml_insert_line(w->cursor.lnum, moved, 0, FALSE) == FAIL) {
+                w->cursor = old_cursor;
+                mem_free(moved);
+                goto done;
+            }
+            mark_shift_lines(w->cursor.lnum + 1, MARK_DELETED, 1, 0);
+            appended = TRUE;
+        } else {
+            // Virtual Replace mode goes on replacing the next line.
+            ++w->cursor.lnum;
+            if (w->cursor.lnum >= insm_start_pos.lnum + insm_vr_lines_changed) {
+                u_save_cursor_line();
+                ++insm_vr_lines_changed;
+            }
+            ml_change_line(w->cursor.lnum, moved, TRUE);
+            --w->cursor.lnum;
+        }
+        mem_free(moved);
+
+        int new_col = 0;
+        if (new_indent) {
+            ++w->cursor.lnum;
+            ln_set_indent(new_indent, FALSE);
+            if (replace_mode)
+                for (int i = 0; i < w->cursor.col; ++i) rstack_push(0);
+            new_col = w->cursor.col;
+            insm_auto_indent_end = w->cursor.col;
+            --w->cursor.lnum;
+        }
+
+        if (direction == FORWARD) {
+            if (trunc_line || (edit_state & MODE_INSERT)) {
+                saved_line[col] = 0;
+                if (trunc_line) cut_trailing_blanks(saved_line);
+                ml_change_line(w->cursor.lnum, saved_line, FALSE);
+                saved_line = nullptr;
+            }
+            if (redraw && appended && scr_cursor_line_shown()) {
+                // The new line gets rows below the cursor line, or the view
+                // moves up when it would end within the margin.
+                int below = w->cursor_line_row + ln_screen_rows(old_cursor.lnum);
+                int end = below + ln_screen_rows(old_cursor.lnum + 1);
+                if (end >= w->height - view_margin())
+                    view_scroll_up(1);
+                else
+                    scr_win_insert_lines(w, below, ln_screen_rows(old_cursor.lnum + 1), TRUE, TRUE);
+            }
+            w->cursor.lnum = old_cursor.lnum + 1;
+            w->cursor.col = (ColNr)new_col;
+        } else {
+            if (redraw && scr_cursor_line_shown()) scr_win_insert_lines(w, w->cursor_line_row, 1, TRUE, TRUE);
+            w->cursor.lnum = old_cursor.lnum;
+            w->cursor.col = (ColNr)new_col;
+        }
+        if (direction == BACKWARD) w->cursor.lnum = old_cursor.lnum;
+    }
+
+    if (vreplace) {
+        // Put the replaced line back and type the new text over it again.
+        char* typed = text_save(ml_get_curline());
+        if (typed) {
+            ml_change_line(w->cursor.lnum, next_line, FALSE);
+            next_line = nullptr;
+            w->cursor.col = 0;
+            for (const char* p = typed; *p; ++p) ln_ins_char((uint8_t)*p);
+            mem_free(typed);
+        }
+    }
+
+    ln_changed();
+    scr_note_change_above_cursor();
+    scr_forget_bottom_line();
+    if (redraw) scr_request_redraw(REDRAW_FROM_LINE_BEFORE_CURSOR);
+    result = OK;
+
+done:
+    mem_free(saved_line);
+    mem_free(next_line);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Screen rows
+
+int ln_screen_rows(LineNr lnum) {
+    Window* w = cur_window;
+    if (!w->p_wrap) return 1;
+    // Read as the screen reads it.
+    const char* line = scr_get_line(w->buffer, lnum, FALSE);
+    if (*line == 0) return 1;
+    int cells = window_line_cells(w, line);
+    if (w->p_list && lcs_eol) ++cells;
+    if (w->p_number) cells += 8;
+    int rows = screen_columns > 0 ? (cells + screen_columns - 1) / screen_columns : 1;
+    return rows > w->height ? w->height : rows;
+}
+
+int ln_screen_rows_upto(LineNr lnum, int column) {
+    Window* w = cur_window;
+    if (!w->p_wrap) return 1;
+    const char* s = scr_get_line(w->buffer, lnum, FALSE);
+    int col = 0;
+    int i = 0;
+    for (; s[i] && i < column; ++i) col += window_tab_cells(w, (uint8_t)s[i], col);
+    // A TAB under the cursor in Normal mode is shown at its last cell.
+    if (s[i] == '\t' && (edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
+        col += window_tab_cells(w, '\t', col) - 1;
+    if (w->p_number) col += 8;
+    int rows = screen_columns > 0 ? col / screen_columns + 1 : 1;
+    return rows > w->height ? w->height : rows;
+}
+
+int32_t ln_screen_rows_range(LineNr first, LineNr last) {
+    int32_t rows = 0;
+    for (LineNr l = first; l <= last; ++l) rows += ln_screen_rows(l);
+    return rows;
+}
+
+int ln_list_off() {
+    int old = cur_window->p_list;
+    if (old && !(p_cpoptions && strchr(p_cpoptions, 'L'))) cur_window->p_list = FALSE;
+    return old;
+}
+
+// ---------------------------------------------------------------------------
+// The changed flag
+
+static void redraw_status_of(Buffer* buf) {
+    for (Window* w = first_window; w; w = w->next)
+        if (w->buffer == buf && w->status_height) w->redraw_status = TRUE;
+}
+
+void ln_changed() {
+    Buffer* b = cur_buffer;
+    if (!b->changed) {
+        ln_readonly_warning(0);
+        BlockFile* bf = b->store.block_file;
+        if (b->swap_allowed && bf && bf->handle < 0) {
+            int16_t saved_hit_return = need_hit_return, saved_error = error_shown;
+            need_hit_return = error_shown = FALSE;
+            sw_open_file(b);
+            if (need_hit_return || error_shown) {
+                // Give the user time to read what went wrong.
+                tc_flush();
+                os_delay(2000);
+                mp_hit_return_prompt(TRUE);
+            }
+            need_hit_return = (int16_t)(need_hit_return || saved_hit_return);
+            error_shown = (int16_t)(error_shown || saved_error);
+        }
+        b->changed = TRUE;
+        ml_set_modified(b, TRUE);
+        redraw_status_of(b);
+    }
+    buffer_changed_since_check = TRUE;
+}
+
+void ln_unchanged(Buffer* buf, int also_fileformat) {
+    int ff = buf->p_fileformat ? (uint8_t)*buf->p_fileformat : 0;
+    if (buf->changed || (also_fileformat && ff != buf->start_fileformat)) {
+        buf->changed = FALSE;
+        ml_set_modified(buf, FALSE);
+        if (also_fileformat) buf->start_fileformat = (int16_t)ff;
+        redraw_status_of(buf);
+    }
+}
+
+void ln_readonly_warning(int col) {
+    Buffer* b = cur_buffer;
+    if (b->readonly_warned || b->changed || p_insertmode || !b->p_readonly) return;
+    mp_begin();
+    if (mp_row == screen_rows - 1) mp_col = (int16_t)col;
+    mp_puts_attr("Warning: Changing a readonly file", hlg_attr('w') | MSG_HIST);
+    mp_clear_to_end();
+    mp_end();
+    scr_mode_message();
+    tc_flush();
+    os_delay(1000);
+    b->readonly_warned = TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Keys for prompts
+
+// Bytes read for ln_read_raw_key that were not used yet.
+static char raw_buf[45];
+static int raw_len;
+
+// Reads one more byte of input into the raw buffer, made safe as the
+// typeahead's input is (a NUL and a 0x80 become three bytes).
+static int read_raw_byte(long wait_ms) {
+    if (raw_len > (int)sizeof raw_buf - 4) return 0;
+    if (input_gui_wait(wait_ms) == FAIL) return 0;
+    char c;
+    if (input_gui_read(&c, 1) != 1) return 0;
+    uint8_t b = (uint8_t)c;
+    if (b == 0 || b == KEY_LEAD) {
+        raw_buf[raw_len++] = (char)KEY_LEAD;
+        raw_buf[raw_len++] = (char)(b == 0 ? KEY_SUB_ZERO : KEY_SUB_LEAD);
+        raw_buf[raw_len++] = KEY_FILLER;
+    } else {
+        raw_buf[raw_len++] = (char)b;
+    }
+    return 1;
+}
+
+static void raw_take(int n) {
+    raw_len -= n;
+    memmove(raw_buf, raw_buf + n, (size_t)raw_len);
+}
+
+int ln_read_raw_key() {
+    for (;;) {
+        scr_cursor_on();
+        tc_flush();
+        int timed_out = FALSE;
+        if (raw_len == 0) {
+            if (!read_raw_byte(-1)) return 0;
+        }
+        int n = tc_match_codes(1, raw_buf, raw_len, (int)sizeof raw_buf - 1);
+        if (n < 0) {
+            // Wait a little for the rest of a key code.
+            if (read_raw_byte(100)) continue;
+            timed_out = TRUE;
+        } else if (n > 0) {
+            raw_len = n;
+        }
+        (void)timed_out;
+        int c = (uint8_t)raw_buf[0];
+        if (c != KEY_LEAD || raw_len < 3) {
+            raw_take(1);
+            return c;
+        }
+        int b1 = (uint8_t)raw_buf[1], b2 = (uint8_t)raw_buf[2];
+        raw_take(3);
+        if (b1 == KEY_SUB_MODIFIER) {
+            key_modifiers = (int16_t)b2;
+            continue;
+        }
+        if (b1 == KEY_SUB_LEAD) return KEY_LITERAL_LEAD;
+        if (b1 == KEY_SUB_ZERO) return KEY_NUL;
+        int key = KEY_CODE(b1, b2);
+        int is_click, is_drag;
+        if (key_mouse_decode(key, &is_click, &is_drag) >= 0 || key == KEY_MOUSEDOWN || key == KEY_MOUSEUP ||
+            key == KEY_VSCROLL || key == KEY_HSCROLL || key == KEY_IGNORE)
+            continue;
+        return key;
+    }
+}
+
+int32_t ln_get_number(int colon_allowed) {
+    int32_t n = 0;
+    int typed = 0;
+    ++mapping_off;
+    ++keys_allowed;
+    for (;;) {
+        scr_goto(mp_row, mp_col);
+        int c = key_get_safe();
+        if (c >= '0' && c <= '9') {
+            n = n * 10 + c - '0';
+            mp_putc(c);
+            ++typed;
+        } else if (c == KEY_DEL || c == KEY_BS || c == CTRL_H) {
+            if (typed > 0) {
+                mp_puts("\b \b");
+                --typed;
+            }
+            n /= 10;
+        } else if (colon_allowed && typed == 0 && c == ':') {
+            // The user types a command line instead.
+            stuff_key(':');
+            command_row = mp_row;
+            n = 0;
+            break;
+        } else if (c == '\r' || c == '\n' || c == CTRL_C || c == ESC || c == 0) {
+            break;
+        }
+    }
+    --keys_allowed;
+    --mapping_off;
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor positioning
+
+int ln_nul_allowed() {
+    return (edit_state & MODE_INSERT) || resume_insert || (vis_active && !(p_selection && p_selection[0] == 'o'));
+}
+
+// The cursor moved to another line: everything cached about its line is
+// stale.
+static void cursor_line_moved(Window* w) {
+    w->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL | CACHED_LINE_HEIGHT | CACHED_LINE_ROW);
+}
+
+int ln_to_screen_col(int wcol) {
+    Window* w = cur_window;
+    const char* line = ml_get_curline();
+    unsigned want = (uint16_t)wcol;
+    int idx = -1;
+    unsigned col = 0;
+    for (const char* p = line; col <= want && *p; ++p) {
+        ++idx;
+        col += (unsigned)window_tab_cells(w, (uint8_t)*p, (int)col);
+    }
+    if (col <= want && ln_nul_allowed()) ++idx;
+    w->cursor.col = (ColNr)(idx < 0 ? 0 : idx);
+    return col > want;
+}
+
+void ln_begin_line(int flags) {
+    Window* w = cur_window;
+    if ((flags & BOL_IF_SOL) && !p_startofline) {
+        ln_to_screen_col(w->wanted_col);
+        return;
+    }
+    w->cursor.col = 0;
+    if (flags & (BOL_NONBLANK | BOL_IF_SOL)) {
+        const char* p = ml_get_curline();
+        while ((*p == ' ' || *p == '\t') && !((flags & BOL_NOT_NUL) && p[1] == 0)) {
+            ++p;
+            ++w->cursor.col;
+        }
+    }
+    w->set_wanted_col = TRUE;
+}
+
+int ln_step_right() {
+    Window* w = cur_window;
+    const char* p = ml_get_cursor();
+    if (*p == 0 || p[1] == 0) return FAIL;
+    ++w->cursor.col;
+    w->set_wanted_col = TRUE;
+    return OK;
+}
+
+int ln_step_left() {
+    Window* w = cur_window;
+    if (w->cursor.col <= 0) return FAIL;
+    --w->cursor.col;
+    w->set_wanted_col = TRUE;
+    return OK;
+}
+
+int ln_cursor_up(int32_t n, int update_top) {
+    Window* w = cur_window;
+    if (n > 0) {
+        if (w->cursor.lnum <= 1) return FAIL;
+        w->cursor.lnum = n >= w->cursor.lnum ? 1 : w->cursor.lnum - n;
+        cursor_line_moved(w);
+    }
+    ln_to_screen_col(w->wanted_col);
+    if (update_top) scr_scroll_to_cursor();
+    return OK;
+}
+
+int ln_cursor_down(int32_t n, int update_top) {
+    Window* w = cur_window;
+    if (n > 0) {
+        LineNr last = line_count();
+        if (w->cursor.lnum >= last) return FAIL;
+        w->cursor.lnum = n >= last - w->cursor.lnum ? last : w->cursor.lnum + n;
+        cursor_line_moved(w);
+    }
+    ln_to_screen_col(w->wanted_col);
+    if (update_top) scr_scroll_to_cursor();
+    return OK;
+}
+
+int ln_pos_inc(Pos* pos) {
+    const char* p = ml_get_pos(pos);
+    if (*p != 0) {
+        ++pos->col;
+        return p[1] != 0 ? 0 : 1;
+    }
+    if (pos->lnum != line_count()) {
+        pos->col = 0;
+        ++pos->lnum;
+        return 1;
+    }
+    return -1;
+}
+
+int ln_pos_inc_line(Pos* pos) {
+    int r = ln_pos_inc(pos);
+    if (r == 1 && pos->col) r = ln_pos_inc(pos);
+    return r;
+}
+
+int ln_pos_dec(Pos* pos) {
+    if (pos->col > 0) {
+        --pos->col;
+        return 0;
+    }
+    if (pos->lnum > 1) {
+        --pos->lnum;
+        pos->col = (ColNr)strlen(ml_get_line(pos->lnum));
+        return 1;
+    }
+    return -1;
+}
+
+int ln_pos_dec_line(Pos* pos) {
+    int r = ln_pos_dec(pos);
+    if (r == 1 && pos->col) r = ln_pos_dec(pos);
+    return r;
+}
+
+void ln_clamp_cursor_line() {
+    Window* w = cur_window;
+    if (w->cursor.lnum > line_count()) w->cursor.lnum = line_count();
+    if (w->cursor.lnum < 1) w->cursor.lnum = 1;
+}
+
+void ln_clamp_cursor_col() {
+    Window* w = cur_window;
+    int len = (int)strlen(ml_get_curline());
+    if (len == 0 || w->cursor.col < 0)
+        w->cursor.col = 0;
+    else if (w->cursor.col >= len)
+        w->cursor.col = (ColNr)(ln_nul_allowed() ? len : len - 1);
+}
+
+void ln_clamp_cursor() {
+    ln_clamp_cursor_line();
+    ln_clamp_cursor_col();
+}
+
+int ln_after_left_col_change() {
+    Window* w = cur_window;
+    int moved = FALSE;
+    scr_note_change_at_cursor();
+    int last = w->left_col + screen_columns - (w->p_number ? 8 : 0) - 1;
+    scr_ensure_virtual_col(w);
+    if (w->virtual_col > last) {
+        moved = TRUE;
+        ln_to_screen_col(last);
+    } else if (w->virtual_col < w->left_col) {
+        moved = TRUE;
+        ln_to_screen_col(w->left_col);
+    }
+    // The character under the cursor must be shown whole.
+    int start, end;
+    line_screen_span(w, ml_get_curline(), w->cursor.col, &start, nullptr, &end);
+    if (end > last) {
+        moved = TRUE;
+        ln_to_screen_col(start - 1);
+    } else if (start < w->left_col) {
+        moved = TRUE;
+        if (!ln_to_screen_col(end + 1)) {
+            w->left_col = (ColNr)start;
+            scr_note_change_at_cursor();
+        }
+    }
+    if (moved) w->set_wanted_col = TRUE;
+    scr_request_redraw(REDRAW_ALL_LINES);
+    return moved;
+}

@@ -163,14 +163,14 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
         case 'i':
             break;
         case 's': {
-            if (script_in) script_again(option_arg, value);
+            if (script_files[0]) script_again(option_arg, value);
             FILE* f = (FILE*)dos_fopen(value, "rb");
             if (!f) {
                 fprintf(stderr, "Cannot open \"%s\" for reading\n", value);
                 exit(2);
             }
-            script_in = f;
-            if (typeahead_init() == FAIL) exit(2);
+            script_files[0] = f;
+            if (typeahead_save() == FAIL) exit(2);
             break;
         }
         case 't':

@@ -1,0 +1,99 @@
+// Script files: keys read from files as if typed ("-s", ":source!"), each
+// level with a typeahead of its own.
+#include <cstdio>
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "input/typeahead.h"
+#include "modes/lines.h"
+#include "modes/normal.h"
+#include "modes/state.h"
+#include "platform/dos/dos.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "util/memory.h"
+
+FILE* script_files[SCRIPT_LEVELS];
+int16_t script_level;
+
+// The typeahead of the level below each script level, while the script
+// reads keys into a fresh one.
+static Typeahead saved_typeahead[SCRIPT_LEVELS];
+
+int typeahead_save() {
+    saved_typeahead[script_level] = typeahead;
+    char* text = (char*)mem_alloc(TYPEAHEAD_INIT_SIZE, TRUE);
+    char* noremap = (char*)mem_alloc(TYPEAHEAD_INIT_SIZE, TRUE);
+    if (!text || !noremap) {
+        mem_free(text);
+        mem_free(noremap);
+        // The level keeps the typeahead it had.
+        memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
+        return FAIL;
+    }
+    typeahead.text = text;
+    typeahead.noremap = noremap;
+    typeahead.capacity = TYPEAHEAD_INIT_SIZE;
+    typeahead.offset = 0;
+    typeahead.length = 0;
+    typeahead.mapped_len = 0;
+    typeahead.no_abbr_count = 0;
+    text[0] = 0;
+    return OK;
+}
+
+int script_open(const char* file_name) {
+    if (script_level == SCRIPT_LEVELS - 1) {
+        mp_error("Scripts nested too deep");
+        return FAIL;
+    }
+    int raised = FALSE;
+    if (script_files[script_level] != nullptr) {
+        ++script_level;
+        raised = TRUE;
+    }
+    char expanded[NAME_BUFFER_SIZE];
+    env_expand(file_name, expanded, (int)sizeof expanded);
+    FILE* f = (FILE*)dos_fopen(expanded, "rb");
+    if (!f) {
+        mp_error_str("Can't open file %s", file_name);
+        if (raised) --script_level;
+        return FAIL;
+    }
+    script_files[script_level] = f;
+    if (typeahead_save() == FAIL) {
+        // Nothing to restore: drop the file without touching the typeahead.
+        fclose(f);
+        script_files[script_level] = nullptr;
+        if (raised) --script_level;
+        return FAIL;
+    }
+
+    if (global_running) {
+        // Inside ":global" the commands of the script run at once, one by
+        // one, in Normal mode, until this level's file is done.
+        int saved_state = edit_state;
+        int level = script_level;
+        edit_state = MODE_NORMAL;
+        OperatorArgs oa;
+        nm_clear_op(&oa);
+        do {
+            ln_clamp_cursor();
+            nm_command(&oa, FALSE);
+            key_peek();
+        } while (script_files[level] != nullptr);
+        edit_state = (int16_t)saved_state;
+    }
+    return OK;
+}
+
+void script_close() {
+    typeahead_free_arrays(&typeahead);
+    typeahead = saved_typeahead[script_level];
+    memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
+    typeahead_init();
+    if (script_files[script_level]) fclose(script_files[script_level]);
+    script_files[script_level] = nullptr;
+    if (script_level > 0) --script_level;
+}

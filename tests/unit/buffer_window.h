@@ -1,0 +1,94 @@
+// One buffer (a real line store) shown in one window that is the current
+// window, on an 80-column screen; and a test fixture with it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "buffers/records.h"
+#include "display/screen.h"
+#include "options/option_vars.h"
+#include "storage/line_store.h"
+
+struct BufferWindow {
+    Buffer* buf = nullptr;
+    Window* win = nullptr;
+    Buffer *saved_first = nullptr, *saved_last = nullptr, *saved_cur = nullptr;
+    Window *saved_win = nullptr, *saved_first_win = nullptr, *saved_last_win = nullptr;
+    int16_t saved_columns = 0;
+    int32_t saved_updatecount = 0, saved_maxmem = 0, saved_maxmemtot = 0;
+
+    // with_swap: the buffer may get a swap file.
+    void open_buffer(int with_swap) {
+        saved_first = first_buffer;
+        saved_last = last_buffer;
+        saved_cur = cur_buffer;
+        saved_win = cur_window;
+        saved_first_win = first_window;
+        saved_last_win = last_window;
+        saved_columns = screen_columns;
+        saved_updatecount = p_updatecount;
+        p_updatecount = with_swap ? 200 : 0;
+        // Enough memory that blocks stay in memory until a sync.
+        saved_maxmem = p_maxmem;
+        saved_maxmemtot = p_maxmemtot;
+        p_maxmem = 256;
+        p_maxmemtot = 5120;
+        buf = (Buffer*)calloc(1, sizeof(Buffer));
+        win = (Window*)calloc(1, sizeof(Window));
+        buf->p_tabstop = 8;
+        buf->p_shiftwidth = 8;
+        buf->p_swapfile = (int16_t)with_swap;
+        win->buffer = buf;
+        win->p_wrap = TRUE;
+        win->height = 20;
+        win->top_line = 1;
+        win->cursor = {1, 0};
+        first_buffer = last_buffer = cur_buffer = buf;
+        first_window = last_window = cur_window = win;
+        screen_columns = 80;
+        ASSERT_EQ(ml_new_store(), OK);
+    }
+    void close_buffer() {
+        ml_discard(buf, TRUE);
+        free(buf->full_name);
+        free(buf);
+        free(win);
+        first_buffer = saved_first;
+        last_buffer = saved_last;
+        cur_buffer = saved_cur;
+        cur_window = saved_win;
+        first_window = saved_first_win;
+        last_window = saved_last_win;
+        screen_columns = saved_columns;
+        p_updatecount = saved_updatecount;
+        p_maxmem = saved_maxmem;
+        p_maxmemtot = saved_maxmemtot;
+        pending_redraw = 0;
+    }
+
+    void set_lines(const std::vector<std::string>& lines) {
+        LineNr old = buf->store.line_count;
+        for (size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(ml_insert_line((LineNr)i, lines[i].c_str(), 0, FALSE), OK);
+        for (LineNr l = old; l > 0; --l) ml_remove_line((LineNr)lines.size() + l, FALSE);
+        ASSERT_EQ(buf->store.line_count, (LineNr)lines.size());
+    }
+    std::vector<std::string> lines() {
+        std::vector<std::string> v;
+        for (LineNr l = 1; l <= buf->store.line_count; ++l) v.push_back(ml_get(buf, l, FALSE));
+        return v;
+    }
+    void cursor(LineNr lnum, int col) {
+        win->cursor = {lnum, (ColNr)col};
+        win->valid = 0;
+    }
+};
+
+struct BufferWindowTest : ::testing::Test, BufferWindow {
+    void SetUp() override { open_buffer(FALSE); }
+    void TearDown() override { close_buffer(); }
+};
