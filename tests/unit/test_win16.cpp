@@ -336,7 +336,7 @@ TEST_F(Win16, MouseMessagesCarryClientCoordinatesAndFollowTheCapture) {
 
 // ---- The scrollbar control ----
 
-struct ScrollTest : Win16Test {
+struct ScrollbarControl : Win16Test {
     HWND frame = nullptr, bar = nullptr;
 
     // A vertical bar 16 x 200 at the frame's client origin (4, 24) on the
@@ -371,7 +371,7 @@ struct ScrollTest : Win16Test {
     }
 };
 
-TEST_F(ScrollTest, ClicksOnArrowsAndPageAreasSendTheirCodesThenEndScroll) {
+TEST_F(ScrollbarControl, ClicksOnArrowsAndPageAreasSendTheirCodesThenEndScroll) {
     struct Case {
         int32_t y;
         const char* want;
@@ -390,7 +390,7 @@ TEST_F(ScrollTest, ClicksOnArrowsAndPageAreasSendTheirCodesThenEndScroll) {
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);  // only SetScrollPos moves it
 }
 
-TEST_F(ScrollTest, DraggingTheThumbTracksPositionsAndReleasesAtTheLast) {
+TEST_F(ScrollbarControl, DraggingTheThumbTracksPositionsAndReleasesAtTheLast) {
     inject(pointer(HOST_EVENT_BUTTON_DOWN, 12, 24 + 100));
     inject(pointer(HOST_EVENT_MOTION, 12, 24 + 138));  // thumb start 130: (130 - 16) * 100 / 152
     inject(pointer(HOST_EVENT_MOTION, 30, 24 + 500));  // far below: the end
@@ -412,7 +412,7 @@ TEST_F(ScrollTest, DraggingTheThumbTracksPositionsAndReleasesAtTheLast) {
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 100000);
 }
 
-TEST_F(ScrollTest, AHeldArrowRepeatsAndAHorizontalBarSendsWmHScroll) {
+TEST_F(ScrollbarControl, AHeldArrowRepeatsAndAHorizontalBarSendsWmHScroll) {
     inject(pointer(HOST_EVENT_BUTTON_DOWN, 12, 24 + 5));
     uint32_t start = host_time_ms();
     MSG m;
