@@ -32,10 +32,10 @@ void opt_redraw_for(int flags) {
     if (flags & (OPT_REDRAW_STATUS | OPT_REDRAW_ALL))
         for (Window* w = first_window; w; w = w->next) w->redraw_status = TRUE;
     if ((flags & (OPT_REDRAW_BUFWIN | OPT_REDRAW_ALL)) && cur_window) {
-        // Nothing cached about the cursor's screen position can be trusted.
+        // Nothing cached about the cursor's screen position can be trusted;
+        // the top line is brought back to the cursor for the new value.
         cur_window->valid = 0;
-        // PENDING cursor cache: scr_scroll_to_cursor() - bring the top line
-        // back to the cursor for the new option value.
+        if (cur_window->height > 0) scr_scroll_to_cursor();
     }
     if ((flags & OPT_REDRAW_CLEAR) == OPT_REDRAW_CLEAR)
         scr_request_redraw(REDRAW_CLEAR);
