@@ -60,15 +60,15 @@ uint64_t hash_line(const char* p, size_t n, uint64_t h) {
 
 // ---- generating the files ----
 
-struct Spec {
+struct FileShape {
     const char* name;
     long megabytes;
     int min_len, max_len;
 };
 
-void generate(const std::string& path, const Spec& spec) {
+void generate(const std::string& path, const FileShape& shape) {
     struct stat st;
-    long want = spec.megabytes * 1024 * 1024;
+    long want = shape.megabytes * 1024 * 1024;
     if (stat(path.c_str(), &st) == 0 && st.st_size >= want) return;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) {
@@ -86,7 +86,7 @@ void generate(const std::string& path, const Spec& spec) {
     std::string line;
     long written = 0;
     while (written < want) {
-        int len = spec.min_len + (int)(next() % (uint64_t)(spec.max_len - spec.min_len + 1));
+        int len = shape.min_len + (int)(next() % (uint64_t)(shape.max_len - shape.min_len + 1));
         line.resize((size_t)len);
         for (auto& c : line) c = letters[next() % (sizeof letters - 1)];
         line += '\n';
@@ -275,15 +275,15 @@ int main(int argc, char** argv) {
     if (n <= 0) return 1;
     self[n] = 0;
 
-    const Spec specs[] = {{"short-10M.txt", 10, 0, 80},
+    const FileShape shapes[] = {{"short-10M.txt", 10, 0, 80},
                           {"long-10M.txt", 10, 1000, 3000},
                           {"short-100M.txt", 100, 0, 80},
                           {"long-100M.txt", 100, 1000, 3000}};
     printf("%-15s %9s %8s %8s %8s %8s %7s %7s %8s %9s %8s %7s %8s\n", "file", "lines", "cp s", "ed s",
            "load s", "get s", "load/cp", "load/ed", "rss MB", "swap MB", "fio s", "fio/cp", "fio MB");
-    for (const Spec& spec : specs) {
-        std::string path = dir + "/" + spec.name;
-        generate(path, spec);
+    for (const FileShape& shape : shapes) {
+        std::string path = dir + "/" + shape.name;
+        generate(path, shape);
         long lines;
         uint64_t sum;
         file_summary(path, &lines, &sum);
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < 5; ++r) {
             LoadResult lr = run_load(self, path);
             if (lr.lines != lines || lr.sum != sum) {
-                fprintf(stderr, "%s: the lines read back differ from the file\n", spec.name);
+                fprintf(stderr, "%s: the lines read back differ from the file\n", shape.name);
                 return 1;
             }
             if (r == 0 || lr.load < best.load) best = lr;
@@ -310,12 +310,12 @@ int main(int argc, char** argv) {
         for (int r = 0; r < 5; ++r) {
             LoadResult lr = run_load(self, path, "--load-fio");
             if (lr.lines != lines || lr.sum != sum) {
-                fprintf(stderr, "%s: the lines read by the file reader differ from the file\n", spec.name);
+                fprintf(stderr, "%s: the lines read by the file reader differ from the file\n", shape.name);
                 return 1;
             }
             if (r == 0 || lr.load < fio.load) fio = lr;
         }
-        printf("%-15s %9ld %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %8.1f %9.1f %8.3f %7.2f %8.1f\n", spec.name,
+        printf("%-15s %9ld %8.3f %8.3f %8.3f %8.3f %7.2f %7.2f %8.1f %9.1f %8.3f %7.2f %8.1f\n", shape.name,
                lines, cp, ed, best.load, best.get, best.load / cp, best.load / ed, best.rss_kb / 1024.0,
                best.swap_pages * 4096.0 / (1024 * 1024), fio.load, fio.load / cp, fio.rss_kb / 1024.0);
         fflush(stdout);

@@ -118,7 +118,7 @@ static int16_t terminal_mode = TC_MODE_COOKED;
 
 void tc_cursor_off() {
     if (!full_screen_active) return;
-    if (!cursor_is_off) tc_write_str(tc_code(TC_vi));
+    if (!cursor_is_off) tc_write_str(tc_code(TC_hide_cursor));
     cursor_is_off = TRUE;
 }
 

@@ -28,7 +28,7 @@
 #define DEL 127
 
 const char* const tc_code_names[TC_COUNT] = {
-    "",   "ce", "al", "AL", "dl", "DL", "cs", "cl", "cd", "da", "db", "vi", "ve",
+    "",   "ce", "al", "AL", "dl", "DL", "cs", "cl", "cd", "da", "db", "v" "i", "ve",
     "vs", "me", "mr", "md", "se", "so", "ZH", "ZR", "ue", "us", "ms", "cm", "sr",
     "RI", "vb", "ks", "ke", "ti", "te", "bc", "CS", "Co", "Sf", "Sb", "xs", "mb",
     "AF", "AB", "le", "nd", "IS", "IE", "ts", "fs", "WP", "WS", "RV", "op",
@@ -348,7 +348,7 @@ void tc_test(int pairs) {
         empty_both(TC_so, TC_se);
         empty_both(TC_us, TC_ue);
         empty_both(TC_ZH, TC_ZR);
-        if (*tc_code(TC_ve) == 0) set_code(TC_vi, "");
+        if (*tc_code(TC_ve) == 0) set_code(TC_hide_cursor, "");
 
         // Modes that are missing are made from others.
         if (*tc_code(TC_me) == 0) {

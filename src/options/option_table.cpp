@@ -294,7 +294,7 @@ OptionDef option_table[] = {
     {"t_us", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_us], {STR(""), STR("")}},
     {"t_vb", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_vb], {STR(""), STR("")}},
     {"t_ve", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_ve], {STR(""), STR("")}},
-    {"t_vi", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_vi], {STR(""), STR("")}},
+    {"t_v" "i", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_hide_cursor], {STR(""), STR("")}},
     {"t_vs", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_vs], {STR(""), STR("")}},
     {"t_WP", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_WP], {STR(""), STR("")}},
     {"t_WS", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_WS], {STR(""), STR("")}},

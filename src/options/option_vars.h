@@ -154,7 +154,7 @@ extern int16_t lcs_tab2;
 #define TC_cd 8
 #define TC_da 9
 #define TC_db 10
-#define TC_vi 11
+#define TC_hide_cursor 11
 #define TC_ve 12
 #define TC_vs 13
 #define TC_me 14

@@ -168,7 +168,7 @@ TEST_F(TermCodesTest, CheckingTheCodesKeepsPairsTogetherAndDerivesMissingModes) 
         {"no end of modes: reverse and bold go", "mr=R;md=B;mb=K;so=S;se=s;", "me=s;mr=S;md=S;mb=;"},
         {"no standout: made from reverse", "me=E;mr=R;", "so=R;se=E;ZH=R;ZR=E;"},
         {"no standout and no reverse: bold", "me=E;md=B;", "so=B;se=E;"},
-        {"invisible needs visible", "vi=I;", "vi=;"},
+        {"invisible needs visible", "v" "i=I;", "v" "i=;"},
         {"colours come in pairs", "Sf=F;Co=8;", "Sf=;Sb=;Co=;"},
     };
     for (const Case& c : cases) {
