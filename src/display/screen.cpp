@@ -538,6 +538,18 @@ void scr_goto(int row, int col) {
 
 static int colour_terminal() { return *tc_code(TC_Co) != 0; }
 
+// The highlight modes of an attribute: for a highlight-table attribute (above
+// 31) the terminal or colour-terminal entry that describes it, else the
+// attribute's own mode bits.
+static int attr_entries(int attr, HlgTermEntry** te, HlgCtermEntry** ce) {
+    if (attr <= 31) return attr;
+    if (colour_terminal())
+        *ce = hlg_cterm_entry(attr);
+    else
+        *te = hlg_term_entry(attr);
+    return *te ? (*te)->mode : *ce ? (*ce)->mode : 0;
+}
+
 void scr_start_attr(int attr) {
     current_attr = (int16_t)attr;
     if (attr == 0) return;
@@ -547,16 +559,9 @@ void scr_start_attr(int attr) {
         tc_write_str(code);
         return;
     }
-    int mode = attr;
     HlgTermEntry* te = nullptr;
     HlgCtermEntry* ce = nullptr;
-    if (attr > 31) {
-        if (colour_terminal())
-            ce = hlg_cterm_entry(attr);
-        else
-            te = hlg_term_entry(attr);
-        mode = te ? te->mode : ce ? ce->mode : 0;
-    }
+    int mode = attr_entries(attr, &te, &ce);
     if (mode & MODE_BOLD) tc_write_str(tc_code(TC_md));
     if (mode & MODE_STANDOUT) tc_write_str(tc_code(TC_so));
     if (mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_us));
@@ -579,16 +584,9 @@ void scr_stop_attr() {
         tc_write_str(code);
         return;
     }
-    int mode = attr;
     HlgTermEntry* te = nullptr;
     HlgCtermEntry* ce = nullptr;
-    if (attr > 31) {
-        if (colour_terminal())
-            ce = hlg_cterm_entry(attr);
-        else
-            te = hlg_term_entry(attr);
-        mode = te ? te->mode : ce ? ce->mode : 0;
-    }
+    int mode = attr_entries(attr, &te, &ce);
     if (mode & MODE_STANDOUT) tc_write_str(tc_code(TC_se));
     if (mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_ue));
     if (mode & MODE_ITALIC) tc_write_str(tc_code(TC_ZR));
