@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "owned_codes.h"
+
 #include <string>
 #include <vector>
 
@@ -23,23 +25,6 @@ namespace {
 const int ROWS = 10;
 const int COLS = 20;
 const int CTRL_V = 0x16;
-
-char* owned_codes[TC_COUNT];
-
-void store_code(int index, const char* value) {
-    char* copy = text_save(value);
-    mem_free(owned_codes[index]);
-    owned_codes[index] = copy;
-    term_codes[index] = copy;
-}
-
-void release_codes() {
-    for (int i = 0; i < TC_COUNT; ++i) {
-        mem_free(owned_codes[i]);
-        owned_codes[i] = nullptr;
-        term_codes[i] = nullptr;
-    }
-}
 
 // The buffer's text, read through the screen's line seam.
 std::vector<std::string> text;

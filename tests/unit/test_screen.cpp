@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "owned_codes.h"
+
 #include <string>
 
 #include "buffers/records.h"
@@ -14,24 +16,6 @@
 extern std::string gx_written;
 
 namespace {
-
-// Terminal codes owned by the test instead of the option code.
-char* owned_codes[TC_COUNT];
-
-void store_code(int index, const char* value) {
-    char* copy = text_save(value);
-    mem_free(owned_codes[index]);
-    owned_codes[index] = copy;
-    term_codes[index] = copy;
-}
-
-void release_codes() {
-    for (int i = 0; i < TC_COUNT; ++i) {
-        mem_free(owned_codes[i]);
-        owned_codes[i] = nullptr;
-        term_codes[i] = nullptr;
-    }
-}
 
 // Only the codes of built-in terminal `name`.
 void use_terminal(const char* name) {
