@@ -1,6 +1,8 @@
 // Reading files into buffers: formats, line ends, messages and the odd
 // files; file patterns as regular expressions; short buffer names.
 #include <gtest/gtest.h>
+
+#include "editor_state.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,23 +56,7 @@ struct Reader : TempDirTest {
         interrupt_pending = FALSE;
         startup_phase = 0;
         mp_keep_message(nullptr, 0);
-        while (Window* w = first_window) {
-            first_window = w->next;
-            mem_free(w);
-        }
-        while (Buffer* b = first_buffer) {
-            first_buffer = b->next;
-            if (b->store.block_file) ml_discard(b, TRUE);
-            mem_free(b->store.path);
-            mem_free(b->full_name);
-            mem_free(b->short_name);
-            opt_free_buffer_options(b);
-            mem_free(b);
-        }
-        last_window = nullptr;
-        last_buffer = nullptr;
-        cur_window = nullptr;
-        cur_buffer = nullptr;
+        free_windows_and_buffers();
         mem_free(home_dir);
         home_dir = nullptr;
         TempDirTest::TearDown();

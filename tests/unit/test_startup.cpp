@@ -1,5 +1,7 @@
 // The command line, file-name helpers and version report.
 #include <gtest/gtest.h>
+
+#include "editor_state.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,21 +54,7 @@ struct Editor : TempDirTest {
         path_free_list(arg_count, arg_list);
         arg_count = 0;
         arg_list = nullptr;
-        while (Window* w = first_window) {
-            first_window = w->next;
-            mem_free(w);
-        }
-        while (Buffer* b = first_buffer) {
-            first_buffer = b->next;
-            mem_free(b->full_name);
-            mem_free(b->short_name);
-            opt_free_buffer_options(b);
-            mem_free(b);
-        }
-        last_window = nullptr;
-        last_buffer = nullptr;
-        cur_window = nullptr;
-        cur_buffer = nullptr;
+        free_windows_and_buffers();
         mem_free(home_dir);
         home_dir = nullptr;
         TempDirTest::TearDown();
