@@ -1257,6 +1257,9 @@ int x11_next_event(int timeout_ms, HostEvent* ev) {
         if (timeout_ms >= 0) wait = std::max<int32_t>(0, timeout_ms - (int32_t)(host_time_ms() - start));
         if (wait == 0 && polled) return 0;
         flush_all();
+        // Writing may have read events into Xlib's queue: they are not on
+        // the connection any more.
+        if (XEventsQueued(dpy, QueuedAlready) > 0) continue;
         struct pollfd p[2];
         int n = 0;
         p[n++] = {ConnectionNumber(dpy), POLLIN, 0};
