@@ -18,7 +18,8 @@
 // private "KezClipboard" format and CF_TEXT), Ctrl-B a large one, Ctrl-V
 // reads the clipboard (logged as CLIP and CLIPK), Ctrl-X runs the shell
 // command of --shell through the DOS-shell stand-in and logs "SHELL
-// status", Ctrl-G rings the bell, Ctrl-Q ends the program.
+// status", Ctrl-F opens the font dialog and logs "FONT face", Ctrl-G
+// rings the bell, Ctrl-Q ends the program.
 #include <unistd.h>
 
 #include <cstdio>
@@ -153,6 +154,20 @@ void run_shell() {
     note("SHELL " + std::to_string(kernel_task_exit_status(task)));
 }
 
+// The font dialog: the chosen face is logged as "FONT face", or "FONT none".
+void choose_font() {
+    LOGFONT lf;
+    memset(&lf, 0, sizeof lf);
+    strcpy(lf.lfFaceName, "Fixedsys");
+    CHOOSEFONT cf;
+    memset(&cf, 0, sizeof cf);
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = frame;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT;
+    note(ChooseFont(&cf) ? std::string("FONT ") + lf.lfFaceName : "FONT none");
+}
+
 void control(WPARAM c) {
     switch (c) {
         case 'Y' - 64: put_clipboard("Kez probe clipboard \xE4"); break;
@@ -160,6 +175,7 @@ void control(WPARAM c) {
         case 'V' - 64: read_clipboard(); break;
         case 'X' - 64: run_shell(); break;
         case 'G' - 64: MessageBeep(0); break;
+        case 'F' - 64: choose_font(); break;
         case 'Q' - 64: DestroyWindow(frame); break;
     }
 }

@@ -170,6 +170,15 @@ def main():
                     literal=True)
         c.check("SGR pointer reports", got[:3] == ["LD 4,2", "MOVE 6,2", "LU 6,2"], repr(got))
 
+        # The scrollbar's track (192, 192, 192) in 24-bit colour.
+        coloured = t.run("capture-pane", "-e", "-p", "-t", "main")
+        c.check("24-bit colours with COLORTERM=truecolor", "48;2;192;192;192" in coloured, coloured[:300])
+
+        got = typed(t, "main", log, ["C-f"], ["C6"])
+        dialog = wait_for(lambda: "Fixedsys" in t.screen("main") and "Terminal" in t.screen("main"))
+        got = typed(t, "main", log, ["Down", "Enter"], ["FONT"])
+        c.check("the font dialog", dialog and "FONT Terminal" in got, repr(got) + t.screen("main"))
+
         since = len(log_lines(log))
         t.run("resize-window", "-t", "main", "-x", "100", "-y", "35")
         resized = wait_for(lambda: "SIZE 100 35" in new_lines(log, since) and "size 99x35" in t.screen("main"))
@@ -196,6 +205,13 @@ def main():
         c.check("the terminal is restored after the end", t.modes("main") == RESTORED and terminal_restored(after),
                 t.modes("main") + "\n" + read(after))
 
+        plain_log = os.path.join(tmp, "plain.log")
+        t.start("plain", "%s --log %s\nsleep 60\n" % (probe, plain_log), env=["KEZ_HOST=tty", "COLORTERM="])
+        shown = wait_for(lambda: "READY" in read(plain_log) and "size" in t.screen("plain"))
+        coloured = t.run("capture-pane", "-e", "-p", "-t", "plain")
+        c.check("the nearest of 256 colours without COLORTERM", shown and "48;5;250" in coloured, coloured[:300])
+        t.keys("plain", "C-q")
+
         for sig, code in (("TERM", "1"), ("HUP", "1"), ("SEGV", "139"), ("INT", "130")):
             name = "sig" + sig.lower()
             slog = os.path.join(tmp, name + ".log")
@@ -208,7 +224,9 @@ def main():
                     "%s --log %s\necho $? > %s\nstty -a > %s\nsleep 60\n"
                     % (slog, sig, slog, probe, slog, src, srest), env=["KEZ_HOST=tty"])
             done = wait_for(lambda: read(src).strip() and read(srest))
-            c.check("SIG%s ends the program (exit %s)" % (sig, code), done and read(src).strip() == code,
+            # Under the address sanitizer a fault ends with its report and 1.
+            c.check("SIG%s ends the program (exit %s)" % (sig, code),
+                    done and (read(src).strip() == code or (sig == "SEGV" and read(src).strip() == "1")),
                     "exit " + read(src) + "\n" + read(slog))
             if sig in ("TERM", "HUP"):
                 c.check("SIG%s is the end of the session" % sig, "ENDSESSION" in read(slog), read(slog))

@@ -151,6 +151,21 @@ def main():
         points = run(peek, "pixels", win, "395,150", "395,2").stdout.split()
         c.check("the scrollbar is drawn at the right edge", points and all(p != "#ffffff" for p in points), points)
 
+        # The font dialog: a window of its own listing the fixed-pitch
+        # families, the first ("Fixedsys") chosen; Down and Return pick the
+        # next one.
+        since = len(lines(log))
+        run("xdotool", "key", "ctrl+f")
+        dialog = wait_for(lambda: run("xdotool", "search", "--name", "^Font$").stdout.split())
+        if dialog:
+            run("xdotool", "windowfocus", "--sync", dialog[0])
+            run("xdotool", "key", "Down", "Return")
+        picked = wait_for(lambda: [l for l in lines(log)[since:] if l.startswith("FONT ")])
+        families = run("fc-list", ":spacing=mono", "family").stdout
+        c.check("the font dialog lists the fixed-pitch families", dialog and picked and picked[0] != "FONT none" and
+                picked[0][5:] in families, repr(picked))
+        run("xdotool", "windowfocus", "--sync", win)
+
         got = typed(["key", "ctrl+y"], ["C25", "COPIED"])
         text = run("xclip", "-selection", "clipboard", "-o").stdout
         c.check("another client reads the CLIPBOARD selection as UTF-8", text == "Kez probe clipboard \u00e4",

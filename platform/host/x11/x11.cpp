@@ -281,7 +281,7 @@ bool stale_size(const TopWindow* t, int32_t w, int32_t h) {
 // Window coordinates of a window into its top-level window's; null when the
 // window has no top-level window here.
 TopWindow* target(int32_t win, int32_t* ox, int32_t* oy) {
-    if (dead_connection) return nullptr;
+    if (!dpy || dead_connection) return nullptr;
     int32_t top = host_window_top(win, ox, oy);
     return top ? find_top(top) : nullptr;
 }
@@ -975,10 +975,31 @@ int x11_start(char* why, int why_len) {
     return 1;
 }
 
+// The end: everything given back to the server and to fontconfig.
 void x11_stop() {
     if (!dpy || dead_connection) return;
     flush_all();
-    XSync(dpy, False);
+    for (TopWindow& t : tops) {
+        if (t.xic) XDestroyIC(t.xic);
+        if (t.draw) XftDrawDestroy(t.draw);
+        if (t.pixmap) XFreePixmap(dpy, t.pixmap);
+        XDestroyWindow(dpy, t.xwin);
+    }
+    tops.clear();
+    for (FontEntry& f : fonts)
+        if (f.font) XftFontClose(dpy, f.font);
+    fonts.clear();
+    for (ColourEntry& c : colours) XftColorFree(dpy, visual, colormap, &c.xft);
+    colours.clear();
+    if (xim) XCloseIM(xim);
+    xim = nullptr;
+    XFreeCursor(dpy, blank_cursor);
+    XFreeGC(dpy, gc);
+    XFreeGC(dpy, xor_gc);
+    XDestroyWindow(dpy, helper);
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+    FcFini();
 }
 
 void x11_crash_stop() {}
@@ -990,7 +1011,7 @@ void x11_get_metrics(HostMetrics* m) {
 }
 
 void x11_window_changed(int32_t id) {
-    if (dead_connection) return;
+    if (!dpy || dead_connection) return;
     const HostWindow* hw = host_window(id);
     if (!hw || hw->parent) return;
     TopWindow* t = find_top(id);
@@ -1038,7 +1059,7 @@ void x11_window_destroyed(int32_t id) {
 
 void x11_activate(int32_t id) {
     TopWindow* t = find_top(id);
-    if (!t || dead_connection) return;
+    if (!t || !dpy || dead_connection) return;
     XRaiseWindow(dpy, t->xwin);
     if (t->mapped) XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
     else t->focus_wanted = true;
@@ -1231,6 +1252,7 @@ bool pump_x() {
 }
 
 int x11_next_event(int timeout_ms, HostEvent* ev) {
+    if (!dpy) return host_signal_event(ev);
     uint32_t start = host_time_ms();
     bool polled = false;
     for (;;) {
