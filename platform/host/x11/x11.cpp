@@ -845,6 +845,12 @@ void handle_event(XEvent* ev) {
             if (t) {
                 t->mapped = true;
                 add_dirty(t, 0, 0, t->w, t->h);
+                // Brought back from an icon by the window manager.
+                if (const HostWindow* hw = host_window(t->id); hw && hw->iconic) {
+                    HostEvent out = new_event(HOST_EVENT_RESTORE);
+                    out.window = t->id;
+                    queue_event(out);
+                }
                 if (t->focus_wanted) {
                     t->focus_wanted = false;
                     XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
