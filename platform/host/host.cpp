@@ -110,24 +110,44 @@ static void host_fail(const char* name, const char* why) {
     exit(2);
 }
 
+// Starts a host; a host that cannot start ends the process.
+static void start_or_fail(const HostBackend* host) {
+    char why[256] = "";
+    if (!host->start(why, sizeof why)) host_fail(host->name, why[0] ? why : "it failed to start");
+    current_host = host;
+}
+
 void host_select() {
     if (current_host) return;
     const char* want = getenv("KEZ_HOST");
-    const HostBackend* host = nullptr;
     if (want && *want) {
-        if (strcmp(want, "headless") == 0) host = &host_headless;
-        else if (strcmp(want, "tty") == 0 || strcmp(want, "x11") == 0)
-            host_fail(want, "this build has no such host yet");
-        else
+        if (strcmp(want, "headless") == 0) {
+            start_or_fail(&host_headless);
+        } else if (strcmp(want, "tty") == 0) {
+            start_or_fail(&host_tty);
+        } else if (strcmp(want, "x11") == 0) {
+#ifdef KEZ_HAVE_X11
+            start_or_fail(&host_x11);
+#else
+            host_fail(want, "not built with X11");
+#endif
+        } else {
             host_fail(want, "unknown host (use headless, tty or x11)");
+        }
     } else {
-        // x11 when a display is set, else tty on a terminal, else headless.
-        // Only the headless host exists in this build.
-        host = &host_headless;
+        // x11 when a display is set and opens, else tty on a terminal, else
+        // headless.
+        const char* display = getenv("DISPLAY");
+        (void)display;
+#ifdef KEZ_HAVE_X11
+        char why[256] = "";
+        if (display && *display && host_x11.start(why, sizeof why)) current_host = &host_x11;
+#endif
+        if (!current_host) {
+            if (isatty(0) && isatty(1)) start_or_fail(&host_tty);
+            else start_or_fail(&host_headless);
+        }
     }
-    char why[256] = "";
-    if (!host->start(why, sizeof why)) host_fail(host->name, why);
-    current_host = host;
     host_install_session_signals();
 }
 

@@ -29,6 +29,7 @@ enum HostEventKind {
     HOST_EVENT_DROP_FILES,    // files dropped at (x, y) on the desktop
     HOST_EVENT_END_OF_INPUT,  // the keyboard can give no more input (reported once)
     HOST_EVENT_CHILD,         // a child process ended (SIGCHLD)
+    HOST_EVENT_RESTORE,       // the user brought the minimised `window` back
 };
 
 // Modifier bits of key and pointer events.
@@ -162,6 +163,12 @@ struct HostBackend {
     // has ended.
     void (*command_begin)();
     void (*command_end)();
+
+    // A horizontal line one pixel high over the clipped rectangle `r`;
+    // hosts whose pixels are character cells draw it as the cells'
+    // underline, so that the text stays readable. Null: the line is filled
+    // as a rectangle.
+    void (*draw_hline)(int32_t win, const HostRect* r, uint32_t colour);
 };
 
 // Chooses the host by KEZ_HOST (headless, tty, x11) or, unset, by the
@@ -201,3 +208,7 @@ void host_install_session_signals();
 int host_signal_event(HostEvent* event);
 
 extern const HostBackend host_headless;
+extern const HostBackend host_tty;
+#ifdef KEZ_HAVE_X11
+extern const HostBackend host_x11;
+#endif

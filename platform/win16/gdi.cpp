@@ -74,6 +74,20 @@ void pixel_run(HDC hdc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF
     w16_fill(hdc, &r, colour);
 }
 
+// A line one pixel high from x1 to x2 (excluded): hosts with cells for
+// pixels underline the cells instead of filling them.
+void horizontal_line(HDC hdc, int32_t x1, int32_t x2, int32_t y, COLORREF colour) {
+    const HostBackend* host = host_get();
+    if (!host->draw_hline) {
+        pixel_run(hdc, x1, y, x2, y + 1, colour);
+        return;
+    }
+    RECT r = {x1, y, x2, y + 1};
+    int32_t win;
+    HostRect hr;
+    if (host_rect(hdc, &r, &win, &hr)) host->draw_hline(win, &hr, colour);
+}
+
 }  // namespace
 
 HFONT w16_system_font() {
@@ -269,8 +283,8 @@ BOOL LineTo(HDC hdc, int32_t x, int32_t y) {
     if (hdc->pen->pen_style == PS_NULL) return 1;
     COLORREF c = hdc->pen->colour;
     if (from.y == y) {
-        if (from.x < x) pixel_run(hdc, from.x, y, x, y + 1, c);
-        else if (from.x > x) pixel_run(hdc, x + 1, y, from.x + 1, y + 1, c);
+        if (from.x < x) horizontal_line(hdc, from.x, x, y, c);
+        else if (from.x > x) horizontal_line(hdc, x + 1, from.x + 1, y, c);
         return 1;
     }
     if (from.x == x) {

@@ -320,6 +320,9 @@ void handle_event(const HostEvent& ev) {
             input_ended = true;
             queue_input(make_msg(nullptr, WM_INPUTFAILED, 0, 0), INPUT_FIXED);
             break;
+        case HOST_EVENT_RESTORE:
+            if (HWND w = w16_by_host_id(ev.window)) ShowWindow(w, SW_RESTORE);
+            break;
         case HOST_EVENT_CHILD:
             // A started program ended: a waiting GetMessage returns.
             if (kernel_reap_tasks()) posted.push_back(make_msg(nullptr, WM_NULL, 0, 0));

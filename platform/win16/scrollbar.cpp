@@ -105,10 +105,35 @@ void draw_button(HDC hdc, const RECT& r, bool pressed) {
     if (r.right - r.left > 2 && r.bottom - r.top > 2) FrameRect(hdc, &r, (HBRUSH)(uintptr_t)(COLOR_WINDOWFRAME + 1));
 }
 
+// A bar one pixel thick (a terminal's cell): the arrows are characters
+// and the thumb a darker cell, so that each shows in a single cell.
+void paint_thin(HWND hwnd, HDC hdc, const Geometry& g) {
+    RECT all;
+    GetClientRect(hwnd, &all);
+    w16_fill(hdc, &all, GetSysColor(COLOR_SCROLLBAR));
+    if (g.arrow > 0) {
+        bool v = hwnd->sb.vertical;
+        SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(hdc, GetSysColor(hwnd->sb.pressed == SB_PART_ARROW1 ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+        TextOut(hdc, 0, 0, v ? "^" : "<", 1);
+        SetBkColor(hdc, GetSysColor(hwnd->sb.pressed == SB_PART_ARROW2 ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+        TextOut(hdc, v ? 0 : g.length - 1, v ? g.length - 1 : 0, v ? "v" : ">", 1);
+    }
+    if (g.thumb) {
+        RECT thumb = span(hwnd, g, g.thumb_start, g.thumb_start + g.thumb);
+        w16_fill(hdc, &thumb, GetSysColor(COLOR_BTNSHADOW));
+    }
+}
+
 void paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
     Geometry g = geometry(hwnd);
+    if (g.thickness == 1) {
+        paint_thin(hwnd, hdc, g);
+        EndPaint(hwnd, &ps);
+        return;
+    }
     RECT all;
     GetClientRect(hwnd, &all);
     w16_fill(hdc, &all, GetSysColor(COLOR_SCROLLBAR));

@@ -16,7 +16,6 @@ std::vector<W16Class*>& classes = *new std::vector<W16Class*>;
 int32_t next_window_id = 1;
 W16Window desktop;
 HostMetrics metrics;
-bool have_metrics;
 
 // Every window made before the host window is told its default size.
 constexpr int32_t DEFAULT_WIDTH = 640;
@@ -73,11 +72,9 @@ bool w16_is_window(HWND hwnd) {
     return std::find(w16_windows.begin(), w16_windows.end(), hwnd) != w16_windows.end();
 }
 
+// Asked each time: a terminal's screen changes its size.
 const HostMetrics* w16_metrics() {
-    if (!have_metrics) {
-        host_get()->get_metrics(&metrics);
-        have_metrics = true;
-    }
+    host_get()->get_metrics(&metrics);
     return &metrics;
 }
 

@@ -419,6 +419,7 @@ const HostBackend host_headless = {
     headless_message_box,
     headless_command_begin,
     headless_command_end,
+    nullptr,
 };
 
 // ---- Test interface ----

@@ -1,0 +1,26 @@
+// The Windows character set (Windows-1252) of the editor's bytes, and the
+// UTF-8 of terminals, X11 text and other programs' clipboards.
+#pragma once
+
+#include <cstdint>
+
+// The Unicode character of a byte of the Windows character set. The five
+// bytes the set leaves undefined stand for the control characters of the
+// same number, so that text passes through unchanged.
+uint32_t host_cp1252_to_unicode(uint8_t c);
+// The byte of a Unicode character; -1 when the set has no such character.
+int host_unicode_to_cp1252(uint32_t u);
+
+// Writes the UTF-8 form of `u` (1 to 4 bytes) and gives its length.
+int host_utf8_encode(uint32_t u, char* out);
+// Reads one UTF-8 character from `s` (at most `len` bytes): its length, 0
+// when the bytes end inside the character, -1 when the first byte does not
+// start a valid character.
+int host_utf8_decode(const char* s, int32_t len, uint32_t* u);
+
+// Whole texts, into malloc'd NUL-terminated copies (their length without
+// the NUL in *out_len). Characters the Windows set lacks become '?';
+// invalid UTF-8 bytes are taken as Windows-1252 bytes. Null when out of
+// memory.
+char* host_cp1252_to_utf8(const char* s, int32_t len, int32_t* out_len);
+char* host_utf8_to_cp1252(const char* s, int32_t len, int32_t* out_len);

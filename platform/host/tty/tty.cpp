@@ -1,0 +1,893 @@
+// The terminal host: the editor's windows drawn in a terminal.
+//
+// One pixel is one character cell: every font is 1 x 1, a scrollbar is one
+// column wide and a top-level window has neither border nor caption. Each
+// top-level window keeps its picture as a grid of cells (the byte drawn,
+// its colours, an underline); before the host waits for the next event the
+// visible windows are laid over each other as on a desktop, and only the
+// cells that differ from what the terminal shows are sent. The first
+// top-level window fills the terminal and follows its size.
+//
+// While the host runs the terminal is in raw mode on its alternate screen,
+// with the pointer reported (SGR), focus changes reported and the keypad in
+// application mode; every way out of the process gives the terminal back
+// as it was: the editor's exit, the end of the session, fatal signals,
+// and a stop (SIGTSTP) until the process goes on.
+#include <fcntl.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host/charset.h"
+#include "platform/host/tty/tty.h"
+
+namespace {
+
+// The terminal's own foreground or background colour.
+constexpr uint32_t TERMINAL_COLOUR = 0xFF000000;
+// How long the rest of an escape sequence may take to arrive; after that a
+// lone ESC is the Escape key.
+constexpr int32_t ESC_WAIT_MS = 50;
+// Window grids are kept within this many cells a side.
+constexpr int32_t MAX_SIDE = 4096;
+// Copies larger than this are not sent to the terminal's clipboard.
+constexpr size_t MAX_OSC52_BYTES = 100000;
+
+// Raw mode and the alternate screen, with the pointer (press, drag and
+// motion in SGR form), focus reports, the keypad in application mode, no
+// wrapping at the right edge and no text cursor (the window draws its own).
+constexpr char ENTER_SCREEN[] =
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b="
+    "\x1b[0m\x1b[2J";
+constexpr char LEAVE_SCREEN[] =
+    "\x1b[0m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+struct Cell {
+    uint32_t fg, bg;
+    uint8_t ch;
+    uint8_t underline;
+    bool operator==(const Cell& o) const { return fg == o.fg && bg == o.bg && ch == o.ch && underline == o.underline; }
+};
+
+constexpr Cell BLANK = {TERMINAL_COLOUR, TERMINAL_COLOUR, ' ', 0};
+
+// The picture of a top-level window's client area.
+struct Surface {
+    int32_t id;
+    int32_t w, h;
+    std::vector<Cell> cells;
+};
+
+struct ClipFormat {
+    bool text;
+    std::string name;
+    std::string data;
+};
+
+int in_fd = -1, out_fd = -1;
+struct termios saved_mode;
+bool have_saved_mode;
+volatile sig_atomic_t screen_entered;
+bool started;
+bool reenter_wanted;     // the screen was left for a message: back at the next drawing
+int32_t rows = 24, cols = 80;
+bool truecolor;
+
+std::vector<Surface> surfaces;  // bottom to top
+std::vector<Cell> shown;        // what the terminal shows, rows x cols
+bool shown_valid;
+bool dirty;
+int pending_bells;
+std::string out;
+
+std::deque<HostEvent> queued;
+std::string input;
+uint32_t input_since;
+bool input_ended;
+int command_depth;
+struct sigaction command_saved_int, command_saved_quit;
+
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t winch_flag, cont_flag;
+
+// The last size the main window was asked to take, and the size it had
+// then: asked once, so that a window that insists on its own size is left
+// alone until the terminal changes.
+int32_t asked_from_w = -1, asked_from_h = -1, asked_w = -1, asked_h = -1;
+bool check_main_size;
+bool suspend_wanted;
+
+std::vector<ClipFormat> clipboard;
+
+// ---- The terminal ----
+
+void write_all(int fd, const char* s, size_t len) {
+    while (len > 0) {
+        ssize_t n = write(fd, s, len);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                struct pollfd p = {fd, POLLOUT, 0};
+                poll(&p, 1, 100);
+                continue;
+            }
+            return;
+        }
+        s += n;
+        len -= (size_t)n;
+    }
+}
+
+void read_size() {
+    struct winsize ws;
+    if (ioctl(out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        cols = std::min<int32_t>(ws.ws_col, MAX_SIDE);
+        rows = std::min<int32_t>(ws.ws_row, MAX_SIDE);
+    }
+}
+
+void raw_mode() {
+    struct termios raw = saved_mode;
+    raw.c_iflag &= ~(tcflag_t)(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~(tcflag_t)OPOST;
+    raw.c_lflag &= ~(tcflag_t)(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~(tcflag_t)(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(in_fd, TCSADRAIN, &raw);
+}
+
+void enter_screen() {
+    if (screen_entered || in_fd < 0) return;
+    raw_mode();
+    write_all(out_fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+    screen_entered = 1;
+    reenter_wanted = false;
+    read_size();
+    shown.assign((size_t)rows * (size_t)cols, BLANK);
+    shown_valid = false;
+    dirty = true;
+    check_main_size = true;
+}
+
+// Only system calls: also used from signal handlers.
+void leave_screen_now() {
+    if (!screen_entered) return;
+    screen_entered = 0;
+    write_all(out_fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+    if (have_saved_mode) tcsetattr(in_fd, TCSADRAIN, &saved_mode);
+}
+
+void wake() {
+    if (wake_pipe[1] >= 0) {
+        char c = 1;
+        (void)!write(wake_pipe[1], &c, 1);
+    }
+}
+
+// ---- Signals ----
+
+void on_winch(int) {
+    int saved = errno;
+    winch_flag = 1;
+    wake();
+    errno = saved;
+}
+
+// Stopped from outside: the terminal is given back while the process
+// stands still, and taken again when it goes on.
+void on_tstp(int) {
+    int saved = errno;
+    bool was = screen_entered;
+    leave_screen_now();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    // Going on.
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_tstp;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (was) {
+        cont_flag = 1;
+        wake();
+    }
+    errno = saved;
+}
+
+void on_cont(int) {
+    int saved = errno;
+    cont_flag = 1;
+    wake();
+    errno = saved;
+}
+
+// Signals whose default action ends the process: the terminal is restored
+// first.
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS, SIGPIPE};
+
+void on_ending_signal(int sig) {
+    leave_screen_now();
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
+void install_signals() {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = on_winch;
+    sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = on_cont;
+    sigaction(SIGCONT, &sa, nullptr);
+    struct sigaction old;
+    sigaction(SIGTSTP, nullptr, &old);
+    if (old.sa_handler == SIG_DFL) {
+        sa.sa_handler = on_tstp;
+        sigaction(SIGTSTP, &sa, nullptr);
+    }
+    sa.sa_handler = on_ending_signal;
+    sa.sa_flags = 0;
+    for (int sig : ENDING_SIGNALS) {
+        sigaction(sig, nullptr, &old);
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) sigaction(sig, &sa, nullptr);
+    }
+}
+
+void at_exit() { leave_screen_now(); }
+
+// ---- Windows and their pictures ----
+
+Surface* find_surface(int32_t id) {
+    for (Surface& s : surfaces)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+// The window that fills the terminal: the first top-level window.
+Surface* main_surface() {
+    Surface* best = nullptr;
+    for (Surface& s : surfaces)
+        if (!best || s.id < best->id) best = &s;
+    return best;
+}
+
+void resize_surface(Surface* s, int32_t w, int32_t h) {
+    w = std::clamp<int32_t>(w, 0, MAX_SIDE);
+    h = std::clamp<int32_t>(h, 0, MAX_SIDE);
+    if (w == s->w && h == s->h) return;
+    std::vector<Cell> cells((size_t)w * (size_t)h, BLANK);
+    for (int32_t r = 0; r < std::min(h, s->h); ++r)
+        for (int32_t c = 0; c < std::min(w, s->w); ++c)
+            cells[(size_t)r * (size_t)w + (size_t)c] = s->cells[(size_t)r * (size_t)s->w + (size_t)c];
+    s->cells.swap(cells);
+    s->w = w;
+    s->h = h;
+}
+
+// The picture a window draws in, and the rectangle of the picture that the
+// clip rectangle (window coordinates) leaves; `ox`, `oy` turn window into
+// picture coordinates. Null when nothing can be drawn.
+Surface* target(int32_t win, const HostRect* clip, int32_t* ox, int32_t* oy, HostRect* area) {
+    int32_t top = host_window_top(win, ox, oy);
+    Surface* s = top ? find_surface(top) : nullptr;
+    if (!s) return nullptr;
+    *area = {0, 0, s->w, s->h};
+    if (clip) {
+        area->left = std::max(area->left, clip->left + *ox);
+        area->top = std::max(area->top, clip->top + *oy);
+        area->right = std::min(area->right, clip->right + *ox);
+        area->bottom = std::min(area->bottom, clip->bottom + *oy);
+    }
+    if (area->left >= area->right || area->top >= area->bottom) return nullptr;
+    dirty = true;
+    return s;
+}
+
+Cell& cell(Surface* s, int32_t row, int32_t col) { return s->cells[(size_t)row * (size_t)s->w + (size_t)col]; }
+
+void queue_event(const HostEvent& ev) { queued.push_back(ev); }
+
+// Asks the main window to fill the terminal, unless it was asked already
+// from the size it has.
+void fit_main_window() {
+    Surface* s = main_surface();
+    const HostWindow* w = s ? host_window(s->id) : nullptr;
+    if (!w || !w->visible || w->iconic) return;
+    if (w->w == cols && w->h == rows) return;
+    if (w->w == asked_from_w && w->h == asked_from_h && asked_w == cols && asked_h == rows) return;
+    asked_from_w = w->w;
+    asked_from_h = w->h;
+    asked_w = cols;
+    asked_h = rows;
+    HostEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.kind = HOST_EVENT_RESIZE;
+    ev.window = s->id;
+    ev.w = cols;
+    ev.h = rows;
+    queue_event(ev);
+}
+
+// ---- Drawing on the terminal ----
+
+void colour_code(std::string& o, uint32_t colour, bool background) {
+    char buf[32];
+    if (colour == TERMINAL_COLOUR) {
+        o += background ? "49" : "39";
+        return;
+    }
+    int r = (int)(colour & 0xFF), g = (int)((colour >> 8) & 0xFF), b = (int)((colour >> 16) & 0xFF);
+    if (truecolor) snprintf(buf, sizeof buf, "%d;2;%d;%d;%d", background ? 48 : 38, r, g, b);
+    else snprintf(buf, sizeof buf, "%d;5;%d", background ? 48 : 38, tty_colour_256(colour));
+    o += buf;
+}
+
+// The desktop as the terminal should show it: the visible top-level
+// windows over each other, the last activated on top.
+void compose(std::vector<Cell>& frame) {
+    frame.assign((size_t)rows * (size_t)cols, BLANK);
+    for (Surface& s : surfaces) {
+        const HostWindow* w = host_window(s.id);
+        if (!w || !w->visible || w->iconic) continue;
+        for (int32_t r = 0; r < s.h; ++r) {
+            int32_t y = w->y + r;
+            if (y < 0 || y >= rows) continue;
+            for (int32_t c = 0; c < s.w; ++c) {
+                int32_t x = w->x + c;
+                if (x < 0 || x >= cols) continue;
+                frame[(size_t)y * (size_t)cols + (size_t)x] = cell(&s, r, c);
+            }
+        }
+    }
+}
+
+// Sends what changed since the terminal was last drawn, and the bells.
+void render() {
+    if (!started) return;
+    if (!screen_entered) {
+        if (!reenter_wanted || command_depth > 0) return;
+        enter_screen();
+    }
+    if (dirty || !shown_valid) {
+        static std::vector<Cell> frame;
+        compose(frame);
+        out.clear();
+        int32_t at_row = -1, at_col = -1;
+        bool attrs_known = false;
+        Cell pen = BLANK;
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t c = 0; c < cols; ++c) {
+                size_t i = (size_t)r * (size_t)cols + (size_t)c;
+                const Cell& want = frame[i];
+                if (shown_valid && shown[i] == want) continue;
+                if (r != at_row || c != at_col) {
+                    char buf[32];
+                    snprintf(buf, sizeof buf, "\x1b[%d;%dH", r + 1, c + 1);
+                    out += buf;
+                }
+                if (!attrs_known || want.fg != pen.fg || want.bg != pen.bg || want.underline != pen.underline) {
+                    out += "\x1b[0;";
+                    if (want.underline) out += "4;";
+                    colour_code(out, want.fg, false);
+                    out += ';';
+                    colour_code(out, want.bg, true);
+                    out += 'm';
+                    pen = want;
+                    attrs_known = true;
+                }
+                uint32_t u = host_cp1252_to_unicode(want.ch);
+                if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
+                char utf8[4];
+                out.append(utf8, (size_t)host_utf8_encode(u, utf8));
+                at_row = r;
+                at_col = c + 1 < cols ? c + 1 : -1;
+                shown[i] = want;
+            }
+        }
+        if (attrs_known) out += "\x1b[0m";
+        shown_valid = true;
+        dirty = false;
+        for (; pending_bells > 0; --pending_bells) out += '\a';
+        write_all(out_fd, out.data(), out.size());
+    } else if (pending_bells > 0) {
+        for (; pending_bells > 0; --pending_bells) write_all(out_fd, "\a", 1);
+    }
+}
+
+// Suspends the process while the main window is minimised (":stop"), and
+// brings the window back when the process goes on.
+void suspend() {
+    suspend_wanted = false;
+    Surface* s = main_surface();
+    if (!s) return;
+    bool was = screen_entered;
+    leave_screen_now();
+    struct sigaction old, dfl;
+    memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &old);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &old, nullptr);
+    cont_flag = 0;
+    if (was) enter_screen();
+    HostEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.kind = HOST_EVENT_RESTORE;
+    ev.window = s->id;
+    queue_event(ev);
+}
+
+// The flags set by signals and window changes, turned into events.
+void take_flags() {
+    if (winch_flag) {
+        winch_flag = 0;
+        int32_t old_rows = rows, old_cols = cols;
+        read_size();
+        if (rows != old_rows || cols != old_cols) {
+            if (screen_entered) {
+                shown.assign((size_t)rows * (size_t)cols, BLANK);
+                shown_valid = false;
+                write_all(out_fd, "\x1b[0m\x1b[2J", 8);
+            }
+            dirty = true;
+            check_main_size = true;
+        }
+    }
+    if (cont_flag) {
+        cont_flag = 0;
+        // The shell may have changed the terminal while the process stood.
+        if (screen_entered && command_depth == 0) {
+            screen_entered = 0;
+            enter_screen();
+        }
+        winch_flag = 1;
+    }
+    if (suspend_wanted && command_depth == 0) suspend();
+    if (check_main_size) {
+        check_main_size = false;
+        fit_main_window();
+    }
+}
+
+// The next event already known, without reading the terminal.
+bool take_event(HostEvent* ev) {
+    if (host_signal_event(ev)) return true;
+    take_flags();
+    if (!queued.empty()) {
+        *ev = queued.front();
+        queued.pop_front();
+        return true;
+    }
+    while (command_depth == 0 && !input.empty()) {
+        bool timed_out = (int32_t)(host_time_ms() - input_since) >= ESC_WAIT_MS;
+        int produced;
+        int used = tty_decode_input(input.data(), (int)input.size(), timed_out, ev, &produced);
+        if (used <= 0) break;
+        input.erase(0, (size_t)used);
+        input_since = host_time_ms();
+        if (produced) {
+            if (ev->kind == HOST_EVENT_FOCUS) {
+                Surface* s = main_surface();
+                if (!s) continue;
+                ev->window = s->id;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads what the terminal has sent.
+void read_input() {
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(in_fd, buf, sizeof buf);
+        if (n > 0) {
+            if (input.empty()) input_since = host_time_ms();
+            input.append(buf, (size_t)n);
+            if ((size_t)n < sizeof buf) return;
+            continue;
+        }
+        if (n < 0 && (errno == EINTR)) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        // The terminal is gone: the keyboard can give no more.
+        input_ended = true;
+        HostEvent ev;
+        memset(&ev, 0, sizeof ev);
+        ev.kind = HOST_EVENT_END_OF_INPUT;
+        queue_event(ev);
+        return;
+    }
+}
+
+// ---- The backend ----
+
+int open_terminal(int fd, char* why, int why_len) {
+    int own = -1;
+    if (isatty(fd)) own = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    else own = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (own < 0) snprintf(why, (size_t)why_len, "no terminal (%s)", strerror(errno));
+    return own;
+}
+
+int tty_start(char* why, int why_len) {
+    if (started) return 1;
+    in_fd = open_terminal(0, why, why_len);
+    if (in_fd < 0) return 0;
+    out_fd = isatty(1) ? fcntl(1, F_DUPFD_CLOEXEC, 3) : fcntl(in_fd, F_DUPFD_CLOEXEC, 3);
+    if (out_fd < 0 || tcgetattr(in_fd, &saved_mode) != 0) {
+        snprintf(why, (size_t)why_len, "cannot use the terminal (%s)", strerror(errno));
+        if (out_fd >= 0) close(out_fd);
+        close(in_fd);
+        in_fd = out_fd = -1;
+        return 0;
+    }
+    fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
+    have_saved_mode = true;
+    const char* colorterm = getenv("COLORTERM");
+    truecolor = colorterm && (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0);
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    install_signals();
+    static bool exit_hook;
+    if (!exit_hook) atexit(at_exit);
+    exit_hook = true;
+    started = true;
+    read_size();
+    enter_screen();
+    return 1;
+}
+
+void tty_stop() {
+    render();
+    leave_screen_now();
+    reenter_wanted = false;
+}
+
+void tty_crash_stop() { leave_screen_now(); }
+
+void tty_get_metrics(HostMetrics* m) {
+    *m = HostMetrics{cols, rows, 0, 0, 0, 1, 1, 0, 96, 96};
+}
+
+void tty_window_changed(int32_t id) {
+    const HostWindow* w = host_window(id);
+    if (!w) return;
+    dirty = true;
+    if (w->parent) return;
+    Surface* s = find_surface(id);
+    if (!s) {
+        surfaces.push_back(Surface{id, 0, 0, {}});
+        s = &surfaces.back();
+    }
+    resize_surface(s, w->w, w->h);
+    if (s == main_surface()) {
+        check_main_size = true;
+        if (w->iconic) suspend_wanted = true;
+    }
+}
+
+void tty_window_destroyed(int32_t id) {
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        if (surfaces[i].id == id) {
+            surfaces.erase(surfaces.begin() + (long)i);
+            break;
+        }
+    }
+    dirty = true;
+}
+
+void tty_activate(int32_t id) {
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+        if (surfaces[i].id == id) {
+            Surface s = std::move(surfaces[i]);
+            surfaces.erase(surfaces.begin() + (long)i);
+            surfaces.push_back(std::move(s));
+            dirty = true;
+            return;
+        }
+    }
+}
+
+void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, int32_t font, uint32_t fg,
+                   uint32_t bg, int16_t opaque, const HostRect* clip) {
+    int32_t ox, oy;
+    HostRect a;
+    Surface* s = target(win, clip, &ox, &oy, &a);
+    if (!s) return;
+    int32_t row = y + oy;
+    if (row < a.top || row >= a.bottom) return;
+    for (int32_t i = 0; i < len; ++i) {
+        int32_t col = x + ox + i;
+        if (col < a.left || col >= a.right) continue;
+        Cell& c = cell(s, row, col);
+        c.ch = (uint8_t)text[i];
+        c.fg = fg;
+        if (opaque) c.bg = bg;
+        c.underline = 0;
+    }
+}
+
+void tty_fill_rect(int32_t win, const HostRect* r, uint32_t colour) {
+    int32_t ox, oy;
+    HostRect a;
+    Surface* s = target(win, r, &ox, &oy, &a);
+    if (!s) return;
+    for (int32_t row = a.top; row < a.bottom; ++row)
+        for (int32_t col = a.left; col < a.right; ++col) cell(s, row, col) = Cell{colour, colour, ' ', 0};
+}
+
+void tty_invert_rect(int32_t win, const HostRect* r) {
+    int32_t ox, oy;
+    HostRect a;
+    Surface* s = target(win, r, &ox, &oy, &a);
+    if (!s) return;
+    for (int32_t row = a.top; row < a.bottom; ++row) {
+        for (int32_t col = a.left; col < a.right; ++col) {
+            Cell& c = cell(s, row, col);
+            // The terminal's own colours are taken as black on white.
+            uint32_t fg = c.fg == TERMINAL_COLOUR ? 0 : c.fg;
+            uint32_t bg = c.bg == TERMINAL_COLOUR ? 0xFFFFFF : c.bg;
+            c.fg = fg ^ 0xFFFFFF;
+            c.bg = bg ^ 0xFFFFFF;
+        }
+    }
+}
+
+void tty_scroll_rect(int32_t win, const HostRect* r, int32_t dx, int32_t dy) {
+    int32_t ox, oy;
+    HostRect a;
+    Surface* s = target(win, r, &ox, &oy, &a);
+    if (!s) return;
+    int32_t w = a.right - a.left, h = a.bottom - a.top;
+    std::vector<Cell> old((size_t)w * (size_t)h);
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t col = 0; col < w; ++col) old[(size_t)row * (size_t)w + (size_t)col] = cell(s, a.top + row, a.left + col);
+    for (int32_t row = 0; row < h; ++row) {
+        for (int32_t col = 0; col < w; ++col) {
+            int32_t to_row = row + dy, to_col = col + dx;
+            if (to_row < 0 || to_row >= h || to_col < 0 || to_col >= w) continue;
+            cell(s, a.top + to_row, a.left + to_col) = old[(size_t)row * (size_t)w + (size_t)col];
+        }
+    }
+}
+
+void tty_draw_hline(int32_t win, const HostRect* r, uint32_t colour) {
+    int32_t ox, oy;
+    HostRect a;
+    Surface* s = target(win, r, &ox, &oy, &a);
+    if (!s) return;
+    for (int32_t row = a.top; row < a.bottom; ++row)
+        for (int32_t col = a.left; col < a.right; ++col) cell(s, row, col).underline = 1;
+}
+
+void tty_flush() { render(); }
+
+struct TtyFace {
+    const char* face;
+    uint8_t charset;
+};
+
+// Every face is the terminal's own font.
+constexpr TtyFace FACES[] = {{"Fixedsys", 0}, {"Terminal", 255}};
+
+int32_t tty_enum_fonts(HostFontInfo* out_fonts, int32_t max) {
+    int32_t n = 0;
+    for (const TtyFace& f : FACES) {
+        if (n == max) break;
+        snprintf(out_fonts[n].face, sizeof out_fonts[n].face, "%s", f.face);
+        out_fonts[n].fixed_pitch = 1;
+        out_fonts[n].charset = f.charset;
+        ++n;
+    }
+    return n;
+}
+
+int32_t tty_open_font(const char* face, int32_t height, int32_t width, int32_t weight, int16_t italic,
+                      HostFontMetrics* m) {
+    memset(m, 0, sizeof *m);
+    m->height = 1;
+    m->ascent = 1;
+    m->ave_width = 1;
+    m->max_width = 1;
+    m->fixed_pitch = 1;
+    m->charset = face && strcasecmp(face, "Terminal") == 0 ? 255 : 0;
+    snprintf(m->face, sizeof m->face, "%s", face && *face ? face : "Fixedsys");
+    return 1;
+}
+
+void tty_close_font(int32_t font) {}
+
+int tty_next_event(int timeout_ms, HostEvent* ev) {
+    uint32_t start = host_time_ms();
+    bool polled = false;
+    for (;;) {
+        if (take_event(ev)) return 1;
+        int32_t wait = -1;
+        if (timeout_ms >= 0) wait = std::max<int32_t>(0, timeout_ms - (int32_t)(host_time_ms() - start));
+        if (wait == 0 && polled) return 0;
+        int32_t poll_wait = wait;
+        if (!input.empty() && command_depth == 0) {
+            int32_t left = std::max<int32_t>(0, ESC_WAIT_MS - (int32_t)(host_time_ms() - input_since));
+            poll_wait = poll_wait < 0 ? left : std::min(poll_wait, left);
+        }
+        render();
+        struct pollfd p[3];
+        int n = 0, key_index = -1;
+        if (host_signal_pipe[0] >= 0) p[n++] = {host_signal_pipe[0], POLLIN, 0};
+        if (wake_pipe[0] >= 0) p[n++] = {wake_pipe[0], POLLIN, 0};
+        if (command_depth == 0 && !input_ended && in_fd >= 0) {
+            key_index = n;
+            p[n++] = {in_fd, POLLIN, 0};
+        }
+        int r = poll(p, (nfds_t)n, poll_wait);
+        polled = true;
+        if (r < 0 && errno != EINTR) return 0;
+        if (r <= 0) continue;
+        if (wake_pipe[0] >= 0) {
+            char drain[64];
+            while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+            }
+        }
+        if (key_index >= 0 && p[key_index].revents) read_input();
+    }
+}
+
+void tty_keyboard_closed() {}
+
+void tty_set_pointer(int32_t x, int32_t y) {}
+void tty_show_pointer(int16_t show) {}
+
+const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The terminal's clipboard gets the text too (OSC 52), where the terminal
+// allows it.
+void send_to_terminal_clipboard(const char* data, int32_t len) {
+    int32_t utf8_len;
+    char* utf8 = host_cp1252_to_utf8(data, len, &utf8_len);
+    if (!utf8) return;
+    if ((size_t)utf8_len <= MAX_OSC52_BYTES && screen_entered) {
+        std::string seq = "\x1b]52;c;";
+        for (int32_t i = 0; i < utf8_len; i += 3) {
+            uint32_t v = (uint32_t)(uint8_t)utf8[i] << 16;
+            if (i + 1 < utf8_len) v |= (uint32_t)(uint8_t)utf8[i + 1] << 8;
+            if (i + 2 < utf8_len) v |= (uint8_t)utf8[i + 2];
+            seq += BASE64[(v >> 18) & 63];
+            seq += BASE64[(v >> 12) & 63];
+            seq += i + 1 < utf8_len ? BASE64[(v >> 6) & 63] : '=';
+            seq += i + 2 < utf8_len ? BASE64[v & 63] : '=';
+        }
+        seq += "\x1b\\";
+        write_all(out_fd, seq.data(), seq.size());
+    }
+    free(utf8);
+}
+
+void tty_clip_put(const HostClipItem* items, int32_t count) {
+    clipboard.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        clipboard.push_back(ClipFormat{items[i].name == nullptr, items[i].name ? items[i].name : "",
+                                       std::string(items[i].data, (size_t)items[i].len)});
+        if (!items[i].name) send_to_terminal_clipboard(items[i].data, items[i].len);
+    }
+}
+
+const ClipFormat* find_clip(const char* name) {
+    for (const ClipFormat& f : clipboard)
+        if (name ? !f.text && strcasecmp(f.name.c_str(), name) == 0 : f.text) return &f;
+    return nullptr;
+}
+
+int tty_clip_get(const char* name, char** data, int32_t* len) {
+    const ClipFormat* f = find_clip(name);
+    if (!f) return 0;
+    *data = (char*)malloc(f->data.size() + 1);
+    if (!*data) return 0;
+    memcpy(*data, f->data.data(), f->data.size());
+    (*data)[f->data.size()] = 0;
+    *len = (int32_t)f->data.size();
+    return 1;
+}
+
+int tty_clip_has(const char* name) { return find_clip(name) != nullptr; }
+
+void tty_bell() { ++pending_bells; }
+
+// The text goes to the terminal's normal screen, where it is still seen
+// after the editor ends; the window comes back at the next drawing.
+int tty_message_box(const char* text, const char* caption, uint32_t type) {
+    bool was = screen_entered;
+    render();
+    leave_screen_now();
+    size_t len = strlen(text);
+    int fd = out_fd >= 0 ? out_fd : 2;
+    write_all(fd, text, len);
+    if (len == 0 || text[len - 1] != '\n') write_all(fd, "\n", 1);
+    if (was) reenter_wanted = true;
+    return 1;  // IDOK
+}
+
+// A shell command has the terminal as the user left it: normal screen,
+// cooked mode, and Ctrl-C and Ctrl-\ for the command only.
+void tty_command_begin() {
+    if (command_depth++ > 0) return;
+    render();
+    bool was = screen_entered || reenter_wanted;
+    leave_screen_now();
+    reenter_wanted = was;
+    struct sigaction ignore;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &command_saved_int);
+    sigaction(SIGQUIT, &ignore, &command_saved_quit);
+}
+
+void tty_command_end() {
+    if (command_depth == 0 || --command_depth > 0) return;
+    sigaction(SIGINT, &command_saved_int, nullptr);
+    sigaction(SIGQUIT, &command_saved_quit, nullptr);
+    if (reenter_wanted) enter_screen();
+    // The command may have read what was typed ahead; what is left stays.
+    winch_flag = 1;
+    wake();
+}
+
+}  // namespace
+
+const HostBackend host_tty = {
+    "tty",
+    0,
+    tty_start,
+    tty_stop,
+    tty_crash_stop,
+    tty_get_metrics,
+    tty_window_changed,
+    tty_window_destroyed,
+    tty_activate,
+    tty_draw_text,
+    tty_fill_rect,
+    tty_invert_rect,
+    tty_scroll_rect,
+    tty_flush,
+    tty_enum_fonts,
+    tty_open_font,
+    tty_close_font,
+    tty_next_event,
+    tty_keyboard_closed,
+    tty_set_pointer,
+    tty_show_pointer,
+    tty_clip_put,
+    tty_clip_get,
+    tty_clip_has,
+    tty_bell,
+    tty_message_box,
+    tty_command_begin,
+    tty_command_end,
+    tty_draw_hline,
+};

@@ -1,0 +1,371 @@
+// What the terminal sends, as the key presses, characters, pointer and
+// focus events a Windows keyboard and mouse would give.
+//
+// Printable ASCII becomes the key of the US layout that types it (with
+// Shift where that layout needs it), so that the Windows layer's
+// TranslateMessage makes the character; control characters are Ctrl with
+// their letter; other characters arrive as typed characters. The escape
+// sequences of xterm and its relatives (CSI and SS3, with the modifier
+// parameter), the Linux console's function keys, the keypad in application
+// mode, xterm's and fixterms' forms of modified keys, SGR mouse reports and
+// focus reports are understood; ESC before a key is Alt.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/charset.h"
+#include "platform/host/tty/tty.h"
+#include "platform/win16/w16types.h"
+
+namespace {
+
+constexpr char ESC = 0x1B;
+
+struct PunctKey {
+    char plain, shifted;
+    int16_t vk;
+};
+
+// The punctuation keys of the US layout.
+constexpr PunctKey PUNCT_KEYS[] = {
+    {';', ':', VK_OEM_1},     {'=', '+', VK_OEM_PLUS},   {',', '<', VK_OEM_COMMA},
+    {'-', '_', VK_OEM_MINUS}, {'.', '>', VK_OEM_PERIOD}, {'/', '?', VK_OEM_2},
+    {'`', '~', VK_OEM_3},     {'[', '{', VK_OEM_4},      {'\\', '|', VK_OEM_5},
+    {']', '}', VK_OEM_6},     {'\'', '"', VK_OEM_7},
+};
+
+constexpr char SHIFTED_DIGITS[] = ")!@#$%^&*(";
+
+void key_press(HostEvent* ev, int vk, int16_t mods, int ch) {
+    memset(ev, 0, sizeof *ev);
+    ev->kind = HOST_EVENT_KEY_PRESS;
+    ev->vk = (int16_t)vk;
+    ev->mods = mods;
+    ev->ch = (int16_t)ch;
+}
+
+// The key of an ASCII character, with the modifiers it is typed with.
+void ascii_key(int c, int16_t mods, HostEvent* ev) {
+    switch (c) {
+        case 0x00: key_press(ev, VK_SPACE, mods | HOST_MOD_CTRL, ' '); return;
+        case 0x08: key_press(ev, 'H', mods | HOST_MOD_CTRL, 'h'); return;
+        case 0x09: key_press(ev, VK_TAB, mods, '\t'); return;
+        case 0x0A: key_press(ev, 'J', mods | HOST_MOD_CTRL, 'j'); return;
+        case 0x0D: key_press(ev, VK_RETURN, mods, '\r'); return;
+        case 0x1B: key_press(ev, VK_ESCAPE, mods, 0x1B); return;
+        case 0x1C: key_press(ev, VK_OEM_5, mods | HOST_MOD_CTRL, '\\'); return;
+        case 0x1D: key_press(ev, VK_OEM_6, mods | HOST_MOD_CTRL, ']'); return;
+        case 0x1E: key_press(ev, '6', mods | HOST_MOD_CTRL, '6'); return;
+        case 0x1F: key_press(ev, VK_OEM_MINUS, mods | HOST_MOD_CTRL, '-'); return;
+        case 0x20: key_press(ev, VK_SPACE, mods, ' '); return;
+        case 0x7F: key_press(ev, VK_BACK, mods, '\b'); return;
+    }
+    if (c < 0x20) {
+        key_press(ev, 'A' + c - 1, mods | HOST_MOD_CTRL, 'a' + c - 1);
+        return;
+    }
+    if (c >= 'a' && c <= 'z') {
+        key_press(ev, c - 32, mods, c);
+        return;
+    }
+    if (c >= 'A' && c <= 'Z') {
+        key_press(ev, c, mods | HOST_MOD_SHIFT, c);
+        return;
+    }
+    if (c >= '0' && c <= '9') {
+        key_press(ev, c, mods, c);
+        return;
+    }
+    for (int i = 0; i < 10; ++i) {
+        if (SHIFTED_DIGITS[i] == c) {
+            key_press(ev, '0' + i, mods | HOST_MOD_SHIFT, c);
+            return;
+        }
+    }
+    for (const PunctKey& k : PUNCT_KEYS) {
+        if (k.plain == c) {
+            key_press(ev, k.vk, mods, c);
+            return;
+        }
+        if (k.shifted == c) {
+            key_press(ev, k.vk, mods | HOST_MOD_SHIFT, c);
+            return;
+        }
+    }
+    key_press(ev, 0, mods, c);
+}
+
+// A character outside ASCII: typed as itself when the Windows set has it.
+bool typed_char(uint32_t u, HostEvent* ev) {
+    int c = host_unicode_to_cp1252(u);
+    if (c < 0) return false;
+    memset(ev, 0, sizeof *ev);
+    ev->kind = HOST_EVENT_CHAR;
+    ev->ch = (int16_t)c;
+    return true;
+}
+
+// The modifier parameter of xterm's sequences: 1 + Shift 1, Alt 2, Ctrl 4,
+// Meta 8 (taken as Alt).
+int16_t modifiers(int param) {
+    if (param < 2) return 0;
+    int bits = param - 1;
+    int16_t mods = 0;
+    if (bits & 1) mods |= HOST_MOD_SHIFT;
+    if (bits & (2 | 8)) mods |= HOST_MOD_ALT;
+    if (bits & 4) mods |= HOST_MOD_CTRL;
+    return mods;
+}
+
+// The key of a "CSI n ~" sequence; 0 for none.
+int tilde_key(int n) {
+    switch (n) {
+        case 1: case 7: return VK_HOME;
+        case 2: return VK_INSERT;
+        case 3: return VK_DELETE;
+        case 4: case 8: return VK_END;
+        case 5: return VK_PRIOR;
+        case 6: return VK_NEXT;
+        case 11: case 12: case 13: case 14: case 15: return VK_F1 + n - 11;
+        case 17: case 18: case 19: case 20: case 21: return VK_F1 + 5 + n - 17;
+        case 23: case 24: case 25: case 26: return VK_F1 + 10 + n - 23;
+        case 28: case 29: return VK_F1 + 14 + n - 28;
+        case 31: case 32: case 33: case 34: return VK_F1 + 16 + n - 31;
+    }
+    return 0;
+}
+
+// The key of a final letter of CSI or SS3 (cursor keys, Home, End, F1-F4);
+// 0 for none.
+int letter_key(char c) {
+    switch (c) {
+        case 'A': return VK_UP;
+        case 'B': return VK_DOWN;
+        case 'C': return VK_RIGHT;
+        case 'D': return VK_LEFT;
+        case 'H': return VK_HOME;
+        case 'F': return VK_END;
+        case 'E': return VK_CLEAR;  // the keypad's middle key without Num Lock
+        case 'P': return VK_F1;
+        case 'Q': return VK_F1 + 1;
+        case 'R': return VK_F1 + 2;
+        case 'S': return VK_F1 + 3;
+    }
+    return 0;
+}
+
+// The keypad in application mode (SS3 and a letter); false for no keypad key.
+bool keypad_key(char c, int16_t mods, HostEvent* ev) {
+    if (c >= 'p' && c <= 'y') {
+        key_press(ev, VK_NUMPAD0 + (c - 'p'), mods, '0' + (c - 'p'));
+        return true;
+    }
+    switch (c) {
+        case 'M': key_press(ev, VK_RETURN, mods, '\r'); return true;
+        case 'j': key_press(ev, VK_MULTIPLY, mods, '*'); return true;
+        case 'k': key_press(ev, VK_ADD, mods, '+'); return true;
+        case 'l': key_press(ev, VK_SEPARATOR, mods, ','); return true;
+        case 'm': key_press(ev, VK_SUBTRACT, mods, '-'); return true;
+        case 'n': key_press(ev, VK_DECIMAL, mods, '.'); return true;
+        case 'o': key_press(ev, VK_DIVIDE, mods, '/'); return true;
+        case 'X': key_press(ev, VK_OEM_PLUS, mods, '='); return true;
+    }
+    return false;
+}
+
+// The numeric parameters of a sequence, separated by ";" (":" sub-parameters
+// are skipped); a missing parameter is 0.
+int parse_params(const char* p, int len, int* params, int max) {
+    int n = 0;
+    int value = 0;
+    bool sub = false;
+    for (int i = 0; i < len; ++i) {
+        char c = p[i];
+        if (c >= '0' && c <= '9') {
+            if (!sub && value < 100000) value = value * 10 + (c - '0');
+        } else if (c == ';') {
+            if (n < max) params[n++] = value;
+            value = 0;
+            sub = false;
+        } else if (c == ':') {
+            sub = true;
+        }
+    }
+    if (n < max) params[n++] = value;
+    return n;
+}
+
+// An SGR mouse report "CSI < b ; x ; y M" (press, motion) or "m" (release).
+bool mouse_report(const int* params, int n, char final, HostEvent* ev) {
+    if (n < 3) return false;
+    int b = params[0];
+    if (b & 64) return false;  // the wheel: Windows 3.1 has none
+    memset(ev, 0, sizeof *ev);
+    ev->x = params[1] - 1;
+    ev->y = params[2] - 1;
+    ev->ch = -1;
+    if (b & 4) ev->mods |= HOST_MOD_SHIFT;
+    if (b & 8) ev->mods |= HOST_MOD_ALT;
+    if (b & 16) ev->mods |= HOST_MOD_CTRL;
+    int button = b & 3;
+    ev->button = (int16_t)(button == 3 ? 0 : button);
+    if (final == 'm') {
+        if (button == 3) return false;
+        ev->kind = HOST_EVENT_BUTTON_UP;
+    } else if (b & 32) {
+        ev->kind = HOST_EVENT_MOTION;
+    } else {
+        if (button == 3) return false;
+        ev->kind = HOST_EVENT_BUTTON_DOWN;
+    }
+    return true;
+}
+
+// A complete CSI sequence: `body` holds the parameter and intermediate
+// bytes, `final` ends it. false when it is nothing for the window.
+bool csi_event(const char* body, int len, char final, HostEvent* ev) {
+    char marker = len > 0 && strchr("<=>?", body[0]) ? body[0] : 0;
+    int params[8];
+    int n = parse_params(body + (marker ? 1 : 0), len - (marker ? 1 : 0), params, 8);
+    if (marker == '<') return (final == 'M' || final == 'm') && mouse_report(params, n, final, ev);
+    if (marker) return false;
+    if (final == 'I' || final == 'O') {
+        if (len) return false;
+        memset(ev, 0, sizeof *ev);
+        ev->kind = HOST_EVENT_FOCUS;
+        ev->focus = final == 'I';
+        return true;
+    }
+    if (final == 'Z') {
+        key_press(ev, VK_TAB, HOST_MOD_SHIFT, '\t');
+        return true;
+    }
+    if (final == '~') {
+        if (params[0] == 27 && n >= 3) {  // xterm's modified other keys
+            ascii_key(params[2] & 0x7F, modifiers(params[1]), ev);
+            return params[2] < 0x80;
+        }
+        int vk = tilde_key(params[0]);
+        if (!vk) return false;
+        key_press(ev, vk, n > 1 ? modifiers(params[1]) : 0, -1);
+        return true;
+    }
+    if (final == 'u') {  // fixterms: "CSI code ; modifiers u"
+        int code = params[0];
+        int16_t mods = n > 1 ? modifiers(params[1]) : 0;
+        if (code < 0x80) {
+            ascii_key(code, mods, ev);
+            // The code is the unshifted key; Shift comes in the modifiers.
+            if (code >= 'a' && code <= 'z' && (mods & HOST_MOD_SHIFT) && !(mods & HOST_MOD_CTRL)) ev->ch = (int16_t)(code - 32);
+            return true;
+        }
+        return typed_char((uint32_t)code, ev);
+    }
+    int vk = letter_key(final);
+    if (!vk) return false;
+    key_press(ev, vk, n > 1 ? modifiers(params[1]) : 0, -1);
+    return true;
+}
+
+// Decodes one key or character that is not led by ESC.
+int decode_plain(const char* buf, int len, int timed_out, int16_t mods, HostEvent* ev, int* produced) {
+    uint8_t b = (uint8_t)buf[0];
+    if (b < 0x80) {
+        ascii_key(b, mods, ev);
+        *produced = 1;
+        return 1;
+    }
+    uint32_t u;
+    int got = host_utf8_decode(buf, len, &u);
+    if (got == 0 && !timed_out) return 0;
+    if (got <= 0) {
+        // Not UTF-8: the byte is taken as a byte of the Windows set.
+        u = host_cp1252_to_unicode(b);
+        got = 1;
+    }
+    *produced = typed_char(u, ev) ? 1 : 0;
+    return got;
+}
+
+}  // namespace
+
+int tty_decode_input(const char* buf, int len, int timed_out, HostEvent* ev, int* produced) {
+    *produced = 0;
+    if (len <= 0) return 0;
+    if (buf[0] != ESC) return decode_plain(buf, len, timed_out, 0, ev, produced);
+    if (len == 1) {
+        if (!timed_out) return 0;
+        ascii_key(0x1B, 0, ev);
+        *produced = 1;
+        return 1;
+    }
+    char lead = buf[1];
+    if (lead == '[' || lead == 'O') {
+        // The Linux console's F1-F5: ESC [ [ A..E.
+        if (lead == '[' && len >= 3 && buf[2] == '[') {
+            if (len == 3) {
+                if (!timed_out) return 0;
+            } else if (buf[3] >= 'A' && buf[3] <= 'E') {
+                key_press(ev, VK_F1 + (buf[3] - 'A'), 0, -1);
+                *produced = 1;
+                return 4;
+            }
+        }
+        // Parameter bytes, intermediate bytes, then the final byte.
+        int i = 2;
+        while (i < len && (uint8_t)buf[i] >= 0x20 && (uint8_t)buf[i] <= 0x3F) ++i;
+        if (i < len && (uint8_t)buf[i] >= 0x40 && (uint8_t)buf[i] <= 0x7E) {
+            char final = buf[i];
+            if (lead == '[') {
+                *produced = csi_event(buf + 2, i - 2, final, ev) ? 1 : 0;
+            } else {
+                int params[4];
+                int n = parse_params(buf + 2, i - 2, params, 4);
+                int16_t mods = modifiers(n > 1 ? params[1] : params[0]);
+                int vk = letter_key(final);
+                if (vk) {
+                    key_press(ev, vk, mods, -1);
+                    *produced = 1;
+                } else {
+                    *produced = keypad_key(final, mods, ev) ? 1 : 0;
+                }
+            }
+            return i + 1;
+        }
+        if (i == len && !timed_out) return 0;
+        // Not a sequence after all: Alt with "[" or "O".
+        ascii_key(lead, HOST_MOD_ALT, ev);
+        *produced = 1;
+        return 2;
+    }
+    if (lead == ESC) {
+        // Escape typed before another key.
+        ascii_key(0x1B, 0, ev);
+        *produced = 1;
+        return 1;
+    }
+    int used = decode_plain(buf + 1, len - 1, timed_out, HOST_MOD_ALT, ev, produced);
+    return used ? used + 1 : 0;
+}
+
+int tty_colour_256(uint32_t colour) {
+    int r = (int)(colour & 0xFF), g = (int)((colour >> 8) & 0xFF), b = (int)((colour >> 16) & 0xFF);
+    static const int levels[6] = {0, 95, 135, 175, 215, 255};
+    auto nearest_level = [](int v) {
+        int best = 0;
+        for (int i = 1; i < 6; ++i)
+            if (std::abs(levels[i] - v) < std::abs(levels[best] - v)) best = i;
+        return best;
+    };
+    auto distance = [&](int r2, int g2, int b2) {
+        return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
+    };
+    int ri = nearest_level(r), gi = nearest_level(g), bi = nearest_level(b);
+    int cube = 16 + 36 * ri + 6 * gi + bi;
+    int cube_distance = distance(levels[ri], levels[gi], levels[bi]);
+    // The grey ramp: 8, 18, ..., 238.
+    int grey_index = ((r + g + b) / 3 - 8 + 5) / 10;
+    if (grey_index < 0) grey_index = 0;
+    if (grey_index > 23) grey_index = 23;
+    int grey = 8 + 10 * grey_index;
+    return distance(grey, grey, grey) < cube_distance ? 232 + grey_index : cube;
+}

@@ -1,0 +1,183 @@
+// The terminal host's reading of what terminals send, its colours, and the
+// conversions between the Windows character set and UTF-8.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/host/charset.h"
+#include "platform/host/tty/tty.h"
+#include "platform/win16/w16types.h"
+
+namespace {
+
+constexpr int16_t S = HOST_MOD_SHIFT, C = HOST_MOD_CTRL, A = HOST_MOD_ALT;
+
+// One decoded event as text: "key VK mods ch", "char CH", "down/up/move
+// BUTTON X,Y mods", "focus N", or "-" for a sequence that gives nothing.
+std::string decode(const std::string& bytes, int timed_out, int* used) {
+    HostEvent ev;
+    int produced;
+    *used = tty_decode_input(bytes.data(), (int)bytes.size(), timed_out, &ev, &produced);
+    if (*used == 0) return "more";
+    if (!produced) return "-";
+    char buf[96];
+    switch (ev.kind) {
+        case HOST_EVENT_KEY_PRESS: snprintf(buf, sizeof buf, "key %d %d %d", ev.vk, ev.mods, ev.ch); break;
+        case HOST_EVENT_CHAR: snprintf(buf, sizeof buf, "char %d", (uint8_t)ev.ch); break;
+        case HOST_EVENT_BUTTON_DOWN:
+        case HOST_EVENT_BUTTON_UP:
+        case HOST_EVENT_MOTION:
+            snprintf(buf, sizeof buf, "%s %d %d,%d %d",
+                     ev.kind == HOST_EVENT_BUTTON_DOWN ? "down" : ev.kind == HOST_EVENT_BUTTON_UP ? "up" : "move",
+                     ev.button, ev.x, ev.y, ev.mods);
+            break;
+        case HOST_EVENT_FOCUS: snprintf(buf, sizeof buf, "focus %d", ev.focus); break;
+        default: snprintf(buf, sizeof buf, "kind %d", ev.kind);
+    }
+    return buf;
+}
+
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        if (c == 0x1B) out += "ESC";
+        else if ((uint8_t)c < 0x20 || (uint8_t)c >= 0x7F) out += "\\x" + std::to_string((uint8_t)c);
+        else out += c;
+    }
+    return out;
+}
+
+std::string key(int vk, int mods, int ch = -1) {
+    return "key " + std::to_string(vk) + " " + std::to_string(mods) + " " + std::to_string(ch);
+}
+
+TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
+    struct Case {
+        std::string bytes;
+        std::string want;
+    } cases[] = {
+        {"a", key('A', 0, 'a')},
+        {"A", key('A', S, 'A')},
+        {"?", key(VK_OEM_2, S, '?')},
+        {"\x01", key('A', C, 'a')},
+        {"\x1e", key('6', C, '6')},
+        {"\x1f", key(VK_OEM_MINUS, C, '-')},
+        {std::string(1, '\0'), key(VK_SPACE, C, ' ')},
+        {"\r", key(VK_RETURN, 0, '\r')},
+        {"\x7f", key(VK_BACK, 0, '\b')},
+        {"\x1b[A", key(VK_UP, 0)},
+        {"\x1bOB", key(VK_DOWN, 0)},
+        {"\x1b[1;5D", key(VK_LEFT, C)},
+        {"\x1b[1;2H", key(VK_HOME, S)},
+        {"\x1b[4~", key(VK_END, 0)},
+        {"\x1b[2~", key(VK_INSERT, 0)},
+        {"\x1b[3;3~", key(VK_DELETE, A)},
+        {"\x1b[6~", key(VK_NEXT, 0)},
+        {"\x1bOP", key(VK_F1, 0)},
+        {"\x1b[1;6S", key(VK_F1 + 3, S | C)},
+        {"\x1b[[E", key(VK_F1 + 4, 0)},
+        {"\x1b[15;2~", key(VK_F1 + 4, S)},
+        {"\x1b[24~", key(VK_F1 + 11, 0)},
+        {"\x1b[Z", key(VK_TAB, S, '\t')},
+        {"\x1bOp", key(VK_NUMPAD0, 0, '0')},
+        {"\x1bOk", key(VK_ADD, 0, '+')},
+        {"\x1bOM", key(VK_RETURN, 0, '\r')},
+        {"\x1bx", key('X', A, 'x')},
+        {"\x1b\x7f", key(VK_BACK, A, '\b')},
+        {"\x1b[27;5;105~", key('I', C, 'i')},
+        {"\x1b[97;4u", key('A', S | A, 'A')},
+        {"\xc3\xa9", "char 233"},
+        {"\xe2\x82\xac", "char 128"},
+        {"\xe4\xb8\x80", "-"},  // not in the Windows set
+        {"\x1b[<0;5;3M", "down 0 4,2 0"},
+        {"\x1b[<18;1;1m", "up 2 0,0 2"},  // Ctrl held
+        {"\x1b[<35;10;4M", "move 0 9,3 0"},
+        {"\x1b[<64;10;4M", "-"},  // the wheel
+        {"\x1b[I", "focus 1"},
+        {"\x1b[O", "focus 0"},
+        {"\x1b[200~", "-"},
+    };
+    for (const Case& c : cases) {
+        int used;
+        EXPECT_EQ(decode(c.bytes, 0, &used), c.want) << "bytes " << printable(c.bytes);
+        EXPECT_EQ(used, (int)c.bytes.size()) << "bytes " << printable(c.bytes);
+    }
+}
+
+TEST(TtyInput, UnfinishedSequencesWaitUnlessTheWaitIsOver) {
+    struct Case {
+        std::string bytes;
+        std::string waiting;   // before the time is up
+        std::string timed_out; // after it
+        int used;              // bytes taken after it
+    } cases[] = {
+        {"\x1b", "more", key(VK_ESCAPE, 0, 0x1B), 1},
+        {"\x1b[", "more", key(VK_OEM_4, A, '['), 2},
+        {"\x1b[1;5", "more", key(VK_OEM_4, A, '['), 2},
+        {"\x1bO", "more", key('O', A | S, 'O'), 2},
+        {"\xc3", "more", "char 195", 1},
+        {"\x1b\xc3", "more", "char 195", 2},
+    };
+    for (const Case& c : cases) {
+        int used;
+        EXPECT_EQ(decode(c.bytes, 0, &used), c.waiting) << printable(c.bytes);
+        EXPECT_EQ(decode(c.bytes, 1, &used), c.timed_out) << printable(c.bytes);
+        EXPECT_EQ(used, c.used) << printable(c.bytes);
+    }
+    // Escape typed before a key that is not part of a sequence.
+    int used;
+    EXPECT_EQ(decode("\x1b\x1b[A", 0, &used), key(VK_ESCAPE, 0, 0x1B));
+    EXPECT_EQ(used, 1);
+}
+
+TEST(TtyColours, NearestOfThe256) {
+    EXPECT_EQ(tty_colour_256(0x000000), 16);
+    EXPECT_EQ(tty_colour_256(0xFFFFFF), 231);
+    EXPECT_EQ(tty_colour_256(0x0000FF), 196);       // red (0x00BBGGRR)
+    EXPECT_EQ(tty_colour_256(0xFF0000), 21);        // blue
+    EXPECT_EQ(tty_colour_256(0x808080), 244);       // a grey of the ramp
+    EXPECT_EQ(tty_colour_256(0xC0C0C0), 250);
+    EXPECT_EQ(tty_colour_256(0x005FD7), 16 + 36 * 4 + 6 * 1);  // on the cube
+}
+
+TEST(Charset, EveryByteGoesToUtf8AndBack) {
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += (char)c;
+    int32_t utf8_len, back_len;
+    char* utf8 = host_cp1252_to_utf8(all.data(), (int32_t)all.size(), &utf8_len);
+    ASSERT_NE(utf8, nullptr);
+    char* back = host_utf8_to_cp1252(utf8, utf8_len, &back_len);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(back, (size_t)back_len), all);
+    free(utf8);
+    free(back);
+}
+
+TEST(Charset, CharactersOutsideTheSetAndBrokenUtf8) {
+    EXPECT_EQ(host_cp1252_to_unicode(0x80), 0x20ACu);
+    EXPECT_EQ(host_cp1252_to_unicode(0x9F), 0x178u);
+    EXPECT_EQ(host_unicode_to_cp1252(0x2014), 0x97);
+    EXPECT_EQ(host_unicode_to_cp1252(0x4E00), -1);
+    struct Case {
+        const char* utf8;
+        const char* want;
+    } cases[] = {
+        {"\xe4\xb8\x80x", "?x"},       // a character the set lacks
+        {"\xc3(", "\xc3("},            // a broken sequence: the bytes as they are
+        {"\xed\xa0\x80", "\xed\xa0\x80"},  // a surrogate is no character
+        {"\xe2\x80\x9cq\xe2\x80\x9d", "\x93q\x94"},
+    };
+    for (const Case& c : cases) {
+        int32_t n;
+        char* got = host_utf8_to_cp1252(c.utf8, (int32_t)strlen(c.utf8), &n);
+        EXPECT_EQ(std::string(got, (size_t)n), c.want) << c.utf8;
+        free(got);
+    }
+    uint32_t u;
+    EXPECT_EQ(host_utf8_decode("\xf0\x9f\x98", 3, &u), 0);  // ends inside
+    EXPECT_EQ(host_utf8_decode("\xc0\x80", 2, &u), -1);     // overlong
+}
+
+}  // namespace
