@@ -1092,15 +1092,15 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
     XftDrawSetClipRectangles(t->draw, 0, 0, &r, 1);
     int32_t px = x + ox, py = y + oy;
     if (opaque) XftDrawRect(t->draw, colour_of(bg), px, py, (unsigned)(len * f->cell_w), (unsigned)f->cell_h);
-    std::vector<XftCharSpec> specs;
-    specs.reserve((size_t)len);
+    std::vector<XftCharSpec> glyphs;
+    glyphs.reserve((size_t)len);
     for (int32_t i = 0; i < len; ++i) {
         uint32_t u = host_cp1252_to_unicode((uint8_t)text[i]);
         if (u == ' ') continue;
         if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
-        specs.push_back(XftCharSpec{u, (short)(px + i * f->cell_w), (short)(py + f->font->ascent)});
+        glyphs.push_back(XftCharSpec{u, (short)(px + i * f->cell_w), (short)(py + f->font->ascent)});
     }
-    if (!specs.empty()) XftDrawCharSpec(t->draw, colour_of(fg), f->font, specs.data(), (int)specs.size());
+    if (!glyphs.empty()) XftDrawCharSpec(t->draw, colour_of(fg), f->font, glyphs.data(), (int)glyphs.size());
     XftDrawSetClip(t->draw, nullptr);
     add_dirty(t, c.left, c.top, c.right, c.bottom);
 }
