@@ -9,3 +9,7 @@ extern int16_t vis_mode;     // 'v', 'V' or CTRL-V
 extern Pos vis_anchor;        // the other end of the Visual area (the cursor is the moving end)
 extern int16_t vis_select;    // Visual mode in its Select form
 extern int16_t resume_insert; // the Insert command to resume after a command (0: none)
+
+// The mode for mappings and cursor shapes: edit_state, with Normal mode
+// refined to MODE_VISUAL or MODE_OP_PENDING.
+int nm_effective_mode();
