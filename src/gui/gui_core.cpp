@@ -135,7 +135,13 @@ void gx_exit() {
     hlg_free_fonts();
     set_running(FALSE);
     gui.window_made = FALSE;
+    gui.cursor_drawn = FALSE;
     w16_exit();
+    // The scrollbars went with the window.
+    for (Window* w = first_window; w; w = w->next)
+        for (Scrollbar& sb : w->scrollbars) sb.handle = 0;
+    bottom_scrollbar.handle = 0;
+    gui.check_state = 2;
 }
 
 void gx_stop() {

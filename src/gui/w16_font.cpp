@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "gui/w16_private.h"
 #include "options/option.h"
+#include "platform/dos/dos.h"
 #include "startup/env.h"
 
 // ---- Fonts ----
@@ -266,7 +267,7 @@ GuiColor w16_get_color(const char* name) {
     // The colour names of the runtime files, one "red green blue name" a line.
     char file_name[NAME_BUFFER_SIZE];
     env_expand("$KEZRUNTIME/rgb.txt", file_name, sizeof file_name);
-    FILE* f = fopen(file_name, "r");
+    FILE* f = (FILE*)dos_fopen(file_name, "r");
     if (!f) return GX_NO_COLOR;
     char line[100];
     GuiColor result = GX_NO_COLOR;

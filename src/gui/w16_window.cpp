@@ -42,6 +42,7 @@ static int register_class(const char* name, UINT style, WNDPROC proc, HBRUSH bru
 int w16_init() {
     host_select();
     w16.held_button = -1;
+    w16.last_press_time = 0;
     w16.dc_bg_known = FALSE;
     // The class keeps its brush for the whole run.
     static HBRUSH frame_brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
