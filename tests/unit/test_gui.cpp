@@ -107,6 +107,27 @@ struct Gui : TempDirTest {
         edit_state = MODE_NORMAL;
         vis_active = FALSE;
         interrupt_pending = FALSE;
+        for (Window* w = first_window; w;) {
+            Window* next = w->next;
+            mem_free(w->row_line);
+            mem_free(w->row_count);
+            mem_free(w);
+            w = next;
+        }
+        for (Buffer* b = first_buffer; b;) {
+            Buffer* next = b->next;
+            opt_free_buffer_options(b);
+            mem_free(b->full_name);
+            mem_free(b->short_name);
+            mem_free(b);
+            b = next;
+        }
+        first_window = last_window = cur_window = nullptr;
+        first_buffer = last_buffer = cur_buffer = nullptr;
+        for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
+        mem_free(arg_list);
+        arg_list = nullptr;
+        arg_count = 0;
         TempDirTest::TearDown();
     }
 
@@ -874,10 +895,24 @@ TEST_F(Fonts, TheFirstFontOfTheListThatLoadsIsUsed) {
     EXPECT_EQ(w16.font_height, -12);
     EXPECT_EQ(gx_load_font("Nonesuch"), FAIL);  // the current font stays
     EXPECT_EQ(gx_load_font(""), OK);
-    opt_set_string_direct(-1, "guifont", "Nonesuch", TRUE);
-    EXPECT_EQ(opt_check_string(opt_find("guifont"), text_save("Nonesuch"), nullptr, text_save("x"),
-                               opt_value_loc(opt_find("guifont"))),
-              std::string("Cannot set font(s)"));
+    // ":set guifont=" with a font that does not exist keeps the old value.
+    opt_set_by_name("guifont", 0, "Courier");
+    opt_set_by_name("guifont", 0, "Nonesuch");
+    EXPECT_EQ(last_message(), "Cannot set font(s)");
+    EXPECT_STREQ(p_guifont, "Courier");
+}
+
+TEST_F(Fonts, TheFontDialogsChoiceBecomesTheOptionsValue) {
+    inject(key('C'));  // the first fixed-pitch face starting with "C"
+    inject(key(VK_RETURN));
+    opt_set_by_name("guifont", 0, "*");
+    EXPECT_STREQ(p_guifont, "Courier:h9");
+    // Cancelled: the value "*" stays, without an error.
+    mp_history_clear();
+    inject(key(VK_ESCAPE));
+    opt_set_by_name("guifont", 0, "*");
+    EXPECT_STREQ(p_guifont, "*");
+    EXPECT_EQ(last_message(), "");
 }
 
 // ---- The clipboard ----
