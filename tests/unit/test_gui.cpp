@@ -439,6 +439,17 @@ TEST_F(CursorDrawing, ABlockShowsTheCellInvertedUntilItMoves) {
     EXPECT_EQ(row(0), "abc");
 }
 
+TEST_F(CursorDrawing, ARequestedCursorUpdateRedrawsItInPlace) {
+    // Something painted over the cursor cell without the GUI knowing.
+    w16_set_fg_color(gui.fg_color);
+    w16_set_bg_color(gui.bg_color);
+    w16_draw_string(0, 1, "b", 1, 0);
+    gx_write("\x1b|0;1M", 6);
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);  // in place: not drawn again
+    gx_write("\x1b|s", 3);
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.fg_color);
+}
+
 TEST_F(CursorDrawing, ABarOrAWindowWithoutFocusLeavesTheCharacterAsItIs) {
     edit_state = MODE_INSERT;
     gx_draw_cursor(TRUE, FALSE);
@@ -589,6 +600,17 @@ TEST_F(Scrollbars, ResizingRoundsToTheNearestRowAndCutsWholeCells) {
     EXPECT_EQ(screen_columns, 60);
     EXPECT_EQ(screen_rows, 18);
     EXPECT_EQ(p_columns, 60);
+}
+
+TEST_F(Scrollbars, ASizeThatComesDuringAScreenUpdateWaitsForItsEnd) {
+    int32_t base_w = gx_base_width();
+    screen_update_busy = TRUE;
+    gx_resize(base_w + 50 * 8, 12 * 16);
+    EXPECT_EQ(screen_columns, 80);
+    screen_update_busy = FALSE;
+    pump();
+    EXPECT_EQ(screen_columns, 50);
+    EXPECT_EQ(screen_rows, 12);
 }
 
 TEST_F(Scrollbars, SettingLinesAndColumnsResizesTheWindow) {
