@@ -13,3 +13,7 @@ extern int16_t quit_retry_count;
 int arglist_more_files(int message, int force);
 int buffers_find_changed(int hidden_only);
 int buffer_check_changed(Buffer* buf, int try_autowrite, int count_windows, int force);
+
+// Files dropped on the window: the argument list becomes `names` (count of
+// them) and the first is edited.
+void arglist_from_drop(int count, char** names);

@@ -62,3 +62,7 @@ void fio_shorten_names(int force);
 // the file pattern from `pattern` up to `end` matches; null when there is
 // no memory or the braces do not balance (reported).
 char* fio_pattern_to_regex(const char* pattern, const char* end);
+
+// Checks every buffer's file for changes made outside the editor; with
+// focus set the check comes from the window getting the focus.
+void fio_check_outside_changes(int focus);

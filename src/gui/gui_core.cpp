@@ -1,82 +1,195 @@
-// The GUI core: the input buffer filled from window messages, and the
-// window's start and end.
+// The GUI core: the state of the text area, the GUI's start and end, the
+// input buffer filled from window messages, waiting for input while the
+// cursor blinks, focus changes, closing the window and the normal colours.
 #include "gui/gui_core.h"
 
 #include <cstring>
 
+#include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "gui/selection.h"
+#include "gui/w16_backend.h"
 #include "options/option.h"
+#include "options/option_vars.h"
 #include "platform/host/host.h"
 #include "platform/win16/user.h"
 #include "startup/exit.h"
 #include "startup/globals.h"
+#include "storage/swap.h"
+#include "util/memory.h"
+
+GuiState gui;
+Scrollbar bottom_scrollbar;
 
 int16_t gui_in_use;
 int16_t gui_dying;
 int16_t gui_fork_flag;
 int16_t gui_input_failed;
+int16_t gui_scroll_held;
+int16_t gui_events_held;
 
-static char input_buf[256];
-static int input_len;
-static int keyboard_closed;
+// The keyboard was closed (standard input holds text instead of keys).
+static int16_t keyboard_closed;
+
+static void set_running(int running) {
+    gui.running = (int16_t)running;
+    gui_in_use = (int16_t)running;
+}
 
 void gx_prepare() {
-    gui_in_use = FALSE;
+    set_running(FALSE);
     gui_starting = FALSE;
     gui_fork_flag = TRUE;
+    gui.check_state = 2;
+}
+
+// ---- Start ----
+
+// The first check resets the state; the Windows backend can always be
+// tried (a host that cannot start ends the process with its own error).
+static int gui_possible() {
+    if (gui.check_state != 2) return gui.check_state;
+    set_running(FALSE);
+    gui.cursor_drawn = FALSE;
+    gui.grid_cols = screen_columns;
+    gui.grid_rows = screen_rows;
+    gui.scroll_top = 0;
+    gui.scroll_bot = (int16_t)(gui.grid_rows - 1);
+    gui.sb_being_dragged = GX_SB_NONE;
+    gui.window_of_dragged_sb = nullptr;
+    gui.cell_width = 16;
+    gui.cell_height = 16;
+    gui.check_state = 1;
+    return gui.check_state;
+}
+
+int gx_init() {
+    static int16_t busy;
+    if (busy) return gui.running ? OK : FAIL;
+    busy = TRUE;
+    int result = FAIL;
+    if (!gui_possible()) {
+        mp_error("Cannot start the GUI");
+    } else {
+        gx_read_startup_files();
+        if (gui.running) {
+            result = OK;
+        } else {
+            set_running(TRUE);
+            if (w16_init() == FAIL || gx_load_font(p_guifont ? p_guifont : "") == FAIL) {
+                set_running(FALSE);
+            } else {
+                // The size the options ask for (the startup files may
+                // have set it) becomes the screen's.
+                screen_columns = (int16_t)p_columns;
+                screen_rows = (int16_t)p_lines;
+                tc_check_size();
+                gui.grid_cols = screen_columns;
+                gui.grid_rows = screen_rows;
+                gui.scroll_top = 0;
+                gui.scroll_bot = (int16_t)(gui.grid_rows - 1);
+                for (Window* w = first_window; w; w = w->next) gx_create_window_scrollbars(w);
+                if (!bottom_scrollbar.handle) {
+                    bottom_scrollbar.ident = 0;
+                    bottom_scrollbar.window = nullptr;
+                    w16_create_scrollbar(&bottom_scrollbar, FALSE);
+                }
+                gx_choose_components();
+                gui.window_made = TRUE;
+                gx_fit_window(TRUE);
+                w16_open();
+                clip_setup(TRUE);
+                opt_init_after_gui();
+                result = OK;
+            }
+        }
+    }
+    busy = FALSE;
+    return result;
 }
 
 void gx_start() {
-    host_select();
-    gui_in_use = TRUE;
-    gui_starting = FALSE;
-    gx_read_startup_files();
+    char* old_term = text_save(p_term ? p_term : "");
+    tc_set_mode(TC_MODE_COOKED);
+    if (full_screen_active) tc_stop_fullscreen();
+    gui.launching = TRUE;
+    full_screen_active = FALSE;
+    // Selecting the GUI's terminal starts the GUI: its window opens here,
+    // then the terminal takes the window's codes and size.
+    gx_init();
+    if (gui.running) {
+        tc_init_term("builtin_gui");
+    } else {
+        clip_setup(FALSE);
+        if (old_term && *old_term) tc_select_terminal(old_term);
+        tc_set_mode(TC_MODE_RAW);
+    }
+    mem_free(old_term);
+    gui.launching = FALSE;
 }
 
-void gx_add_to_input(const char* bytes, int len) {
-    if (len > (int)sizeof input_buf - input_len) len = (int)sizeof input_buf - input_len;
-    memcpy(input_buf + input_len, bytes, (size_t)len);
-    input_len += len;
+void gx_exit() {
+    hlg_free_fonts();
+    set_running(FALSE);
+    gui.window_made = FALSE;
+    gui.cursor_drawn = FALSE;
+    w16_exit();
+    // The scrollbars went with the window.
+    for (Window* w = first_window; w; w = w->next)
+        for (Scrollbar& sb : w->scrollbars) sb.handle = 0;
+    bottom_scrollbar.handle = 0;
+    gui.check_state = 2;
 }
 
-int gx_input_available() { return input_len > 0; }
-
-int gx_read_input(char* buf, int max) {
-    int n = input_len < max ? input_len : max;
-    memcpy(buf, input_buf, (size_t)n);
-    memmove(input_buf, input_buf + n, (size_t)(input_len - n));
-    input_len -= n;
-    return n;
+void gx_stop() {
+    // What was written last still reaches the window.
+    if (gui.running) {
+        tc_flush();
+        gx_exit();
+    }
+    set_running(FALSE);
+    const HostBackend* host = host_current();
+    if (host) host->stop();
 }
+
+// ---- The input buffer ----
+// The terminal codes' input buffer holds what the window typed: plain
+// bytes, and key codes led by 0x9B that the key reader recognises.
+
+void gx_add_to_input(const char* bytes, int len) { tc_input_add(bytes, len); }
+
+int gx_input_available() { return tc_input_available(); }
+
+int gx_read_input(char* buf, int max) { return tc_input_take(buf, max); }
 
 void gx_keyboard_closed() {
     keyboard_closed = TRUE;
+    w16_input_ended = TRUE;
     host_keyboard_closed();
 }
 
-static int wait_timed_out;
-
-static void on_wait_timer(HWND, UINT, UINT, DWORD) { wait_timed_out = TRUE; }
-
-// Takes window messages until input is available or the time is up. Until
-// the editor's window exists, typed characters and the end of the session
+// Before the window exists: typed characters and the end of the session
 // arrive as messages without a window.
-int gx_wait_input(long wait_ms) {
-    if (input_len > 0) return OK;
+static int wait_without_window(long wait_ms) {
+    if (gx_input_available()) return OK;
     if (!host_current() || keyboard_closed) {
-        gui_input_failed = TRUE;
+        if (wait_ms < 0) gui_input_failed = TRUE;
         return FAIL;
     }
+    static int16_t timed_out;
+    timed_out = FALSE;
     UINT timer = 0;
-    wait_timed_out = FALSE;
-    if (wait_ms > 0) timer = SetTimer(nullptr, 0, (UINT)wait_ms, on_wait_timer);
-    while (input_len == 0 && !wait_timed_out) {
+    if (wait_ms > 0)
+        timer = SetTimer(nullptr, 0, (UINT)wait_ms, [](HWND, UINT, UINT, DWORD) { timed_out = TRUE; });
+    while (!gx_input_available() && !timed_out) {
         MSG msg;
         if (wait_ms == 0) {
             if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) break;
         } else if (!GetMessage(&msg, nullptr, 0, 0)) {
-            PostMessage(nullptr, WM_QUIT, msg.wParam, 0);
-            break;
+            continue;
         }
         if (msg.message == WM_CHAR && !msg.hwnd) {
             char c = (char)msg.wParam;
@@ -84,21 +197,72 @@ int gx_wait_input(long wait_ms) {
         } else if (msg.message == WM_ENDSESSION && !msg.hwnd) {
             if (msg.wParam) app_end_session();
         } else if (msg.message == WM_INPUTFAILED) {
-            gui_input_failed = TRUE;
+            w16_input_ended = TRUE;
+            if (wait_ms < 0) gui_input_failed = TRUE;
             break;
         } else {
-            TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
     }
     if (timer) KillTimer(nullptr, timer);
-    return input_len > 0 ? OK : FAIL;
+    return gx_input_available() ? OK : FAIL;
 }
 
-void gx_stop() {
-    const HostBackend* host = host_current();
-    if (gui_in_use && host) host->stop();
-    gui_in_use = FALSE;
+int gx_wait_input(long wait_ms) {
+    if (!gui.running) return wait_without_window(wait_ms);
+    tc_flush();
+    gx_apply_pending_size();
+    w16_update();
+    if (gx_input_available()) return OK;
+    if (wait_ms == 0) return FAIL;
+    if (w16_input_ended) {
+        // Nothing can be typed any more: a wait would never end.
+        if (wait_ms < 0) gui_input_failed = TRUE;
+        return FAIL;
+    }
+    w16_start_blink();
+    int got;
+    if (wait_ms > 0) {
+        got = w16_wait_input(wait_ms);
+    } else {
+        // While nothing is typed for 'updatetime' the swap files are
+        // brought up to date.
+        got = w16_wait_input(p_updatetime > 0 ? p_updatetime : 0);
+        if (got == FAIL && !w16_input_ended) {
+            sw_sync_all(TRUE, TRUE);
+            got = w16_wait_input(-1);
+        }
+    }
+    w16_stop_blink();
+    if (got == FAIL && wait_ms < 0 && w16_input_ended) gui_input_failed = TRUE;
+    return got;
+}
+
+// ---- Window events ----
+
+void gx_focus_event(int has_focus) {
+    gui.has_focus = (int16_t)has_focus;
+    tc_flush();
+    gx_draw_cursor(TRUE, FALSE);
 }
 
 void gx_window_closed() { app_close_request(); }
+
+// ---- Colours ----
+
+static void set_normal_bg(const char* name) {
+    gui.bg_color = w16_get_color(name);
+    hlg_set_normal_bg_name(name);
+}
+
+static void set_normal_fg(const char* name) {
+    gui.fg_color = w16_get_color(name);
+    hlg_set_normal_fg_name(name);
+}
+
+void gx_resolve_colors() {
+    if (gui.fg_color == gui.bg_color || gui.fg_color == GX_NO_COLOR) {
+        set_normal_bg("White");
+        if (gui.fg_color == gui.bg_color || gui.fg_color == GX_NO_COLOR) set_normal_fg("Black");
+    }
+}

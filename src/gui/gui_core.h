@@ -1,28 +1,168 @@
-// The GUI core: the main window's text area, its input and its lifetime.
+// The GUI core: the main window's text area with its cursor, scrollbars and
+// mouse, the input buffer it fills, and the GUI's start and end. Everything
+// that is particular to the window system is the Windows backend
+// (gui/w16_backend.h); this layer calls only that.
 #pragma once
 
+#include "gui/scrollbar.h"
 #include "util/types.h"
 
+// A colour: 0x00BBGGRR (red in the low byte); GX_NO_COLOR when not valid.
+typedef int32_t GuiColor;
+#define GX_NO_COLOR ((GuiColor)-1)
+
+// A font of the backend; 0 when none.
+typedef uintptr_t GuiFont;
+
+// Mode bits of a highlight attribute (attribute numbers below 32).
+#define GX_HL_REVERSE 0x01
+#define GX_HL_BOLD 0x02
+#define GX_HL_ITALIC 0x04
+#define GX_HL_UNDERLINE 0x08
+#define GX_HL_STANDOUT 0x10
+
+// Flags of the backend's string drawing.
+#define GX_DRAW_TRANSPARENT 0x01
+#define GX_DRAW_BOLD 0x02
+#define GX_DRAW_UNDERLINE 0x04
+
+// Which scrollbar is dragged, and the indexes into `scrollbars_on`.
+#define GX_SB_LEFT 0
+#define GX_SB_RIGHT 1
+#define GX_SB_BOTTOM 2
+#define GX_SB_NONE (-1)
+
+// Mouse buttons and modifier bits of gx_queue_mouse_event.
+#define GX_MOUSE_LEFT 0
+#define GX_MOUSE_MIDDLE 1
+#define GX_MOUSE_RIGHT 2
+#define GX_MOUSE_RELEASE 3
+#define GX_MOUSE_DRAG 0x43
+#define GX_MOUSE_X1 0x100
+#define GX_MOUSE_X2 0x200
+#define GX_MOUSE_SHIFT 0x04
+#define GX_MOUSE_ALT 0x08
+#define GX_MOUSE_CTRL 0x10
+
+// The blink state of the cursor.
+#define GX_BLINK_NONE 0
+#define GX_BLINK_OFF 1
+#define GX_BLINK_ON 2
+
+struct GuiState {
+    int16_t running;          // the GUI is running (gui_in_use follows it)
+    int16_t launching;        // the GUI is being started
+    int16_t window_made;      // the window exists: size changes may be applied
+    int16_t check_state;      // 2 not yet determined, 1 possible, 0 not possible
+    int16_t out_row, out_col; // text cursor of the output stream
+    int16_t cursor_drawn;     // the cursor is drawn, at drawn_row / drawn_col
+    int16_t drawn_row, drawn_col;
+    int16_t scroll_top, scroll_bot;  // scroll region for line insertion/deletion
+    int16_t current_highlight;  // mode bits (below 32) or an attribute number
+    int16_t grid_rows, grid_cols;
+    int16_t cell_width, cell_height;
+    int16_t border;
+    GuiFont text_font;
+    GuiFont bold_text_font, italic_text_font, bold_italic_text_font;  // never loaded
+    GuiColor fg_color, bg_color;
+    GuiColor default_fg_color, default_bg_color;
+    int16_t sb_width, sb_height;
+    int16_t scrollbars_on[3];  // left, right, bottom
+    int16_t has_focus;
+    int16_t sb_being_dragged;  // GX_SB_ value
+    Window* window_of_dragged_sb;
+    int32_t pending_width, pending_height;  // 0: none
+    int16_t blink_phase;       // GX_BLINK_ value
+    int32_t blink_wait_ms, blink_on_ms, blink_off_ms;
+};
+
+extern GuiState gui;
+// The one scrollbar at the bottom.
+extern Scrollbar bottom_scrollbar;
+
+// The GUI is in use: output goes to the text area, input comes from its
+// window. Kept equal to gui.running.
 extern int16_t gui_in_use;
+// The emergency exit runs: the window is about to go.
 extern int16_t gui_dying;
 extern int16_t gui_fork_flag;
-// Set when the keyboard can give no more input (end of input or a read error).
+// Set when a wait without limit finds that the keyboard can give no more
+// input (end of input or a read error).
 extern int16_t gui_input_failed;
+// While set, the scrollbars do not scroll the windows at once (a prompt
+// waits for its answer); the next refresh puts them back.
+extern int16_t gui_scroll_held;
+// While set, mouse events are not put into the input buffer.
+extern int16_t gui_events_held;
 
+// ---- Start and end ----
 void gx_prepare();
-// Starts the GUI: the host window opens and the GUI startup files are read.
+// Starts the GUI: selects the terminal "builtin_gui", which opens the
+// window; the previous terminal stays when that fails.
 void gx_start();
-// Waits for input (-1: without limit); OK when input is available.
+int gx_init();
+void gx_exit();
+// The process ends: the window goes.
+void gx_stop();
+void gx_read_startup_files();
+
+// ---- Input ----
+// Waits for input (-1: without limit) while the cursor blinks; OK when
+// input is available.
 int gx_wait_input(long wait_ms);
 // Takes up to `max` bytes from the input buffer; returns the count.
 int gx_read_input(char* buf, int max);
 int gx_input_available();
 void gx_add_to_input(const char* bytes, int len);
+// Standard input is no longer the keyboard.
+void gx_keyboard_closed();
+
+// ---- Output ----
 // Interprets output for the text area: printable runs, control characters
 // and the built-in GUI terminal's escape sequences.
 void gx_write(const char* bytes, int len);
-void gx_keyboard_closed();
-void gx_stop();
-void gx_read_startup_files();
+// Redraws from the screen grid what lies in a pixel rectangle of the text
+// area (a repaint).
+void gx_redraw_rect(int32_t x, int32_t y, int32_t w, int32_t h);
+// Redraws grid cells (rows row1..row2, columns col1..col2) as the screen
+// grid holds them.
+void gx_redraw_block(int row1, int col1, int row2, int col2);
+
+// ---- Cursor ----
+void gx_draw_cursor(int force, int drop_selection);
+void gx_erase_cursor();
+// Parses 'guicursor'; null or the error message.
+const char* gx_parse_cursor_shapes();
+// The index of the cursor-shape entry that applies in the current state.
+int gx_cursor_shape_index();
+
+// ---- Fonts, colours and size ----
+int gx_load_font(const char* font_list);
+void gx_resolve_colors();
+void gx_resize(int32_t width_px, int32_t height_px);
+void gx_fit_window(int must_fit);
+// A window size that arrived during a screen update, applied afterwards.
+void gx_apply_pending_size();
+void gx_choose_components();
+// Pixel sizes of what surrounds the text area.
+int32_t gx_base_width();
+int32_t gx_base_height();
+
+// ---- Scrollbars ----
+void gx_create_window_scrollbars(Window* win);
+void gx_destroy_window_scrollbars(Window* win);
+void gx_sync_scrollbars(int force);
+void gx_sync_bottom_scrollbar(int force);
+void gx_scrollbar_event(Scrollbar* sb, int32_t value, int is_dragging);
+// The scrollbar whose platform handle is `handle` (null when none).
+Scrollbar* gx_find_scrollbar(uintptr_t handle);
+
+// ---- Mouse ----
+void gx_queue_mouse_event(int button, int32_t x, int32_t y, int is_repeat, int modifiers);
+void gx_mouse_moved(int32_t y);
+void gx_pointer_to_cursor();
+
+// ---- Window events ----
+void gx_focus_event(int has_focus);
 // The window was closed by the user or Windows asks to end the session.
 void gx_window_closed();

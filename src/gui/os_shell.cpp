@@ -8,12 +8,10 @@
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
+#include "gui/w16_backend.h"
 #include "options/option_vars.h"
 #include "platform/win16/win16.h"
 #include "util/memory.h"
-
-// The Windows backend minimises the main window.
-void w16_iconify();
 
 uint8_t upper_table[256];
 uint8_t lower_table[256];

@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/source.h"
+#include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
 #include "startup/env.h"
@@ -246,8 +247,12 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
         p_columns = 12;
     }
     if ((varp == &p_lines || varp == &p_columns) && *varp != old) {
-        // PENDING GUI: resize the screen to 'columns' x 'lines' (the size is
-        // stored, passed to the window and the display rebuilt).
+        // The screen takes the new size and the window fits it; before the
+        // GUI runs its start takes the size from the options.
+        if (opt_gui_running()) {
+            tc_apply_size((int)p_columns, (int)p_lines, TRUE);
+            gx_fit_window(TRUE);
+        }
     }
 
     // Values of the current buffer that must be positive.
@@ -587,12 +592,13 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         }
     } else if (varp == &p_guifont) {
         if (opt_gui_running()) {
-            // PENDING GUI: if gx_load_font(p_guifont) fails and the value is
-            // not "*", errmsg = "Cannot set font(s)".
+            // "*" asks for the font dialog, which may replace the value.
+            int dialog = strcmp(value, "*") == 0;
+            if (gx_load_font(p_guifont) == FAIL && !dialog) errmsg = "Cannot set font(s)";
+            value = *varp;
         }
     } else if (varp == &p_guicursor) {
-        // PENDING GUI: errmsg = gx_parse_cursor_shapes() - the GUI parses
-        // the cursor shapes and returns its error message.
+        errmsg = gx_parse_cursor_shapes();
     } else if (varp == &p_pastetoggle) {
         char* translated = nullptr;
         key_translate(value, &translated, TRUE, FALSE);
@@ -634,11 +640,10 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         // PENDING highlight groups: hlg_init_defaults(FALSE) - the default
         // groups for the new background.
     } else if (varp == &p_guioptions) {
-        // PENDING GUI: gx_choose_components() - apply the scrollbars of the
-        // new value.
-    } else if (varp == &p_mouse) {
-        // PENDING GUI: switch the mouse on or off for the new 'mouse'.
+        gx_choose_components();
     }
+    // 'mouse': the GUI always reports the mouse; the option only decides
+    // what its events do, so there is nothing to switch.
     if (cur_window) cur_window->set_wanted_col = TRUE;
     opt_after_change(index);
     return nullptr;

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/help.h"
 #include "gui/os_services.h"
+#include "gui/w16_backend.h"
 #include "options/option_internal.h"
 #include "startup/env.h"
 #include "util/chars.h"
@@ -136,10 +138,12 @@ void opt_init_after_screen() {
 }
 
 void opt_init_after_gui() {
-    // PENDING GUI: the lightness (0-255) of the GUI's background colour;
-    // when it is below 127 and 'background' was not set, 'background'
-    // becomes "dark" and the highlight attributes are rebuilt
-    // (hlg_gui_started). Until the GUI reports a colour nothing changes.
+    // A dark window background (lightness 0-255 below 127) makes the
+    // default 'background' dark.
+    if (!opt_was_set("background") && w16_lightness(gui.bg_color) < 127) {
+        opt_set_string_direct(-1, "background", "dark", TRUE);
+        hlg_gui_started();
+    }
 }
 
 void opt_compatible_changed() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gui/gui_core.h"
 #include "options/option.h"
 
 // Indexes of the local options: the value_loc of an OPT_INDIRECT entry.
@@ -43,10 +44,8 @@ inline int opt_is_term_code(int index) {
     return n[0] == 't' && n[1] == '_';
 }
 
-// The GUI is running. The GUI state is not kept by the editor yet; until it
-// is, the editor never counts as running in the GUI here.
-// PENDING gui: return the GUI state's `running` flag.
-inline int opt_gui_running() { return FALSE; }
+// The GUI is running.
+inline int opt_gui_running() { return gui.running; }
 
 // The empty string left in place of a value that could not be allocated;
 // never freed.

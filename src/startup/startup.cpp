@@ -14,6 +14,7 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/source.h"
 #include "fileio/fileio.h"
@@ -118,6 +119,7 @@ void main_startup(int argc, char** argv) {
     opt_init_after_screen();
     cur_window->height = (int16_t)(p_lines - 1);
     command_row = (int16_t)(p_lines - 1);
+    gx_parse_cursor_shapes();
 
     main_read_startup_files(&sa);
 
@@ -134,17 +136,26 @@ void main_startup(int argc, char** argv) {
 
     startup_phase = STARTUP_NO_BUFFERS;
 
-    if (sa.initial_edit == INITIAL_STDIN && !recovery_mode) {
-        // Standard input holds text, not keys: the keyboard gives nothing
-        // more, also while the text is being read.
-        gx_keyboard_closed();
+    // Standard input holds text, not keys: the keyboard gives nothing more,
+    // also while the window's first events are taken and the text is read.
+    int text_on_stdin = sa.initial_edit == INITIAL_STDIN && !recovery_mode;
+    if (text_on_stdin) gx_keyboard_closed();
+    // The window's first events (its size, painting) are handled now.
+    if (gui_in_use) gx_wait_input(50L);
+
+    if (text_on_stdin) {
         buffer_open(TRUE);
         // Standard input is used up: the error handle takes its place.
         close(0);
         dup(2);
     }
 
+    tc_set_mode(TC_MODE_RAW);
     if (need_hit_return || message_started) mp_hit_return_prompt(FALSE);
+    // The screen starts: full-screen mode, the whole screen as scroll region.
+    tc_start_fullscreen();
+    tc_set_scroll_region(0, screen_rows - 1);
+    scr_forget_cursor();
     if (ex_mode_on && !gui_in_use) scr_request_redraw(REDRAW_CLEAR);
     else scr_clear();
 

@@ -1,0 +1,90 @@
+// The clipboard of the Windows backend: register "*" is given to the
+// clipboard as plain text and in the editor's own format (a type byte and
+// the text), and taken back from the editor's format when it is there, else
+// from the plain text.
+#include <cstring>
+#include <string>
+
+#include "gui/w16_private.h"
+#include "modes/register_clip.h"
+#include "util/memory.h"
+
+static HGLOBAL block_with(const char* prefix, int32_t prefix_len, const char* text, int32_t len, int terminate) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (DWORD)(prefix_len + len + (terminate ? 1 : 0)));
+    if (!h) return nullptr;
+    char* p = (char*)GlobalLock(h);
+    if (!p) {
+        GlobalFree(h);
+        return nullptr;
+    }
+    memcpy(p, prefix, (size_t)prefix_len);
+    memcpy(p + prefix_len, text, (size_t)len);
+    if (terminate) p[prefix_len + len] = 0;
+    GlobalUnlock(h);
+    return h;
+}
+
+void w16_clip_set() {
+    char* text;
+    int32_t len;
+    int type = reg_clip_text(&text, &len);
+    if (type < 0) return;
+    char type_byte = type == MOTION_LINE ? 'L' : type == MOTION_BLOCK ? 'B' : 'C';
+    HGLOBAL own = block_with(&type_byte, 1, text, len, FALSE);
+    HGLOBAL plain = block_with("", 0, text, len, TRUE);
+    mem_free(text);
+    // Any failure abandons the transfer.
+    if (!own || !plain || !OpenClipboard(w16.frame)) {
+        if (own) GlobalFree(own);
+        if (plain) GlobalFree(plain);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(w16.clip_format, own)) GlobalFree(own);
+    if (!SetClipboardData(CF_TEXT, plain)) GlobalFree(plain);
+    CloseClipboard();
+}
+
+void w16_clip_request() {
+    if (!OpenClipboard(w16.frame)) return;
+    int type = MOTION_CHAR;
+    std::string text;
+    bool found = false;
+    HGLOBAL h;
+    if (w16.clip_format && IsClipboardFormatAvailable(w16.clip_format) && (h = GetClipboardData(w16.clip_format))) {
+        const char* p = (const char*)GlobalLock(h);
+        int32_t size = (int32_t)GlobalSize(h);
+        if (p && size > 0) {
+            type = p[0] == 'B' ? MOTION_BLOCK : p[0] == 'C' ? MOTION_CHAR : MOTION_LINE;
+            int32_t n = size - 1;
+            // The clipboard ends the block with a NUL of its own.
+            if (n > 0 && p[n] == 0) --n;
+            text.assign(p + 1, (size_t)(n > 0 ? n : 0));
+            found = true;
+        }
+        GlobalUnlock(h);
+    }
+    if (!found && IsClipboardFormatAvailable(CF_TEXT) && (h = GetClipboardData(CF_TEXT))) {
+        const char* p = (const char*)GlobalLock(h);
+        if (p) {
+            text.assign(p, strnlen(p, (size_t)GlobalSize(h)));
+            type = text.find('\r') != std::string::npos ? MOTION_LINE : MOTION_CHAR;
+            found = true;
+        }
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    if (!found) return;
+    // CR LF pairs become single newlines; a lone CR stays.
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    reg_clip_store(type, lines.data(), (int32_t)lines.size());
+}
+
+void w16_simulate_alt(const char* keys) {
+    if (!w16.frame) return;
+    PostMessage(w16.frame, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    for (const char* p = keys; *p; ++p)
+        PostMessage(w16.frame, WM_CHAR, (WPARAM)(uint8_t)(*p == '~' ? ' ' : *p), 0);
+}

@@ -1,0 +1,993 @@
+// The GUI on the headless host: the output stream drawn in the text area,
+// the cursor shapes, the scrollbars, the window size, keys and mouse turned
+// into input, dropped files, fonts, colours and the clipboard.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffers/arglist.h"
+#include "buffers/buffer_list.h"
+#include "buffers/layout.h"
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "gui/gui_core.h"
+#include "gui/gui_cursor.h"
+#include "gui/os_services.h"
+#include "gui/w16_private.h"
+#include "input/keycodes.h"
+#include "input/typeahead.h"
+#include "modes/register_clip.h"
+#include "modes/state.h"
+#include "options/option.h"
+#include "platform/host/headless/headless.h"
+#include "platform/win16/w16_internal.h"
+#include "startup/globals.h"
+#include "startup/startup.h"
+#include "temp_dir.h"
+#include "util/memory.h"
+
+namespace {
+
+std::vector<std::string> text;
+
+char* test_line(Buffer*, LineNr lnum, int) {
+    static char empty[1];
+    if (lnum < 1 || lnum > (LineNr)text.size()) return empty;
+    return text[(size_t)lnum - 1].data();
+}
+
+constexpr int16_t SHIFT = HOST_MOD_SHIFT, CTRL = HOST_MOD_CTRL, ALT = HOST_MOD_ALT;
+
+// The editor with one window on one buffer, its window open on the
+// headless host: 24 rows of 80 cells of 8 x 16 pixels, the right
+// scrollbars of the default 'guioptions'.
+struct Gui : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        setenv("KEZ_HOST", "headless", 1);
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("GKEZINIT");
+        host_select();
+        headless_set_keyboard(-1);
+        headless_reset();
+        w16_input_ended = FALSE;
+
+        first_window = last_window = nullptr;
+        first_buffer = last_buffer = nullptr;
+        cur_window = window_new(nullptr);
+        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
+        cur_window->buffer = cur_buffer;
+        cur_buffer->window_count = 1;
+        opt_init_startup();
+        set_text({""});
+        scr_get_line = test_line;
+        screen_rows = 24;
+        screen_columns = 80;
+        p_lines = 24;
+        p_columns = 80;
+        scr_alloc(FALSE);
+        cur_window->height = 23;
+        command_row = 23;
+        edit_state = MODE_NORMAL;
+        mp_history_clear();
+        need_hit_return = FALSE;
+        message_started = FALSE;
+        scrolled_lines = 0;
+        line_has_output = FALSE;
+
+        gkezrc_file = (char*)"NONE";
+        redraw_blocked = TRUE;
+        gx_prepare();
+        gx_parse_cursor_shapes();
+        gx_start();
+        redraw_blocked = FALSE;
+        ASSERT_TRUE(gui_in_use);
+        tc_start_fullscreen();
+        pump();
+        tc_input_discard();
+    }
+
+    void TearDown() override {
+        tc_flush();
+        gx_exit();
+        pump_windowless();
+        tc_input_discard();
+        full_screen_active = FALSE;
+        scr_get_line = ml_get;
+        text.clear();
+        gkezrc_file = nullptr;
+        edit_state = MODE_NORMAL;
+        vis_active = FALSE;
+        interrupt_pending = FALSE;
+        for (Window* w = first_window; w;) {
+            Window* next = w->next;
+            mem_free(w->row_line);
+            mem_free(w->row_count);
+            mem_free(w);
+            w = next;
+        }
+        for (Buffer* b = first_buffer; b;) {
+            Buffer* next = b->next;
+            opt_free_buffer_options(b);
+            mem_free(b->full_name);
+            mem_free(b->short_name);
+            mem_free(b);
+            b = next;
+        }
+        first_window = last_window = cur_window = nullptr;
+        first_buffer = last_buffer = cur_buffer = nullptr;
+        for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
+        mem_free(arg_list);
+        arg_list = nullptr;
+        arg_count = 0;
+        TempDirTest::TearDown();
+    }
+
+    static void pump_windowless() {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    void set_text(std::vector<std::string> lines) {
+        text = std::move(lines);
+        cur_buffer->store.line_count = (LineNr)text.size();
+    }
+
+    // Takes every waiting message, as the editor does between commands.
+    static void pump() { gx_wait_input(0); }
+
+    static void inject(HostEvent ev) { headless_inject(&ev); }
+
+    static HostEvent key(int vk, int16_t mods = 0, int16_t ch = -1) {
+        HostEvent ev{};
+        ev.kind = HOST_EVENT_KEY_PRESS;
+        ev.vk = (int16_t)vk;
+        ev.mods = mods;
+        ev.ch = ch;
+        return ev;
+    }
+
+    // A pointer event at a cell of the text area (its middle).
+    static HostEvent mouse(int16_t kind, int row, int col, int16_t button = 0, int16_t mods = 0) {
+        POINT p = {col * 8 + 4, row * 16 + 8};
+        ClientToScreen(w16.text_area, &p);
+        HostEvent ev{};
+        ev.kind = kind;
+        ev.x = p.x;
+        ev.y = p.y;
+        ev.button = button;
+        ev.mods = mods;
+        ev.ch = -1;
+        return ev;
+    }
+
+    // What the window put into the input buffer.
+    static std::string input() {
+        pump();
+        char buf[512];
+        int n = gx_read_input(buf, sizeof buf);
+        return std::string(buf, (size_t)n);
+    }
+
+    static std::string screen() {
+        char buf[8192];
+        headless_screen_text(buf, sizeof buf);
+        return buf;
+    }
+
+    static std::string row(int r) {
+        std::string s = screen();
+        size_t at = 0;
+        for (int i = 0; i < r && at != std::string::npos; ++i) {
+            at = s.find('\n', at);
+            if (at != std::string::npos) ++at;
+        }
+        if (at == std::string::npos) return "";
+        return s.substr(at, s.find('\n', at) - at);
+    }
+
+    static HeadlessCell cell(int r, int c) {
+        HeadlessCell hc{};
+        headless_cell(w16.text_area->id, r, c, &hc);
+        return hc;
+    }
+
+    static std::string last_message() {
+        std::string r;
+        for (MessageHistoryEntry* e = message_history; e; e = e->next) r = e->text;
+        return r;
+    }
+};
+
+// ---- The output stream ----
+
+// Output written straight to the text area, with the screen not shown (so
+// that the cursor is not drawn and nothing is taken from the screen grid).
+struct Output : Gui {
+    void SetUp() override {
+        Gui::SetUp();
+        full_screen_active = FALSE;
+        gx_write("\x1b|C", 3);
+    }
+    static void write(const std::string& s) { gx_write(s.data(), (int)s.size()); }
+    static std::string rows(int n) {
+        std::string out;
+        for (int r = 0; r < n; ++r) out += row(r) + "|";
+        return out;
+    }
+};
+
+TEST_F(Output, TextAndControlCharactersMoveTheOutputCursor) {
+    struct Case {
+        const char* stream;
+        const char* rows;  // the first four rows, each ended by "|"
+    } cases[] = {
+        {"abc", "abc||||"},
+        {"abc\rX", "Xbc||||"},
+        {"abc\bX", "abX||||"},
+        {"a\fX", "a X||||"},
+        {"ab\ncd", "ab|cd|||"},
+        {"\x1b|2;5Mhere", "||     here||"},
+        {"\x07" "a\x01" "b", "ab||||"},  // BEL rings; other controls are ignored
+        {"abcdef\x1b|0;2M\x1b|$", "ab||||"},
+        {"x\x1b|qy", "xqy||||"},  // not a sequence: ESC "|" skipped
+        {"row0\x1b|1;0Mrow1\x1b|C", "||||"},
+        {"\x1b|C" "home", "home||||"},
+    };
+    for (const Case& c : cases) {
+        write("\x1b|C");
+        write(c.stream);
+        EXPECT_EQ(rows(4), c.rows) << c.stream;
+    }
+    EXPECT_EQ(headless_bell_count(), 1);
+}
+
+TEST_F(Output, ARunPastTheRightEdgeWrapsToTheNextRow) {
+    write("\x1b|0;78M" "abcd");
+    EXPECT_EQ(row(0), std::string(78, ' ') + "ab");
+    EXPECT_EQ(row(1), "cd");
+    EXPECT_EQ(gui.out_row, 1);
+    EXPECT_EQ(gui.out_col, 2);
+}
+
+TEST_F(Output, LinesAreInsertedAndDeletedInsideTheScrollRegion) {
+    auto fill = [] {
+        write("\x1b|C");
+        for (int r = 0; r < 6; ++r) write("\x1b|" + std::to_string(r) + ";0M" + std::string(1, (char)('a' + r)));
+    };
+    struct Case {
+        const char* stream;
+        const char* rows;
+    } cases[] = {
+        // The region is rows 1..4: row 0 and row 5 stay where they are.
+        {"\x1b|4;1R\x1b|1;0M\x1b|d", "a|c|d|e||f|"},
+        {"\x1b|1;4R\x1b|2;0M\x1b|2D", "a|b|e|||f|"},
+        {"\x1b|1;4R\x1b|1;0M\x1b|i", "a||b|c|d|f|"},
+        {"\x1b|1;4R\x1b|2;0M\x1b|2I", "a|b|||c|f|"},
+        // More lines than the region holds from the row: they are cleared.
+        {"\x1b|1;4R\x1b|3;0M\x1b|5D", "a|b|c|||f|"},
+        // A newline on the region's last row scrolls the region up.
+        {"\x1b|1;4R\x1b|4;0M\nz", "a|c|d|e|z|f|"},
+        // Outside the region nothing moves.
+        {"\x1b|1;4R\x1b|5;0M\x1b|d", "a|b|c|d|e|f|"},
+    };
+    for (const Case& c : cases) {
+        fill();
+        write(c.stream);
+        EXPECT_EQ(rows(6), c.rows) << c.stream;
+        write("\x1b|0;23R");
+    }
+}
+
+TEST_F(Output, HighlightingChangesTheColoursOfWhatIsDrawn) {
+    const GuiColor fg = gui.fg_color, bg = gui.bg_color;
+    write("n\x1b|1hr\x1b|2hb\x1b|1Hx\x1b|31Hn\x1b|16hs\x1b|16H\x1b|40ha\x1b|40Hn");
+    struct Case {
+        int col;
+        GuiColor fg, bg;
+    } cases[] = {
+        {0, fg, bg},  // normal
+        {1, bg, fg},  // reverse
+        {2, bg, fg},  // reverse and bold
+        {3, fg, bg},  // bold only
+        {4, fg, bg},  // all stopped
+        {5, bg, fg},  // standout
+        {6, fg, bg},  // an attribute without an entry: the normal colours
+        {7, fg, bg},
+    };
+    for (const Case& c : cases) {
+        HeadlessCell hc = cell(0, c.col);
+        EXPECT_EQ(hc.fg, (uint32_t)c.fg) << c.col;
+        EXPECT_EQ(hc.bg, (uint32_t)c.bg) << c.col;
+    }
+    EXPECT_EQ(row(0), "nrbxnsan");
+}
+
+TEST_F(Output, TheVisualBellFlashesTheTextArea) {
+    int32_t before = headless_flash_count();
+    write("\x1b|f");
+    EXPECT_EQ(headless_flash_count(), before + 1);
+    EXPECT_EQ(cell(0, 0).inverted, 0);  // inverted back
+}
+
+// ---- The cursor ----
+
+struct CursorShapes : Gui {
+    const char* set(const char* value) {
+        opt_set_string_direct(-1, "guicursor", value, TRUE);
+        return gx_parse_cursor_shapes();
+    }
+    void TearDown() override {
+        set("n-v-c:block-Cursor,ve:ver35-Cursor,o:hor50-Cursor,i-ci:ver25-Cursor,r-cr:hor20-Cursor,"
+            "sm:block-Cursor-blinkwait175-blinkoff150-blinkon175");
+        Gui::TearDown();
+    }
+};
+
+TEST_F(CursorShapes, TheDefaultValueGivesEachModeItsShape) {
+    struct Case {
+        int mode;
+        int16_t shape, percentage;
+        int32_t wait, on, off;
+    } cases[] = {
+        {SHAPE_N, SHAPE_BLOCK, -1, 700, 400, 250},  {SHAPE_V, SHAPE_BLOCK, -1, 700, 400, 250},
+        {SHAPE_VE, SHAPE_VER, 35, 700, 400, 250},   {SHAPE_O, SHAPE_HOR, 50, 700, 400, 250},
+        {SHAPE_I, SHAPE_VER, 25, 700, 400, 250},    {SHAPE_CI, SHAPE_VER, 25, 700, 400, 250},
+        {SHAPE_R, SHAPE_HOR, 20, 700, 400, 250},    {SHAPE_CR, SHAPE_HOR, 20, 700, 400, 250},
+        {SHAPE_C, SHAPE_BLOCK, -1, 700, 400, 250},  {SHAPE_SM, SHAPE_BLOCK, -1, 175, 175, 150},
+    };
+    for (const Case& c : cases) {
+        const CursorShape& s = cursor_shapes[c.mode];
+        EXPECT_EQ(s.shape, c.shape) << s.name;
+        if (c.percentage >= 0) EXPECT_EQ(s.percentage, c.percentage) << s.name;
+        EXPECT_EQ(s.blink_wait, c.wait) << s.name;
+        EXPECT_EQ(s.blink_on, c.on) << s.name;
+        EXPECT_EQ(s.blink_off, c.off) << s.name;
+        EXPECT_GT(s.hl_id, 0) << s.name;
+    }
+    EXPECT_EQ(cursor_shapes[SHAPE_N].hl_id, cursor_shapes[SHAPE_I].hl_id);  // both "Cursor"
+}
+
+TEST_F(CursorShapes, ErrorsKeepTheShapesOfTheOldValue) {
+    struct Case {
+        const char* value;
+        const char* error;
+    } cases[] = {
+        {"i:ver0", "Illegal percentage"},
+        {"i:ver", "digit expected"},
+        {"n:blinkwait", "digit expected"},
+        {"x:block", "Illegal mode"},
+        {"nv:block", "Illegal mode"},
+        {"n-v", "Missing colon"},
+        {"n:block,i", "Missing colon"},
+    };
+    for (const Case& c : cases) {
+        const char* e = set(c.value);
+        EXPECT_STREQ(e ? e : "(none)", c.error) << c.value;
+        EXPECT_EQ(cursor_shapes[SHAPE_I].shape, SHAPE_VER) << c.value;
+        EXPECT_EQ(cursor_shapes[SHAPE_I].percentage, 25) << c.value;
+    }
+}
+
+TEST_F(CursorShapes, NamedModesStartFromTheBlockAndVeFollowsV) {
+    ASSERT_EQ(set("a:blinkon0,n-i:hor10,v:ver15-blinkwait9"), nullptr);
+    EXPECT_EQ(cursor_shapes[SHAPE_N].shape, SHAPE_HOR);
+    EXPECT_EQ(cursor_shapes[SHAPE_N].percentage, 10);
+    // "a" sets blinkon in every mode; naming "n" again resets its times.
+    EXPECT_EQ(cursor_shapes[SHAPE_N].blink_on, 400);
+    EXPECT_EQ(cursor_shapes[SHAPE_R].blink_on, 0);
+    EXPECT_EQ(cursor_shapes[SHAPE_V].shape, SHAPE_VER);
+    EXPECT_EQ(cursor_shapes[SHAPE_V].blink_wait, 9);
+    // Without a part of its own "ve" is a copy of "v".
+    EXPECT_EQ(cursor_shapes[SHAPE_VE].shape, SHAPE_VER);
+    EXPECT_EQ(cursor_shapes[SHAPE_VE].percentage, 15);
+    EXPECT_STREQ(cursor_shapes[SHAPE_VE].name, "ve");
+    // The blink times in effect are those of Normal mode.
+    EXPECT_EQ(gui.blink_wait_ms, 700);
+    EXPECT_EQ(gui.blink_on_ms, 400);
+}
+
+TEST_F(CursorShapes, TheShapeFollowsTheEditorsState) {
+    struct Case {
+        int16_t state;
+        int16_t visual;
+        const char* selection;
+        int shape;
+    } cases[] = {
+        {MODE_NORMAL, FALSE, "inclusive", SHAPE_N}, {MODE_INSERT, FALSE, "inclusive", SHAPE_I},
+        {MODE_REPLACE, FALSE, "inclusive", SHAPE_R}, {MODE_VREPLACE, FALSE, "inclusive", SHAPE_R},
+        {MODE_CMDLINE, FALSE, "inclusive", SHAPE_C}, {MODE_SHOWMATCH, FALSE, "inclusive", SHAPE_SM},
+        {MODE_NORMAL, TRUE, "inclusive", SHAPE_V},  {MODE_NORMAL, TRUE, "exclusive", SHAPE_VE},
+    };
+    for (const Case& c : cases) {
+        edit_state = c.state;
+        vis_active = c.visual;
+        opt_set_string_direct(-1, "selection", c.selection, TRUE);
+        EXPECT_EQ(gx_cursor_shape_index(), c.shape) << c.state;
+    }
+}
+
+// The cursor as the screen shows it: the screen grid holds "abc".
+struct CursorDrawing : Gui {
+    void SetUp() override {
+        Gui::SetUp();
+        set_text({"abc"});
+        scr_update(REDRAW_ALL_LINES);
+        scr_goto(0, 1);
+        tc_flush();
+    }
+};
+
+TEST_F(CursorDrawing, ABlockShowsTheCellInvertedUntilItMoves) {
+    HeadlessCell under = cell(0, 1);
+    EXPECT_EQ(under.ch, 'b');
+    EXPECT_EQ(under.fg, (uint32_t)gui.bg_color);
+    EXPECT_EQ(under.bg, (uint32_t)gui.fg_color);
+    scr_goto(0, 2);
+    tc_flush();
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);
+    EXPECT_EQ(cell(0, 2).bg, (uint32_t)gui.fg_color);
+    EXPECT_EQ(row(0), "abc");
+}
+
+TEST_F(CursorDrawing, ARequestedCursorUpdateRedrawsItInPlace) {
+    // Something painted over the cursor cell without the GUI knowing.
+    w16_set_fg_color(gui.fg_color);
+    w16_set_bg_color(gui.bg_color);
+    w16_draw_string(0, 1, "b", 1, 0);
+    gx_write("\x1b|0;1M", 6);
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);  // in place: not drawn again
+    gx_write("\x1b|s", 3);
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.fg_color);
+}
+
+TEST_F(CursorDrawing, ABarOrAWindowWithoutFocusLeavesTheCharacterAsItIs) {
+    edit_state = MODE_INSERT;
+    gx_draw_cursor(TRUE, FALSE);
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);
+    edit_state = MODE_NORMAL;
+    gx_focus_event(FALSE);
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);
+    gx_focus_event(TRUE);
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.fg_color);
+}
+
+TEST_F(CursorDrawing, TheCursorBlinksWhileTheEditorWaits) {
+    opt_set_string_direct(-1, "guicursor", "a:blinkwait20-blinkon20-blinkoff20", TRUE);
+    ASSERT_EQ(gx_parse_cursor_shapes(), nullptr);
+    gx_draw_cursor(TRUE, FALSE);
+    int on = 0, off = 0;
+    w16_start_blink();
+    for (int i = 0; i < 40 && (on < 2 || off < 2); ++i) {
+        w16_wait_input(15);
+        if (cell(0, 1).bg == (uint32_t)gui.fg_color) ++on; else ++off;
+    }
+    w16_stop_blink();
+    EXPECT_GE(on, 2);
+    EXPECT_GE(off, 2);
+    // Stopping leaves the cursor drawn.
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.fg_color);
+    EXPECT_EQ(gui.blink_phase, GX_BLINK_NONE);
+    opt_set_string_direct(-1, "guicursor", "n-v-c:block-Cursor,ve:ver35-Cursor,o:hor50-Cursor,i-ci:ver25-Cursor,"
+                                          "r-cr:hor20-Cursor,sm:block-Cursor-blinkwait175-blinkoff150-blinkon175", TRUE);
+    gx_parse_cursor_shapes();
+}
+
+// ---- Scrollbars and the window's size ----
+
+struct Scrollbars : Gui {
+    void SetUp() override {
+        Gui::SetUp();
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 100; ++i) lines.push_back("line " + std::to_string(i));
+        set_text(lines);
+        scr_update(REDRAW_ALL_LINES);
+        tc_flush();
+    }
+    static HWND right() { return (HWND)cur_window->scrollbars[GX_SB_RIGHT].handle; }
+    static int32_t pos() { return GetScrollPos(right(), SB_CTL); }
+    static int32_t range_max() {
+        int32_t lo, hi;
+        GetScrollRange(right(), SB_CTL, &lo, &hi);
+        return hi;
+    }
+    static void scroll(UINT code, int32_t thumb = 0) {
+        SendMessage(w16.frame, WM_VSCROLL, MAKE_SCROLL_WPARAM(code, thumb), (LPARAM)right());
+    }
+};
+
+TEST_F(Scrollbars, TheRightScrollbarFollowsTheWindowsView) {
+    ASSERT_NE(right(), nullptr);
+    EXPECT_FALSE(cur_window->scrollbars[GX_SB_LEFT].handle && IsWindowVisible((HWND)cur_window->scrollbars[GX_SB_LEFT].handle));
+    EXPECT_TRUE(IsWindowVisible(right()));
+    EXPECT_EQ(range_max(), 100 + 23 - 2);
+    EXPECT_EQ(pos(), 0);
+    // Beside the text area, as high as the window's rows.
+    RECT r;
+    GetWindowRect(right(), &r);
+    POINT origin = {0, 0};
+    ClientToScreen(w16.frame, &origin);
+    EXPECT_EQ(r.left - origin.x, 640);
+    EXPECT_EQ(r.bottom - r.top, 23 * 16);
+
+    scr_set_top_line(cur_window, 31);
+    gx_sync_scrollbars(FALSE);
+    EXPECT_EQ(pos(), 30);
+}
+
+TEST_F(Scrollbars, MovingTheScrollbarScrollsTheWindow) {
+    scroll(SB_LINEDOWN);
+    EXPECT_EQ(cur_window->top_line, 2);
+    scroll(SB_PAGEDOWN);
+    EXPECT_EQ(cur_window->top_line, 2 + 21);
+    scroll(SB_THUMBTRACK, 50);
+    EXPECT_EQ(cur_window->top_line, 51);
+    EXPECT_EQ(gui.sb_being_dragged, GX_SB_RIGHT);
+    scroll(SB_ENDSCROLL);
+    EXPECT_EQ(gui.sb_being_dragged, GX_SB_NONE);
+    scroll(SB_TOP);
+    EXPECT_EQ(cur_window->top_line, 1);
+    // The cursor stays inside the window; the window shows the new lines.
+    scroll(SB_THUMBTRACK, 60);
+    EXPECT_GE(cur_window->cursor.lnum, 61);
+    tc_flush();
+    EXPECT_EQ(row(0), "line 61");
+}
+
+TEST_F(Scrollbars, AtTheHitReturnPromptTheScrollbarDoesNotScroll) {
+    edit_state = MODE_HIT_RETURN;
+    scroll(SB_THUMBTRACK, 40);
+    scroll(SB_ENDSCROLL);
+    EXPECT_EQ(cur_window->top_line, 1);
+    edit_state = MODE_NORMAL;
+    gx_sync_scrollbars(FALSE);
+    EXPECT_EQ(pos(), 0);  // back where the window is
+}
+
+TEST_F(Scrollbars, WithoutSideScrollbarsTheWindowIsNarrowerWithTheSameColumns) {
+    RECT before, after;
+    GetClientRect(w16.frame, &before);
+    EXPECT_EQ(before.right, 80 * 8 + 16);
+    opt_set_string_direct(-1, "guioptions", "g", TRUE);
+    gx_choose_components();
+    pump();
+    GetClientRect(w16.frame, &after);
+    EXPECT_EQ(after.right, 80 * 8);
+    EXPECT_EQ(screen_columns, 80);
+    EXPECT_FALSE(IsWindowVisible(right()));
+
+    opt_set_string_direct(-1, "guioptions", "lrb", TRUE);
+    gx_choose_components();
+    pump();
+    GetClientRect(w16.frame, &after);
+    EXPECT_EQ(after.right, 80 * 8 + 2 * 16);
+    EXPECT_EQ(after.bottom, 24 * 16 + 16);
+    EXPECT_EQ(screen_columns, 80);
+    EXPECT_EQ(screen_rows, 24);
+    EXPECT_TRUE(IsWindowVisible((HWND)bottom_scrollbar.handle));
+}
+
+TEST_F(Scrollbars, ResizingRoundsToTheNearestRowAndCutsWholeCells) {
+    int32_t base_w = gx_base_width();
+    gx_resize(base_w + 80 * 8, 20 * 16 + 8);
+    EXPECT_EQ(screen_rows, 21);
+    gx_resize(base_w + 80 * 8, 20 * 16 + 7);
+    EXPECT_EQ(screen_rows, 20);
+    EXPECT_EQ(p_lines, 20);
+
+    // The user drags the frame to a size of no whole cells: the window
+    // keeps whole cells and the screen follows it.
+    HostEvent ev{};
+    ev.kind = HOST_EVENT_RESIZE;
+    ev.window = w16.frame->id;
+    ev.w = base_w + 60 * 8 + 5;
+    ev.h = 18 * 16 + 11;
+    inject(ev);
+    pump();
+    RECT client;
+    GetClientRect(w16.frame, &client);
+    EXPECT_EQ(client.right, base_w + 60 * 8);
+    EXPECT_EQ(client.bottom, 18 * 16);
+    EXPECT_EQ(screen_columns, 60);
+    EXPECT_EQ(screen_rows, 18);
+    EXPECT_EQ(p_columns, 60);
+}
+
+TEST_F(Scrollbars, ASizeThatComesDuringAScreenUpdateWaitsForItsEnd) {
+    int32_t base_w = gx_base_width();
+    screen_update_busy = TRUE;
+    gx_resize(base_w + 50 * 8, 12 * 16);
+    EXPECT_EQ(screen_columns, 80);
+    screen_update_busy = FALSE;
+    pump();
+    EXPECT_EQ(screen_columns, 50);
+    EXPECT_EQ(screen_rows, 12);
+}
+
+TEST_F(Scrollbars, SettingLinesAndColumnsResizesTheWindow) {
+    opt_set_by_name("lines", 30, nullptr);
+    opt_set_by_name("columns", 100, nullptr);
+    pump();
+    RECT client;
+    GetClientRect(w16.frame, &client);
+    EXPECT_EQ(client.right, 100 * 8 + 16);
+    EXPECT_EQ(client.bottom, 30 * 16);
+    EXPECT_EQ(screen_rows, 30);
+    EXPECT_EQ(screen_columns, 100);
+    // Larger than the screen: the window fits the screen.
+    opt_set_by_name("lines", 200, nullptr);
+    pump();
+    EXPECT_EQ(screen_rows, (768 - 8 - 20) / 16);
+}
+
+// ---- Keys ----
+
+using Keys = Gui;
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s += (char)b;
+    return s;
+}
+
+TEST_F(Keys, KeyPressesBecomeInputBytes) {
+    struct Case {
+        const char* what;
+        HostEvent ev;
+        std::string input;
+    } cases[] = {
+        {"Ctrl-6", key('6', CTRL), bytes({30})},
+        {"Ctrl-minus", key(VK_OEM_MINUS, CTRL), bytes({31})},
+        {"Ctrl-a", key('A', CTRL), bytes({1})},
+        {"a", key('A'), "a"},
+        {"Shift-a", key('A', SHIFT), "A"},
+        {"Up", key(VK_UP), bytes({0x9B, 'k', 'u'})},
+        {"Shift-Up", key(VK_UP, SHIFT), bytes({0x9B, KEY_SUB_EXTRA, 0x04})},
+        {"Ctrl-Up", key(VK_UP, CTRL), bytes({0x9B, KEY_SUB_MODIFIER, MOD_CTRL, 0x9B, 'k', 'u'})},
+        {"F10", key(VK_F10), bytes({0x9B, 'k', ';'})},
+        {"F12", key(VK_F1 + 11), bytes({0x9B, 'F', '2'})},
+        {"F20", key(VK_F1 + 19), bytes({0x9B, 'F', 'A'})},
+        {"End", key(VK_END), bytes({0x9B, '@', '7'})},
+        {"Return", key(VK_RETURN), "\r"},
+        {"Escape", key(VK_ESCAPE), "\x1b"},
+        {"Shift-Tab", key(VK_TAB, SHIFT), bytes({0x9B, KEY_SUB_EXTRA, '5'})},
+        {"Ctrl-Space", key(VK_SPACE, CTRL), bytes({0x9B, KEY_SUB_MODIFIER, MOD_CTRL, ' '})},
+        {"keypad plus", key(VK_ADD), bytes({0x9B, 'K', '6'})},
+        {"Alt-a", key('A', ALT), bytes({'a' | 0x80})},
+        {"Alt-Shift-a", key('A', ALT | SHIFT), bytes({0x9B, KEY_SUB_MODIFIER, MOD_SHIFT, 'A' | 0x80})},
+        {"Alt-Shift-9", key('9', ALT | SHIFT), bytes({'(' | 0x80})},
+    };
+    for (const Case& c : cases) {
+        inject(c.ev);
+        EXPECT_EQ(input(), c.input) << c.what;
+    }
+}
+
+TEST_F(Keys, ADeadKeyCombinesWithALetterOrGivesItsAccent) {
+    HostEvent accent = key(VK_OEM_7);
+    accent.kind = HOST_EVENT_KEY_DOWN;
+    accent.dead = '\xb4' & 0xFF;  // acute accent
+    HostEvent up = accent;
+    up.kind = HOST_EVENT_KEY_UP;
+    inject(accent);
+    inject(up);
+    inject(key('E'));
+    EXPECT_EQ(input(), bytes({0xE9}));
+    inject(accent);
+    inject(up);
+    inject(key('1'));
+    EXPECT_EQ(input(), bytes({0xB4, '1'}));
+}
+
+TEST_F(Keys, ControlCInterruptsAndDropsWhatWasTyped) {
+    inject(key('A'));
+    inject(key('B'));
+    pump();
+    inject(key('C', CTRL));
+    EXPECT_EQ(input(), bytes({3}));
+    EXPECT_TRUE(interrupt_pending);
+    interrupt_pending = FALSE;
+    inject(key('A'));
+    inject(key(VK_CANCEL, CTRL));
+    std::string in = input();
+    EXPECT_EQ(in.substr(0, 1), bytes({3}));
+    EXPECT_EQ(in.find('a'), std::string::npos);
+    EXPECT_TRUE(interrupt_pending);
+}
+
+TEST_F(Keys, TypingHidesThePointerWithMousehide) {
+    p_mousehide = TRUE;
+    inject(key('A'));
+    pump();
+    EXPECT_TRUE(w16.pointer_hidden);
+    inject(mouse(HOST_EVENT_MOTION, 3, 3));
+    pump();
+    EXPECT_FALSE(w16.pointer_hidden);
+    p_mousehide = FALSE;
+}
+
+// ---- Mouse ----
+
+struct Mouse : Gui {
+    void SetUp() override {
+        Gui::SetUp();
+        p_mousetime = 500;
+    }
+    // The mouse codes in the input: "button@row,col" each.
+    static std::string events() {
+        std::string in = input(), out;
+        for (size_t i = 0; i + 5 < in.size() + 0 && (uint8_t)in[i] == 0x9B && (uint8_t)in[i + 1] == KEY_SUB_MOUSE; i += 6) {
+            char b[32];
+            snprintf(b, sizeof b, "%s%02x@%d,%d", out.empty() ? "" : " ", (uint8_t)in[i + 3], (uint8_t)in[i + 5] - 33,
+                     (uint8_t)in[i + 4] - 33);
+            out += b;
+        }
+        return out;
+    }
+    static void click(int row, int col, int16_t button = 0, int16_t mods = 0) {
+        inject(mouse(HOST_EVENT_BUTTON_DOWN, row, col, button, mods));
+        inject(mouse(HOST_EVENT_BUTTON_UP, row, col, button, mods));
+    }
+};
+
+TEST_F(Mouse, LeftThenRightWithinMousetimeIsTheMiddleButton) {
+    inject(mouse(HOST_EVENT_BUTTON_DOWN, 2, 5, 0));
+    inject(mouse(HOST_EVENT_BUTTON_DOWN, 2, 5, 2));
+    EXPECT_EQ(events(), "03@2,5 21@2,5");
+}
+
+TEST_F(Mouse, AFirstPressWaitsForTheReleaseOrAMove) {
+    inject(mouse(HOST_EVENT_BUTTON_DOWN, 1, 1));
+    EXPECT_EQ(events(), "");
+    inject(mouse(HOST_EVENT_MOTION, 1, 4));
+    // The held press, then a drag to the new cell; a drag in the same cell
+    // is not sent.
+    EXPECT_EQ(events(), "20@1,1 43@1,4");
+    inject(mouse(HOST_EVENT_MOTION, 1, 4));
+    inject(mouse(HOST_EVENT_BUTTON_UP, 1, 4));
+    EXPECT_EQ(events(), "03@1,4");
+}
+
+TEST_F(Mouse, RepeatedClicksOnOneCellAreCountedUpToFour) {
+    for (int i = 0; i < 5; ++i) click(3, 7);
+    EXPECT_EQ(events(), "20@3,7 03@3,7 60@3,7 03@3,7 a0@3,7 03@3,7 e0@3,7 03@3,7 20@3,7 03@3,7");
+    // A click elsewhere starts counting again; so does one after 'mousetime'.
+    click(3, 8);
+    EXPECT_EQ(events(), "20@3,8 03@3,8");
+    p_mousetime = 0;
+    click(3, 8);
+    EXPECT_EQ(events(), "20@3,8 03@3,8");
+}
+
+TEST_F(Mouse, ModifiersAreAddedToTheButtonByte) {
+    click(0, 0, 0, SHIFT | CTRL);
+    EXPECT_EQ(events(), "34@0,0 17@0,0");
+}
+
+TEST_F(Mouse, WhereMouseIsOffTheEventIsNotPassedOn) {
+    opt_set_string_direct(-1, "mouse", "i", TRUE);
+    click(2, 2);
+    EXPECT_EQ(events(), "");
+    // The middle button always pastes.
+    click(2, 2, 1);
+    EXPECT_EQ(events(), "21@2,2");
+    // In the command-line area while editing, the click does not count.
+    opt_set_string_direct(-1, "mouse", "a", TRUE);
+    click(23, 2);
+    EXPECT_EQ(events(), "");
+}
+
+TEST_F(Mouse, TheExtraButtonsAreKeysOfTheirOwn) {
+    gx_queue_mouse_event(GX_MOUSE_X1, 0, 0, FALSE, 0);
+    gx_queue_mouse_event(GX_MOUSE_X2, 0, 0, FALSE, GX_MOUSE_CTRL);
+    EXPECT_EQ(input(), bytes({0x9B, KEY_SUB_EXTRA, 'C', 0x9B, KEY_SUB_MODIFIER, MOD_CTRL, 0x9B, KEY_SUB_EXTRA, 'D'}));
+}
+
+// ---- Dropped files ----
+
+struct Drops : Gui {
+    static void drop(std::vector<std::string> names, int16_t mods = 0) {
+        HostEvent ev = mouse(HOST_EVENT_DROP_FILES, 2, 2, 0, mods);
+        ev.files = (char**)malloc(sizeof(char*) * names.size());
+        for (size_t i = 0; i < names.size(); ++i) ev.files[i] = strdup(names[i].c_str());
+        ev.file_count = (int32_t)names.size();
+        inject(ev);
+        pump();
+    }
+    std::string cwd() {
+        char buf[1024];
+        return getcwd(buf, sizeof buf) ? buf : "";
+    }
+};
+
+TEST_F(Drops, ADroppedDirectoryBecomesTheCurrentDirectory) {
+    mkdir((dir + "/sub").c_str(), 0755);
+    int16_t args_before = arg_count;
+    drop({dir + "/sub"});
+    EXPECT_EQ(cwd(), dir + "/sub");
+    EXPECT_EQ(arg_count, args_before);
+}
+
+TEST_F(Drops, FilesWithShiftChangeToTheFirstFilesDirectory) {
+    mkdir((dir + "/sub").c_str(), 0755);
+    touch("sub/a.txt");
+    touch("sub/b.txt");
+    drop({dir + "/sub/a.txt", dir + "/sub/b.txt"}, SHIFT);
+    EXPECT_EQ(cwd(), dir + "/sub");
+    ASSERT_EQ(arg_count, 2);
+    EXPECT_STREQ(arg_list[0], "a.txt");
+    EXPECT_STREQ(arg_list[1], "b.txt");
+}
+
+TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
+    mkdir((dir + "/sub").c_str(), 0755);
+    touch("sub/a.txt");
+    drop({dir + "/sub/a.txt", "/etc/hostname"});
+    EXPECT_EQ(cwd(), dir);
+    ASSERT_EQ(arg_count, 2);
+    EXPECT_STREQ(arg_list[0], "sub\\a.txt");
+    EXPECT_STREQ(arg_list[1], "C:\\etc\\hostname");
+}
+
+TEST_F(Drops, OnTheCommandLineTheNamesAreTyped) {
+    mkdir((dir + "/sub").c_str(), 0755);
+    touch("a.txt");
+    edit_state = MODE_CMDLINE;
+    drop({dir + "/a.txt", dir + "/sub"});
+    EXPECT_EQ(input(), "a.txt sub\\");
+    EXPECT_EQ(cwd(), dir);
+}
+
+// ---- Colours and fonts ----
+
+using Colours = Gui;
+
+TEST_F(Colours, NamesHexValuesSystemColoursAndTheColourFile) {
+    std::string runtime = std::string(KEZ_SOURCE_DIR) + "/runtime";
+    setenv("KEZRUNTIME", runtime.c_str(), 1);
+    struct Case {
+        const char* name;
+        GuiColor colour;
+    } cases[] = {
+        {"#ff0000", 255},
+        {"#FF0000", 255},
+        {"#00ff80", (GuiColor)RGB(0, 255, 0x80)},
+        {"#ff00zz", GX_NO_COLOR},
+        {"#ff00000", GX_NO_COLOR},  // not 7 characters: looked up as a name
+        {"red", (GuiColor)RGB(255, 0, 0)},
+        {"seagreen", (GuiColor)RGB(0x2E, 0x8B, 0x57)},
+        {"LightGrey", (GuiColor)RGB(0xE0, 0xE0, 0xE0)},
+        {"sys_window", (GuiColor)GetSysColor(COLOR_WINDOW)},
+        {"AliceBlue", (GuiColor)RGB(240, 248, 255)},  // from rgb.txt
+        {"alice blue", (GuiColor)RGB(240, 248, 255)},
+        {"gray50", (GuiColor)RGB(127, 127, 127)},
+        {"NoSuchColour", GX_NO_COLOR},
+    };
+    for (const Case& c : cases) EXPECT_EQ(w16_get_color(c.name), c.colour) << c.name;
+    setenv("KEZRUNTIME", dir.c_str(), 1);
+    EXPECT_EQ(w16_get_color("AliceBlue"), GX_NO_COLOR);
+    unsetenv("KEZRUNTIME");
+    EXPECT_STREQ(w16_color_text(RGB(0x12, 0xab, 0xff)), "#12abff");
+    EXPECT_EQ(w16_lightness(RGB(255, 255, 255)), 255);
+    EXPECT_EQ(w16_lightness(RGB(0, 0, 255)), 25);
+}
+
+TEST_F(Colours, TheNormalColoursAreMadeToDiffer) {
+    gui.fg_color = gui.bg_color = RGB(9, 9, 9);
+    gx_resolve_colors();
+    EXPECT_EQ(gui.bg_color, (GuiColor)RGB(255, 255, 255));
+    EXPECT_EQ(gui.fg_color, (GuiColor)RGB(9, 9, 9));
+    gui.fg_color = gui.bg_color = RGB(255, 255, 255);
+    gx_resolve_colors();
+    EXPECT_EQ(gui.fg_color, (GuiColor)RGB(0, 0, 0));
+}
+
+using Fonts = Gui;
+
+TEST_F(Fonts, FaceNamesSizesAndOptions) {
+    LOGFONT lf;
+    ASSERT_EQ(w16_get_logfont(&lf, "Courier_New:h10"), OK);
+    EXPECT_STREQ(lf.lfFaceName, "Courier New");
+    EXPECT_EQ(lf.lfHeight, -13);
+    ASSERT_EQ(w16_get_logfont(&lf, "Courier::h10.5:w6:s:u:b:i"), OK);
+    EXPECT_EQ(lf.lfHeight, -14);
+    EXPECT_EQ(lf.lfWidth, 8);
+    EXPECT_TRUE(lf.lfStrikeOut);
+    EXPECT_TRUE(lf.lfUnderline);
+    EXPECT_EQ(w16_get_logfont(&lf, "Arial"), FAIL);  // proportional
+    EXPECT_EQ(w16_get_logfont(&lf, "Nonesuch"), FAIL);
+    EXPECT_EQ(w16_get_logfont(&lf, "Terminal"), OK);  // OEM character set
+    EXPECT_EQ(w16_get_logfont(&lf, "Courier:q"), OK);
+    EXPECT_EQ(last_message(), "Illegal char 'q' in font name \"Courier:q\"");
+    EXPECT_EQ(w16_get_logfont(&lf, nullptr), OK);
+    EXPECT_STREQ(lf.lfFaceName, "Fixedsys");
+}
+
+TEST_F(Fonts, TheFirstFontOfTheListThatLoadsIsUsed) {
+    EXPECT_EQ(gx_load_font("Nonesuch,Courier:h9,Fixedsys"), OK);
+    EXPECT_EQ(w16.font_height, -12);
+    EXPECT_EQ(gx_load_font("Nonesuch"), FAIL);  // the current font stays
+    EXPECT_EQ(gx_load_font(""), OK);
+    // ":set guifont=" with a font that does not exist keeps the old value.
+    opt_set_by_name("guifont", 0, "Courier");
+    opt_set_by_name("guifont", 0, "Nonesuch");
+    EXPECT_EQ(last_message(), "Cannot set font(s)");
+    EXPECT_STREQ(p_guifont, "Courier");
+}
+
+TEST_F(Fonts, TheFontDialogsChoiceBecomesTheOptionsValue) {
+    inject(key('C'));  // the first fixed-pitch face starting with "C"
+    inject(key(VK_RETURN));
+    opt_set_by_name("guifont", 0, "*");
+    EXPECT_STREQ(p_guifont, "Courier:h9");
+    // Cancelled: the value "*" stays, without an error.
+    mp_history_clear();
+    inject(key(VK_ESCAPE));
+    opt_set_by_name("guifont", 0, "*");
+    EXPECT_STREQ(p_guifont, "*");
+    EXPECT_EQ(last_message(), "");
+}
+
+// ---- The clipboard ----
+
+using Clipboard = Gui;
+
+TEST_F(Clipboard, RegisterStarGoesToTheClipboardAndComesBack) {
+    const char lines[] = "one\ntwo\n";
+    reg_clip_store(MOTION_LINE, lines, (int32_t)strlen(lines));
+    w16_clip_set();
+    char* data;
+    int32_t len;
+    ASSERT_TRUE(host_headless.clip_get(nullptr, &data, &len));
+    EXPECT_EQ(std::string(data, (size_t)len), "one\r\ntwo\r\n");
+    free(data);
+    ASSERT_TRUE(host_headless.clip_get(W16_CLIP_FORMAT_NAME, &data, &len));
+    EXPECT_EQ(std::string(data, (size_t)len), "Lone\r\ntwo\r\n");
+    free(data);
+
+    // Another program's text: line-wise when it holds a CR.
+    HostClipItem plain = {nullptr, "a\r\nb\rc", 6};
+    host_headless.clip_put(&plain, 1);
+    w16_clip_request();
+    char* back;
+    int32_t back_len;
+    EXPECT_EQ(reg_clip_text(&back, &back_len), MOTION_LINE);
+    EXPECT_EQ(std::string(back, (size_t)back_len), "a\r\nb\rc\r\n");
+    mem_free(back);
+    HostClipItem chars = {nullptr, "xy", 2};
+    host_headless.clip_put(&chars, 1);
+    w16_clip_request();
+    EXPECT_EQ(reg_clip_text(&back, &back_len), MOTION_CHAR);
+    EXPECT_EQ(std::string(back, (size_t)back_len), "xy");
+    mem_free(back);
+}
+
+// ---- Closing ----
+
+TEST_F(Gui, ClosingTheWindowWithAModifiedBufferIsRefused) {
+    cur_buffer->changed = TRUE;
+    gx_add_to_input("\r", 1);  // for a prompt, should one come
+    SendMessage(w16.frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(w16.frame));
+    EXPECT_EQ(last_message(), "No write since last change for buffer \"No File\"");
+    cur_buffer->changed = FALSE;
+    EXPECT_EXIT(SendMessage(w16.frame, WM_CLOSE, 0, 0), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Gui, TheEndOfTheSessionExitsWithOne) {
+    HostEvent ev{};
+    ev.kind = HOST_EVENT_END_SESSION;
+    inject(ev);
+    EXPECT_EXIT(pump(), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
