@@ -32,7 +32,6 @@ int16_t gui_scroll_held;
 int16_t gui_events_held;
 
 // The keyboard was closed (standard input holds text instead of keys).
-static int16_t keyboard_closed;
 
 static void set_running(int running) {
     gui.running = (int16_t)running;
@@ -165,17 +164,15 @@ int gx_input_available() { return tc_input_available(); }
 
 int gx_read_input(char* buf, int max) { return tc_input_take(buf, max); }
 
-void gx_keyboard_closed() {
-    keyboard_closed = TRUE;
-    w16_input_ended = TRUE;
-    host_keyboard_closed();
-}
+// Standard input was read as text. Only a host whose keyboard is standard
+// input (headless) loses its keyboard; it then reports the end of input.
+void gx_keyboard_closed() { host_keyboard_closed(); }
 
 // Before the window exists: typed characters and the end of the session
 // arrive as messages without a window.
 static int wait_without_window(long wait_ms) {
     if (gx_input_available()) return OK;
-    if (!host_current() || keyboard_closed) {
+    if (!host_current()) {
         if (wait_ms < 0) gui_input_failed = TRUE;
         return FAIL;
     }
