@@ -39,6 +39,10 @@ char* env_version_dir(const char* dir) {
     return nullptr;
 }
 
+// The last assignments handed to the environment.
+static char* env_assignments[16];
+static int env_assignment_count;
+
 void env_set(const char* name, const char* value) {
     size_t n = strlen(name) + strlen(value) + 2;
     char* s = (char*)mem_alloc_report((int32_t)n);
@@ -46,9 +50,7 @@ void env_set(const char* name, const char* value) {
     snprintf(s, n, "%s=%s", name, value);
     // The environment keeps the string; the editor remembers it too, so that
     // it stays owned after the variable is changed again.
-    static char* assignments[16];
-    static int count;
-    assignments[count++ % 16] = s;
+    env_assignments[env_assignment_count++ % 16] = s;
     dos_putenv(s);
 }
 

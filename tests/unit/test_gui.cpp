@@ -348,7 +348,9 @@ TEST_F(CursorShapes, TheDefaultValueGivesEachModeItsShape) {
     for (const Case& c : cases) {
         const CursorShape& s = cursor_shapes[c.mode];
         EXPECT_EQ(s.shape, c.shape) << s.name;
-        if (c.percentage >= 0) EXPECT_EQ(s.percentage, c.percentage) << s.name;
+        if (c.percentage >= 0) {
+            EXPECT_EQ(s.percentage, c.percentage) << s.name;
+        }
         EXPECT_EQ(s.blink_wait, c.wait) << s.name;
         EXPECT_EQ(s.blink_on, c.on) << s.name;
         EXPECT_EQ(s.blink_off, c.off) << s.name;

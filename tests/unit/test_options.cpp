@@ -101,7 +101,9 @@ TEST_F(Options, LookupFindsEveryNameAndAbbreviation) {
     for (int i = 0; option_table[i].full_name; ++i) {
         const OptionDef& def = option_table[i];
         EXPECT_EQ(opt_find(def.full_name), i) << def.full_name;
-        if (def.short_name) EXPECT_EQ(opt_find(def.short_name), i) << def.short_name;
+        if (def.short_name) {
+            EXPECT_EQ(opt_find(def.short_name), i) << def.short_name;
+        }
         (strncmp(def.full_name, "t_", 2) ? options : codes)++;
     }
     EXPECT_EQ(options, 235);
@@ -210,7 +212,9 @@ TEST_F(Options, SetFormsAndErrors) {
         SCOPED_TRACE(std::string(c.before) + " / " + c.arg);
         TearDown();
         SetUp();
-        if (*c.before) ASSERT_EQ(set(c.before), OK);
+        if (*c.before) {
+            ASSERT_EQ(set(c.before), OK);
+        }
         std::string shell_before = value("shell");
         EXPECT_EQ(set_error(c.arg, c.from_modeline), c.error);
         if (!strcmp(c.name, "shell"))
