@@ -25,52 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
+
 extern char** environ;
 
 namespace {
-
-double now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
-struct Spec {
-    const char* name;
-    long megabytes;
-    int min_len, max_len;
-};
-
-// The files of kez_bench, made the same way when they are missing.
-void generate(const std::string& path, const Spec& spec) {
-    struct stat st;
-    long want = spec.megabytes * 1024 * 1024;
-    if (stat(path.c_str(), &st) == 0 && st.st_size >= want) return;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) {
-        perror(path.c_str());
-        exit(1);
-    }
-    uint64_t x = 88172645463325252ull;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz      ,.;(){}0123456789";
-    std::string line;
-    long written = 0;
-    while (written < want) {
-        int len = spec.min_len + (int)(next() % (uint64_t)(spec.max_len - spec.min_len + 1));
-        line.resize((size_t)len);
-        for (auto& c : line) c = letters[next() % (sizeof letters - 1)];
-        line += '\n';
-        fwrite(line.data(), 1, line.size(), f);
-        written += (long)line.size();
-    }
-    fclose(f);
-}
 
 std::string read_file(const std::string& path) {
     std::string s;
@@ -203,22 +162,22 @@ int main(int argc, char** argv) {
     printf("starting and ending on a one-line file: %.3f s\n", fixed);
     printf("%-15s %9s %8s %9s %9s %11s\n", "file", "lines", "load s", "screen s", "less fixed", "screen/load");
 
-    const Spec specs[] = {{"short-10M.txt", 10, 0, 80},
+    const FileShape shapes[] = {{"short-10M.txt", 10, 0, 80},
                           {"long-10M.txt", 10, 1000, 3000},
                           {"short-100M.txt", 100, 0, 80},
                           {"long-100M.txt", 100, 1000, 3000}};
-    for (const Spec& spec : specs) {
-        std::string path = dir + "/" + spec.name;
-        generate(path, spec);
+    for (const FileShape& shape : shapes) {
+        std::string path = dir + "/" + shape.name;
+        generate(path, shape);
         long lines;
         double load = bare_load(bin_dir, path, &lines);
         double screen = first_screen(bin_dir, dir, path, &dump);
         if (!screen_complete(dump, path, lines)) {
-            fprintf(stderr, "%s: the screen dump does not show the file's start and message:\n%s", spec.name,
+            fprintf(stderr, "%s: the screen dump does not show the file's start and message:\n%s", shape.name,
                     dump.c_str());
             return 1;
         }
-        printf("%-15s %9ld %8.3f %9.3f %9.3f %11.2f\n", spec.name, lines, load, screen, screen - fixed,
+        printf("%-15s %9ld %8.3f %9.3f %9.3f %11.2f\n", shape.name, lines, load, screen, screen - fixed,
                (screen - fixed) / load);
         fflush(stdout);
     }

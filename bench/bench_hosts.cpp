@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "platform/host/host.h"
 #include "platform/win16/win16.h"
 
@@ -38,12 +39,6 @@ namespace {
 
 // Letters that never occur in the terminal host's escape sequences.
 const char KEYS[] = "abcdefgijknopqrstuvwxyz";
-
-double now() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
 
 // ---- The window that draws what is typed ----
 

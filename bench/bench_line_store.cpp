@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
 #include "options/option.h"
@@ -38,12 +39,6 @@ extern char** environ;
 
 namespace {
 
-double now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
 // A checksum of the lines, cheap enough not to hide the time of reading
 // them: eight bytes at a time.
 uint64_t hash_line(const char* p, size_t n, uint64_t h) {
@@ -56,44 +51,6 @@ uint64_t hash_line(const char* p, size_t n, uint64_t h) {
     uint64_t w = n;
     for (; i < n; ++i) w = (w << 8) | (uint8_t)p[i];
     return (h ^ w) * 0x9E3779B97F4A7C15ull + 1;
-}
-
-// ---- generating the files ----
-
-struct FileShape {
-    const char* name;
-    long megabytes;
-    int min_len, max_len;
-};
-
-void generate(const std::string& path, const FileShape& shape) {
-    struct stat st;
-    long want = shape.megabytes * 1024 * 1024;
-    if (stat(path.c_str(), &st) == 0 && st.st_size >= want) return;
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) {
-        perror(path.c_str());
-        exit(1);
-    }
-    uint64_t x = 88172645463325252ull;
-    auto next = [&] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz      ,.;(){}0123456789";
-    std::string line;
-    long written = 0;
-    while (written < want) {
-        int len = shape.min_len + (int)(next() % (uint64_t)(shape.max_len - shape.min_len + 1));
-        line.resize((size_t)len);
-        for (auto& c : line) c = letters[next() % (sizeof letters - 1)];
-        line += '\n';
-        fwrite(line.data(), 1, line.size(), f);
-        written += (long)line.size();
-    }
-    fclose(f);
 }
 
 // Lines and checksum of a file, as plain bytes.
