@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/memory_clipboard.h"
+
 namespace {
 
 constexpr int CW = HEADLESS_CELL_WIDTH;
@@ -56,18 +58,12 @@ struct Grid {
     int16_t fully_inverted;
 };
 
-struct ClipFormat {
-    bool text;  // plain text (no name)
-    std::string name;
-    std::string data;
-};
-
 std::vector<Grid> grids;
 std::deque<HostEvent> injected;
 int keyboard_fd = 0;
 bool input_ended;
 bool end_reported;
-std::vector<ClipFormat> clipboard;
+MemoryClipboard* clipboard = memory_clipboard_new();  // kept for the whole run
 int32_t bell_count;
 int32_t flash_count;
 char dump_path[4096];
@@ -348,31 +344,13 @@ void headless_keyboard_closed() { input_ended = true; }
 void headless_set_pointer(int32_t x, int32_t y) {}
 void headless_show_pointer(int16_t show) {}
 
-void headless_clip_put(const HostClipItem* items, int32_t count) {
-    clipboard.clear();
-    for (int32_t i = 0; i < count; ++i)
-        clipboard.push_back(ClipFormat{items[i].name == nullptr, items[i].name ? items[i].name : "",
-                                       std::string(items[i].data, (size_t)items[i].len)});
-}
-
-const ClipFormat* find_clip(const char* name) {
-    for (const ClipFormat& f : clipboard)
-        if (name ? !f.text && strcasecmp(f.name.c_str(), name) == 0 : f.text) return &f;
-    return nullptr;
-}
+void headless_clip_put(const HostClipItem* items, int32_t count) { memory_clipboard_put(clipboard, items, count); }
 
 int headless_clip_get(const char* name, char** data, int32_t* len) {
-    const ClipFormat* f = find_clip(name);
-    if (!f) return 0;
-    *data = (char*)malloc(f->data.size() + 1);
-    if (!*data) return 0;
-    memcpy(*data, f->data.data(), f->data.size());
-    (*data)[f->data.size()] = 0;
-    *len = (int32_t)f->data.size();
-    return 1;
+    return memory_clipboard_get(clipboard, name, data, len);
 }
 
-int headless_clip_has(const char* name) { return find_clip(name) != nullptr; }
+int headless_clip_has(const char* name) { return memory_clipboard_has(clipboard, name); }
 
 void headless_bell() { ++bell_count; }
 
@@ -478,7 +456,7 @@ void headless_dump_at_exit(const char* path) {
 void headless_reset() {
     grids.clear();
     injected.clear();
-    clipboard.clear();
+    memory_clipboard_clear(clipboard);
     bell_count = 0;
     flash_count = 0;
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/host/charset.h"
+#include "platform/host/memory_clipboard.h"
 #include "platform/host/tty/tty.h"
 
 namespace {
@@ -70,12 +71,6 @@ struct Surface {
     std::vector<Cell> cells;
 };
 
-struct ClipFormat {
-    bool text;
-    std::string name;
-    std::string data;
-};
-
 int in_fd = -1, out_fd = -1;
 struct termios saved_mode;
 bool have_saved_mode;
@@ -109,7 +104,7 @@ int32_t asked_from_w = -1, asked_from_h = -1, asked_w = -1, asked_h = -1;
 bool check_main_size;
 bool suspend_wanted;
 
-std::vector<ClipFormat> clipboard;
+MemoryClipboard* clipboard = memory_clipboard_new();  // kept for the whole run
 
 // ---- The terminal ----
 
@@ -789,32 +784,16 @@ void send_to_terminal_clipboard(const char* data, int32_t len) {
 }
 
 void tty_clip_put(const HostClipItem* items, int32_t count) {
-    clipboard.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        clipboard.push_back(ClipFormat{items[i].name == nullptr, items[i].name ? items[i].name : "",
-                                       std::string(items[i].data, (size_t)items[i].len)});
+    memory_clipboard_put(clipboard, items, count);
+    for (int32_t i = 0; i < count; ++i)
         if (!items[i].name) send_to_terminal_clipboard(items[i].data, items[i].len);
-    }
-}
-
-const ClipFormat* find_clip(const char* name) {
-    for (const ClipFormat& f : clipboard)
-        if (name ? !f.text && strcasecmp(f.name.c_str(), name) == 0 : f.text) return &f;
-    return nullptr;
 }
 
 int tty_clip_get(const char* name, char** data, int32_t* len) {
-    const ClipFormat* f = find_clip(name);
-    if (!f) return 0;
-    *data = (char*)malloc(f->data.size() + 1);
-    if (!*data) return 0;
-    memcpy(*data, f->data.data(), f->data.size());
-    (*data)[f->data.size()] = 0;
-    *len = (int32_t)f->data.size();
-    return 1;
+    return memory_clipboard_get(clipboard, name, data, len);
 }
 
-int tty_clip_has(const char* name) { return find_clip(name) != nullptr; }
+int tty_clip_has(const char* name) { return memory_clipboard_has(clipboard, name); }
 
 void tty_bell() { ++pending_bells; }
 
