@@ -21,7 +21,9 @@
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
+#include "gui/selection.h"
 #include "modes/normal.h"
+#include "modes/registers.h"
 #include "options/option.h"
 #include "startup/env.h"
 #include "startup/exit.h"
@@ -97,12 +99,14 @@ void main_startup(int argc, char** argv) {
     if (os_program_path(path, sizeof path) == OK) program_path = text_save(path);
 
     gx_prepare();
+    sel_clear();
     sa.stdout_is_terminal = TRUE;
     sa.full_screen_wanted = TRUE;
     sa.windows_wanted = 1;
 
     create_first_window();
 
+    reg_clear_all();
     env_find_home();
     opt_init_startup();
 
