@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-WAIT = 5.0
+from host_checks import WAIT, Checks, read, wait_for
 
 
 class Tmux:
@@ -50,39 +50,6 @@ class Tmux:
         self.run("kill-server", check=False)
 
 
-def read(path, encoding="utf-8"):
-    """A file's text; the probe's log holds the bytes of the Windows set."""
-    if path.endswith(".log"):
-        encoding = "cp1252"
-    try:
-        with open(path, encoding=encoding, errors="replace") as fh:
-            return fh.read()
-    except OSError:
-        return ""
-
-
-def wait_for(what, timeout=WAIT):
-    end = time.time() + timeout
-    while time.time() < end:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.05)
-    return what()
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-            print("ok - %s" % name)
-        else:
-            self.failed += 1
-            print("FAIL - %s\n%s" % (name, detail))
 
 
 def log_lines(path):
