@@ -31,17 +31,6 @@ extern char** environ;
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
 // Runs argv with the given environment and standard input; the wall time,
 // and the exit status in *status.
 double run(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* input,

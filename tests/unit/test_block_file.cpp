@@ -2,6 +2,8 @@
 // file, numbers for blocks without a place, releasing under 'maxmem'.
 #include <gtest/gtest.h>
 
+#include "read_file.h"
+
 #include "messages_of.h"
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,17 +31,6 @@ std::string host_path(const char* dos_name) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(dos_name, host, sizeof host)) return "";
     return host;
-}
-
-std::string read_file(const std::string& path) {
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
 }
 
 bool file_exists(const std::string& path) {

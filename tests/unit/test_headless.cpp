@@ -1,6 +1,8 @@
 // The headless host: the keyboard on a file descriptor, the character grid
 // of the text area and its screen dump, the counted bell and visual bell.
 #include <gtest/gtest.h>
+
+#include "read_file.h"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,13 +21,6 @@
 namespace {
 
 using Headless = Win16Test;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string screen_text() {
     char buf[8192];

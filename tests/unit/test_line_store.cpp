@@ -4,6 +4,8 @@
 // layout, without the line store's code.
 #include <gtest/gtest.h>
 
+#include "read_file.h"
+
 #include "messages_of.h"
 #include <unistd.h>
 
@@ -29,17 +31,6 @@
 namespace {
 
 const int PAGE = 4096;
-
-std::string read_file(const std::string& path) {
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
 
 void write_file(const std::string& path, const std::string& data) {
     FILE* f = fopen(path.c_str(), "wb");
