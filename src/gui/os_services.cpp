@@ -14,7 +14,6 @@
 
 #include "display/message.h"
 #include "display/termcodes.h"
-#include "display/termout.h"
 #include "gui/gui_core.h"
 #include "options/option.h"
 #include "platform/dos/dos.h"
@@ -237,7 +236,7 @@ void os_exit(int status) {
     fflush(stderr);
     ml_discard_all(TRUE);
     gx_stop();
-    tc_out_flush();
+    tc_flush();
     fflush(stdout);
     exit(status);
 }

@@ -8,7 +8,7 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "display/termout.h"
+#include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
 #include "startup/globals.h"
@@ -24,10 +24,10 @@ void app_exit(int code) {
 void app_prepare_exit() {
     if (gui_in_use) {
         gui_dying = TRUE;
-        tc_out_discard();
+        tc_discard_output();
     } else {
         scr_goto(screen_rows - 1, 0);
-        tc_out_flush();
+        tc_flush();
     }
 }
 
@@ -46,19 +46,19 @@ static int any_swap_file() {
 
 void app_preserve_exit() {
     app_prepare_exit();
-    if (io_buffer) tc_out_str(io_buffer);
-    tc_forget_cursor();
-    tc_out_flush();
+    if (io_buffer) tc_write_str(io_buffer);
+    scr_forget_cursor();
+    tc_flush();
     discard_unmodified();
     if (any_swap_file()) {
-        tc_out_str("Kez: preserving files...\n");
-        tc_forget_cursor();
-        tc_out_flush();
+        tc_write_str("Kez: preserving files...\n");
+        scr_forget_cursor();
+        tc_flush();
         sw_sync_all(FALSE, FALSE);
     }
     ml_discard_all(FALSE);
-    tc_out_str("Kez: Finished.\n");
-    tc_out_flush();
+    tc_write_str("Kez: Finished.\n");
+    tc_flush();
     app_exit(1);
 }
 
@@ -74,7 +74,7 @@ void app_close_request() {
     if (!buffers_find_changed(FALSE)) app_exit(0);
     app_is_exiting = FALSE;
     scr_set_cursor();
-    tc_out_flush();
+    tc_flush();
 }
 
 void app_input_failed() {
