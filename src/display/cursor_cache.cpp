@@ -108,7 +108,7 @@ void scr_ensure_virtual_col(Window* w) {
     if (w->valid & CACHED_VIRTUAL_COL) return;
     int vcol = 0;
     line_screen_span(w, scr_get_line(w->buffer, w->cursor.lnum, FALSE), w->cursor.col, nullptr, &vcol, nullptr);
-    w->virtual_col = (int16_t)vcol;
+    w->virtual_col = cells_to_col16(vcol);
     w->valid |= CACHED_VIRTUAL_COL;
 }
 
@@ -130,7 +130,7 @@ void scr_compute_cursor_columns(int may_scroll) {
 
     int first, vcol, last;
     line_screen_span(w, scr_get_line(w->buffer, w->cursor.lnum, FALSE), w->cursor.col, &first, &vcol, &last);
-    w->virtual_col = (int16_t)vcol;
+    w->virtual_col = cells_to_col16(vcol);
     if (change_end_col && change_end_col < first) change_end_col = 0;
 
     int cols = screen_columns;
@@ -154,11 +154,14 @@ void scr_compute_cursor_columns(int may_scroll) {
                     left = w->left_col + (off < 0 ? -1 : 1) * (n > p_sidescroll ? n : (int)p_sidescroll);
                 else
                     left = col - cols / 2;
-                w->left_col = (ColNr)(left < 0 ? 0 : left);
+                w->left_col = cells_to_col16(left);
                 if (REDRAW_ALL_LINES > w->redraw_kind) w->redraw_kind = REDRAW_ALL_LINES;
                 scr_request_redraw(REDRAW_ALL_LINES);
             }
             col -= w->left_col;
+            // Columns beyond what 'left_col' can reach: the cursor stays in
+            // the last column.
+            if (col >= cols) col = cols - 1;
         } else {
             col = w->left_col < col ? col - w->left_col : 0;
         }
@@ -179,10 +182,14 @@ void scr_compute_cursor_columns(int may_scroll) {
             int need = (row - w->height + 1) * cols;
             if (w->skip_col < need) {
                 scr_win_delete_lines(w, 0, (need - w->skip_col) / cols, FALSE, FALSE);
-                w->skip_col = (ColNr)need;
+                // 'skip_col' stays a whole number of rows within its 16 bits.
+                w->skip_col = (ColNr)(need > 0x7FFF ? 0x7FFF / cols * cols : need);
             }
         }
         row -= w->skip_col / cols;
+        // A row beyond what 'skip_col' can reach keeps the cursor in the
+        // window.
+        if (row >= w->height) row = w->height - 1;
     } else {
         w->skip_col = 0;
     }
@@ -190,8 +197,8 @@ void scr_compute_cursor_columns(int may_scroll) {
         if (REDRAW_ALL_LINES > w->redraw_kind) w->redraw_kind = REDRAW_ALL_LINES;
         scr_request_redraw(REDRAW_ALL_LINES);
     }
-    w->cursor_row = (int16_t)row;
-    w->cursor_col = (int16_t)col;
+    w->cursor_row = cells_to_col16(row);
+    w->cursor_col = cells_to_col16(col);
     w->valid |= CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL;
 }
 
@@ -266,7 +273,7 @@ void scr_ensure_cursor_col() {
     if (w->valid & CACHED_COL) return;
     int col = w->virtual_col + (w->p_number ? 8 : 0);
     if (w->p_wrap && screen_columns > 0) col %= screen_columns;
-    w->cursor_col = (int16_t)col;
+    w->cursor_col = cells_to_col16(col);
     w->valid |= CACHED_COL;
 }
 
