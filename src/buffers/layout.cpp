@@ -72,9 +72,17 @@ static void windows_rows_from_heights() {
 }
 
 void layout_cmdheight_changed(int32_t old) {
-    // While the editor starts without a screen, the screen start sizes the
-    // windows.
-    if (!full_screen_active || !last_window) return;
+    if (!full_screen_active || !last_window) {
+        // While the editor starts without a screen, the screen start sizes
+        // the windows; the command line must leave them the rows they need
+        // of the 'lines' the screen starts with.
+        int32_t room = p_lines - (layout_min_rows() - p_cmdheight);
+        if (p_cmdheight > room && room >= 1) {
+            p_cmdheight = room;
+            mp_error("Not enough room");
+        }
+        return;
+    }
     int32_t grow = p_cmdheight - old;
     if (grow > 0) {
         // The lines come from the last window and then the windows above

@@ -1,5 +1,6 @@
 // The screen position of the cursor, cached per window, and keeping the
 // cursor line in view with the scrolling operations.
+#include <cstdint>
 #include <cstdlib>
 
 #include "buffers/records.h"
@@ -207,7 +208,8 @@ void scr_compute_cursor_columns(int may_scroll) {
 void scr_scroll_to_cursor() {
     Window* w = cur_window;
     if (w == nullptr || w->buffer == nullptr || w->height <= 0) return;
-    int margin = view_margin();
+    // Counted wide: 'scrolloff' may hold any 32-bit value.
+    int64_t margin = view_margin();
     int32_t jump = p_scrolljump;
     LineNr old_top = w->top_line;
     LineNr count = line_count_of(w);
@@ -222,7 +224,7 @@ void scr_scroll_to_cursor() {
         // Above the window, or within the margin at its top: close to the
         // top when that is near, else in the middle.
         if (w->top_line > 1 && w->cursor.lnum < w->top_line + margin) {
-            LineNr distance = w->top_line + margin - w->cursor.lnum;
+            int64_t distance = w->top_line + margin - w->cursor.lnum;
             int near_rows = w->height / 2 - 1;
             if (distance < (near_rows > 2 ? near_rows : 2))
                 view_cursor_to_top(jump, FALSE);
@@ -232,7 +234,7 @@ void scr_scroll_to_cursor() {
         // Below the window, or within the margin at its bottom.
         scr_ensure_bottom_line();
         if (w->bottom_line <= count && w->cursor.lnum >= w->bottom_line - margin) {
-            LineNr lines = w->cursor.lnum - (w->bottom_line - margin) + 1;
+            int64_t lines = w->cursor.lnum - (w->bottom_line - margin) + 1;
             if (lines > w->height + 1)
                 view_cursor_to_middle(FALSE);
             else

@@ -339,8 +339,8 @@ static void visual_lines_to_redraw(Window* win, LineNr* from, LineNr* to) {
         win->old_cursor_line = cursor_line;
         win->old_visual_start = vis_anchor;
         win->old_wanted_col = cur_window->wanted_col;
-        win->old_block_left = (int16_t)left;
-        win->old_block_right = (int16_t)(right == WHOLE_LINE ? COL_END : right);
+        win->old_block_left = cells_to_col16(left);
+        win->old_block_right = right == WHOLE_LINE ? (int16_t)COL_END : cells_to_col16(right);
     } else {
         win->old_visual_mode = 0;
     }

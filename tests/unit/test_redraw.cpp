@@ -270,6 +270,17 @@ TEST_F(RedrawTest, StatusLinesShowTheNameAndFlags) {
     EXPECT_EQ(row(3), "<ngname.txt [+][RO]");   // the last 19 characters
     buf.name = name;
 
+    // A 'fileformat' other than the file's is a change as well.
+    char mac[] = "mac";
+    buf.changed = buf.p_readonly = FALSE;
+    buf.p_fileformat = mac;
+    buf.start_fileformat = 'd';
+    win.redraw_status = TRUE;
+    draw();
+    EXPECT_EQ(row(3), "a.txt [+]");
+    buf.p_fileformat = nullptr;
+    buf.start_fileformat = 0;
+
     // With the same highlighting for both, fill characters tell the current
     // window's status line from the other.
     buf.changed = buf.p_readonly = buf.is_help = FALSE;
