@@ -94,13 +94,10 @@ int buffer_open(int read_stdin) {
 
     // PENDING lines: ln_changed() and ln_unchanged(buf, FALSE) - with the
     // swap file's flag and the status lines.
-    if (read_stdin && !buf->full_name && !readonly_mode) {
+    if (read_stdin && !buf->full_name && !readonly_mode)
         buf->changed = TRUE;
-        buf->p_modified = TRUE;
-    } else if (result == OK) {
+    else if (result == OK)
         buf->changed = FALSE;
-        buf->p_modified = FALSE;
-    }
 
     buf->start_fileformat = (int16_t)(uint8_t)(buf->p_fileformat ? buf->p_fileformat[0] : 0);
     if (interrupt_pending) buf->flags |= BUF_READ_ERROR;
@@ -112,6 +109,13 @@ int buffer_open(int read_stdin) {
     return result;
 }
 
-int buffer_is_changed(Buffer* buf) { return buf->changed; }
+int buffer_is_changed(Buffer* buf) {
+    if (buf->changed) return TRUE;
+    // A 'fileformat' other than the one the file was read or written with
+    // counts as a change: writing would change the file. A buffer that was
+    // never loaded has no format to compare with.
+    int ff = buf->p_fileformat ? (uint8_t)buf->p_fileformat[0] : 0;
+    return buf->start_fileformat != 0 && ff != buf->start_fileformat;
+}
 
 const char* buffer_display_name(Buffer* buf) { return buf->name ? buf->name : "No File"; }

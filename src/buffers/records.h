@@ -76,7 +76,6 @@ struct Buffer {
     int16_t p_lisp;
     int16_t p_modeline;
     char* p_matchpairs;
-    int16_t p_modified;
     char* p_nrformats;
     int16_t p_readonly;
     int32_t p_softtabstop;

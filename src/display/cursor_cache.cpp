@@ -1,5 +1,6 @@
 // The screen position of the cursor, cached per window, and keeping the
 // cursor line in view with the scrolling operations.
+#include <cstdint>
 #include <cstdlib>
 
 #include "buffers/records.h"
@@ -108,7 +109,7 @@ void scr_ensure_virtual_col(Window* w) {
     if (w->valid & CACHED_VIRTUAL_COL) return;
     int vcol = 0;
     line_screen_span(w, scr_get_line(w->buffer, w->cursor.lnum, FALSE), w->cursor.col, nullptr, &vcol, nullptr);
-    w->virtual_col = (int16_t)vcol;
+    w->virtual_col = cells_to_col16(vcol);
     w->valid |= CACHED_VIRTUAL_COL;
 }
 
@@ -130,7 +131,7 @@ void scr_compute_cursor_columns(int may_scroll) {
 
     int first, vcol, last;
     line_screen_span(w, scr_get_line(w->buffer, w->cursor.lnum, FALSE), w->cursor.col, &first, &vcol, &last);
-    w->virtual_col = (int16_t)vcol;
+    w->virtual_col = cells_to_col16(vcol);
     if (change_end_col && change_end_col < first) change_end_col = 0;
 
     int cols = screen_columns;
@@ -154,11 +155,14 @@ void scr_compute_cursor_columns(int may_scroll) {
                     left = w->left_col + (off < 0 ? -1 : 1) * (n > p_sidescroll ? n : (int)p_sidescroll);
                 else
                     left = col - cols / 2;
-                w->left_col = (ColNr)(left < 0 ? 0 : left);
+                w->left_col = cells_to_col16(left);
                 if (REDRAW_ALL_LINES > w->redraw_kind) w->redraw_kind = REDRAW_ALL_LINES;
                 scr_request_redraw(REDRAW_ALL_LINES);
             }
             col -= w->left_col;
+            // Columns beyond what 'left_col' can reach: the cursor stays in
+            // the last column.
+            if (col >= cols) col = cols - 1;
         } else {
             col = w->left_col < col ? col - w->left_col : 0;
         }
@@ -179,10 +183,14 @@ void scr_compute_cursor_columns(int may_scroll) {
             int need = (row - w->height + 1) * cols;
             if (w->skip_col < need) {
                 scr_win_delete_lines(w, 0, (need - w->skip_col) / cols, FALSE, FALSE);
-                w->skip_col = (ColNr)need;
+                // 'skip_col' stays a whole number of rows within its 16 bits.
+                w->skip_col = (ColNr)(need > 0x7FFF ? 0x7FFF / cols * cols : need);
             }
         }
         row -= w->skip_col / cols;
+        // A row beyond what 'skip_col' can reach keeps the cursor in the
+        // window.
+        if (row >= w->height) row = w->height - 1;
     } else {
         w->skip_col = 0;
     }
@@ -190,8 +198,8 @@ void scr_compute_cursor_columns(int may_scroll) {
         if (REDRAW_ALL_LINES > w->redraw_kind) w->redraw_kind = REDRAW_ALL_LINES;
         scr_request_redraw(REDRAW_ALL_LINES);
     }
-    w->cursor_row = (int16_t)row;
-    w->cursor_col = (int16_t)col;
+    w->cursor_row = cells_to_col16(row);
+    w->cursor_col = cells_to_col16(col);
     w->valid |= CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL;
 }
 
@@ -200,7 +208,8 @@ void scr_compute_cursor_columns(int may_scroll) {
 void scr_scroll_to_cursor() {
     Window* w = cur_window;
     if (w == nullptr || w->buffer == nullptr || w->height <= 0) return;
-    int margin = view_margin();
+    // Counted wide: 'scrolloff' may hold any 32-bit value.
+    int64_t margin = view_margin();
     int32_t jump = p_scrolljump;
     LineNr old_top = w->top_line;
     LineNr count = line_count_of(w);
@@ -215,7 +224,7 @@ void scr_scroll_to_cursor() {
         // Above the window, or within the margin at its top: close to the
         // top when that is near, else in the middle.
         if (w->top_line > 1 && w->cursor.lnum < w->top_line + margin) {
-            LineNr distance = w->top_line + margin - w->cursor.lnum;
+            int64_t distance = w->top_line + margin - w->cursor.lnum;
             int near_rows = w->height / 2 - 1;
             if (distance < (near_rows > 2 ? near_rows : 2))
                 view_cursor_to_top(jump, FALSE);
@@ -225,7 +234,7 @@ void scr_scroll_to_cursor() {
         // Below the window, or within the margin at its bottom.
         scr_ensure_bottom_line();
         if (w->bottom_line <= count && w->cursor.lnum >= w->bottom_line - margin) {
-            LineNr lines = w->cursor.lnum - (w->bottom_line - margin) + 1;
+            int64_t lines = w->cursor.lnum - (w->bottom_line - margin) + 1;
             if (lines > w->height + 1)
                 view_cursor_to_middle(FALSE);
             else
@@ -266,7 +275,7 @@ void scr_ensure_cursor_col() {
     if (w->valid & CACHED_COL) return;
     int col = w->virtual_col + (w->p_number ? 8 : 0);
     if (w->p_wrap && screen_columns > 0) col %= screen_columns;
-    w->cursor_col = (int16_t)col;
+    w->cursor_col = cells_to_col16(col);
     w->valid |= CACHED_COL;
 }
 

@@ -21,6 +21,8 @@ struct Buffer;
 
 extern int16_t screen_rows;
 extern int16_t screen_columns;
+// The most rows or columns a screen can have: both sizes are 16-bit.
+#define SCREEN_SIZE_MAX 0x7FFF
 extern int16_t pending_redraw;
 extern int16_t cmdline_redraw_due;
 extern int16_t cmdline_clear_due;

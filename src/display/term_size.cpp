@@ -24,21 +24,23 @@ int tc_query_size() {
 // status line and 'winminheight' (at least one row).
 static int min_rows() {
     if (first_window == nullptr) return 2;
-    int rows = p_cmdheight < 1 ? 1 : (int)p_cmdheight;
+    // Counted wide and held to the largest screen: the options may hold any
+    // 32-bit value.
+    int64_t rows = p_cmdheight < 1 ? 1 : p_cmdheight;
     for (Window* w = first_window; w; w = w->next)
-        rows += w->status_height + (p_winminheight > 0 ? (int)p_winminheight : 1);
-    return rows;
+        rows += w->status_height + (p_winminheight > 0 ? (int64_t)p_winminheight : 1);
+    return rows > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : (int)rows;
 }
 
 // Fits the windows to a new number of rows: the last window takes the
 // difference; when rows are missing, windows shrink from the last upwards.
 static void windows_follow_rows() {
     if (last_window == nullptr) return;
-    int cmdheight = p_cmdheight < 1 ? 1 : (int)p_cmdheight;
+    int cmdheight = p_cmdheight < 1 ? 1 : p_cmdheight > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : (int)p_cmdheight;
     Window* last = last_window;
     int extra = screen_rows - cmdheight - (last->win_row + last->height + last->status_height);
     for (Window* w = last; w && extra < 0; w = w->prev) {
-        int keep = p_winminheight > 0 ? (int)p_winminheight : 0;
+        int keep = p_winminheight > 0 ? (p_winminheight > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : (int)p_winminheight) : 0;
         int take = w->height - keep;
         if (take > -extra) take = -extra;
         if (take > 0) {

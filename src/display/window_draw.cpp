@@ -134,7 +134,9 @@ static void finish_row(LineDraw* d, int clear_rest) {
     if (d->rows_left > 0) scr_output_build_row(d->screen_row, d->col, clear_rest);
 }
 
-// One cell of the line's stream.
+// One cell of the line's stream. Drawing stops when the row is full without
+// 'wrap', or when the rows given to the line are used up: nothing after that
+// point can be seen.
 static void put(LineDraw* d, int c, int attr) {
     if (d->stopped) return;
     if (d->skip > 0) {
@@ -142,7 +144,12 @@ static void put(LineDraw* d, int c, int attr) {
         return;
     }
     if (d->row_full) {
-        if (!d->win->p_wrap) {
+        if (!d->win->p_wrap || d->rows_left <= 1) {
+            if (d->win->p_wrap) {
+                // The last row is out; the line goes on below the window.
+                finish_row(d, TRUE);
+                d->rows_left = 0;
+            }
             d->stopped = TRUE;
             return;
         }
@@ -157,6 +164,15 @@ static void put(LineDraw* d, int c, int attr) {
         line_build_row[d->col + screen_columns] = (uint8_t)attr;
     }
     if (++d->col >= screen_columns) d->row_full = TRUE;
+}
+
+// Skips up to `cells` cells of the skipped part at once; returns the cells
+// that remain to be drawn.
+static int skip_cells(LineDraw* d, int cells) {
+    if (d->skip <= 0) return cells;
+    int n = d->skip < cells ? d->skip : cells;
+    d->skip -= n;
+    return cells - n;
 }
 
 int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
@@ -219,8 +235,12 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
             form = char_form(c);
         }
         // A character cut by the skip shows the rest of its cells as filler.
+        // The skipped cells are passed over at once, and the cells drawn
+        // stop where drawing stops: a tab as wide as a huge 'tabstop' costs
+        // no more than the cells that can be seen.
         int cut = d.skip > 0 && d.skip < cells;
-        for (int k = 0; k < cells; ++k) {
+        int first = cells - skip_cells(&d, cells);
+        for (int k = first; k < cells && !d.stopped; ++k) {
             int ch;
             if (form)
                 ch = cut ? ' ' : (form[k] ? (uint8_t)form[k] : ' ');
@@ -231,7 +251,7 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
             if (in_match) attr = hlg_attr('i');
             put(&d, ch, attr);
         }
-        vcol += cells;
+        vcol = cells_add(vcol, cells);
     }
 
     if (!d.stopped && !at_change_end) {
@@ -319,8 +339,8 @@ static void visual_lines_to_redraw(Window* win, LineNr* from, LineNr* to) {
         win->old_cursor_line = cursor_line;
         win->old_visual_start = vis_anchor;
         win->old_wanted_col = cur_window->wanted_col;
-        win->old_block_left = (int16_t)left;
-        win->old_block_right = (int16_t)(right == WHOLE_LINE ? COL_END : right);
+        win->old_block_left = cells_to_col16(left);
+        win->old_block_right = right == WHOLE_LINE ? (int16_t)COL_END : cells_to_col16(right);
     } else {
         win->old_visual_mode = 0;
     }

@@ -66,7 +66,6 @@ void need_swap(Buffer* buf, int new_edit) {
 // redrawn.
 void buffer_changed() {
     cur_buffer->changed = TRUE;
-    cur_buffer->p_modified = TRUE;
 }
 
 // The cursor to the first non-blank of its line, staying on the last blank

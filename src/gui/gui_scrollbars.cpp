@@ -108,7 +108,7 @@ static int32_t width_to_last_char(Window* w, LineNr lnum) {
         int cells = window_tab_cells(w, (uint8_t)*p, (int)col);
         ++p;
         if (!*p) break;
-        col += cells;
+        col = cells_add((int)col, cells);
     }
     return col;
 }

@@ -340,7 +340,7 @@ static void show_escape_taken(int* mode_removed) {
             col = 0;
             for (int i = 0; i < w->cursor.col && line[i]; ++i) {
                 if (line[i] != ' ' && line[i] != '\t') col = vcol;
-                vcol += window_tab_cells(w, (uint8_t)line[i], vcol);
+                vcol = cells_add(vcol, window_tab_cells(w, (uint8_t)line[i], vcol));
             }
             if (w->p_number) col += 8;
         } else {

@@ -127,7 +127,7 @@ void ln_put_char_cursor(int c) {
 // Screen column where byte col of line starts in the current window.
 static int start_vcol(const char* line, int col) {
     int vcol = 0;
-    for (int i = 0; i < col && line[i]; ++i) vcol += window_tab_cells(cur_window, (uint8_t)line[i], vcol);
+    for (int i = 0; i < col && line[i]; ++i) vcol = cells_add(vcol, window_tab_cells(cur_window, (uint8_t)line[i], vcol));
     return vcol;
 }
 
@@ -146,12 +146,12 @@ void ln_ins_char(int c) {
         // wider than what is left stays in place and shrinks.
         int saved_list = ln_list_off();
         int vcol = start_vcol(old, col);
-        int new_vcol = vcol + window_tab_cells(w, c, vcol);
+        int new_vcol = cells_add(vcol, window_tab_cells(w, c, vcol));
         int at = vcol;
         while (old[col + replaced] && at < new_vcol) {
             int cells = window_tab_cells(w, (uint8_t)old[col + replaced], at);
-            if (at + cells > new_vcol && old[col + replaced] == '\t') break;
-            at += cells;
+            if (cells_add(at, cells) > new_vcol && old[col + replaced] == '\t') break;
+            at = cells_add(at, cells);
             ++replaced;
             if (at > new_vcol) padding += at - new_vcol;
         }
@@ -447,10 +447,10 @@ int ln_screen_rows_upto(LineNr lnum, int column) {
     const char* s = scr_get_line(w->buffer, lnum, FALSE);
     int col = 0;
     int i = 0;
-    for (; s[i] && i < column; ++i) col += window_tab_cells(w, (uint8_t)s[i], col);
+    for (; s[i] && i < column; ++i) col = cells_add(col, window_tab_cells(w, (uint8_t)s[i], col));
     // A TAB under the cursor in Normal mode is shown at its last cell.
     if (s[i] == '\t' && (edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
-        col += window_tab_cells(w, '\t', col) - 1;
+        col = cells_add(col, window_tab_cells(w, '\t', col) - 1);
     if (w->p_number) col += 8;
     int rows = screen_columns > 0 ? col / screen_columns + 1 : 1;
     return rows > w->height ? w->height : rows;
@@ -648,7 +648,7 @@ int ln_to_screen_col(int wcol) {
     unsigned col = 0;
     for (const char* p = line; col <= want && *p; ++p) {
         ++idx;
-        col += (unsigned)window_tab_cells(w, (uint8_t)*p, (int)col);
+        col = (unsigned)cells_add((int)col, window_tab_cells(w, (uint8_t)*p, (int)col));
     }
     if (col <= want && ln_nul_allowed()) ++idx;
     w->cursor.col = (ColNr)(idx < 0 ? 0 : idx);

@@ -4,6 +4,8 @@
 // screen rows: with 'wrap' a line may take several.
 #include "modes/scroll.h"
 
+#include <cstdint>
+
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -17,7 +19,7 @@ static LineNr line_count() {
     return n < 1 ? 1 : n;
 }
 
-int view_margin() { return mouse_drag_margin ? mouse_drag_margin - 1 : (int)p_scrolloff; }
+int view_margin() { return mouse_drag_margin ? mouse_drag_margin - 1 : p_scrolloff > 0 ? (int)p_scrolloff : 0; }
 
 int view_line_rows(LineNr lnum) {
     if (lnum < 1 || lnum > line_count()) return 0x7FFF;
@@ -92,7 +94,7 @@ void view_scroll_down_one_clamped() {
         scr_ensure_virtual_col(w);
         end += w->cursor_line_height - 1 - w->virtual_col / screen_columns;
     }
-    if (end < w->height - p_scrolloff) {
+    if (end < w->height - (int64_t)p_scrolloff) {
         --w->top_line;
         --w->bottom_line;
         w->valid &= ~(CACHED_ROW | CACHED_LINE_ROW | CACHED_BOTTOM);
@@ -346,7 +348,7 @@ int view_page(int direction, int32_t count) {
     int result = OK;
     for (; count > 0; --count) {
         scr_ensure_bottom_line();
-        if (direction == FORWARD ? w->top_line >= lines - p_scrolloff && w->bottom_line > lines
+        if (direction == FORWARD ? w->top_line >= lines - (int64_t)p_scrolloff && w->bottom_line > lines
                                  : w->top_line == 1) {
             mp_beep();
             result = FAIL;
@@ -393,7 +395,7 @@ int view_page(int direction, int32_t count) {
     view_keep_margin();
     ln_begin_line(BOL_IF_SOL | BOL_NOT_NUL);
     w->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL);
-    if (direction == FORWARD && w->cursor.lnum < w->top_line + p_scrolloff) view_cursor_to_top(1, FALSE);
+    if (direction == FORWARD && w->cursor.lnum < w->top_line + (int64_t)p_scrolloff) view_cursor_to_top(1, FALSE);
     scr_request_redraw(REDRAW_VALID);
     return result;
 }

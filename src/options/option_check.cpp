@@ -13,6 +13,7 @@
 #include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
+#include "modes/lines.h"
 #include "options/option_internal.h"
 #include "startup/env.h"
 #include "startup/globals.h"
@@ -130,10 +131,23 @@ const char* opt_set_bool(int index, int value) {
     // In the secure mode 'secure' itself cannot be changed.
     if (varp == &p_secure && secure_state) return "not allowed here";
 
+    Buffer* b = cur_buffer;
+    if (b && varp == &b->changed) {
+        // 'modified' is the buffer's changed flag: setting it marks the
+        // buffer changed as an edit does (swap file and its flag, status
+        // lines); clearing it also takes the present 'fileformat' as the
+        // format of the file.
+        if (value)
+            ln_changed();
+        else
+            ln_unchanged(b, TRUE);
+        opt_after_change(index);
+        return nullptr;
+    }
+
     *varp = (int16_t)(value != 0);
     value = *varp;
 
-    Buffer* b = cur_buffer;
     if (varp == &p_compatible) {
         opt_compatible_changed();
     } else if (b && varp == &b->p_readonly) {
@@ -171,8 +185,6 @@ const char* opt_set_bool(int index, int value) {
         opt_set_string_direct(-1, "fileformat", value ? "dos" : "unix", TRUE);
     } else if (varp == &p_textauto) {
         opt_set_string_direct(-1, "fileformats", value ? "dos,unix" : "", TRUE);
-    } else if (b && varp == &b->p_modified) {
-        if (!value) b->start_fileformat = (int16_t)(uint8_t)(b->p_fileformat ? *b->p_fileformat : 0);
     } else if (varp == &p_shellslash) {
         // PENDING platform: make the path separator "/" when 'shellslash' is
         // on and "\" when it is off.
@@ -232,7 +244,21 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
         // the last window's status line.
     }
 
-    // The screen size.
+    // A new 'cmdheight' takes its rows from the windows first, so that the
+    // size check below sees a layout that fits the screen.
+    if (varp == &p_cmdheight) {
+        if (p_cmdheight < 1) {
+            errmsg = e_positive;
+            p_cmdheight = 1;
+        }
+        if (p_cmdheight >= SCREEN_SIZE_MAX) p_cmdheight = SCREEN_SIZE_MAX - 1;
+        if (p_cmdheight != old) layout_cmdheight_changed(old);
+    }
+
+    // The screen size. Both sizes are 16-bit: a larger value becomes the
+    // largest, which the GUI then fits to the desktop.
+    if (p_lines > SCREEN_SIZE_MAX) p_lines = SCREEN_SIZE_MAX;
+    if (p_columns > SCREEN_SIZE_MAX) p_columns = SCREEN_SIZE_MAX;
     if (full_screen_active) {
         int min_rows = layout_min_rows();
         if (p_lines < min_rows) {
@@ -327,10 +353,6 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
     if (varp == &p_updatecount && old == 0 && p_updatecount != 0) {
         // PENDING swap files: sw_open_file(b) for every buffer b - swap
         // files are now wanted.
-    }
-    if (varp == &p_cmdheight && p_cmdheight != old) {
-        // PENDING window layout: layout_cmdheight_changed(old) - resize the
-        // command-line area.
     }
 
     opt_after_change(index);

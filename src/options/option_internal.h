@@ -65,6 +65,9 @@ void opt_mark_owned(int index);
 
 // Whether the current value differs from the default in effect.
 int opt_differs_from_default(int index);
+// The value of boolean option `index` as the user sees it: 'modified' is on
+// also when only the buffer's 'fileformat' changed.
+int opt_bool_value(int index);
 
 // Request the redraw that the flags of an option ask for after a change.
 void opt_redraw_for(int flags);

@@ -1,5 +1,6 @@
 // The ":set" command and setting options from program code.
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,14 @@ static char* combined_value(const char* old, const char* typed, int op_char, int
     return value;
 }
 
+// A number as wide as typed, held within the 32 bits of a number option: a
+// value beyond them becomes the nearest one that fits.
+static int32_t saturate_number(long long n) {
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return (int32_t)n;
+}
+
 // The value of a number item: a number, or for 'wildchar' and 'wildcharm' a
 // key. Returns null or an error message; *end is set past the value.
 static const char* typed_number_value(char* s, int32_t* varp, int32_t* out, char** end) {
@@ -186,12 +195,21 @@ static const char* typed_number_value(char* s, int32_t* varp, int32_t* out, char
     }
     if (*s != '-' && !isdigit((uint8_t)*s)) return e_number_required;
     char* after;
-    long n = strtol(s, &after, 10);
+    long long n = strtoll(s, &after, 10);
     if (after == s) return e_number_required;
     if (*after && !is_blank((uint8_t)*after)) return e_invarg;
-    *out = (int32_t)n;
+    *out = saturate_number(n);
     *end = after;
     return nullptr;
+}
+
+// The value of "+=", "^=" and "-=" for a number option, computed wide and
+// held within the 32 bits of a number option.
+static int32_t combined_number(int32_t old, int32_t typed, int op_char) {
+    long long n = op_char == '+'   ? (long long)old + typed
+                  : op_char == '^' ? (long long)old * typed
+                                   : (long long)old - typed;
+    return saturate_number(n);
 }
 
 // A terminal key code given by "<name>" or by a "t_" name that is no option.
@@ -369,7 +387,7 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
             *argp = skip_value(arg);
             return e_invarg;
         }
-        int current = *(int16_t*)loc;
+        int current = opt_bool_value(index);
         int value;
         if (op == '!')
             value = !current;
@@ -403,9 +421,7 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
             }
             *argp = end;
             if (varp == &p_wildcharm && value == 0) return e_invarg;
-            if (combine == '+') value = *varp + value;
-            else if (combine == '^') value = *varp * value;
-            else if (combine == '-') value = *varp - value;
+            if (combine) value = combined_number(*varp, value, combine);
         }
         return opt_set_number(index, error_buffer, value, loc);
     }

@@ -41,7 +41,7 @@ char* opt_value_string(int index) {
     if (!loc) return value_buffer;
     uint16_t flags = option_table[index].flags;
     if (flags & OPT_BOOL) {
-        snprintf(value_buffer, sizeof value_buffer, "%d", *(int16_t*)loc);
+        snprintf(value_buffer, sizeof value_buffer, "%d", opt_bool_value(index));
     } else if (flags & OPT_NUMBER) {
         int32_t n = *(int32_t*)loc;
         if (loc == &p_wildchar || loc == &p_wildcharm)
@@ -91,7 +91,7 @@ static std::string item_text(int index) {
     void* loc = opt_value_loc(index);
     std::string text;
     if (def.flags & OPT_BOOL) {
-        text = (loc && *(int16_t*)loc) ? "  " : "no";
+        text = (loc && opt_bool_value(index)) ? "  " : "no";
         text += def.full_name;
     } else {
         text = "  ";

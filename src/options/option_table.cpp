@@ -1,6 +1,7 @@
 // The option table, the lookup of option names and the location of values.
 #include <cstring>
 
+#include "buffers/buffer_list.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "options/option_internal.h"
@@ -294,7 +295,7 @@ OptionDef option_table[] = {
     {"t_us", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_us], {STR(""), STR("")}},
     {"t_vb", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_vb], {STR(""), STR("")}},
     {"t_ve", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_ve], {STR(""), STR("")}},
-    {"t_v" "i", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_hide_cursor], {STR(""), STR("")}},
+    {"t_vi", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_hide_cursor], {STR(""), STR("")}},
     {"t_vs", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_vs], {STR(""), STR("")}},
     {"t_WP", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_WP], {STR(""), STR("")}},
     {"t_WS", nullptr, OPT_STRING | OPT_ULO_DEF | OPT_REDRAW_ALL, &term_codes[TC_WS], {STR(""), STR("")}},
@@ -371,7 +372,8 @@ void* opt_value_loc(int index) {
     case LOCAL_LISP: return &b->p_lisp;
     case LOCAL_MODELINE: return &b->p_modeline;
     case LOCAL_MATCHPAIRS: return &b->p_matchpairs;
-    case LOCAL_MODIFIED: return &b->p_modified;
+    // 'modified' is the buffer's changed flag itself: one state.
+    case LOCAL_MODIFIED: return &b->changed;
     case LOCAL_NRFORMATS: return &b->p_nrformats;
     case LOCAL_READONLY: return &b->p_readonly;
     case LOCAL_SOFTTABSTOP: return &b->p_softtabstop;
@@ -428,11 +430,18 @@ void opt_store_string(int index, char** loc, const char* value) {
     }
 }
 
+int opt_bool_value(int index) {
+    int16_t* loc = (int16_t*)opt_value_loc(index);
+    if (!loc) return FALSE;
+    if (cur_buffer && loc == &cur_buffer->changed) return buffer_is_changed(cur_buffer) != 0;
+    return *loc != 0;
+}
+
 int opt_differs_from_default(int index) {
     const OptionDef& def = option_table[index];
     void* loc = opt_value_loc(index);
     if (!loc) return FALSE;
-    if (def.flags & OPT_BOOL) return *(int16_t*)loc != (int16_t)opt_default_number(index);
+    if (def.flags & OPT_BOOL) return opt_bool_value(index) != (int16_t)opt_default_number(index);
     if (def.flags & OPT_NUMBER) return *(int32_t*)loc != opt_default_number(index);
     const char* value = *(char**)loc;
     const char* dflt = opt_default_value(index);

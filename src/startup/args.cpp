@@ -1,4 +1,6 @@
 // The command line: option letters, "+" commands and file names.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,8 +97,12 @@ void main_usage() {
 
 int main_number_arg(const char* text, int* index, int def) {
     if (!is_digit((uint8_t)text[*index])) return def;
+    // More digits than an int holds give the largest int.
     int n = 0;
-    while (is_digit((uint8_t)text[*index])) n = n * 10 + (text[(*index)++] - '0');
+    for (; is_digit((uint8_t)text[*index]); ++*index) {
+        int digit = text[*index] - '0';
+        n = n > (INT_MAX - digit) / 10 ? INT_MAX : n * 10 + digit;
+    }
     return n;
 }
 
@@ -263,7 +269,12 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
                 case 'l': break;
                 case 'm': opt_set_by_name("write", 0, nullptr); break;
                 case 'n': sa->no_swap = TRUE; break;
-                case 'o': sa->windows_wanted = (int16_t)main_number_arg(arg, &idx, 0); break;
+                case 'o': {
+                    // The layout opens no more windows than fit.
+                    int n = main_number_arg(arg, &idx, 0);
+                    sa->windows_wanted = (int16_t)(n > INT16_MAX ? INT16_MAX : n);
+                    break;
+                }
                 case 'R':
                     readonly_mode = TRUE;
                     cur_buffer->p_readonly = TRUE;

@@ -171,9 +171,13 @@ int char_cells(int c) {
     return char_class[c & 0xFF] & CLASS_CELLS;
 }
 
+int cells_add(int a, int b) { return a >= CELLS_MAX - b ? CELLS_MAX : a + b; }
+
+int16_t cells_to_col16(int cells) { return (int16_t)(cells < 0 ? 0 : cells > 0x7FFF ? 0x7FFF : cells); }
+
 int text_cells(const char* s) {
     int n = 0;
-    for (; *s; ++s) n += char_cells((uint8_t)*s);
+    for (; *s; ++s) n = cells_add(n, char_cells((uint8_t)*s));
     return n;
 }
 
@@ -183,14 +187,16 @@ int window_tab_cells(Window* win, int c, int col) {
     // tabs go to multiples of 8 rather than dividing by zero.
     int32_t ts = win && win->buffer ? win->buffer->p_tabstop : 8;
     if (ts <= 0) ts = 8;
-    return (int)(ts - col % ts);
+    if (col < 0) col = 0;
+    int32_t cells = ts - col % ts;
+    return cells > CELLS_MAX ? CELLS_MAX : (int)cells;
 }
 
 int tab_cells(int c, int col) { return window_tab_cells(cur_window, c, col); }
 
 int window_line_cells(Window* win, const char* s) {
     int col = 0;
-    for (; *s; ++s) col += window_tab_cells(win, (uint8_t)*s, col);
+    for (; *s; ++s) col = cells_add(col, window_tab_cells(win, (uint8_t)*s, col));
     return col;
 }
 
@@ -199,18 +205,19 @@ int line_cells(const char* s) { return window_line_cells(cur_window, s); }
 void line_screen_span(Window* win, const char* line, int col, int* start, int* cursor, int* end) {
     int vcol = 0;
     const char* p = line;
-    for (int i = 0; i < col && *p; ++i, ++p) vcol += window_tab_cells(win, (uint8_t)*p, vcol);
+    for (int i = 0; i < col && *p; ++i, ++p) vcol = cells_add(vcol, window_tab_cells(win, (uint8_t)*p, vcol));
     int c = (uint8_t)*p;
     int cells = c == 0 ? 1 : window_tab_cells(win, c, vcol);  // one cell past the end
 
+    int last = cells_add(vcol, cells - 1);
     if (start) *start = vcol;
-    if (end) *end = vcol + cells - 1;
+    if (end) *end = last;
     if (cursor) {
         // In Normal mode the cursor sits on the last cell of a tab, except
         // when 'list' shows the tab or an exclusive selection is being made.
         int on_last = c == '\t' && (edit_state & MODE_NORMAL) && !win->p_list &&
                       !(vis_active && p_selection && p_selection[0] == 'e');
-        *cursor = on_last ? vcol + cells - 1 : vcol;
+        *cursor = on_last ? last : vcol;
     }
 }
 

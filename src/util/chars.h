@@ -20,6 +20,14 @@ int classes_build();
 // next call overwrites.
 const char* char_form(int c);
 int char_cells(int c);
+// Screen columns within a line stop growing at CELLS_MAX, far beyond the
+// largest screen (0x7FFF x 0x7FFF cells), so that a huge 'tabstop' cannot
+// overflow and a column plus a count of cells still fits an int.
+#define CELLS_MAX 0x3FFFFFFF
+// a + b for two cell counts of 0 .. CELLS_MAX, saturating at CELLS_MAX.
+int cells_add(int a, int b);
+// A column as the 16-bit fields of a window hold it: at most 0x7FFF.
+int16_t cells_to_col16(int cells);
 int text_cells(const char* s);
 // Cells of c starting at screen column col, with tabs to the next tabstop.
 int tab_cells(int c, int col);

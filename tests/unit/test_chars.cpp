@@ -238,6 +238,24 @@ TEST_F(CharsTest, TabsTakeCellsToTheNextTabstop) {
     EXPECT_EQ(window_tab_cells(&other, '\t', 3), 5);
 }
 
+TEST_F(CharsTest, CellsOfHugeTabstopsSaturate) {
+    // Columns stop growing at CELLS_MAX instead of overflowing, however
+    // many tabs as wide as the largest 'tabstop' come before.
+    buf.p_tabstop = INT32_MAX;
+    EXPECT_EQ(tab_cells('\t', 0), CELLS_MAX);
+    EXPECT_EQ(tab_cells('\t', CELLS_MAX), CELLS_MAX);
+    EXPECT_EQ(line_cells("a\tb\t\t\t\tc"), CELLS_MAX);
+    int start, cursor, end;
+    line_screen_span(&win, "\t\t\t\tx", 4, &start, &cursor, &end);
+    EXPECT_EQ(start, CELLS_MAX);
+    EXPECT_EQ(end, CELLS_MAX);
+    line_screen_span(&win, "a\t\t\t\tx", 3, &start, &cursor, &end);
+    EXPECT_EQ(cursor, CELLS_MAX);   // Normal mode: the tab's last cell
+    EXPECT_EQ(cells_add(CELLS_MAX, CELLS_MAX), CELLS_MAX);
+    EXPECT_EQ(cells_to_col16(CELLS_MAX), 0x7FFF);
+    EXPECT_EQ(cells_to_col16(-3), 0);
+}
+
 TEST_F(CharsTest, ScreenSpanOfAPosition) {
     struct Case {
         const char* line;

@@ -626,3 +626,56 @@ TEST_F(Options, TerminalKeyCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Options, ModifiedIsTheBuffersChangedFlag) {
+    // One state: the option sets and clears the flag, and shows it.
+    EXPECT_EQ(set("mod"), OK);
+    EXPECT_EQ(buf->changed, 1);
+    EXPECT_EQ(set("nomod"), OK);
+    EXPECT_EQ(buf->changed, 0);
+    buf->changed = TRUE;
+    EXPECT_EQ(value("modified"), "1");
+    EXPECT_EQ(set("invmod"), OK);
+    EXPECT_EQ(buf->changed, 0);
+
+    // A 'fileformat' other than the file's shows as modified; clearing
+    // 'modified' makes it the file's.
+    buf->start_fileformat = 'd';
+    EXPECT_EQ(set("ff=mac"), OK);
+    EXPECT_EQ(buf->changed, 0);
+    EXPECT_EQ(value("modified"), "1");
+    EXPECT_TRUE(opt_differs_from_default(opt_find("modified")));
+    EXPECT_EQ(set("nomod"), OK);
+    EXPECT_EQ(value("modified"), "0");
+    EXPECT_EQ(buf->start_fileformat, 'm');
+}
+
+TEST_F(Options, NumbersAreHeldTo32Bits) {
+    const struct {
+        const char* set;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"ts=8 ts^=2147483647", "tabstop", "2147483647"},
+        {"sw=8 sw+=2147483647", "shiftwidth", "2147483647"},
+        {"tw=0 tw-=-2147483648", "textwidth", "2147483647"},
+        {"ul=-5 ul-=2147483647", "undolevels", "-2147483648"},
+        {"ul=-2 ul^=2147483647", "undolevels", "-2147483648"},
+        {"mm=99999999999", "maxmem", "2147483647"},
+        {"mm=-99999999999999999999999", "maxmem", "-2147483648"},
+        {"co=40000", "columns", "32767"},
+        {"lines=70000", "lines", "32767"},
+    };
+    int32_t saved_lines = p_lines, saved_columns = p_columns;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        EXPECT_EQ(set_error(c.set), "");
+        EXPECT_EQ(value(c.name), c.value);
+    }
+    p_lines = saved_lines;
+    p_columns = saved_columns;
+}
+
+}  // namespace

@@ -270,6 +270,17 @@ TEST_F(RedrawTest, StatusLinesShowTheNameAndFlags) {
     EXPECT_EQ(row(3), "<ngname.txt [+][RO]");   // the last 19 characters
     buf.name = name;
 
+    // A 'fileformat' other than the file's is a change as well.
+    char mac[] = "mac";
+    buf.changed = buf.p_readonly = FALSE;
+    buf.p_fileformat = mac;
+    buf.start_fileformat = 'd';
+    win.redraw_status = TRUE;
+    draw();
+    EXPECT_EQ(row(3), "a.txt [+]");
+    buf.p_fileformat = nullptr;
+    buf.start_fileformat = 0;
+
     // With the same highlighting for both, fill characters tell the current
     // window's status line from the other.
     buf.changed = buf.p_readonly = buf.is_help = FALSE;
@@ -557,6 +568,41 @@ TEST_F(RedrawTest, HorizontalScrollingFollowsTheCursor) {
         EXPECT_EQ(win.left_col, c.left_after);
         EXPECT_EQ(win.cursor_col, c.cursor_col + 8 * c.number - c.left_after);
     }
+}
+
+TEST_F(RedrawTest, HugeTabstopDrawsOnlyWhatTheWindowShows) {
+    // A tab as wide as the largest 'tabstop': the first line fills the
+    // window with the tab's spaces; nothing after it can be seen, and the
+    // cursor's columns stay within the window's 16-bit fields.
+    buf.p_tabstop = INT32_MAX;
+    set_text({"a\tb\tc\t\t\t\td", "\tx", "end"});
+    draw();
+    EXPECT_EQ(row(0), "a");
+    for (int r = 1; r < ROWS - 2; ++r) EXPECT_EQ(row(r), "") << "row " << r;
+
+    win.cursor = {1, 10};
+    win.valid = 0;
+    scr_compute_cursor_columns(TRUE);
+    EXPECT_EQ(win.virtual_col, 0x7FFF);
+    EXPECT_GE(win.cursor_row, 0);
+    EXPECT_LT(win.cursor_row, win.height);
+    EXPECT_EQ(win.skip_col % COLS, 0);
+    draw();
+
+    // Without 'wrap' the window scrolls as far as its left column goes.
+    win.p_wrap = 0;
+    win.p_number = 1;
+    win.skip_col = 0;
+    win.cursor = {2, 1};
+    win.valid = 0;
+    scr_compute_cursor_columns(TRUE);
+    EXPECT_EQ(win.left_col, 0x7FFF);
+    EXPECT_GE(win.cursor_col, 0);
+    EXPECT_LT(win.cursor_col, COLS);
+    draw();
+    EXPECT_EQ(row(0), "      1");
+    EXPECT_EQ(row(1), "      2");
+    EXPECT_EQ(row(2), "      3");
 }
 
 }  // namespace
