@@ -258,6 +258,14 @@ TEST_F(RegexpTest, IgnoringCaseFoldsAsEachComparisonDoes) {
     EXPECT_EQ(match("ab", TRUE, "xAB"), "-");
 }
 
+TEST_F(RegexpTest, CpoptionsLKeepsBackslashLettersLiteralInCollections) {
+    EXPECT_EQ(match("[\\t]", TRUE, "t\\\t"), "2-3");
+    p_cpoptions = (char*)"l";
+    EXPECT_EQ(match("[\\t]", TRUE, "\tt"), "1-2");
+    EXPECT_EQ(match("[\\t]\\+", TRUE, "\t\\t"), "1-3");
+    EXPECT_EQ(match("[\\]]", TRUE, "a]"), "1-2");  // "\]" stays special
+}
+
 TEST_F(RegexpTest, TextNotAtLineStartNeverMatchesCaretAndLooksBackForWords) {
     const char line[] = "ba ab";
     RegProg* caret = re_compile("^a", TRUE);
