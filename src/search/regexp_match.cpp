@@ -53,20 +53,19 @@ struct Backtrack {
 #define BACKTRACK_KEEP 4096
 
 struct MatchState {
-    RegProg* prog;
+    RegProg* prog;               // the program being run; its groups are the results
     const char* line_start;      // the text when it starts a line, else null
-    const char* input;           // the current text position
     int16_t groups_uncleared;    // group arrays not yet cleared in this try
     int16_t stopped;             // an interrupt or an error ends the whole match
     uint32_t calls;              // node steps, for the interrupt check
-    int16_t range_min;           // limits for the next RX_REPEAT_RANGE
-    int16_t range_max;
+    int16_t range_min;           // the limits the last RX_LIMITS gave
+    int16_t range_max;           // the next RX_REPEAT_RANGE
     int16_t brace_first[10];     // complex repeat counters: the first limit,
     int16_t brace_second[10];    // the second limit,
     int16_t brace_count[10];     // and the repetitions done so far
-    Backtrack* stack;
-    int32_t stack_len;
-    int32_t stack_room;
+    Backtrack* stack;            // the backtracking stack (allocator), or null
+    int32_t stack_len;           // entries in use
+    int32_t stack_room;          // entries allocated
 };
 
 MatchState ms;
@@ -295,6 +294,116 @@ int next_minimal_count(const LookAhead& la, const char* start, int count, int hi
 
 enum { STEP_ON, STEP_FAIL, STEP_MATCH };
 
+// RX_LIMITS: hands its limits to the repeat node after it.
+int step_limits(uint8_t* node, uint8_t* next) {
+    int first = get16(operand(node)), second = get16(operand(node) + 2);
+    if (next && next[0] == RX_REPEAT_RANGE) {
+        ms.range_min = (int16_t)first;
+        ms.range_max = (int16_t)second;
+        return OK;
+    }
+    if (next && next[0] >= RX_REPEAT_GROUP && next[0] <= RX_REPEAT_GROUP + 9) {
+        int i = next[0] - RX_REPEAT_GROUP;
+        int32_t old = ((int32_t)ms.brace_first[i] << 16) | (uint16_t)ms.brace_second[i];
+        if (!push(BT_LIMITS, nullptr, (uint16_t)ms.brace_count[i], i, old)) return FAIL;
+        ms.brace_first[i] = (int16_t)first;
+        ms.brace_second[i] = (int16_t)second;
+        ms.brace_count[i] = 0;
+        return OK;
+    }
+    match_error("Internal error");
+    return FAIL;
+}
+
+// RX_REPEAT_ANY, RX_REPEAT_MORE, RX_REPEAT_RANGE: counts the run of the
+// single-character operand, takes the first count to try and remembers the
+// others; *p moves past the repetitions taken.
+int step_repeat(uint8_t* node, const char** p) {
+    int lo = node[0] == RX_REPEAT_MORE ? 1 : 0, hi = RX_REPEAT_LIMIT;
+    if (node[0] == RX_REPEAT_RANGE) {
+        lo = ms.range_min;
+        hi = ms.range_max;
+    }
+    LookAhead la = look_ahead_of(node);
+    const char* start = *p;
+    int count = repeat_count(operand(node), start, lo > hi ? lo : hi);
+    if (ms.stopped) return FAIL;
+    int take;
+    if (lo <= hi) {
+        // Greedy: the most repetitions first.
+        take = next_greedy_count(la, start, count < hi ? count : hi, lo);
+        if (take < 0) return FAIL;
+        if (take > lo && !push(BT_REPEAT_GREEDY, start, node_offset(node), 0, ((take - 1) << 16) | lo))
+            return FAIL;
+    } else {
+        // As few as possible: hi is the smaller limit here.
+        if (count < hi) return FAIL;
+        int upper = lo < count ? lo : count;
+        take = next_minimal_count(la, start, hi, upper);
+        if (take < 0) return FAIL;
+        if (take < upper && !push(BT_REPEAT_MINIMAL, start, node_offset(node), 0, ((take + 1) << 16) | upper))
+            return FAIL;
+    }
+    *p = start + take;
+    return OK;
+}
+
+// RX_REPEAT_GROUP + i: one more repetition of the operand, or on after the
+// construction (*next), in the order its limits ask for.
+int step_repeat_group(uint8_t* node, uint8_t** next, const char* p) {
+    int i = node[0] - RX_REPEAT_GROUP;
+    int first = ms.brace_first[i], second = ms.brace_second[i];
+    int before = ms.brace_count[i], count = before + 1;
+    uint8_t* body = operand(node);
+    if (count <= (first < second ? first : second)) {
+        // Not yet the required number of repetitions.
+        if (!push(BT_COUNT, nullptr, 0, i, before)) return FAIL;
+        *next = body;
+    } else if (first <= second) {
+        // Greedy: one more repetition, else on after the construction.
+        if (count <= second && !push(BT_GOTO, p, node_offset(*next), 0, 0)) return FAIL;
+        if (!push(BT_COUNT, nullptr, 0, i, before)) return FAIL;
+        if (count <= second) *next = body;
+    } else {
+        // As few as possible: on after the construction, else one more.
+        if (!push(BT_COUNT, nullptr, 0, i, before)) return FAIL;
+        if (count <= first && !push(BT_GOTO, p, node_offset(body), 0, 0)) return FAIL;
+    }
+    ms.brace_count[i] = (int16_t)count;
+    return OK;
+}
+
+// The group nodes: an opening or closing position, or a back reference that
+// must match the group's text again (*p moves past it).
+int step_group(int op, const char** p) {
+    clear_groups_if_due();
+    if (op > RX_GROUP_OPEN && op <= RX_GROUP_OPEN + 9) {
+        int n = op - RX_GROUP_OPEN;
+        if (!push(BT_GROUP_START, ms.prog->group_start[n], 0, n, 0)) return FAIL;
+        ms.prog->group_start[n] = *p;
+    } else if (op > RX_GROUP_CLOSE && op <= RX_GROUP_CLOSE + 9) {
+        int n = op - RX_GROUP_CLOSE;
+        if (!push(BT_GROUP_END, ms.prog->group_end[n], 0, n, 0)) return FAIL;
+        ms.prog->group_end[n] = *p;
+    } else {
+        int n = op - RX_GROUP_REF;
+        const char* start = ms.prog->group_start[n];
+        const char* end = ms.prog->group_end[n];
+        // A group that did not match stands for the empty string.
+        if (start && end && end > start) {
+            size_t len = (size_t)(end - start);
+            if (compare_text(start, *p, len) != 0) return FAIL;
+            *p += len;
+        }
+    }
+    return OK;
+}
+
+inline int is_group_node(int op) {
+    return (op > RX_GROUP_OPEN && op <= RX_GROUP_OPEN + 9) || (op > RX_GROUP_CLOSE && op <= RX_GROUP_CLOSE + 9) ||
+           (op > RX_GROUP_REF && op <= RX_GROUP_REF + 9);
+}
+
 // Runs the node at *scan with the text at *input; on STEP_ON both point to
 // what comes next.
 int step(uint8_t** scan, const char** input) {
@@ -338,104 +447,27 @@ int step(uint8_t** scan, const char** input) {
         break;
     case RX_LOOP_BACK:
     case RX_EMPTY: break;
-    case RX_LIMITS: {
-        int first = get16(operand(node)), second = get16(operand(node) + 2);
-        if (next && next[0] == RX_REPEAT_RANGE) {
-            ms.range_min = (int16_t)first;
-            ms.range_max = (int16_t)second;
-        } else if (next && next[0] >= RX_REPEAT_GROUP && next[0] <= RX_REPEAT_GROUP + 9) {
-            int i = next[0] - RX_REPEAT_GROUP;
-            int32_t old = ((int32_t)ms.brace_first[i] << 16) | (uint16_t)ms.brace_second[i];
-            if (!push(BT_LIMITS, nullptr, (uint16_t)ms.brace_count[i], i, old)) return STEP_FAIL;
-            ms.brace_first[i] = (int16_t)first;
-            ms.brace_second[i] = (int16_t)second;
-            ms.brace_count[i] = 0;
-        } else {
-            match_error("Internal error");
-            return STEP_FAIL;
-        }
+    case RX_LIMITS:
+        if (!step_limits(node, next)) return STEP_FAIL;
         break;
-    }
     case RX_REPEAT_ANY:
     case RX_REPEAT_MORE:
-    case RX_REPEAT_RANGE: {
-        int lo = op == RX_REPEAT_MORE ? 1 : 0, hi = RX_REPEAT_LIMIT;
-        if (op == RX_REPEAT_RANGE) {
-            lo = ms.range_min;
-            hi = ms.range_max;
-        }
-        LookAhead la = look_ahead_of(node);
-        int count = repeat_count(operand(node), p, lo > hi ? lo : hi);
-        if (ms.stopped) return STEP_FAIL;
-        int take;
-        if (lo <= hi) {
-            // Greedy: the most repetitions first.
-            take = next_greedy_count(la, p, count < hi ? count : hi, lo);
-            if (take < 0) return STEP_FAIL;
-            if (take > lo && !push(BT_REPEAT_GREEDY, p, node_offset(node), 0, ((take - 1) << 16) | lo))
-                return STEP_FAIL;
-        } else {
-            // As few as possible: hi is the smaller limit here.
-            if (count < hi) return STEP_FAIL;
-            int upper = lo < count ? lo : count;
-            take = next_minimal_count(la, p, hi, upper);
-            if (take < 0) return STEP_FAIL;
-            if (take < upper && !push(BT_REPEAT_MINIMAL, p, node_offset(node), 0, ((take + 1) << 16) | upper))
-                return STEP_FAIL;
-        }
-        p += take;
+    case RX_REPEAT_RANGE:
+        if (!step_repeat(node, &p)) return STEP_FAIL;
         break;
-    }
     default:
-        if (op > RX_GROUP_OPEN && op <= RX_GROUP_OPEN + 9) {
-            int n = op - RX_GROUP_OPEN;
-            clear_groups_if_due();
-            if (!push(BT_GROUP_START, ms.prog->group_start[n], 0, n, 0)) return STEP_FAIL;
-            ms.prog->group_start[n] = p;
-        } else if (op > RX_GROUP_CLOSE && op <= RX_GROUP_CLOSE + 9) {
-            int n = op - RX_GROUP_CLOSE;
-            clear_groups_if_due();
-            if (!push(BT_GROUP_END, ms.prog->group_end[n], 0, n, 0)) return STEP_FAIL;
-            ms.prog->group_end[n] = p;
-        } else if (op > RX_GROUP_REF && op <= RX_GROUP_REF + 9) {
-            int n = op - RX_GROUP_REF;
-            clear_groups_if_due();
-            const char* start = ms.prog->group_start[n];
-            const char* end = ms.prog->group_end[n];
-            // A group that did not match stands for the empty string.
-            if (start && end && end > start) {
-                size_t len = (size_t)(end - start);
-                if (compare_text(start, p, len) != 0) return STEP_FAIL;
-                p += len;
-            }
+        if (is_group_node(op)) {
+            if (!step_group(op, &p)) return STEP_FAIL;
         } else if (op >= RX_REPEAT_GROUP && op <= RX_REPEAT_GROUP + 9) {
-            int i = op - RX_REPEAT_GROUP;
-            int first = ms.brace_first[i], second = ms.brace_second[i];
-            int before = ms.brace_count[i], count = before + 1;
-            uint8_t* body = operand(node);
-            if (count <= (first < second ? first : second)) {
-                // Not yet the required number of repetitions.
-                if (!push(BT_COUNT, nullptr, 0, i, before)) return STEP_FAIL;
-                next = body;
-            } else if (first <= second) {
-                // Greedy: one more repetition, else on after the construction.
-                if (count <= second && !push(BT_GOTO, p, node_offset(next), 0, 0)) return STEP_FAIL;
-                if (!push(BT_COUNT, nullptr, 0, i, before)) return STEP_FAIL;
-                if (count <= second) next = body;
-            } else {
-                // As few as possible: on after the construction, else one more.
-                if (!push(BT_COUNT, nullptr, 0, i, before)) return STEP_FAIL;
-                if (count <= first && !push(BT_GOTO, p, node_offset(body), 0, 0)) return STEP_FAIL;
-            }
-            ms.brace_count[i] = (int16_t)count;
+            if (!step_repeat_group(node, &next, p)) return STEP_FAIL;
         } else {
             // Single-character nodes: the classes, the collections and ".".
-            int r = c == 0 ? 0 : char_matches(node, c);
+            int r = char_matches(node, c);
             if (r < 0) {
                 match_error("Corrupted regexp program");
                 return STEP_FAIL;
             }
-            if (!r) return STEP_FAIL;
+            if (c == 0 || !r) return STEP_FAIL;
             ++p;
         }
         break;
