@@ -1,9 +1,12 @@
 // Regular expressions: the compiler's program and errors, the matcher's
 // spans and groups in both dialects, ignoring case, replacement expansion,
-// and the guards against deep backtracking.
+// the guards against deep backtracking, and random patterns against a
+// backtracking reference.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <regex>
 #include <string>
 
 #include "buffers/records.h"
@@ -615,6 +618,95 @@ TEST_F(RegexpTest, BacktrackingBeyondTheLimitIsAnErrorNotACrash) {
     EXPECT_TRUE(re_exec(prog, "abx", TRUE));
     EXPECT_FALSE(re_exec_error);
     mem_free(prog);
+}
+
+// A random pattern of the common syntax, written both for the editor
+// ('magic') and as the ECMAScript pattern that means the same.
+struct PatternPair {
+    std::string ours, theirs;
+};
+
+PatternPair random_atom(std::mt19937& rng, int depth);
+
+PatternPair random_branch(std::mt19937& rng, int depth) {
+    PatternPair r;
+    int pieces = 1 + (int)(rng() % 3);
+    for (int i = 0; i < pieces; ++i) {
+        PatternPair atom = random_atom(rng, depth);
+        switch (rng() % 9) {
+        case 0: atom.ours += "*"; atom.theirs += "*"; break;
+        case 1: atom.ours += "\\+"; atom.theirs += "+"; break;
+        case 2: atom.ours += "\\="; atom.theirs += "?"; break;
+        case 3: {
+            int lo = (int)(rng() % 3), hi = lo + (int)(rng() % 3);
+            if (hi == 0) hi = 1;
+            int minimal = rng() % 2;
+            atom.ours += "\\{" + std::string(minimal ? "-" : "") + std::to_string(lo) + "," + std::to_string(hi) + "}";
+            atom.theirs += "{" + std::to_string(lo) + "," + std::to_string(hi) + "}" + (minimal ? "?" : "");
+            break;
+        }
+        default: break;
+        }
+        r.ours += atom.ours;
+        r.theirs += atom.theirs;
+    }
+    return r;
+}
+
+PatternPair random_atom(std::mt19937& rng, int depth) {
+    switch (rng() % (depth > 0 ? 7 : 5)) {
+    case 0: return {"a", "a"};
+    case 1: return {"b", "b"};
+    case 2: return {".", "[^]"};
+    case 3: return {"[ab]", "[ab]"};
+    case 4: return {"[^a]", "[^a]"};
+    default: {
+        PatternPair inner = random_branch(rng, depth - 1);
+        while (rng() % 3 == 0) {
+            PatternPair other = random_branch(rng, depth - 1);
+            inner.ours += "\\|" + other.ours;
+            inner.theirs += "|" + other.theirs;
+        }
+        return {"\\(" + inner.ours + "\\)", "(" + inner.theirs + ")"};
+    }
+    }
+}
+
+TEST_F(RegexpTest, WholeMatchAgreesWithABacktrackingReferenceOnRandomPatterns) {
+    std::mt19937 rng(20261213);
+    int compared = 0;
+    for (int n = 0; n < 1500; ++n) {
+        PatternPair pat = random_branch(rng, 2);
+        if (rng() % 4 == 0) {
+            pat.ours = "^" + pat.ours;
+            pat.theirs = "^" + pat.theirs;
+        }
+        if (rng() % 4 == 0) {
+            pat.ours += "$";
+            pat.theirs += "$";
+        }
+        RegProg* prog = nullptr;
+        messages_of([&] { prog = re_compile(pat.ours.c_str(), TRUE); });
+        if (!prog) continue;  // an operand that could be empty
+        std::regex reference(pat.theirs, std::regex::ECMAScript);
+        for (int t = 0; t < 6; ++t) {
+            std::string text;
+            for (int len = (int)(rng() % 9); len > 0; --len) text += "ab"[rng() % 2];
+            std::smatch m;
+            bool theirs = std::regex_search(text, m, reference);
+            int ours = re_exec(prog, text.c_str(), TRUE);
+            std::string expected = theirs ? std::to_string(m.position(0)) + "-" +
+                                                std::to_string(m.position(0) + m.length(0))
+                                          : "-";
+            std::string got = ours ? std::to_string(prog->group_start[0] - text.c_str()) + "-" +
+                                         std::to_string(prog->group_end[0] - text.c_str())
+                                   : "-";
+            ASSERT_EQ(got, expected) << pat.ours << " on \"" << text << "\"";
+            ++compared;
+        }
+        mem_free(prog);
+    }
+    EXPECT_GT(compared, 3000);
 }
 
 }  // namespace
