@@ -674,39 +674,43 @@ PatternPair random_atom(std::mt19937& rng, int depth) {
 
 TEST_F(RegexpTest, WholeMatchAgreesWithABacktrackingReferenceOnRandomPatterns) {
     std::mt19937 rng(20261213);
-    int compared = 0;
-    for (int n = 0; n < 1500; ++n) {
-        PatternPair pat = random_branch(rng, 2);
-        if (rng() % 4 == 0) {
-            pat.ours = "^" + pat.ours;
-            pat.theirs = "^" + pat.theirs;
+    for (int ignore_case = 0; ignore_case < 2; ++ignore_case) {
+        re_ignore_case = (int16_t)ignore_case;
+        const char* letters = ignore_case ? "abAB" : "ab";
+        int compared = 0;
+        for (int n = 0; n < 1000; ++n) {
+            PatternPair pat = random_branch(rng, 2);
+            if (rng() % 4 == 0) {
+                pat.ours = "^" + pat.ours;
+                pat.theirs = "^" + pat.theirs;
+            }
+            if (rng() % 4 == 0) {
+                pat.ours += "$";
+                pat.theirs += "$";
+            }
+            RegProg* prog = nullptr;
+            messages_of([&] { prog = re_compile(pat.ours.c_str(), TRUE); });
+            if (!prog) continue;  // an operand that could be empty
+            auto flags = std::regex::ECMAScript | (ignore_case ? std::regex::icase : std::regex::ECMAScript);
+            std::regex reference(pat.theirs, flags);
+            for (int t = 0; t < 6; ++t) {
+                std::string text;
+                for (int len = (int)(rng() % 9); len > 0; --len) text += letters[rng() % strlen(letters)];
+                std::smatch m;
+                bool theirs = std::regex_search(text, m, reference);
+                int ours = re_exec(prog, text.c_str(), TRUE);
+                std::string expected =
+                    theirs ? std::to_string(m.position(0)) + "-" + std::to_string(m.position(0) + m.length(0)) : "-";
+                std::string got = ours ? std::to_string(prog->group_start[0] - text.c_str()) + "-" +
+                                             std::to_string(prog->group_end[0] - text.c_str())
+                                       : "-";
+                ASSERT_EQ(got, expected) << pat.ours << " on \"" << text << "\"" << (ignore_case ? " ignoring case" : "");
+                ++compared;
+            }
+            mem_free(prog);
         }
-        if (rng() % 4 == 0) {
-            pat.ours += "$";
-            pat.theirs += "$";
-        }
-        RegProg* prog = nullptr;
-        messages_of([&] { prog = re_compile(pat.ours.c_str(), TRUE); });
-        if (!prog) continue;  // an operand that could be empty
-        std::regex reference(pat.theirs, std::regex::ECMAScript);
-        for (int t = 0; t < 6; ++t) {
-            std::string text;
-            for (int len = (int)(rng() % 9); len > 0; --len) text += "ab"[rng() % 2];
-            std::smatch m;
-            bool theirs = std::regex_search(text, m, reference);
-            int ours = re_exec(prog, text.c_str(), TRUE);
-            std::string expected = theirs ? std::to_string(m.position(0)) + "-" +
-                                                std::to_string(m.position(0) + m.length(0))
-                                          : "-";
-            std::string got = ours ? std::to_string(prog->group_start[0] - text.c_str()) + "-" +
-                                         std::to_string(prog->group_end[0] - text.c_str())
-                                   : "-";
-            ASSERT_EQ(got, expected) << pat.ours << " on \"" << text << "\"";
-            ++compared;
-        }
-        mem_free(prog);
+        EXPECT_GT(compared, 2000);
     }
-    EXPECT_GT(compared, 3000);
 }
 
 }  // namespace
