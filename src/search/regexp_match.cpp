@@ -564,15 +564,15 @@ int try_at(const char* start) {
     return TRUE;
 }
 
-// The start positions the program's facts allow, leftmost first.
-int try_positions(RegProg* prog, const char* text) {
+// The start positions the program's facts allow, leftmost first; first is
+// where an unanchored program's start character occurs first.
+int try_positions(RegProg* prog, const char* text, const char* first) {
     if (prog->anchored) {
-        int first = (uint8_t)text[0];
-        if (prog->start_char && !same_char(prog->start_char, first)) return FALSE;
+        if (prog->start_char && !same_char(prog->start_char, (uint8_t)text[0])) return FALSE;
         return try_at(text);
     }
     if (prog->start_char) {
-        for (const char* p = text; (p = find_char(p, prog->start_char)) != nullptr; ++p) {
+        for (const char* p = first; p != nullptr; p = find_char(p + 1, prog->start_char)) {
             if (try_at(p)) return TRUE;
             if (ms.stopped) break;
         }
@@ -598,12 +598,19 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
         match_error("Corrupted regexp program");
         return FALSE;
     }
+    // Lines without the start character or the literal every match holds
+    // are the common case: they are rejected before anything is set up.
+    const char* first = text;
+    if (!prog->anchored && prog->start_char) {
+        first = find_char(text, prog->start_char);
+        if (!first) return FALSE;
+    }
     if (prog->must_text && prog->must_len > 0 && !contains_must_text(prog, text)) return FALSE;
 
     ms.prog = prog;
     ms.line_start = at_line_start ? text : nullptr;
     ms.stopped = FALSE;
-    int found = try_positions(prog, text);
+    int found = try_positions(prog, text, first);
     if (ms.stack_room > BACKTRACK_KEEP) {
         mem_free(ms.stack);
         ms.stack = nullptr;
