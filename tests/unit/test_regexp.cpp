@@ -531,6 +531,11 @@ TEST_F(RegexpTest, ReplacementStopsAtADamagedMatch) {
     EXPECT_EQ(messages_of([&] { len = re_substitute(prog, "&", out, TRUE, TRUE); }),
               "Corrupted regexp program\n");
     EXPECT_EQ(messages_of([&] { EXPECT_FALSE(re_exec(prog, "abc", TRUE)); }), "Corrupted regexp program\n");
+    EXPECT_TRUE(re_exec_error);
+    EXPECT_EQ(messages_of([&] { EXPECT_FALSE(re_exec(nullptr, "abc", TRUE)); }), "Null argument\n");
+    prog->program[0] = RX_PROGRAM_MAGIC;
+    prog->program[4] = 200;  // an opcode that does not exist
+    EXPECT_EQ(messages_of([&] { EXPECT_FALSE(re_exec(prog, "abc", TRUE)); }), "Corrupted regexp program\n");
     mem_free(prog);
 }
 
