@@ -17,8 +17,7 @@
 
 struct Window;
 struct UndoHeader;
-struct UndoChunk;
-struct UndoPiece;
+struct UndoPool;
 
 // Remembered cursor position of a buffer for one window.
 struct BufferPosition {
@@ -61,9 +60,7 @@ struct Buffer {
     char* undo_line;              // pool copy of the line for "U", or null
     LineNr undo_line_lnum;        // 0: no line kept
     ColNr undo_line_col;
-    UndoChunk* undo_chunks;       // the undo pool's chunks
-    UndoPiece* undo_free;         // the pool's free pieces
-    UndoPiece* undo_search;       // where the pool's next search starts
+    UndoPool* undo_pool;          // what the history is allocated from; null until used
 
     int16_t options_initialised;
 

@@ -87,6 +87,16 @@ static void insert_saved(Buffer* buf, UndoEntry* e, int emptied) {
     u_pool_free(buf, e->lines);
 }
 
+// Replaces the lines of an entry's region by its saved lines, one for one,
+// and gives their copies back to the pool.
+static void replace_region(Buffer* buf, UndoEntry* e) {
+    for (int32_t i = 0; i < e->size; ++i) {
+        ml_change_line(e->top + 1 + i, e->lines[i], TRUE);
+        u_pool_free(buf, e->lines[i]);
+    }
+    u_pool_free(buf, e->lines);
+}
+
 // Marks follow the region's new size; the change marks '[ and '] are
 // narrowed to what this entry touched.
 static void adjust_marks(Buffer* buf, LineNr top, int32_t lines_now, int32_t lines_saved) {
@@ -175,8 +185,14 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
                 break;
             }
         }
-        int emptied = remove_region(top, lines_now);
-        insert_saved(buf, e, emptied);
+        if (lines_now == lines_saved) {
+            // As many lines go as come: each is replaced in its place, which
+            // the line store does in one call instead of two.
+            replace_region(buf, e);
+        } else {
+            int emptied = remove_region(top, lines_now);
+            insert_saved(buf, e, emptied);
+        }
         adjust_marks(buf, top, lines_now, lines_saved);
 
         lines_added += lines_saved;

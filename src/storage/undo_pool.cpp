@@ -12,15 +12,16 @@
 // that callers get follows the header, aligned for pointers.  Sizes are
 // multiples of PIECE_ALIGN, which leaves bit 0 free for the "free" flag.
 //
-// Free pieces are on one doubly linked list (undo_free).  A search is first
-// fit, starting at the piece where the previous search ended (undo_search)
-// and wrapping around once; a found piece is split when enough would remain
-// for another piece.  When a full circle finds nothing, a new chunk is
-// added (CHUNK_SIZE bytes, or the request alone when it is large) and put
-// on the list through the ordinary free operation.  Freeing merges a piece
-// with a free neighbour on either side at once; a piece without free
-// neighbours goes in where the next search starts, so memory just given
-// back is the first reused.
+// Free pieces.  A piece given back is merged at once with a free neighbour
+// on either side.  Free pieces up to SMALL_MAX bytes are kept in one list
+// per size, larger ones in one list searched first fit; a request takes the
+// first piece of the smallest non-empty list that is large enough (a bit per
+// list tells which lists have pieces), and a piece is split when enough
+// would remain for another piece.  So the cost of a request does not grow
+// with the number of small holes that saving and undoing many lines leave
+// between the pieces still in use.  When nothing fits, a new chunk is added
+// (CHUNK_SIZE bytes, or the request alone when it is large) and put on the
+// lists through the ordinary free operation.
 //
 // Taking a chunk from the allocator may make the block files write and
 // release blocks; nothing here points into a block, so the pool is
@@ -36,6 +37,7 @@
 #define PIECE_FREE 1u
 #define CHUNK_SIZE 2048     // bytes of pieces in an ordinary chunk
 #define CHUNK_OWN_SIZE 512  // a request this large gets a chunk of its own
+#define SMALL_MAX 512       // the largest piece kept in a list of its own size
 
 struct PieceHead {
     uint32_t size;          // bytes of the piece, header included; bit 0: free
@@ -45,19 +47,30 @@ struct PieceHead {
 // A free piece.
 struct UndoPiece {
     PieceHead head;
-    UndoPiece* next;        // free list
+    UndoPiece* next;        // the list of its size
     UndoPiece* prev;
 };
 
 struct UndoChunk {
-    UndoChunk* next;        // the buffer's next chunk
+    UndoChunk* next;        // the pool's next chunk
     int64_t size;           // bytes of pieces, without the end marker
+};
+
+#define MIN_PIECE ((uint32_t)sizeof(UndoPiece))
+#define SMALL_LISTS ((SMALL_MAX - MIN_PIECE) / PIECE_ALIGN + 1)
+#define LARGE_LIST SMALL_LISTS
+#define POOL_LISTS (SMALL_LISTS + 1)
+
+struct UndoPool {
+    UndoChunk* chunks;
+    uint64_t non_empty;               // bit i: free_lists[i] has pieces
+    UndoPiece* free_lists[POOL_LISTS]; // by size up to SMALL_MAX, then all larger ones
 };
 
 static_assert(sizeof(PieceHead) == PIECE_ALIGN, "data must follow the header aligned");
 static_assert(sizeof(UndoChunk) % PIECE_ALIGN == 0, "pieces must start aligned");
-
-#define MIN_PIECE ((uint32_t)sizeof(UndoPiece))
+static_assert(MIN_PIECE % PIECE_ALIGN == 0, "the smallest piece is a whole number of units");
+static_assert(POOL_LISTS <= 64, "one bit per list");
 
 static uint32_t size_of(const PieceHead* h) { return h->size & ~PIECE_FREE; }
 static int is_free(const PieceHead* h) { return (h->size & PIECE_FREE) != 0; }
@@ -68,57 +81,52 @@ static PieceHead* prev_piece(PieceHead* h) {
     return h->prev_size ? (PieceHead*)((char*)h - h->prev_size) : nullptr;
 }
 
-// ---- the free list ----
+static unsigned list_of(uint32_t size) {
+    return size <= SMALL_MAX ? (size - MIN_PIECE) / PIECE_ALIGN : LARGE_LIST;
+}
 
-static void unlink_free(Buffer* buf, UndoPiece* p) {
-    if (buf->undo_search == p) buf->undo_search = p->next;  // null: from the front
+// ---- the free lists ----
+
+static void unlink_free(UndoPool* pool, UndoPiece* p) {
+    unsigned i = list_of(size_of(&p->head));
     if (p->prev) p->prev->next = p->next;
-    else buf->undo_free = p->next;
+    else pool->free_lists[i] = p->next;
     if (p->next) p->next->prev = p->prev;
+    if (!pool->free_lists[i]) pool->non_empty &= ~(1ull << i);
 }
 
-// Puts p on the list just where the next search starts.
-static void link_free(Buffer* buf, UndoPiece* p) {
-    UndoPiece* at = buf->undo_search ? buf->undo_search : buf->undo_free;
-    if (at) {
-        p->next = at;
-        p->prev = at->prev;
-        if (at->prev) at->prev->next = p;
-        else buf->undo_free = p;
-        at->prev = p;
-    } else {
-        p->next = p->prev = nullptr;
-        buf->undo_free = p;
-    }
-    buf->undo_search = p;
-}
-
-// Sets the size of a piece and tells the piece after it.
-static void set_size(PieceHead* h, uint32_t size, int free) {
-    h->size = size | (free ? PIECE_FREE : 0);
+// Marks a piece free with its size and puts it first in its list.
+static void link_free(UndoPool* pool, PieceHead* h, uint32_t size) {
+    h->size = size | PIECE_FREE;
     next_piece(h)->prev_size = size;
+    unsigned i = list_of(size);
+    UndoPiece* p = (UndoPiece*)h;
+    p->prev = nullptr;
+    p->next = pool->free_lists[i];
+    if (p->next) p->next->prev = p;
+    pool->free_lists[i] = p;
+    pool->non_empty |= 1ull << i;
 }
 
 // ---- giving back ----
 
 void u_pool_free(Buffer* buf, void* data) {
     if (!data) return;
+    UndoPool* pool = buf->undo_pool;
     PieceHead* h = head_of(data);
     uint32_t size = size_of(h);
     PieceHead* after = next_piece(h);
     if (is_free(after)) {
-        unlink_free(buf, (UndoPiece*)after);
+        unlink_free(pool, (UndoPiece*)after);
         size += size_of(after);
     }
     PieceHead* before = prev_piece(h);
     if (before && is_free(before)) {
-        // The free piece before grows over this one; it keeps its place in
-        // the list.
-        set_size(before, size_of(before) + size, TRUE);
-        return;
+        unlink_free(pool, (UndoPiece*)before);
+        size += size_of(before);
+        h = before;
     }
-    set_size(h, size, TRUE);
-    link_free(buf, (UndoPiece*)h);
+    link_free(pool, h, size);
 }
 
 // ---- handing out ----
@@ -129,9 +137,10 @@ static int add_chunk(Buffer* buf, uint32_t need) {
     UndoChunk* chunk =
         (UndoChunk*)mem_alloc((int32_t)(sizeof(UndoChunk) + size + sizeof(PieceHead)), FALSE);
     if (!chunk) return FAIL;
+    UndoPool* pool = buf->undo_pool;
     chunk->size = size;
-    chunk->next = buf->undo_chunks;
-    buf->undo_chunks = chunk;
+    chunk->next = pool->chunks;
+    pool->chunks = chunk;
     PieceHead* first = (PieceHead*)(chunk + 1);
     PieceHead* end = (PieceHead*)((char*)first + size);
     end->size = 0;  // the end marker: never free
@@ -142,61 +151,69 @@ static int add_chunk(Buffer* buf, uint32_t need) {
     return OK;
 }
 
-// First fit from the search position, once around the list.
-static UndoPiece* find_free(Buffer* buf, uint32_t need) {
-    UndoPiece* start = buf->undo_search ? buf->undo_search : buf->undo_free;
-    if (!start) return nullptr;
-    UndoPiece* p = start;
-    do {
+// The first piece of at least `need` bytes: from the smallest list of
+// pieces that are all large enough, else first fit among the large ones.
+static UndoPiece* find_free(UndoPool* pool, uint32_t need) {
+    if (need <= SMALL_MAX) {
+        uint64_t lists = pool->non_empty >> list_of(need) << list_of(need);
+        lists &= ~(1ull << LARGE_LIST);
+        if (lists) return pool->free_lists[__builtin_ctzll(lists)];
+    }
+    for (UndoPiece* p = pool->free_lists[LARGE_LIST]; p; p = p->next)
         if (size_of(&p->head) >= need) return p;
-        p = p->next ? p->next : buf->undo_free;
-    } while (p != start);
     return nullptr;
 }
 
 // Takes `need` bytes from the front of a free piece; the rest stays free
-// when it is big enough to be a piece, and the next search starts there.
-static PieceHead* take_piece(Buffer* buf, UndoPiece* p, uint32_t need) {
+// when it is big enough to be a piece.
+static PieceHead* take_piece(UndoPool* pool, UndoPiece* p, uint32_t need) {
     uint32_t size = size_of(&p->head);
-    UndoPiece* resume = p->next;
-    unlink_free(buf, p);
+    unlink_free(pool, p);
     PieceHead* h = &p->head;
-    if (size - need >= MIN_PIECE) {
-        set_size(h, need, FALSE);
-        PieceHead* rest = next_piece(h);
-        rest->prev_size = need;
-        set_size(rest, size - need, TRUE);
-        buf->undo_search = resume;  // the rest goes in where the search resumes
-        link_free(buf, (UndoPiece*)rest);
-    } else {
-        set_size(h, size, FALSE);
-        buf->undo_search = resume;
-    }
+    if (size - need < MIN_PIECE) need = size;
+    h->size = need;
+    next_piece(h)->prev_size = need;
+    if (size > need) link_free(pool, next_piece(h), size - need);
     return h;
 }
 
 void* u_pool_alloc(Buffer* buf, int32_t n) {
     if (n < 0) return nullptr;
+    if (!buf->undo_pool) {
+        buf->undo_pool = (UndoPool*)mem_alloc((int32_t)sizeof(UndoPool), FALSE);
+        if (!buf->undo_pool) return nullptr;
+        memset(buf->undo_pool, 0, sizeof(UndoPool));
+    }
+    UndoPool* pool = buf->undo_pool;
     uint32_t need = ((uint32_t)n + sizeof(PieceHead) + PIECE_ALIGN - 1) & ~(uint32_t)(PIECE_ALIGN - 1);
     if (need < MIN_PIECE) need = MIN_PIECE;
-    UndoPiece* p = find_free(buf, need);
+    UndoPiece* p = find_free(pool, need);
     if (!p) {
         if (add_chunk(buf, need) == FAIL) return nullptr;
-        p = find_free(buf, need);
+        p = find_free(pool, need);
         if (!p) return nullptr;
     }
-    char* data = (char*)data_of(take_piece(buf, p, need));
+    char* data = (char*)data_of(take_piece(pool, p, need));
     *data = 0;
     return data;
 }
 
 void u_pool_release(Buffer* buf) {
-    while (UndoChunk* c = buf->undo_chunks) {
-        buf->undo_chunks = c->next;
+    UndoPool* pool = buf->undo_pool;
+    if (!pool) return;
+    while (UndoChunk* c = pool->chunks) {
+        pool->chunks = c->next;
         mem_free(c);
     }
-    buf->undo_free = nullptr;
-    buf->undo_search = nullptr;
+    mem_free(pool);
+    buf->undo_pool = nullptr;
+}
+
+int64_t u_pool_bytes(Buffer* buf) {
+    int64_t total = 0;
+    if (buf->undo_pool)
+        for (UndoChunk* c = buf->undo_pool->chunks; c; c = c->next) total += c->size;
+    return total;
 }
 
 char* u_copy_line(LineNr lnum) {

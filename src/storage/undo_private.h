@@ -15,6 +15,8 @@ void* u_pool_alloc(Buffer* buf, int32_t n);
 void u_pool_free(Buffer* buf, void* p);
 // Releases all of buf's pool at once.
 void u_pool_release(Buffer* buf);
+// Bytes of the chunks buf's pool holds.
+int64_t u_pool_bytes(Buffer* buf);
 // A pool copy of line lnum of the current buffer, or null.
 char* u_copy_line(LineNr lnum);
 

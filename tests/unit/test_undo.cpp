@@ -462,9 +462,9 @@ TEST_F(UndoTest, PoolPiecesNeverOverlapAndMergeWhenFreed) {
     for (const Piece& pc : live) u_pool_free(buf, pc.p);
     // Every chunk is one free piece again: an ordinary chunk's worth fits
     // without a new chunk.
-    UndoChunk* chunks = buf->undo_chunks;
+    int64_t bytes = u_pool_bytes(buf);
     EXPECT_NE(u_pool_alloc(buf, 2000), nullptr);
-    EXPECT_EQ(buf->undo_chunks, chunks);
+    EXPECT_EQ(u_pool_bytes(buf), bytes);
 }
 
 }  // namespace
