@@ -180,6 +180,8 @@ static UndoEntry* make_entry(Buffer* buf, LineNr top, int32_t size) {
 int u_record(LineNr top, LineNr bottom, LineNr new_bottom) {
     Buffer* buf = cur_buffer;
     if (undo_disabled) return OK;
+    // A region outside the buffer cannot be saved (nor changed).
+    if (top < 0 || top >= bottom || bottom > buf->store.line_count + 1) return FAIL;
 
     // A buffer that never had a step counts as closed, however it was made.
     if (buf->undo_step_closed || !buf->undo_newest) {
@@ -234,6 +236,10 @@ int u_save_inserted_line(LineNr lnum) {
 
 int u_save_deleted_lines(LineNr lnum, LineNr count) {
     if (undo_disabled) return OK;
+    // Deleting stops at the last line: only the lines there are saved.
+    LineNr last = cur_buffer->store.line_count;
+    if (lnum < 1 || lnum > last || count < 1) return FAIL;
+    if (count > last - lnum + 1) count = last - lnum + 1;
     // Deleting every line leaves the empty placeholder line: it is what
     // undo replaces.
     LineNr new_bottom = count == cur_buffer->store.line_count ? 2 : lnum;

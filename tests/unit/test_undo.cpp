@@ -304,6 +304,17 @@ TEST_F(UndoTest, DeletingAllLinesAndUndoingGivesThemBackWithoutAnExtraLine) {
     u_redo_command(1);
     EXPECT_EQ(lines(), Lines{""});
     EXPECT_TRUE(buf->store.flags & LS_EMPTY_BUFFER);
+
+    // A count beyond the last line saves the lines that are there, as
+    // deleting stops there too.
+    set_lines({"one", "two", "three"});
+    command([&] {
+        ASSERT_EQ(u_save_deleted_lines(2, 10), OK);
+        ml_remove_line(3, FALSE);
+        ml_remove_line(2, FALSE);
+    });
+    u_undo_command(1);
+    EXPECT_EQ(lines(), (Lines{"one", "two", "three"}));
 }
 
 TEST_F(UndoTest, CursorGoesBackToTheChangeAndToTheLineWhereOWasTyped) {
