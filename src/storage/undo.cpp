@@ -257,6 +257,7 @@ static void u_step(int32_t count) {
 }
 
 void u_undo_command(int32_t count) {
+    if (count < 1) count = 1;
     if (!cur_buffer->undo_step_closed) {
         // An undo while the step is still open (from a mapping or a
         // register) undoes that step only.
@@ -268,6 +269,7 @@ void u_undo_command(int32_t count) {
 }
 
 void u_redo_command(int32_t count) {
+    if (count < 1) count = 1;
     if (!cpo_has_undo()) undo_goes_back = FALSE;
     u_step(count);
 }

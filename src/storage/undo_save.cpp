@@ -125,6 +125,9 @@ void u_close_step() {
 static int ask_continue_without_undo() {
     if (mp_yes_no_question("No undo possible; continue anyway", TRUE) == 'y') {
         undo_disabled = TRUE;
+        // The change that goes ahead cannot be undone: undoing what came
+        // before it no longer gives back the text of the file.
+        for (UndoHeader* h = cur_buffer->undo_newest; h; h = h->next) h->flags |= UNDO_WAS_MODIFIED;
         return OK;
     }
     u_out_of_memory();
@@ -184,17 +187,23 @@ int u_record(LineNr top, LineNr bottom, LineNr new_bottom) {
     if (top < 0 || top >= bottom || bottom > buf->store.line_count + 1) return FAIL;
 
     // A buffer that never had a step counts as closed, however it was made.
+    UndoHeader* opened = nullptr;
     if (buf->undo_step_closed || !buf->undo_newest) {
         if (begin_step(buf) == FAIL) return ask_continue_without_undo();
         if (p_undolevels < 0) return OK;
+        opened = buf->undo_newest;
     } else {
         u_fix_bottom(buf);
     }
 
     int32_t size = bottom - top - 1;
-    if (size > UNDO_MAX_LINES) return ask_continue_without_undo();
-    UndoEntry* e = make_entry(buf, top, size);
-    if (!e) return ask_continue_without_undo();
+    UndoEntry* e = size > UNDO_MAX_LINES ? nullptr : make_entry(buf, top, size);
+    if (!e) {
+        // A step without entries would still take the modified flag back
+        // on undo, as if the change had been undone: it goes.
+        if (opened) free_step(buf, opened);
+        return ask_continue_without_undo();
+    }
     if (new_bottom) e->bottom = new_bottom;
     else if (bottom > buf->store.line_count) e->bottom = 0;
     else e->line_count_then = buf->store.line_count;

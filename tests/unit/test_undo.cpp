@@ -383,6 +383,8 @@ TEST_F(UndoTest, URestoresTheLineAndUndoingUUndoesIt) {
 TEST_F(UndoTest, ARegionOf8000LinesAsksWhetherToGoOnWithoutUndo) {
     Lines many(10000, "x");
     set_lines(many);
+    command([&] { change_line(1, "y"); });
+    buf->changed = FALSE;  // as after a write
     static int answer;
     mp_raw_key_source = [] { return answer; };
 
@@ -396,6 +398,15 @@ TEST_F(UndoTest, ARegionOf8000LinesAsksWhetherToGoOnWithoutUndo) {
     EXPECT_EQ(u_save_range(0, 8001), OK);  // 8000 lines
     EXPECT_TRUE(undo_disabled);
     EXPECT_EQ(u_save_cursor_line(), OK);   // saving is off until keys are read
+    ASSERT_EQ(ml_change_line(2, (char*)"z", TRUE), OK);
+    ln_changed();
+
+    // No empty step was left behind: "u" undoes the change before, and
+    // the buffer stays modified (the change made without undo stays).
+    EXPECT_EQ(buf->undo_count, 1);
+    u_undo_command(1);
+    EXPECT_EQ(std::string(ml_get(buf, 1, FALSE)), "x");
+    EXPECT_TRUE(buf->changed);
 
     // 7999 lines can be saved.
     u_reset_globals();
