@@ -8,6 +8,7 @@
 
 #include "buffer_window.h"
 #include "display/message.h"
+#include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "messages_of.h"
 #include "modes/lines.h"
@@ -15,8 +16,6 @@
 #include "storage/undo.h"
 #include "storage/undo_private.h"
 #include "util/memory.h"
-
-extern int32_t beep_count;
 
 namespace {
 
