@@ -46,6 +46,7 @@ Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int r
     buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
     buf->store.line_count = 1;
     buf->store.flags = LS_EMPTY_BUFFER;
+    buf->undo_step_closed = TRUE;
     buf->prev = last_buffer;
     if (last_buffer) last_buffer->next = buf;
     else first_buffer = buf;

@@ -6,6 +6,7 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "options/option_vars.h"
+#include "storage/undo.h"
 #include "util/memory.h"
 
 // A new window after `after` (or first), zero-filled and initialised.
@@ -45,6 +46,8 @@ int layout_one_real_window() { return first_window == last_window; }
 void layout_equalize(Window* next_current, int clear_screen) {}
 
 void layout_enter(Window* win, int sync_undo) {
+    // An undo step never spans two buffers.
+    if (sync_undo && cur_buffer && win->buffer != cur_buffer) u_close_step();
     cur_window = win;
     cur_buffer = win->buffer;
 }

@@ -17,7 +17,7 @@
 
 struct Window;
 struct UndoHeader;
-struct UndoAllocator;
+struct UndoPool;
 
 // Remembered cursor position of a buffer for one window.
 struct BufferPosition {
@@ -51,16 +51,16 @@ struct Buffer {
     Pos change_start;
     Pos change_end;
 
-    // undo history
+    // undo history (storage/undo.h)
     UndoHeader* undo_newest;
     UndoHeader* undo_oldest;
-    UndoHeader* undo_current;
-    int32_t undo_count;
-    int16_t undo_synced;
-    char* undo_line;              // saved line for "U"
-    LineNr undo_line_lnum;
+    UndoHeader* undo_current;     // the step the next undo or redo works on
+    int32_t undo_count;           // steps in the history
+    int16_t undo_step_closed;     // the next change opens a new step
+    char* undo_line;              // pool copy of the line for "U", or null
+    LineNr undo_line_lnum;        // 0: no line kept
     ColNr undo_line_col;
-    UndoAllocator* undo_alloc;
+    UndoPool* undo_pool;          // what the history is allocated from; null until used
 
     int16_t options_initialised;
 

@@ -12,6 +12,7 @@
 #include "excmds/source.h"
 #include "options/option.h"
 #include "startup/version.h"
+#include "storage/undo.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -29,7 +30,8 @@ static void ex_source(ExCmdArgs* ea) {
 
 static const ExCommand ex_commands[] = {
     {"cquit", 2, ex_cquit}, {"qall", 2, ex_qall},       {"quit", 1, ex_quit},
-    {"set", 2, ex_set},     {"source", 2, ex_source},   {"version", 2, ex_version},
+    {"redo", 3, ex_redo},   {"set", 2, ex_set},         {"source", 2, ex_source},
+    {"undo", 1, ex_undo},   {"version", 2, ex_version},
 };
 
 static const ExCommand* find_command(const char* name, int len) {

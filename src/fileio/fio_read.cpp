@@ -13,6 +13,7 @@
 #include "platform/dos/dos_file.h"
 #include "startup/globals.h"
 #include "storage/line_store.h"
+#include "storage/undo.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 
@@ -452,8 +453,7 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
 
         if (new_edit && r.error) set_bool_option("readonly", TRUE);
 
-        // PENDING undo: u_forget_line() - the line kept for "U" is
-        // forgotten.
+        u_forget_line();
         LineNr target = ex_mode_on ? insert_after + lines_read : insert_after + 1;
         if (target > buf->store.line_count) target = buf->store.line_count;
         if (target < 1) target = 1;

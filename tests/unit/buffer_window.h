@@ -12,6 +12,7 @@
 #include "display/screen.h"
 #include "options/option_vars.h"
 #include "storage/line_store.h"
+#include "storage/undo.h"
 
 struct BufferWindow {
     Buffer* buf = nullptr;
@@ -53,6 +54,7 @@ struct BufferWindow {
         ASSERT_EQ(ml_new_store(), OK);
     }
     void close_buffer() {
+        u_clear_all(buf);
         ml_discard(buf, TRUE);
         free(buf->full_name);
         free(buf);

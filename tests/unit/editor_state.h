@@ -5,6 +5,7 @@
 #include "buffers/records.h"
 #include "options/option.h"
 #include "storage/line_store.h"
+#include "storage/undo.h"
 #include "util/memory.h"
 
 inline void free_windows_and_buffers() {
@@ -16,6 +17,7 @@ inline void free_windows_and_buffers() {
     }
     while (Buffer* b = first_buffer) {
         first_buffer = b->next;
+        u_clear_all(b);
         if (b->store.block_file) ml_discard(b, TRUE);
         mem_free(b->store.path);
         mem_free(b->full_name);

@@ -1,0 +1,31 @@
+// What the undo files share: the pool of each buffer, the steps and the
+// out-of-memory handling.
+#pragma once
+
+#include "storage/undo.h"
+
+struct Buffer;
+
+// --- The undo pool (undo_pool.cpp) ------------------------------------------
+
+// A piece of n bytes from buf's pool, its first byte NUL; null when no
+// memory is left (nothing is reported).
+void* u_pool_alloc(Buffer* buf, int32_t n);
+// Gives a piece back to buf's pool (null is ignored).
+void u_pool_free(Buffer* buf, void* p);
+// Releases all of buf's pool at once.
+void u_pool_release(Buffer* buf);
+// Bytes of the chunks buf's pool holds.
+int64_t u_pool_bytes(Buffer* buf);
+// A pool copy of line lnum of the current buffer, or null.
+char* u_copy_line(LineNr lnum);
+
+// --- Steps (undo_save.cpp) ----------------------------------------------------
+
+// Saves lines top+1 .. bottom-1 into the current step; new_bottom, when not
+// 0, is the line below the region after the change.
+int u_record(LineNr top, LineNr bottom, LineNr new_bottom);
+// Frees an entry with its saved lines.
+void u_free_entry(Buffer* buf, UndoEntry* entry);
+// "Out of memory!", given once until a typed key clears the flag.
+void u_out_of_memory();

@@ -1,0 +1,278 @@
+// Saving lines before a change, the steps of the history, and the line
+// kept for "U".
+//
+// Every change to the current buffer is preceded by one of the u_save_
+// calls; they copy the region about to change into the newest step.  A step
+// is open from its first save until u_close_step: while it is open, each
+// save first fixes the bottom of the entry before it (`u_fix_bottom`), which
+// is known only once that change was made.  A step is closed by the key
+// reader (a typed key outside Insert mode), by changing buffer or window,
+// and by the undo command itself.
+//
+// Rules that hold between calls:
+// - undo_current is null, or one of the steps: that step and all newer ones
+//   are undone; a new change frees them.
+// - Only the newest step can be open; when undo_step_closed is clear the
+//   newest step has at least one entry.
+// - Everything of the history is in the buffer's pool; freeing a step frees
+//   its entries and their lines.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "options/option_vars.h"
+#include "storage/line_store.h"
+#include "storage/undo_private.h"
+#include "util/memory.h"
+
+int16_t undo_disabled;
+int16_t undo_goes_back;
+int32_t lines_added;
+int32_t lines_removed;
+
+void u_reset_globals() {
+    undo_disabled = FALSE;
+    undo_goes_back = FALSE;
+    lines_added = 0;
+    lines_removed = 0;
+}
+
+void u_out_of_memory() {
+    if (out_of_memory_shown) return;
+    out_of_memory_shown = TRUE;
+    mp_error("Out of memory!");
+}
+
+// ---------------------------------------------------------------------------
+// Freeing
+
+void u_free_entry(Buffer* buf, UndoEntry* entry) {
+    for (int32_t i = 0; i < entry->size && entry->lines; ++i) u_pool_free(buf, entry->lines[i]);
+    u_pool_free(buf, entry->lines);
+    u_pool_free(buf, entry);
+}
+
+// Frees a step with its entries and takes it out of the history.
+static void free_step(Buffer* buf, UndoHeader* step) {
+    while (UndoEntry* e = step->entries) {
+        step->entries = e->next;
+        u_free_entry(buf, e);
+    }
+    if (buf->undo_current == step) buf->undo_current = nullptr;
+    if (step->next) step->next->prev = step->prev;
+    else buf->undo_oldest = step->prev;
+    if (step->prev) step->prev->next = step->next;
+    else buf->undo_newest = step->next;
+    u_pool_free(buf, step);
+    --buf->undo_count;
+}
+
+void u_clear_all(Buffer* buf) {
+    u_pool_release(buf);
+    buf->undo_newest = buf->undo_oldest = buf->undo_current = nullptr;
+    buf->undo_count = 0;
+    buf->undo_step_closed = TRUE;
+    buf->undo_line = nullptr;
+    buf->undo_line_lnum = 0;
+    buf->undo_line_col = 0;
+}
+
+void u_mark_all_changed(Buffer* buf) {
+    for (UndoHeader* h = buf->undo_newest; h; h = h->next) h->flags |= UNDO_WAS_MODIFIED;
+    buf->readonly_warned = FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Steps
+
+// Computes the bottom of the newest entry from how much the line count
+// changed since it was made, and closes the step.
+static void u_fix_bottom(Buffer* buf) {
+    UndoHeader* step = buf->undo_newest;
+    if (!step || !step->entries) {
+        mp_error("undo list corrupt");
+        buf->undo_step_closed = TRUE;
+        return;
+    }
+    UndoEntry* e = step->entries;
+    if (e->line_count_then) {
+        LineNr count = buf->store.line_count;
+        e->bottom = e->top + e->size + 1 + (count - e->line_count_then);
+        if (e->bottom < 1 || e->bottom > count) {
+            mp_error("undo line missing");
+            // All old lines come back and none is taken away.
+            e->bottom = e->top + 1;
+        }
+        e->line_count_then = 0;
+    }
+    buf->undo_step_closed = TRUE;
+}
+
+void u_close_step() {
+    Buffer* buf = cur_buffer;
+    if (!buf || buf->undo_step_closed) return;
+    if (!buf->undo_newest) {
+        // A buffer record that never had a step: nothing is open.
+        buf->undo_step_closed = TRUE;
+        return;
+    }
+    u_fix_bottom(buf);
+    buf->undo_current = nullptr;
+}
+
+// The question when a change cannot be saved: going on without undo, or
+// refusing the change.
+static int ask_continue_without_undo() {
+    if (mp_yes_no_question("No undo possible; continue anyway", TRUE) == 'y') {
+        undo_disabled = TRUE;
+        // The change that goes ahead cannot be undone: undoing what came
+        // before it no longer gives back the text of the file.
+        for (UndoHeader* h = cur_buffer->undo_newest; h; h = h->next) h->flags |= UNDO_WAS_MODIFIED;
+        return OK;
+    }
+    u_out_of_memory();
+    return FAIL;
+}
+
+// Drops what was undone and what 'undolevels' no longer keeps, and puts a
+// new step at the newest end.  FAIL: no memory for the step.
+static int begin_step(Buffer* buf) {
+    while (buf->undo_current) free_step(buf, buf->undo_newest);
+    while (buf->undo_count > p_undolevels && buf->undo_oldest) free_step(buf, buf->undo_oldest);
+    if (p_undolevels < 0) return OK;
+
+    UndoHeader* step = (UndoHeader*)u_pool_alloc(buf, (int32_t)sizeof(UndoHeader));
+    if (!step) return FAIL;
+    memset(step, 0, sizeof *step);
+    step->next = buf->undo_newest;
+    if (buf->undo_newest) buf->undo_newest->prev = step;
+    buf->undo_newest = step;
+    if (!buf->undo_oldest) buf->undo_oldest = step;
+    step->cursor = cur_window->cursor;
+    if (buf->changed) step->flags |= UNDO_WAS_MODIFIED;
+    if (buf->store.flags & LS_EMPTY_BUFFER) step->flags |= UNDO_WAS_EMPTY;
+    memcpy(step->named_marks, buf->named_marks, sizeof step->named_marks);
+    ++buf->undo_count;
+    return OK;
+}
+
+// A new entry holding lines top+1 .. top+size; null without memory.
+static UndoEntry* make_entry(Buffer* buf, LineNr top, int32_t size) {
+    UndoEntry* e = (UndoEntry*)u_pool_alloc(buf, (int32_t)sizeof(UndoEntry));
+    if (!e) return nullptr;
+    memset(e, 0, sizeof *e);
+    e->top = top;
+    if (size == 0) return e;
+    e->lines = (char**)u_pool_alloc(buf, size * (int32_t)sizeof(char*));
+    if (!e->lines) {
+        u_pool_free(buf, e);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < size; ++i) {
+        e->lines[i] = u_copy_line(top + 1 + i);
+        if (!e->lines[i]) {
+            e->size = i;
+            u_free_entry(buf, e);
+            return nullptr;
+        }
+    }
+    e->size = size;
+    return e;
+}
+
+int u_record(LineNr top, LineNr bottom, LineNr new_bottom) {
+    Buffer* buf = cur_buffer;
+    if (undo_disabled) return OK;
+    // A region outside the buffer cannot be saved (nor changed).
+    if (top < 0 || top >= bottom || bottom > buf->store.line_count + 1) return FAIL;
+
+    // A buffer that never had a step counts as closed, however it was made.
+    UndoHeader* opened = nullptr;
+    if (buf->undo_step_closed || !buf->undo_newest) {
+        if (begin_step(buf) == FAIL) return ask_continue_without_undo();
+        if (p_undolevels < 0) return OK;
+        opened = buf->undo_newest;
+    } else {
+        u_fix_bottom(buf);
+    }
+
+    int32_t size = bottom - top - 1;
+    UndoEntry* e = size > UNDO_MAX_LINES ? nullptr : make_entry(buf, top, size);
+    if (!e) {
+        // A step without entries would still take the modified flag back
+        // on undo, as if the change had been undone: it goes.
+        if (opened) free_step(buf, opened);
+        return ask_continue_without_undo();
+    }
+    if (new_bottom) e->bottom = new_bottom;
+    else if (bottom > buf->store.line_count) e->bottom = 0;
+    else e->line_count_then = buf->store.line_count;
+
+    UndoHeader* step = buf->undo_newest;
+    e->next = step->entries;
+    step->entries = e;
+    buf->undo_step_closed = FALSE;
+    // After a change the next "u" undoes, also when "u" toggles the direction.
+    undo_goes_back = FALSE;
+    return OK;
+}
+
+// ---------------------------------------------------------------------------
+// The save calls
+
+int u_save_range(LineNr top, LineNr bottom) {
+    if (undo_disabled) return OK;
+    LineNr count = cur_buffer->store.line_count;
+    if (top > count || top >= bottom || bottom > count + 1) return FAIL;
+    if (bottom == top + 2) u_keep_line(top + 1);
+    return u_record(top, bottom, 0);
+}
+
+int u_save_cursor_line() {
+    LineNr lnum = cur_window->cursor.lnum;
+    return u_save_range(lnum - 1, lnum + 1);
+}
+
+int u_save_changed_line(LineNr lnum) {
+    if (undo_disabled) return OK;
+    return u_record(lnum - 1, lnum + 1, lnum + 1);
+}
+
+int u_save_inserted_line(LineNr lnum) {
+    if (undo_disabled) return OK;
+    return u_record(lnum - 1, lnum, lnum + 1);
+}
+
+int u_save_deleted_lines(LineNr lnum, LineNr count) {
+    if (undo_disabled) return OK;
+    // Deleting stops at the last line: only the lines there are saved.
+    LineNr last = cur_buffer->store.line_count;
+    if (lnum < 1 || lnum > last || count < 1) return FAIL;
+    if (count > last - lnum + 1) count = last - lnum + 1;
+    // Deleting every line leaves the empty placeholder line: it is what
+    // undo replaces.
+    LineNr new_bottom = count == cur_buffer->store.line_count ? 2 : lnum;
+    return u_record(lnum - 1, lnum + count, new_bottom);
+}
+
+// ---------------------------------------------------------------------------
+// The line kept for "U"
+
+void u_keep_line(LineNr lnum) {
+    Buffer* buf = cur_buffer;
+    if (lnum == buf->undo_line_lnum) return;
+    if (lnum < 1 || lnum > buf->store.line_count) return;
+    u_forget_line();
+    buf->undo_line_lnum = lnum;
+    buf->undo_line_col = cur_window->cursor.lnum == lnum ? cur_window->cursor.col : 0;
+    buf->undo_line = u_copy_line(lnum);
+    if (!buf->undo_line) u_out_of_memory();
+}
+
+void u_forget_line() {
+    Buffer* buf = cur_buffer;
+    if (!buf) return;
+    u_pool_free(buf, buf->undo_line);
+    buf->undo_line = nullptr;
+    buf->undo_line_lnum = 0;
+}
