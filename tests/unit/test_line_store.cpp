@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "read_file.h"
+#include "swap_image.h"
 
 #include "messages_of.h"
 #include <unistd.h>
@@ -30,108 +31,11 @@
 
 namespace {
 
-const int PAGE = 4096;
-
 void write_file(const std::string& path, const std::string& data) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(data.data(), 1, data.size(), f);
     fclose(f);
-}
-
-// ---- the swap file read from its on-disk layout ----
-
-uint32_t le16(const std::string& f, size_t at) {
-    return (uint8_t)f[at] | (uint32_t)(uint8_t)f[at + 1] << 8;
-}
-int32_t le32(const std::string& f, size_t at) {
-    return (int32_t)((uint32_t)(uint8_t)f[at] | (uint32_t)(uint8_t)f[at + 1] << 8 |
-                     (uint32_t)(uint8_t)f[at + 2] << 16 | (uint32_t)(uint8_t)f[at + 3] << 24);
-}
-
-struct DataBlockSeen {
-    int32_t number;
-    int pages;
-    uint32_t free;
-    int32_t lines;
-    int32_t first_line;      // where its first line is now
-    int32_t old_first_line;  // where the parent entry says it was
-};
-
-struct SwapImage {
-    std::string file;
-    std::vector<std::string> lines;
-    std::vector<bool> marked;
-    std::vector<DataBlockSeen> data_blocks;
-    int depth = 0;        // pointer levels above the data blocks
-    int root_count = 0;
-    std::vector<std::string> errors;
-
-    void walk(int32_t number, int pages, int32_t expected, int level, int32_t old_first = 0) {
-        size_t at = (size_t)number * PAGE;
-        if (number < 0 || at + (size_t)pages * PAGE > file.size()) {
-            errors.push_back("block " + std::to_string(number) + " not in the file");
-            return;
-        }
-        uint32_t id = le16(file, at);
-        if (id == 0x7074) {
-            if (level + 1 > depth) depth = level + 1;
-            int count = (int)le16(file, at + 2);
-            if (le16(file, at + 4) != 292) errors.push_back("capacity wrong");
-            if (number == 1) root_count = count;
-            int64_t sum = 0;
-            for (int i = 0; i < count; ++i) {
-                size_t e = at + 6 + 14 * (size_t)i;
-                int32_t child = le32(file, e);
-                int32_t lines = le32(file, e + 4);
-                int child_pages = (int)le16(file, e + 12);
-                walk(child, child_pages, lines, level + 1, le32(file, e + 8));
-                sum += lines;
-            }
-            if (sum != expected)
-                errors.push_back("pointer block " + std::to_string(number) + " holds " +
-                                 std::to_string(sum) + " lines, parent says " +
-                                 std::to_string(expected));
-        } else if (id == 0x6461) {
-            uint32_t free = le16(file, at + 2);
-            uint32_t text_start = le16(file, at + 4);
-            uint32_t text_end = le16(file, at + 6);
-            int32_t count = le32(file, at + 8);
-            data_blocks.push_back({number, pages, free, count, (int32_t)lines.size() + 1, old_first});
-            if (text_end != (uint32_t)pages * PAGE) errors.push_back("text_end wrong");
-            if (count != expected) errors.push_back("data block line count wrong");
-            if (free != text_start - 12 - 2 * (uint32_t)count) errors.push_back("free wrong");
-            uint32_t end = text_end;
-            for (int32_t i = 0; i < count; ++i) {
-                uint32_t entry = le16(file, at + 12 + 2 * (size_t)i);
-                uint32_t start = entry & 0x7FFF;
-                if (start < 12 + 2 * (uint32_t)count || start >= end) {
-                    errors.push_back("line offset wrong");
-                    return;
-                }
-                std::string text = file.substr(at + start, end - start);
-                if (text.back() != 0 || strlen(text.c_str()) != text.size() - 1)
-                    errors.push_back("line text not one NUL-terminated string");
-                lines.push_back(text.c_str());
-                marked.push_back((entry & 0x8000) != 0);
-                end = start;
-            }
-            if (end != text_start) errors.push_back("text_start wrong");
-        } else {
-            errors.push_back("block " + std::to_string(number) + " has no known id");
-        }
-    }
-};
-
-SwapImage read_swap(const std::string& host_name, int32_t line_count) {
-    SwapImage img;
-    img.file = read_file(host_name);
-    if (img.file.size() < 3 * (size_t)PAGE || img.file[0] != 'b' || img.file[1] != '0') {
-        img.errors.push_back("no header");
-        return img;
-    }
-    img.walk(1, 1, line_count, 0);
-    return img;
 }
 
 // ---- the buffer under test ----
@@ -215,16 +119,8 @@ class LineStoreTest : public ::testing::Test {
     void preserve() {
         if (bf()->handle < 0) sw_open_file(buf);
         ASSERT_GE(bf()->handle, 0);
-        ml_flush_cached(buf);
-        ml_find_block(buf, 0, ML_FLUSH);
-        ASSERT_EQ(bf_sync(bf(), SYNC_INCLUDE_UNPLACED), OK);
-        buf->store.path_top = 0;
-        for (LineNr l = 1; bf_need_translation(bf()) && l <= count();) {
-            ASSERT_NE(ml_find_block(buf, l, ML_FIND), nullptr);
-            l = buf->store.locked_last_line + 1;
-        }
-        ml_find_block(buf, 0, ML_FLUSH);
-        ASSERT_EQ(bf_sync(bf(), SYNC_INCLUDE_UNPLACED), OK);
+        ASSERT_EQ(sw_preserve(buf, FALSE), OK);
+        EXPECT_FALSE(bf_need_translation(bf()));
     }
 
     SwapImage preserved_image() {
@@ -321,6 +217,33 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
         }
         EXPECT_EQ(all_lines(), model);
     }
+}
+
+// A sync brings the swap file up to the buffer: the locked data block, the
+// cached line and the line counts of the pointer blocks all reach the disk.
+TEST_F(LineStoreTest, ASyncWritesTheLockedBlockTheCachedLineAndTheCounts) {
+    sw_open_file(buf);
+    std::vector<std::string> want{""};
+    for (int i = 1; i <= 5; ++i) {
+        want.push_back("line " + std::to_string(i));
+        append(want.back());
+    }
+    sw_sync_all(FALSE, FALSE);
+    SwapImage img = read_swap(swap_host_name(), count());
+    ASSERT_TRUE(img.errors.empty()) << img.errors.front();
+    EXPECT_EQ(img.lines, want);
+
+    for (int i = 6; i <= 10; ++i) {
+        want.push_back("line " + std::to_string(i));
+        append(want.back());
+    }
+    ASSERT_EQ(ml_change_line(2, (char*)"changed", TRUE), OK);
+    want[1] = "changed";
+    sw_sync_all(FALSE, FALSE);
+    img = read_swap(swap_host_name(), count());
+    ASSERT_TRUE(img.errors.empty()) << img.errors.front();
+    EXPECT_EQ(img.lines, want);
+    EXPECT_EQ(all_lines(), want);
 }
 
 TEST_F(LineStoreTest, ANewStoreHasOneEmptyLineInBlocksZeroOneAndTwo) {
