@@ -8,8 +8,9 @@
 //
 // The allocator may call bf_release_all from inside any allocation,
 // including allocations made here; every allocation is therefore made while
-// the lists are consistent, and a block being written is locked for the
-// time of the write.
+// the lists are consistent, and a block being written or given its place
+// in the file (which allocates a number translation) is locked for the
+// time of it, also in bf_put, whose caller is returning the block.
 #include "storage/block_file.h"
 
 #include <cstring>
@@ -486,12 +487,15 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
 
 void bf_put(BlockFile* bf, Block* b, int dirty, int in_file) {
     if (!(b->flags & BLOCK_IN_USE)) mp_error("block was not locked");
-    b->flags &= (uint8_t)~BLOCK_IN_USE;
     if (dirty) {
         b->flags |= BLOCK_CHANGED;
         bf->dirty = TRUE;
     }
+    // Still locked while it gets its place: that allocates, and the
+    // allocator may write and release every unlocked block.
+    b->flags |= BLOCK_IN_USE;
     if (in_file) assign_number(bf, b);
+    b->flags &= (uint8_t)~BLOCK_IN_USE;
 }
 
 void bf_free(BlockFile* bf, Block* b) {

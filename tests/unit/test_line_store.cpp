@@ -148,16 +148,33 @@ std::string text_of(std::mt19937& rng, int len) {
 // Long random runs of inserts, changes and removals, compared line by line
 // with a plain vector, with so little memory that blocks keep going out to
 // the swap file and coming back; then the swap file itself is compared.
+// The allocator of a machine always short of memory: every allocation
+// finds too little free memory and makes the block files release all they
+// can before it succeeds.
+uint32_t free_space_every_other_query() {
+    static int queries;
+    alloc_running_total = 8192;  // the next allocation asks again
+    return ++queries % 2 ? 0 : 1u << 30;
+}
+int release_and_retry() {
+    bf_release_all();
+    return TRUE;
+}
+
 TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
     struct Run {
         int32_t maxmem;
         unsigned seed;
         int steps;
-        int wide;  // mostly long lines: pointer blocks below the root
-    } runs[] = {{0, 1, 20000, FALSE}, {16, 2, 20000, FALSE}, {256, 3, 8000, FALSE},
-                {16, 4, 6000, TRUE}};
+        int wide;     // mostly long lines: pointer blocks below the root
+        int starved;  // every allocation releases blocks first
+    } runs[] = {{0, 1, 20000, FALSE, FALSE},  {16, 2, 20000, FALSE, FALSE},
+                {256, 3, 8000, FALSE, FALSE}, {16, 4, 6000, TRUE, FALSE},
+                {100000, 5, 4000, FALSE, TRUE}, {100000, 6, 2000, TRUE, TRUE}};
     for (const Run& run : runs) {
-        SCOPED_TRACE("maxmem " + std::to_string(run.maxmem));
+        SCOPED_TRACE("maxmem " + std::to_string(run.maxmem) + (run.starved ? " starved" : ""));
+        kernel_set_free_space_hook(nullptr);
+        mem_release_hook = saved_release;
         ml_discard(buf, TRUE);
         p_maxmem = run.maxmem;
         ASSERT_EQ(ml_new_store(), OK);
@@ -170,6 +187,18 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
             return text_of(rng, len);
         };
         std::vector<std::string> model{""};
+        if (run.starved) {
+            // A file read in while memory was plenty: its blocks have no
+            // place in the swap file yet.  Then memory runs short.
+            for (int i = 0; i < 1000; ++i) {
+                std::string t = random_text();
+                ASSERT_EQ(ml_insert_line((LineNr)model.size(), t.c_str(), 0, TRUE), OK);
+                model.push_back(t);
+            }
+            sw_open_file(buf);
+            kernel_set_free_space_hook(free_space_every_other_query);
+            mem_release_hook = release_and_retry;
+        }
         for (int step = 0; step < run.steps; ++step) {
             int op = (int)(rng() % 100);
             LineNr lnum = 1 + (LineNr)(rng() % model.size());
@@ -206,6 +235,9 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
             }
         }
         EXPECT_EQ(all_lines(), model);
+        kernel_set_free_space_hook(nullptr);
+        mem_release_hook = saved_release;
+        alloc_running_total = 0;
         if (run.maxmem < 256) {
             EXPECT_GT(bf()->pages_in_file, bf()->used_pages);
         }
