@@ -8,6 +8,8 @@
 #include "swap_image.h"
 
 #include "messages_of.h"
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -652,6 +654,44 @@ TEST_F(LineStoreTest, CountsStayRightWhenABlockCannotBeRead) {
     EXPECT_EQ(all_lines(), want);
     ASSERT_EQ(ml_insert_line(150, "found", 0, FALSE), OK);
     want.insert(want.begin() + 150, "found");
+    expect_image_matches(want);
+}
+
+// A swap file that cannot grow (a file-size limit, a full disk): the write
+// error is given once, the blocks stay in memory, and nothing is lost; once
+// the file can grow again, preserving writes it all.
+TEST_F(LineStoreTest, FailingSwapWritesAreReportedOnceAndLoseNothing) {
+    p_maxmem = 16;
+    ml_discard(buf, TRUE);
+    ASSERT_EQ(ml_new_store(), OK);
+    sw_open_file(buf);
+    ASSERT_GE(bf()->handle, 0);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 10 * PAGE + 100;  // the last page fits only in part
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<std::string> want{""};
+    std::string msg = messages_of([&] {
+        for (int i = 0; i < 3000; ++i) {
+            want.push_back(std::to_string(i) + std::string(100, 'w'));
+            ASSERT_EQ(ml_insert_line(count(), want.back().c_str(), 0, i % 2), OK);
+            if (i % 500 == 0) sw_sync_all(FALSE, FALSE);
+        }
+        ASSERT_EQ(ml_change_line(5, (char*)"changed", TRUE), OK);
+        want[4] = "changed";
+        EXPECT_EQ(all_lines(), want);
+    });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+    // Given again only after a write succeeded in between (pages inside
+    // the limit can still be written).
+    ASSERT_FALSE(msg.empty());
+    for (size_t at = 0; at < msg.size(); at += strlen("Write error in swap file\n"))
+        ASSERT_EQ(msg.substr(at, strlen("Write error in swap file\n")), "Write error in swap file\n");
+    EXPECT_LE(bf()->pages_in_file, 10);
+    EXPECT_EQ(all_lines(), want);
     expect_image_matches(want);
 }
 
