@@ -162,11 +162,24 @@ int dos_fstat(int handle, DosStat* out) {
 }
 
 int dos_temp_name(char* buf, size_t len) {
-    char name[] = "/tmp/kezXXXXXX";
-    if (len < sizeof name) return 0;
+    // The directory of the run time's temporary names: TMP, else TEMP,
+    // when it names an existing directory of the host; else /tmp.
+    const char* dir = "/tmp";
+    static const char* const vars[] = {"TMP", "TEMP"};
+    for (const char* var : vars) {
+        const char* value = getenv(var);
+        struct stat st;
+        if (value && value[0] == '/' && stat(value, &st) == 0 && S_ISDIR(st.st_mode)) {
+            dir = value;
+            break;
+        }
+    }
+    char name[DOS_PATH_MAX];
+    int n = snprintf(name, sizeof name, "%s%skezXXXXXX", dir, dir[strlen(dir) - 1] == '/' ? "" : "/");
+    if (n < 0 || (size_t)n >= sizeof name || (size_t)n >= len) return 0;
     int fd = mkstemp(name);
     if (fd < 0) return 0;
     close(fd);
-    memcpy(buf, name, sizeof name);
+    memcpy(buf, name, (size_t)n + 1);
     return 1;
 }

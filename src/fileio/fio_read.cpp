@@ -9,11 +9,14 @@
 #include "fileio/fileio.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
+#include "modes/lines.h"
+#include "modes/marks.h"
 #include "options/option.h"
 #include "platform/dos/dos_file.h"
 #include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
+#include "storage/undo.h"
 #include "util/memory.h"
 
 #define CTRL_Z 26
@@ -58,26 +61,6 @@ int16_t first_letter(const char* s) { return (int16_t)(uint8_t)(s ? s[0] : 0); }
 // read-only buffer gets none.
 void need_swap(Buffer* buf, int new_edit) {
     if (buf->swap_allowed && (!buf->p_readonly || !new_edit)) sw_open_file(buf);
-}
-
-// Marks the current buffer changed.
-// PENDING lines: ln_changed() - with the read-only warning, the swap file
-// opened on the first change, its flag updated and the status lines
-// redrawn.
-void buffer_changed() {
-    cur_buffer->changed = TRUE;
-    cur_buffer->p_modified = TRUE;
-}
-
-// The cursor to the first non-blank of its line, staying on the last blank
-// of a line of blanks.
-// PENDING lines: ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL).
-void cursor_to_first_nonblank() {
-    const char* line = ml_get_curline();
-    int col = 0;
-    while ((line[col] == ' ' || line[col] == '\t') && line[col + 1] != 0 && col < COL_END - 1) ++col;
-    cur_window->cursor.col = (ColNr)col;
-    cur_window->set_wanted_col = TRUE;
 }
 
 // The state of one read.
@@ -327,6 +310,10 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         set_bool_option("readonly", TRUE);
     if (new_edit) set_bool_option("endofline", TRUE);
     need_swap(buf, new_edit);
+    // Text from the standard input exists nowhere else: the buffer is
+    // modified from its first line on, so that a session that ends while it
+    // is read keeps the swap file, and the lines read until then in it.
+    if (from_stdin && new_edit && !readonly_mode) ln_changed();
     ++hit_return_deferred;
     buf->change_start.lnum = insert_after + 1;
     buf->change_start.col = 0;
@@ -380,11 +367,8 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
             }
         }
     }
-    if (!new_edit && r.lnum > insert_after) buffer_changed();
-    // PENDING cursor cache: the windows' cached screen positions of the
-    // lines from insert_after + 1 on are stale: scr_note_change_above_cursor()
-    // or the like for each window on the buffer; until then nothing cached
-    // in those windows is trusted.
+    if (!new_edit && r.lnum > insert_after) ln_changed();
+    // What the windows on the buffer keep of the screen positions is stale.
     for (Window* win = first_window; win; win = win->next)
         if (win->buffer == buf) win->valid = 0;
     if (new_edit) buf->start_fileformat = first_letter(buf->p_fileformat);
@@ -400,9 +384,8 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         }
         LineNr lines_read = r.bytes_read == 0 ? 0 : buf->store.line_count - line_count_before;
 
-        // PENDING marks: without RD_NEW, mark_shift_lines(insert_after + 1,
-        // LINES_ALL, lines_read, 0) - the marks below the new lines move
-        // down.
+        // The marks below the new lines move down.
+        if (!new_edit) mark_shift_lines(insert_after + 1, LINES_ALL, lines_read, 0);
 
         if (interrupt_pending) {
             fio_file_message(0, "Interrupted", short_name, buf);
@@ -453,13 +436,12 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
 
         if (new_edit && r.error) set_bool_option("readonly", TRUE);
 
-        // PENDING undo: u_forget_line() - the line kept for "U" is
-        // forgotten.
+        u_forget_line();
         LineNr target = ex_mode_on ? insert_after + lines_read : insert_after + 1;
         if (target > buf->store.line_count) target = buf->store.line_count;
         if (target < 1) target = 1;
         cur_window->cursor.lnum = target;
-        cursor_to_first_nonblank();
+        ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
         buf->change_start.lnum = insert_after + 1;
         buf->change_start.col = 0;
         buf->change_end.lnum = insert_after + lines_read;

@@ -22,9 +22,12 @@
 #include "options/option.h"
 #include "startup/env.h"
 #include "startup/globals.h"
+#include "platform/dos/dos.h"
+#include "storage/block_file.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
+#include "read_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -406,6 +409,29 @@ TEST_F(Reader, ReadingIntoABufferAfterALine) {
     ASSERT_EQ(read_into("ins", 0), OK);
     EXPECT_EQ(cur_window->cursor.lnum, 2);
     ex_mode_on = FALSE;
+}
+
+// Lines read into a loaded buffer change it as any change does: a
+// read-only buffer, which got no swap file when it was loaded, warns and
+// gets one now, and the swap file's header says the buffer is modified.
+TEST_F(Reader, ReadingIntoABufferIsAChangeWithItsSwapFile) {
+    write("base", "1\n2\n", 0444);
+    load("base");
+    ASSERT_TRUE(cur_buffer->p_readonly);
+    BlockFile* bf = cur_buffer->store.block_file;
+    ASSERT_LT(bf->handle, 0);
+    write("ins", "a\n");
+    std::string err = capture([&] {
+        EXPECT_EQ(fio_read_file("ins", nullptr, 1, 0, LINES_ALL, 0), OK);
+    });
+    EXPECT_NE(err.find("Warning: Changing a readonly file"), std::string::npos) << err;
+    EXPECT_TRUE(cur_buffer->changed);
+    ASSERT_GE(bf->handle, 0);
+    char host[DOS_PATH_MAX];
+    ASSERT_TRUE(dos_host_path(bf->file_name, host, sizeof host));
+    std::string header = read_file(host);
+    ASSERT_GE(header.size(), (size_t)HEADER_SIZE);
+    EXPECT_EQ((uint8_t)header[HEADER_MODIFIED_OFFSET], HEADER_MODIFIED);
 }
 
 TEST_F(Reader, ReadingNamesAnUnnamedBufferWithCpoptionsF) {
