@@ -49,15 +49,25 @@ int dos_open(const char* name, int flags, int mode) {
             return -1;
         }
     }
+    // An empty file is not truncated: cutting it to nothing changes nothing,
+    // and some file systems take a truncation as the sign of a file being
+    // replaced, and then write all of it to the disk when it is closed
+    // (which a swap file, made empty and soon deleted, must not pay for).
     int fd;
     do {
-        fd = open(host, host_flags(flags), (mode_t)mode);
+        fd = open(host, host_flags(flags) & ~O_TRUNC, (mode_t)mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     // A directory made under the same name meanwhile is not opened either.
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
         errno = EACCES;
+        return -1;
+    }
+    if ((flags & DOS_O_TRUNC) && (fstat(fd, &st) != 0 || st.st_size != 0) && ftruncate(fd, 0) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
         return -1;
     }
     if (fd < MAX_TRACKED_HANDLES) duplicated[fd] = false;

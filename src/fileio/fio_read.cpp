@@ -80,7 +80,14 @@ struct Reader {
     int error;
     int count_reached;
     int restart;               // read again from the start as Unix format
+    int may_have_nul;          // the bytes being split may hold a NUL
 };
+
+// Bytes read from a file at once: many chunks in one read.  Lines are still
+// cut after READ_CHUNK_SIZE bytes and the format is still decided from the
+// first READ_CHUNK_SIZE bytes, as if the file were read chunk by chunk.
+// The standard input (a pipe, perhaps a slow one) is read chunk by chunk.
+#define READ_AHEAD_SIZE (32 * READ_CHUNK_SIZE)
 
 // Puts the bytes of a finished line into its form in the buffer: a NUL
 // byte becomes NL, and in Mac format a NL byte becomes CR.
@@ -118,7 +125,7 @@ int take_line(Reader* r, char* p, int32_t len, int split) {
             r->format_error = FF_DOS;
         }
     }
-    convert_line(p, len, r->format);
+    if (r->may_have_nul || r->format == FF_MAC) convert_line(p, len, r->format);
     p[len] = 0;
     if (ml_insert_line(r->lnum, p, len + 1, (r->flags & RD_NEW) != 0) == FAIL) {
         r->error = TRUE;
@@ -170,58 +177,70 @@ char* new_read_buffer(int32_t* want, int32_t carried) {
     }
 }
 
-// The read loop: chunks until the end of the input, an error, an interrupt
+// Splits the bytes from `line` (the unfinished line carried over) to `end`
+// into lines; a line that reaches READ_CHUNK_SIZE bytes without a line end
+// is cut there.  Returns the start of the unfinished last line.
+char* split_lines(Reader* r, char* line, char* p, char* end) {
+    int line_end = r->format == FF_MAC ? '\r' : '\n';
+    for (;;) {
+        char* limit = end - line > READ_CHUNK_SIZE ? line + READ_CHUNK_SIZE : end;
+        char* eol = (char*)memchr(p, line_end, (size_t)(limit - p));
+        if (eol) {
+            int go_on = take_line(r, line, (int32_t)(eol - line), FALSE);
+            line = p = eol + 1;
+            if (!go_on) return line;
+        } else if (limit - line == READ_CHUNK_SIZE) {
+            // Too long for one chunk: cut.  The byte after the piece is
+            // the next piece's first; it is kept while the piece is stored.
+            ++r->lines_split;
+            char next = *limit;
+            int go_on = take_line(r, line, READ_CHUNK_SIZE, TRUE);
+            *limit = next;
+            line = p = limit;
+            if (!go_on) return line;
+        } else {
+            return line;
+        }
+    }
+}
+
+// The read loop: reads until the end of the input, an error, an interrupt
 // or the count of lines reached.  The unfinished last line is left at
 // *rest, `*carried` bytes long, inside *buffer.
 void read_lines(Reader* r, char** buffer, char** rest, int32_t* carried) {
     int first_chunk = r->format == FF_UNKNOWN;
+    int32_t read_size = (r->flags & RD_STDIN) ? READ_CHUNK_SIZE : READ_AHEAD_SIZE;
     while (!r->error && !r->count_reached && !r->restart && !interrupt_pending) {
-        if (*carried >= READ_CHUNK_SIZE) {
-            // A line too long for one chunk is cut here.
-            ++r->lines_split;
-            char* p = *rest;
-            int32_t len = *carried;
-            *carried = 0;
-            take_line(r, p, len, TRUE);
-        } else {
-            int32_t want = READ_CHUNK_SIZE - *carried;
-            char* fresh = new_read_buffer(&want, *carried);
-            if (!fresh) {
-                r->error = TRUE;
-                break;
-            }
-            if (*carried) memcpy(fresh, *rest, (size_t)*carried);
-            mem_free(*buffer);
-            *buffer = *rest = fresh;
-            char* data = fresh + *carried;
-            int32_t size = dos_read(r->handle, data, (uint32_t)want);
-            if (size <= 0) {
-                if (size < 0) r->error = TRUE;
-                break;
-            }
-            r->bytes_read += size;
-
-            if (first_chunk) {
-                first_chunk = FALSE;
-                r->format = detect_format(r, data, size);
-                if (r->flags & RD_NEW) ff_set(r->format);
-            }
-
-            // Split the new bytes into lines; the line started before them
-            // (the carried bytes) is the first.
-            int line_end = r->format == FF_MAC ? '\r' : '\n';
-            char* line = *rest;
-            char* p = data;
-            char* end = data + size;
-            char* eol;
-            while ((eol = (char*)memchr(p, line_end, (size_t)(end - p))) != nullptr) {
-                int go_on = take_line(r, line, (int32_t)(eol - line), FALSE);
-                line = p = eol + 1;
-                if (!go_on) break;
-            }
-            *rest = line;
-            *carried = r->count_reached || r->restart || r->error ? 0 : (int32_t)(end - line);
+        int32_t want = read_size - (read_size == READ_CHUNK_SIZE ? *carried : 0);
+        char* fresh = new_read_buffer(&want, *carried);
+        if (!fresh) {
+            r->error = TRUE;
+            break;
         }
+        if (*carried) memcpy(fresh, *rest, (size_t)*carried);
+        mem_free(*buffer);
+        *buffer = *rest = fresh;
+        char* data = fresh + *carried;
+        int32_t size = dos_read(r->handle, data, (uint32_t)want);
+        if (size <= 0) {
+            if (size < 0) r->error = TRUE;
+            break;
+        }
+        r->bytes_read += size;
+
+        if (first_chunk) {
+            first_chunk = FALSE;
+            r->format = detect_format(r, data, size < READ_CHUNK_SIZE ? size : READ_CHUNK_SIZE);
+            if (r->flags & RD_NEW) ff_set(r->format);
+        }
+
+        // The line started before the new bytes (the carried bytes) is the
+        // first.  Without a NUL in them no line needs converting.
+        r->may_have_nul = memchr(*rest, 0, (size_t)(*carried + size)) != nullptr;
+        char* end = data + size;
+        char* line = split_lines(r, *rest, data, end);
+        *rest = line;
+        *carried = r->count_reached || r->restart || r->error ? 0 : (int32_t)(end - line);
         break_check();
     }
 }

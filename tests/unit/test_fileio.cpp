@@ -234,6 +234,57 @@ TEST_F(Reader, LongLinesAreSplitAndChunksJoinUp) {
     EXPECT_EQ(last_message(), "\"longdos\" [long lines split] 4 lines, 40008 characters");
 }
 
+// A file is read many chunks at a time, the standard input chunk by chunk:
+// both give the same lines, cut in the same places, and the same message.
+TEST_F(Reader, AFileReadAtOnceGivesTheLinesOfAReadInChunks) {
+    unsigned seed = 1;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 8) & 0xFFFF; };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string data;
+        const char* ends[] = {"\n", "\r\n", "\r", "\n"};
+        while (data.size() < 3u * 1024 * 1024) {
+            unsigned kind = next() % 100;
+            size_t len = kind < 80 ? next() % 90 : kind < 97 ? next() % 40000 : 32752 + next() % 3 - 1;
+            std::string line(len, (char)('a' + next() % 26));
+            if (round % 2 && next() % 50 == 0) line[len / 2] = 0;
+            data += line + ends[round < 4 ? 0 : next() % 4];
+        }
+        data += std::string(next() % 40000, 'z');  // no line end at the end
+        std::string file_message;
+        Lines from_file;
+        for (int stdin_read : {FALSE, TRUE}) {
+            TearDown();
+            SetUp();
+            // (No format that standard input cannot read again from the
+            // start: a DOS guess proved wrong is not withdrawn there.)
+            if (round >= 4) set_string("fileformats", round == 4 ? "dos" : "unix,mac");
+            write("data", data);
+            int saved = dup(0);
+            int fd = open("data", O_RDONLY);
+            ASSERT_GE(fd, 0);
+            dup2(fd, 0);
+            close(fd);
+            if (stdin_read) {
+                capture([&] { buffer_open(TRUE); });
+            } else {
+                load("data");
+            }
+            dup2(saved, 0);
+            close(saved);
+            std::string msg = last_message();
+            msg = msg.substr(msg.find('"', 1) + 1);  // without the name
+            if (!stdin_read) {
+                from_file = lines();
+                file_message = msg;
+            } else {
+                EXPECT_TRUE(lines() == from_file);
+                EXPECT_EQ(msg, file_message);
+            }
+        }
+    }
+}
+
 // ---- messages ----
 
 TEST_F(Reader, MessagesInBothShortmessForms) {
