@@ -122,6 +122,7 @@ static int open_handle(BlockFile* bf, const char* name, int create) {
         return FAIL;
     }
     bf->handle = (int16_t)handle;
+    bf->position = -1;
     return OK;
 }
 
@@ -153,6 +154,7 @@ BlockFile* bf_open(const char* name, int truncate) {
         return nullptr;
     }
     int32_t size = 0;
+    bf->position = -1;
     if (bf->handle >= 0 && !truncate) size = dos_lseek(bf->handle, 0, DOS_SEEK_END);
     bf->next_positive = size > 0 ? (int32_t)(((int64_t)size + bf->page_size - 1) / bf->page_size) : 0;
     bf->next_negative = -1;
@@ -164,6 +166,7 @@ BlockFile* bf_open(const char* name, int truncate) {
 }
 
 int bf_open_file(BlockFile* bf, const char* name) {
+    bf->position = -1;
     if (open_handle(bf, name, TRUE) == FAIL) return FAIL;
     bf->dirty = TRUE;
     return OK;
@@ -252,14 +255,26 @@ static int assign_number(BlockFile* bf, Block* b) {
     return OK;
 }
 
+// Moves the file position to `offset`; no seek when it is there already
+// (blocks appended one after another are written without seeking).
+static int seek_to(BlockFile* bf, int64_t offset) {
+    if (offset == bf->position) return OK;
+    bf->position = -1;
+    if (offset > INT32_MAX || dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset)
+        return FAIL;
+    bf->position = (int32_t)offset;
+    return OK;
+}
+
 // Writes `pages` pages from `data` at page `number`.
 static int write_pages(BlockFile* bf, int32_t number, const char* data, int pages) {
     int64_t offset = (int64_t)number * bf->page_size;
-    if (offset > INT32_MAX || dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset) {
+    if (seek_to(bf, offset) == FAIL) {
         mp_error("Seek error in swap file write");
         return FAIL;
     }
     uint32_t size = (uint32_t)pages * (uint32_t)bf->page_size;
+    bf->position = -1;
     if (dos_write(bf->handle, data, size) != (int32_t)size) {
         if (!swap_write_error_shown) {
             swap_write_error_shown = TRUE;
@@ -267,6 +282,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
         }
         return FAIL;
     }
+    if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
     swap_write_error_shown = FALSE;
     if (number + pages > bf->pages_in_file) bf->pages_in_file = number + pages;
     return OK;
@@ -308,7 +324,7 @@ static int write_block(BlockFile* bf, Block* b) {
 // used list, as long as they go to the pages right after it: one write
 // instead of many while a file being read in streams out to the swap file.
 // The others stay in memory, no longer changed.
-#define WRITE_RUN_PAGES 16
+#define WRITE_RUN_PAGES 32
 static int write_run(BlockFile* bf, Block* b) {
     static char run[WRITE_RUN_PAGES * BF_PAGE_SIZE];
     if (bf->page_size != BF_PAGE_SIZE || b->page_count > WRITE_RUN_PAGES) return write_block(bf, b);
@@ -467,17 +483,18 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
         b->flags = 0;
         int64_t offset = (int64_t)number * bf->page_size;
         uint32_t size = (uint32_t)page_count * (uint32_t)bf->page_size;
-        if (bf->handle < 0 || offset > INT32_MAX ||
-            dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset) {
+        if (bf->handle < 0 || seek_to(bf, offset) == FAIL) {
             mp_error("Seek error in swap file read");
             free_block(b);
             return nullptr;
         }
+        bf->position = -1;
         if (dos_read(bf->handle, b->data, size) != (int32_t)size) {
             mp_error("Read error in swap file");
             free_block(b);
             return nullptr;
         }
+        if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
     }
     b->flags |= BLOCK_IN_USE;
     lru_insert_front(bf, b);

@@ -60,6 +60,7 @@ struct BlockFile {
     int32_t pages_in_file;  // pages actually present in the file
     int16_t page_size;
     int16_t dirty;          // some block may need writing
+    int32_t position;       // the handle's file position, -1 when not known
 };
 
 // Bytes held in the used lists of all block files together.
