@@ -324,20 +324,19 @@ static int write_block(BlockFile* bf, Block* b) {
 // used list, as long as they go to the pages right after it: one write
 // instead of many while a file being read in streams out to the swap file.
 // The others stay in memory, no longer changed.
-#define WRITE_RUN_PAGES 32
 static int write_run(BlockFile* bf, Block* b) {
-    static char run[WRITE_RUN_PAGES * BF_PAGE_SIZE];
-    if (bf->page_size != BF_PAGE_SIZE || b->page_count > WRITE_RUN_PAGES) return write_block(bf, b);
+    static char run[BF_WRITE_RUN_PAGES * BF_PAGE_SIZE];
+    if (bf->page_size != BF_PAGE_SIZE || b->page_count > BF_WRITE_RUN_PAGES) return write_block(bf, b);
     if (b->number < 0 && assign_number(bf, b) == FAIL) return FAIL;
     if (b->number != bf->pages_in_file) return write_block(bf, b);
-    Block* members[WRITE_RUN_PAGES];
+    Block* members[BF_WRITE_RUN_PAGES];
     int count = 1;
     int pages = b->page_count;
     members[0] = b;
     memcpy(run, b->data, (size_t)pages * BF_PAGE_SIZE);
     for (Block* c = b->lru_prev; c; c = c->lru_prev) {
         if ((c->flags & BLOCK_IN_USE) || !(c->flags & BLOCK_CHANGED) ||
-            pages + c->page_count > WRITE_RUN_PAGES)
+            pages + c->page_count > BF_WRITE_RUN_PAGES)
             break;
         // Locked while it belongs to the run: giving a number allocates,
         // and the allocator may release blocks.
