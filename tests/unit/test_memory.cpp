@@ -453,9 +453,12 @@ void run_to_the_address_space_limit() {
     while (mem_alloc(1 << 20, TRUE) != nullptr) ++blocks;
     if (!out_of_memory_shown || blocks > 48) _exit(4);
     // Whatever the heap has left goes too.
-    static void* volatile last;
-    for (size_t size = 1 << 20; size >= 16;)
-        if (!(last = malloc(size))) size /= 2;
+    static void* volatile last [[maybe_unused]];
+    for (size_t size = 1 << 20; size >= 16;) {
+        void* p = malloc(size);
+        last = p;  // kept: the allocation is not optimised away
+        if (!p) size /= 2;
+    }
     char host[DOS_PATH_MAX], full[DOS_PATH_MAX];
     if (!dos_host_path("C:\\TMP\\..\\Tmp\\a-name-longer-than-a-short-string", host, sizeof host))
         _exit(5);
