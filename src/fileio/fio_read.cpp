@@ -81,6 +81,7 @@ struct Reader {
     int count_reached;
     int restart;               // read again from the start as Unix format
     int may_have_nul;          // the bytes being split may hold a NUL
+    int32_t buffer_size;       // bytes allocated for the read buffer
 };
 
 // Bytes read from a file at once: many chunks in one read.  Lines are still
@@ -212,15 +213,26 @@ void read_lines(Reader* r, char** buffer, char** rest, int32_t* carried) {
     int32_t read_size = (r->flags & RD_STDIN) ? READ_CHUNK_SIZE : READ_AHEAD_SIZE;
     while (!r->error && !r->count_reached && !r->restart && !interrupt_pending) {
         int32_t want = read_size - (read_size == READ_CHUNK_SIZE ? *carried : 0);
-        char* fresh = new_read_buffer(&want, *carried);
-        if (!fresh) {
-            r->error = TRUE;
-            break;
+        int32_t room = *buffer ? r->buffer_size - 1 - *carried : 0;
+        if (room >= want) {
+            // The buffer is used again: the carried bytes move to its front.
+            if (*carried) memmove(*buffer, *rest, (size_t)*carried);
+            *rest = *buffer;
+        } else {
+            // Room for the longest carried line, so that the next chunks
+            // fit as well.
+            int32_t carried_room = read_size == READ_CHUNK_SIZE ? *carried : READ_CHUNK_SIZE;
+            char* fresh = new_read_buffer(&want, carried_room);
+            if (!fresh) {
+                r->error = TRUE;
+                break;
+            }
+            r->buffer_size = want + carried_room + 1;
+            if (*carried) memcpy(fresh, *rest, (size_t)*carried);
+            mem_free(*buffer);
+            *buffer = *rest = fresh;
         }
-        if (*carried) memcpy(fresh, *rest, (size_t)*carried);
-        mem_free(*buffer);
-        *buffer = *rest = fresh;
-        char* data = fresh + *carried;
+        char* data = *buffer + *carried;
         int32_t size = dos_read(r->handle, data, (uint32_t)want);
         if (size <= 0) {
             if (size < 0) r->error = TRUE;
