@@ -655,7 +655,10 @@ static int insert_into_locked(LineStore* ls, LineNr lnum, const char* text, int3
         uint16_t old_start = h->text_start;
         h->text_start = (uint16_t)(h->text_start - len);
         h->free = (uint16_t)(h->free - (len + 2));
-        memmove(d + h->text_start, d + old_start, (size_t)(end - old_start));
+        // Mostly a single empty line follows (the placeholder line of a
+        // buffer being loaded): one byte, not worth a call.
+        if (end - old_start == 1) d[h->text_start] = d[old_start];
+        else memmove(d + h->text_start, d + old_start, (size_t)(end - old_start));
         for (int i = count - 1; i > slot; --i) index[i + 1] = (uint16_t)(index[i] - len);
         uint16_t start = (uint16_t)(end - len);
         index[slot + 1] = start;
