@@ -3,6 +3,10 @@
 // chunk by chunk, and one message line tells what was read.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
 #include "display/message.h"
@@ -178,6 +182,19 @@ char* new_read_buffer(int32_t* want, int32_t carried) {
     }
 }
 
+// The first byte `c` from p up to end, or null.  Lines are short: sixteen
+// bytes compared at a time cost less than a memchr call per line.
+char* find_line_end(char* p, char* end, int c) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8((char)c);
+    for (; end - p >= 16; p += 16) {
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), want));
+        if (mask) return p + __builtin_ctz((unsigned)mask);
+    }
+#endif
+    return (char*)memchr(p, c, (size_t)(end - p));
+}
+
 // Splits the bytes from `line` (the unfinished line carried over) to `end`
 // into lines; a line that reaches READ_CHUNK_SIZE bytes without a line end
 // is cut there.  Returns the start of the unfinished last line.
@@ -185,7 +202,7 @@ char* split_lines(Reader* r, char* line, char* p, char* end) {
     int line_end = r->format == FF_MAC ? '\r' : '\n';
     for (;;) {
         char* limit = end - line > READ_CHUNK_SIZE ? line + READ_CHUNK_SIZE : end;
-        char* eol = (char*)memchr(p, line_end, (size_t)(limit - p));
+        char* eol = find_line_end(p, limit, line_end);
         if (eol) {
             int go_on = take_line(r, line, (int32_t)(eol - line), FALSE);
             line = p = eol + 1;
