@@ -1,4 +1,6 @@
-// Swap files: listing the swap files found in the 'directory' entries.
+// Swap files: syncing every line store to its swap file, preserving (making
+// a swap file complete), and listing the swap files found in the
+// 'directory' entries.
 #include "storage/swap.h"
 
 #include <cstdio>
