@@ -438,6 +438,29 @@ TEST(FreeSpaceDeathTest, ResourceLimitsBoundTheAnswer) {
     }
 }
 
+// Close to a limit the answer is never kept: memory taken since the last
+// question shows at once.
+void take_memory_close_to_the_limit() {
+    struct rlimit lim;
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = status_kb("VmSize:") * 1024 + (40 << 20);
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
+    kernel_set_free_space_hook(nullptr);  // forget any kept answer
+    uint32_t before = GetFreeSpace(0);
+    static void* volatile taken [[maybe_unused]];
+    taken = malloc(20 << 20);
+    if (!taken) _exit(4);
+    uint32_t after = GetFreeSpace(0);
+    _exit(after + (16 << 20) <= before ? 0 : 1);
+}
+
+TEST(FreeSpaceDeathTest, CloseToALimitTheAnswerIsNeverKept) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#endif
+    EXPECT_EXIT(take_memory_close_to_the_limit(), ::testing::ExitedWithCode(0), "");
+}
+
 // Close to the address-space limit the allocator gives "Out of memory!"
 // before the heap itself fails, and with the heap used up to the last byte
 // the DOS name services still work: nothing is thrown.
