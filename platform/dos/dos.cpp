@@ -10,84 +10,118 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+
+// Names are built in buffers of fixed size on the stack, never on the heap:
+// these services run when memory may be exhausted, and must not fail (or
+// throw) for want of it.  A name that does not fit fails like a bad name.
 
 namespace {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
-bool exists(const std::string& p) {
+// A name being built, at most DOS_PATH_MAX - 1 bytes; `ok` turns false for
+// good when something did not fit.
+struct NameBuf {
+    char s[DOS_PATH_MAX];
+    size_t n = 0;
+    bool ok = true;
+    NameBuf() { s[0] = 0; }
+    void add(const char* text, size_t len) {
+        if (!ok || n + len >= sizeof s) {
+            ok = false;
+            return;
+        }
+        memcpy(s + n, text, len);
+        n += len;
+        s[n] = 0;
+    }
+    void add(const char* text) { add(text, strlen(text)); }
+    void add(char c) { add(&c, 1); }
+    char last() const { return n ? s[n - 1] : 0; }
+};
+
+bool exists(const char* p) {
     struct stat st;
-    return lstat(p.c_str(), &st) == 0;
+    return lstat(p, &st) == 0;
 }
 
 // Looks up one component in a directory without regard to case; gives the
 // name as it is on disk, or the given name when there is no match.
-std::string find_component(const std::string& dir, const std::string& comp) {
-    if (comp == "." || comp == "..") return comp;
-    if (exists(dir.empty() ? comp : dir + "/" + comp)) return comp;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return comp;
-    std::string found = comp;
+void find_component(const char* dir, const char* comp, NameBuf* out) {
+    out->add(comp);
+    if (strcmp(comp, ".") == 0 || strcmp(comp, "..") == 0) return;
+    NameBuf whole;
+    if (*dir) {
+        whole.add(dir);
+        whole.add('/');
+    }
+    whole.add(comp);
+    if (!whole.ok || exists(whole.s)) return;
+    DIR* d = opendir(*dir ? dir : ".");
+    if (!d) return;
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, comp.c_str()) == 0) {
-            found = e->d_name;
+        if (strcasecmp(e->d_name, comp) == 0) {
+            // Same length: it fits where the given name was.
+            memcpy(out->s + out->n - strlen(comp), e->d_name, strlen(comp));
             break;
         }
     }
     closedir(d);
-    return found;
 }
 
 }  // namespace
 
 int dos_host_path(const char* name, char* out, size_t len) {
     const char* p = name;
-    std::string host;
     if (isalpha((unsigned char)p[0]) && p[1] == ':') {
         if (toupper((unsigned char)p[0]) != 'C') return 0;
+        // "C:name" is relative to the current directory of drive C.
         p += 2;
-        if (!is_sep(*p)) {
-            // "C:name" is relative to the current directory of drive C.
-        }
     }
     bool absolute = is_sep(*p);
-    std::string path;
-    for (const char* s = p; *s; ++s) path += is_sep(*s) ? '/' : *s;
-    if (!exists(path)) {
+    NameBuf path;
+    for (const char* s = p; *s; ++s) path.add(is_sep(*s) ? '/' : *s);
+    if (!path.ok) return 0;
+    if (!exists(path.s)) {
         // Resolve each component without regard to case.
-        std::string built = absolute ? "/" : "";
+        NameBuf built;
+        if (absolute) built.add('/');
         size_t i = absolute ? 1 : 0;
         bool first = true;
-        while (i <= path.size()) {
-            size_t j = path.find('/', i);
-            if (j == std::string::npos) j = path.size();
-            std::string comp = path.substr(i, j - i);
-            if (!comp.empty()) {
-                std::string dir = built;
-                if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-                std::string real = find_component(dir, comp);
-                if (!first && built.back() != '/') built += '/';
-                built += real;
+        while (i <= path.n) {
+            const char* slash = strchr(path.s + i, '/');
+            size_t j = slash ? (size_t)(slash - path.s) : path.n;
+            if (j > i) {
+                char comp[DOS_PATH_MAX];
+                memcpy(comp, path.s + i, j - i);
+                comp[j - i] = 0;
+                char dir[DOS_PATH_MAX];
+                memcpy(dir, built.s, built.n + 1);
+                if (built.n > 1 && dir[built.n - 1] == '/') dir[built.n - 1] = 0;
+                NameBuf real;
+                find_component(dir, comp, &real);
+                if (!first && built.last() != '/') built.add('/');
+                built.add(real.s);
                 first = false;
             }
-            if (j < path.size() && j + 1 == path.size()) built += '/';
+            if (j < path.n && j + 1 == path.n) built.add('/');
             i = j + 1;
         }
+        if (!built.ok) return 0;
         path = built;
     }
-    if (path.size() + 1 > len) return 0;
-    memcpy(out, path.c_str(), path.size() + 1);
+    if (path.n + 1 > len) return 0;
+    memcpy(out, path.s, path.n + 1);
     return 1;
 }
 
 void dos_from_host(const char* host, char* out, size_t len) {
-    std::string r;
-    if (host[0] == '/') r = "C:";
-    for (const char* s = host; *s; ++s) r += *s == '/' ? '\\' : *s;
     if (len == 0) return;
-    size_t n = r.size() < len - 1 ? r.size() : len - 1;
-    memcpy(out, r.c_str(), n);
+    size_t n = 0;
+    if (host[0] == '/') {
+        for (const char* d = "C:"; *d && n < len - 1; ++d) out[n++] = *d;
+    }
+    for (const char* s = host; *s && n < len - 1; ++s) out[n++] = *s == '/' ? '\\' : *s;
     out[n] = 0;
 }
 
@@ -112,35 +146,43 @@ int dos_chdir(const char* name) {
 int dos_fullpath(const char* name, char* buf, size_t len) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host)) return 0;
-    std::string path;
+    NameBuf path;
     if (host[0] != '/') {
         char cwd[DOS_PATH_MAX];
         if (!getcwd(cwd, sizeof cwd)) return 0;
-        path = cwd;
-        path += '/';
+        path.add(cwd);
+        path.add('/');
     }
-    path += host;
-    // Resolve "." and ".." textually, as the run time's full-path function does.
-    std::string parts[256];
+    path.add(host);
+    if (!path.ok) return 0;
+    // Resolve "." and ".." textually, as the run time's full-path function
+    // does: the components kept are (start, length) pairs into `path`.
+    size_t starts[256], lengths[256];
     int n = 0;
     size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        std::string comp = path.substr(i, j - i);
-        if (comp.empty() || comp == ".") {
-        } else if (comp == "..") {
+    while (i <= path.n) {
+        const char* slash = strchr(path.s + i, '/');
+        size_t j = slash ? (size_t)(slash - path.s) : path.n;
+        size_t clen = j - i;
+        const char* comp = path.s + i;
+        if (clen == 0 || (clen == 1 && comp[0] == '.')) {
+        } else if (clen == 2 && comp[0] == '.' && comp[1] == '.') {
             if (n > 0) --n;
         } else if (n < 256) {
-            parts[n++] = comp;
+            starts[n] = i;
+            lengths[n++] = clen;
         }
         i = j + 1;
     }
-    std::string r = "C:";
-    if (n == 0) r += '\\';
-    for (int k = 0; k < n; ++k) r += "\\" + parts[k];
-    if (r.size() + 1 > len) return 0;
-    memcpy(buf, r.c_str(), r.size() + 1);
+    NameBuf r;
+    r.add("C:");
+    if (n == 0) r.add('\\');
+    for (int k = 0; k < n; ++k) {
+        r.add('\\');
+        r.add(path.s + starts[k], lengths[k]);
+    }
+    if (!r.ok || r.n + 1 > len) return 0;
+    memcpy(buf, r.s, r.n + 1);
     return 1;
 }
 
@@ -210,9 +252,10 @@ int dos_find_first(const char* pattern, int attributes, DosFind* find) {
     const char* tail = pattern;
     for (const char* s = pattern; *s; ++s)
         if (is_sep(*s) || (s == pattern + 1 && *s == ':')) tail = s + 1;
-    std::string dir(pattern, tail);
-    if (dir.empty()) dir = ".";
-    if (!dos_host_path(dir.c_str(), find->dir_host, sizeof find->dir_host)) return 0;
+    NameBuf dir;
+    dir.add(pattern, (size_t)(tail - pattern));
+    if (dir.n == 0) dir.add('.');
+    if (!dir.ok || !dos_host_path(dir.s, find->dir_host, sizeof find->dir_host)) return 0;
     if (find->dir_host[0] == 0) strcpy(find->dir_host, ".");
     snprintf(find->pattern, sizeof find->pattern, "%s", tail);
     find->attributes = attributes;
@@ -225,9 +268,12 @@ int dos_find_next(DosFind* find) {
     if (!find->dir) return 0;
     while (dirent* e = readdir((DIR*)find->dir)) {
         if (!dos_wildcard_match(find->pattern, e->d_name)) continue;
-        std::string full = std::string(find->dir_host) + "/" + e->d_name;
+        NameBuf full;
+        full.add(find->dir_host);
+        full.add('/');
+        full.add(e->d_name);
         struct stat st;
-        if (stat(full.c_str(), &st) != 0) continue;
+        if (!full.ok || stat(full.s, &st) != 0) continue;
         int a = dos_attributes_of_mode(st.st_mode, e->d_name);
         if ((a & DOS_ATTR_DIRECTORY) && !(find->attributes & DOS_ATTR_DIRECTORY)) continue;
         if ((a & DOS_ATTR_HIDDEN) && !(find->attributes & DOS_ATTR_HIDDEN)) continue;
@@ -248,13 +294,11 @@ const char* dos_getenv(const char* name) {
     const char* v = getenv(name);
     if (!v) return nullptr;
     static const char* const converted[] = {"HOME", "KEZ", "KEZRUNTIME", "TMP", "TEMP"};
-    static std::string values[5];
+    static char values[5][DOS_PATH_MAX];
     for (int i = 0; i < 5; ++i) {
         if (strcmp(name, converted[i]) == 0 && v[0] == '/') {
-            char buf[DOS_PATH_MAX];
-            dos_from_host(v, buf, sizeof buf);
-            values[i] = buf;
-            return values[i].c_str();
+            dos_from_host(v, values[i], sizeof values[i]);
+            return values[i];
         }
     }
     return v;

@@ -49,15 +49,25 @@ int dos_open(const char* name, int flags, int mode) {
             return -1;
         }
     }
+    // An empty file is not truncated: cutting it to nothing changes nothing,
+    // and some file systems take a truncation as the sign of a file being
+    // replaced, and then write all of it to the disk when it is closed
+    // (which a swap file, made empty and soon deleted, must not pay for).
     int fd;
     do {
-        fd = open(host, host_flags(flags), (mode_t)mode);
+        fd = open(host, host_flags(flags) & ~O_TRUNC, (mode_t)mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     // A directory made under the same name meanwhile is not opened either.
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
         errno = EACCES;
+        return -1;
+    }
+    if ((flags & DOS_O_TRUNC) && (fstat(fd, &st) != 0 || st.st_size != 0) && ftruncate(fd, 0) != 0) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
         return -1;
     }
     if (fd < MAX_TRACKED_HANDLES) duplicated[fd] = false;
@@ -162,11 +172,24 @@ int dos_fstat(int handle, DosStat* out) {
 }
 
 int dos_temp_name(char* buf, size_t len) {
-    char name[] = "/tmp/kezXXXXXX";
-    if (len < sizeof name) return 0;
+    // The directory of the run time's temporary names: TMP, else TEMP,
+    // when it names an existing directory of the host; else /tmp.
+    const char* dir = "/tmp";
+    static const char* const vars[] = {"TMP", "TEMP"};
+    for (const char* var : vars) {
+        const char* value = getenv(var);
+        struct stat st;
+        if (value && value[0] == '/' && stat(value, &st) == 0 && S_ISDIR(st.st_mode)) {
+            dir = value;
+            break;
+        }
+    }
+    char name[DOS_PATH_MAX];
+    int n = snprintf(name, sizeof name, "%s%skezXXXXXX", dir, dir[strlen(dir) - 1] == '/' ? "" : "/");
+    if (n < 0 || (size_t)n >= sizeof name || (size_t)n >= len) return 0;
     int fd = mkstemp(name);
     if (fd < 0) return 0;
     close(fd);
-    memcpy(buf, name, sizeof name);
+    memcpy(buf, name, (size_t)n + 1);
     return 1;
 }

@@ -62,6 +62,7 @@ struct DosStat {
 int dos_stat(const char* name, DosStat* st);
 int dos_fstat(int handle, DosStat* st);
 
-// Makes a new, empty file with a unique name in the temporary directory and
-// gives its name (in the form "/tmp/NAME"); 1 on success, else 0.
+// Makes a new, empty file with a unique name in the temporary directory (the
+// host directory named by TMP, else by TEMP, else /tmp) and gives its name
+// as a host path ("/tmp/NAME"); 1 on success, else 0.
 int dos_temp_name(char* buf, size_t len);

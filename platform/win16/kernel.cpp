@@ -9,7 +9,9 @@
 //
 // The allocator asks after every 8192 bytes it hands out, so the answer is
 // kept for a short while (FREE_SPACE_KEEP_NS) instead of reading /proc and
-// the control-group files on every call.  The files are read with plain
+// the control-group files on every call, as long as it is large
+// (FREE_SPACE_KEEP_ABOVE): close to a limit every question is answered
+// afresh, so that the allocator sees the limit before the heap fails.  The files are read with plain
 // system calls into buffers on the stack: the query runs inside the
 // allocator and must not allocate itself.
 #include "platform/win16/kernel.h"
@@ -19,15 +21,14 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 constexpr int64_t FREE_SPACE_KEEP_NS = 100 * 1000 * 1000;  // 100 ms
+constexpr uint32_t FREE_SPACE_KEEP_ABOVE = 64u << 20;      // 64 MB
 constexpr int MAX_CGROUP_LEVELS = 16;
 constexpr int CGROUP_PATH_MAX = 512;
 
@@ -263,7 +264,9 @@ uint32_t GetFreeSpace(uint16_t flags) {
     (void)flags;
     if (free_space_hook) return free_space_hook();
     int64_t now = now_ns();
-    if (have_cached_space && now - cached_space_time < FREE_SPACE_KEEP_NS) return cached_space;
+    if (have_cached_space && now - cached_space_time < FREE_SPACE_KEEP_NS &&
+        cached_space >= FREE_SPACE_KEEP_ABOVE)
+        return cached_space;
     uint64_t bytes = host_free_bytes();
     cached_space = bytes > UINT32_MAX ? UINT32_MAX : (uint32_t)bytes;
     cached_space_time = now;
@@ -279,22 +282,27 @@ void kernel_set_free_space_hook(uint32_t (*hook)(void)) {
 // ---- Global memory ----
 //
 // Blocks of the clipboard. "Moveable" blocks never move here: a lock just
-// gives the block's address and counts.
+// gives the block's address and counts.  The blocks are kept in a list
+// made with malloc: running out of memory gives a null handle, as on
+// Windows, and nothing is thrown.
 
 struct GlobalBlock {
     DWORD size;
     int32_t locks;
     UINT flags;
     char* data;
+    GlobalBlock* next;
 };
 
 namespace {
 
-std::vector<HGLOBAL>& global_blocks = *new std::vector<HGLOBAL>;  // kept for the whole run
+GlobalBlock* global_blocks;
 UINT error_mode;
 
 bool valid_block(HGLOBAL mem) {
-    return mem && std::find(global_blocks.begin(), global_blocks.end(), mem) != global_blocks.end();
+    for (GlobalBlock* b = global_blocks; b; b = b->next)
+        if (b == mem) return true;
+    return false;
 }
 
 }  // namespace
@@ -302,8 +310,13 @@ bool valid_block(HGLOBAL mem) {
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     char* data = (char*)calloc(bytes ? bytes : 1, 1);
     if (!data) return nullptr;
-    HGLOBAL mem = new GlobalBlock{bytes, 0, flags, data};
-    global_blocks.push_back(mem);
+    GlobalBlock* mem = (GlobalBlock*)malloc(sizeof(GlobalBlock));
+    if (!mem) {
+        free(data);
+        return nullptr;
+    }
+    *mem = GlobalBlock{bytes, 0, flags, data, global_blocks};
+    global_blocks = mem;
     return mem;
 }
 
@@ -320,11 +333,15 @@ BOOL GlobalUnlock(HGLOBAL mem) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL mem) {
-    if (!valid_block(mem)) return mem;
-    global_blocks.erase(std::find(global_blocks.begin(), global_blocks.end(), mem));
-    free(mem->data);
-    delete mem;
-    return nullptr;
+    for (GlobalBlock** link = &global_blocks; *link; link = &(*link)->next) {
+        if (*link == mem) {
+            *link = mem->next;
+            free(mem->data);
+            free(mem);
+            return nullptr;
+        }
+    }
+    return mem;
 }
 
 DWORD GlobalSize(HGLOBAL mem) { return valid_block(mem) ? mem->size : 0; }

@@ -3,18 +3,24 @@
 // chunk by chunk, and one message line tells what was read.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
+#include "modes/lines.h"
+#include "modes/marks.h"
 #include "options/option.h"
 #include "platform/dos/dos_file.h"
 #include "startup/globals.h"
 #include "storage/line_store.h"
-#include "storage/undo.h"
 #include "storage/swap.h"
+#include "storage/undo.h"
 #include "util/memory.h"
 
 #define CTRL_Z 26
@@ -61,25 +67,6 @@ void need_swap(Buffer* buf, int new_edit) {
     if (buf->swap_allowed && (!buf->p_readonly || !new_edit)) sw_open_file(buf);
 }
 
-// Marks the current buffer changed.
-// PENDING lines: ln_changed() - with the read-only warning, the swap file
-// opened on the first change, its flag updated and the status lines
-// redrawn.
-void buffer_changed() {
-    cur_buffer->changed = TRUE;
-}
-
-// The cursor to the first non-blank of its line, staying on the last blank
-// of a line of blanks.
-// PENDING lines: ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL).
-void cursor_to_first_nonblank() {
-    const char* line = ml_get_curline();
-    int col = 0;
-    while ((line[col] == ' ' || line[col] == '\t') && line[col + 1] != 0 && col < COL_END - 1) ++col;
-    cur_window->cursor.col = (ColNr)col;
-    cur_window->set_wanted_col = TRUE;
-}
-
 // The state of one read.
 struct Reader {
     int handle;
@@ -97,7 +84,15 @@ struct Reader {
     int error;
     int count_reached;
     int restart;               // read again from the start as Unix format
+    int may_have_nul;          // the bytes being split may hold a NUL
+    int32_t buffer_size;       // bytes allocated for the read buffer
 };
+
+// Bytes read from a file at once: many chunks in one read.  Lines are still
+// cut after READ_CHUNK_SIZE bytes and the format is still decided from the
+// first READ_CHUNK_SIZE bytes, as if the file were read chunk by chunk.
+// The standard input (a pipe, perhaps a slow one) is read chunk by chunk.
+#define READ_AHEAD_SIZE (32 * READ_CHUNK_SIZE)
 
 // Puts the bytes of a finished line into its form in the buffer: a NUL
 // byte becomes NL, and in Mac format a NL byte becomes CR.
@@ -135,7 +130,7 @@ int take_line(Reader* r, char* p, int32_t len, int split) {
             r->format_error = FF_DOS;
         }
     }
-    convert_line(p, len, r->format);
+    if (r->may_have_nul || r->format == FF_MAC) convert_line(p, len, r->format);
     p[len] = 0;
     if (ml_insert_line(r->lnum, p, len + 1, (r->flags & RD_NEW) != 0) == FAIL) {
         r->error = TRUE;
@@ -187,58 +182,94 @@ char* new_read_buffer(int32_t* want, int32_t carried) {
     }
 }
 
-// The read loop: chunks until the end of the input, an error, an interrupt
+// The first byte `c` from p up to end, or null.  Lines are short: sixteen
+// bytes compared at a time cost less than a memchr call per line.
+char* find_line_end(char* p, char* end, int c) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8((char)c);
+    for (; end - p >= 16; p += 16) {
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p), want));
+        if (mask) return p + __builtin_ctz((unsigned)mask);
+    }
+#endif
+    return (char*)memchr(p, c, (size_t)(end - p));
+}
+
+// Splits the bytes from `line` (the unfinished line carried over) to `end`
+// into lines; a line that reaches READ_CHUNK_SIZE bytes without a line end
+// is cut there.  Returns the start of the unfinished last line.
+char* split_lines(Reader* r, char* line, char* p, char* end) {
+    int line_end = r->format == FF_MAC ? '\r' : '\n';
+    for (;;) {
+        char* limit = end - line > READ_CHUNK_SIZE ? line + READ_CHUNK_SIZE : end;
+        char* eol = find_line_end(p, limit, line_end);
+        if (eol) {
+            int go_on = take_line(r, line, (int32_t)(eol - line), FALSE);
+            line = p = eol + 1;
+            if (!go_on) return line;
+        } else if (limit - line == READ_CHUNK_SIZE) {
+            // Too long for one chunk: cut.  The byte after the piece is
+            // the next piece's first; it is kept while the piece is stored.
+            ++r->lines_split;
+            char next = *limit;
+            int go_on = take_line(r, line, READ_CHUNK_SIZE, TRUE);
+            *limit = next;
+            line = p = limit;
+            if (!go_on) return line;
+        } else {
+            return line;
+        }
+    }
+}
+
+// The read loop: reads until the end of the input, an error, an interrupt
 // or the count of lines reached.  The unfinished last line is left at
 // *rest, `*carried` bytes long, inside *buffer.
 void read_lines(Reader* r, char** buffer, char** rest, int32_t* carried) {
     int first_chunk = r->format == FF_UNKNOWN;
+    int32_t read_size = (r->flags & RD_STDIN) ? READ_CHUNK_SIZE : READ_AHEAD_SIZE;
     while (!r->error && !r->count_reached && !r->restart && !interrupt_pending) {
-        if (*carried >= READ_CHUNK_SIZE) {
-            // A line too long for one chunk is cut here.
-            ++r->lines_split;
-            char* p = *rest;
-            int32_t len = *carried;
-            *carried = 0;
-            take_line(r, p, len, TRUE);
+        int32_t want = read_size - (read_size == READ_CHUNK_SIZE ? *carried : 0);
+        int32_t room = *buffer ? r->buffer_size - 1 - *carried : 0;
+        if (room >= want) {
+            // The buffer is used again: the carried bytes move to its front.
+            if (*carried) memmove(*buffer, *rest, (size_t)*carried);
+            *rest = *buffer;
         } else {
-            int32_t want = READ_CHUNK_SIZE - *carried;
-            char* fresh = new_read_buffer(&want, *carried);
+            // Room for the longest carried line, so that the next chunks
+            // fit as well.
+            int32_t carried_room = read_size == READ_CHUNK_SIZE ? *carried : READ_CHUNK_SIZE;
+            char* fresh = new_read_buffer(&want, carried_room);
             if (!fresh) {
                 r->error = TRUE;
                 break;
             }
+            r->buffer_size = want + carried_room + 1;
             if (*carried) memcpy(fresh, *rest, (size_t)*carried);
             mem_free(*buffer);
             *buffer = *rest = fresh;
-            char* data = fresh + *carried;
-            int32_t size = dos_read(r->handle, data, (uint32_t)want);
-            if (size <= 0) {
-                if (size < 0) r->error = TRUE;
-                break;
-            }
-            r->bytes_read += size;
-
-            if (first_chunk) {
-                first_chunk = FALSE;
-                r->format = detect_format(r, data, size);
-                if (r->flags & RD_NEW) ff_set(r->format);
-            }
-
-            // Split the new bytes into lines; the line started before them
-            // (the carried bytes) is the first.
-            int line_end = r->format == FF_MAC ? '\r' : '\n';
-            char* line = *rest;
-            char* p = data;
-            char* end = data + size;
-            char* eol;
-            while ((eol = (char*)memchr(p, line_end, (size_t)(end - p))) != nullptr) {
-                int go_on = take_line(r, line, (int32_t)(eol - line), FALSE);
-                line = p = eol + 1;
-                if (!go_on) break;
-            }
-            *rest = line;
-            *carried = r->count_reached || r->restart || r->error ? 0 : (int32_t)(end - line);
         }
+        char* data = *buffer + *carried;
+        int32_t size = dos_read(r->handle, data, (uint32_t)want);
+        if (size <= 0) {
+            if (size < 0) r->error = TRUE;
+            break;
+        }
+        r->bytes_read += size;
+
+        if (first_chunk) {
+            first_chunk = FALSE;
+            r->format = detect_format(r, data, size < READ_CHUNK_SIZE ? size : READ_CHUNK_SIZE);
+            if (r->flags & RD_NEW) ff_set(r->format);
+        }
+
+        // The line started before the new bytes (the carried bytes) is the
+        // first.  Without a NUL in them no line needs converting.
+        r->may_have_nul = memchr(*rest, 0, (size_t)(*carried + size)) != nullptr;
+        char* end = data + size;
+        char* line = split_lines(r, *rest, data, end);
+        *rest = line;
+        *carried = r->count_reached || r->restart || r->error ? 0 : (int32_t)(end - line);
         break_check();
     }
 }
@@ -327,6 +358,10 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         set_bool_option("readonly", TRUE);
     if (new_edit) set_bool_option("endofline", TRUE);
     need_swap(buf, new_edit);
+    // Text from the standard input exists nowhere else: the buffer is
+    // modified from its first line on, so that a session that ends while it
+    // is read keeps the swap file, and the lines read until then in it.
+    if (from_stdin && new_edit && !readonly_mode) ln_changed();
     ++hit_return_deferred;
     buf->change_start.lnum = insert_after + 1;
     buf->change_start.col = 0;
@@ -380,11 +415,8 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
             }
         }
     }
-    if (!new_edit && r.lnum > insert_after) buffer_changed();
-    // PENDING cursor cache: the windows' cached screen positions of the
-    // lines from insert_after + 1 on are stale: scr_note_change_above_cursor()
-    // or the like for each window on the buffer; until then nothing cached
-    // in those windows is trusted.
+    if (!new_edit && r.lnum > insert_after) ln_changed();
+    // What the windows on the buffer keep of the screen positions is stale.
     for (Window* win = first_window; win; win = win->next)
         if (win->buffer == buf) win->valid = 0;
     if (new_edit) buf->start_fileformat = first_letter(buf->p_fileformat);
@@ -400,9 +432,8 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         }
         LineNr lines_read = r.bytes_read == 0 ? 0 : buf->store.line_count - line_count_before;
 
-        // PENDING marks: without RD_NEW, mark_shift_lines(insert_after + 1,
-        // LINES_ALL, lines_read, 0) - the marks below the new lines move
-        // down.
+        // The marks below the new lines move down.
+        if (!new_edit) mark_shift_lines(insert_after + 1, LINES_ALL, lines_read, 0);
 
         if (interrupt_pending) {
             fio_file_message(0, "Interrupted", short_name, buf);
@@ -458,7 +489,7 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         if (target > buf->store.line_count) target = buf->store.line_count;
         if (target < 1) target = 1;
         cur_window->cursor.lnum = target;
-        cursor_to_first_nonblank();
+        ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
         buf->change_start.lnum = insert_after + 1;
         buf->change_start.col = 0;
         buf->change_end.lnum = insert_after + lines_read;

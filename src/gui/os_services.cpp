@@ -19,6 +19,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "platform/win16/kernel.h"
+#include "platform/win16/user.h"
 #include "startup/paths.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
@@ -195,14 +196,14 @@ void os_errmsg_collect(const char* text) {
     collected_errors.room = (int16_t)(collected_errors.room - n);
 }
 
-// PENDING win16: the text goes into a task-modal message box titled "Kez";
-// without one it goes to the standard error stream.
+// The text goes into a task-modal message box titled "Kez" (a host without
+// a screen writes it to the standard error stream).
 void os_errmsg_show() {
     const char* text = (const char*)collected_errors.data;
     int blank = TRUE;
     for (int i = 0; i < collected_errors.len; ++i)
         if (!isspace((uint8_t)text[i])) blank = FALSE;
-    if (!blank) fputs(text, stderr);
+    if (!blank) MessageBox(nullptr, text, "Kez", MB_TASKMODAL);
     grow_clear(&collected_errors);
 }
 
@@ -225,9 +226,11 @@ void os_poll_interrupt() {
     if (gui_in_use) gx_wait_input(0);
 }
 
-// PENDING GUI: in the GUI the window takes the size of the screen grid
-// (gx_fit_window) and reports its size; outside it the size is known.
-void os_apply_window_size() {}
+// In the GUI the window takes the size of the screen grid; outside it the
+// size is known.
+void os_apply_window_size() {
+    if (gui_in_use) gx_fit_window(FALSE);
+}
 
 int os_query_window_size() { return OK; }
 

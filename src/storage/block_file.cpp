@@ -8,8 +8,9 @@
 //
 // The allocator may call bf_release_all from inside any allocation,
 // including allocations made here; every allocation is therefore made while
-// the lists are consistent, and a block being written is locked for the
-// time of the write.
+// the lists are consistent, and a block being written or given its place
+// in the file (which allocates a number translation) is locked for the
+// time of it, also in bf_put, whose caller is returning the block.
 #include "storage/block_file.h"
 
 #include <cstring>
@@ -121,6 +122,7 @@ static int open_handle(BlockFile* bf, const char* name, int create) {
         return FAIL;
     }
     bf->handle = (int16_t)handle;
+    bf->position = -1;
     return OK;
 }
 
@@ -152,6 +154,7 @@ BlockFile* bf_open(const char* name, int truncate) {
         return nullptr;
     }
     int32_t size = 0;
+    bf->position = -1;
     if (bf->handle >= 0 && !truncate) size = dos_lseek(bf->handle, 0, DOS_SEEK_END);
     bf->next_positive = size > 0 ? (int32_t)(((int64_t)size + bf->page_size - 1) / bf->page_size) : 0;
     bf->next_negative = -1;
@@ -163,6 +166,7 @@ BlockFile* bf_open(const char* name, int truncate) {
 }
 
 int bf_open_file(BlockFile* bf, const char* name) {
+    bf->position = -1;
     if (open_handle(bf, name, TRUE) == FAIL) return FAIL;
     bf->dirty = TRUE;
     return OK;
@@ -251,14 +255,26 @@ static int assign_number(BlockFile* bf, Block* b) {
     return OK;
 }
 
+// Moves the file position to `offset`; no seek when it is there already
+// (blocks appended one after another are written without seeking).
+static int seek_to(BlockFile* bf, int64_t offset) {
+    if (offset == bf->position) return OK;
+    bf->position = -1;
+    if (offset > INT32_MAX || dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset)
+        return FAIL;
+    bf->position = (int32_t)offset;
+    return OK;
+}
+
 // Writes `pages` pages from `data` at page `number`.
 static int write_pages(BlockFile* bf, int32_t number, const char* data, int pages) {
     int64_t offset = (int64_t)number * bf->page_size;
-    if (offset > INT32_MAX || dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset) {
+    if (seek_to(bf, offset) == FAIL) {
         mp_error("Seek error in swap file write");
         return FAIL;
     }
     uint32_t size = (uint32_t)pages * (uint32_t)bf->page_size;
+    bf->position = -1;
     if (dos_write(bf->handle, data, size) != (int32_t)size) {
         if (!swap_write_error_shown) {
             swap_write_error_shown = TRUE;
@@ -266,6 +282,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
         }
         return FAIL;
     }
+    if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
     swap_write_error_shown = FALSE;
     if (number + pages > bf->pages_in_file) bf->pages_in_file = number + pages;
     return OK;
@@ -307,20 +324,19 @@ static int write_block(BlockFile* bf, Block* b) {
 // used list, as long as they go to the pages right after it: one write
 // instead of many while a file being read in streams out to the swap file.
 // The others stay in memory, no longer changed.
-#define WRITE_RUN_PAGES 16
 static int write_run(BlockFile* bf, Block* b) {
-    static char run[WRITE_RUN_PAGES * BF_PAGE_SIZE];
-    if (bf->page_size != BF_PAGE_SIZE || b->page_count > WRITE_RUN_PAGES) return write_block(bf, b);
+    static char run[BF_WRITE_RUN_PAGES * BF_PAGE_SIZE];
+    if (bf->page_size != BF_PAGE_SIZE || b->page_count > BF_WRITE_RUN_PAGES) return write_block(bf, b);
     if (b->number < 0 && assign_number(bf, b) == FAIL) return FAIL;
     if (b->number != bf->pages_in_file) return write_block(bf, b);
-    Block* members[WRITE_RUN_PAGES];
+    Block* members[BF_WRITE_RUN_PAGES];
     int count = 1;
     int pages = b->page_count;
     members[0] = b;
     memcpy(run, b->data, (size_t)pages * BF_PAGE_SIZE);
     for (Block* c = b->lru_prev; c; c = c->lru_prev) {
         if ((c->flags & BLOCK_IN_USE) || !(c->flags & BLOCK_CHANGED) ||
-            pages + c->page_count > WRITE_RUN_PAGES)
+            pages + c->page_count > BF_WRITE_RUN_PAGES)
             break;
         // Locked while it belongs to the run: giving a number allocates,
         // and the allocator may release blocks.
@@ -466,17 +482,18 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
         b->flags = 0;
         int64_t offset = (int64_t)number * bf->page_size;
         uint32_t size = (uint32_t)page_count * (uint32_t)bf->page_size;
-        if (bf->handle < 0 || offset > INT32_MAX ||
-            dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset) {
+        if (bf->handle < 0 || seek_to(bf, offset) == FAIL) {
             mp_error("Seek error in swap file read");
             free_block(b);
             return nullptr;
         }
+        bf->position = -1;
         if (dos_read(bf->handle, b->data, size) != (int32_t)size) {
             mp_error("Read error in swap file");
             free_block(b);
             return nullptr;
         }
+        if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
     }
     b->flags |= BLOCK_IN_USE;
     lru_insert_front(bf, b);
@@ -486,12 +503,15 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
 
 void bf_put(BlockFile* bf, Block* b, int dirty, int in_file) {
     if (!(b->flags & BLOCK_IN_USE)) mp_error("block was not locked");
-    b->flags &= (uint8_t)~BLOCK_IN_USE;
     if (dirty) {
         b->flags |= BLOCK_CHANGED;
         bf->dirty = TRUE;
     }
+    // Still locked while it gets its place: that allocates, and the
+    // allocator may write and release every unlocked block.
+    b->flags |= BLOCK_IN_USE;
     if (in_file) assign_number(bf, b);
+    b->flags &= (uint8_t)~BLOCK_IN_USE;
 }
 
 void bf_free(BlockFile* bf, Block* b) {

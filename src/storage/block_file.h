@@ -43,6 +43,10 @@ struct NumberTranslation {
     int32_t new_number;     // its place in the file
 };
 
+// Pages of changed blocks that follow each other in the file written
+// together when the oldest of them leaves memory.
+#define BF_WRITE_RUN_PAGES 32
+
 struct BlockFile {
     char* file_name;        // the swap file's name; null when there is no file
     char* full_name;        // its full path
@@ -60,6 +64,7 @@ struct BlockFile {
     int32_t pages_in_file;  // pages actually present in the file
     int16_t page_size;
     int16_t dirty;          // some block may need writing
+    int32_t position;       // the handle's file position, -1 when not known
 };
 
 // Bytes held in the used lists of all block files together.

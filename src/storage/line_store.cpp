@@ -629,8 +629,55 @@ static int load_current() {
     return cur_buffer->store.block_file ? OK : FAIL;
 }
 
+// Inserts a line after line lnum when lnum lies in the locked block and the
+// line fits there: what insert_line does for lines inserted one after the
+// other (a file being read in), without its searching.  FALSE when the
+// general way must be taken.
+static int insert_into_locked(LineStore* ls, LineNr lnum, const char* text, int32_t len,
+                              int for_reading) {
+    Block* b = ls->locked_block;
+    if (!b || lnum < ls->locked_first_line || lnum > ls->locked_last_line || ls->cached_lnum ||
+        len <= 0 || (first_marked_hint && first_marked_hint > lnum))
+        return FALSE;
+    char* d = b->data;
+    DataHeader* h = data_header(d);
+    if ((int32_t)h->free < len + 2) return FALSE;
+    // Text inside the block itself moves while it is inserted.
+    if (text >= d && text < d + (size_t)b->page_count * ls->block_file->page_size) return FALSE;
+    int slot = lnum - ls->locked_first_line;
+    int count = h->line_count;
+    if (slot == count - 1) {
+        append_to_block(d, text, len, FALSE);
+    } else {
+        // The text of the following lines moves to make room.
+        uint16_t* index = data_index(d);
+        uint16_t end = line_start(d, slot);
+        uint16_t old_start = h->text_start;
+        h->text_start = (uint16_t)(h->text_start - len);
+        h->free = (uint16_t)(h->free - (len + 2));
+        // Mostly a single empty line follows (the placeholder line of a
+        // buffer being loaded): one byte, not worth a call.
+        if (end - old_start == 1) d[h->text_start] = d[old_start];
+        else memmove(d + h->text_start, d + old_start, (size_t)(end - old_start));
+        for (int i = count - 1; i > slot; --i) index[i + 1] = (uint16_t)(index[i] - len);
+        uint16_t start = (uint16_t)(end - len);
+        index[slot + 1] = start;
+        memcpy(d + start, text, (size_t)len - 1);
+        d[start + len - 1] = 0;
+        h->line_count = count + 1;
+    }
+    ++ls->locked_uncounted;
+    ++ls->locked_last_line;
+    ++ls->line_count;
+    ls->flags = (int16_t)((ls->flags & ~LS_EMPTY_BUFFER) | LS_BLOCK_CHANGED |
+                          (for_reading ? 0 : LS_BLOCK_NEEDS_PLACE));
+    return TRUE;
+}
+
 int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading) {
-    if (!text || load_current() == FAIL) return FAIL;
+    if (!text) return FAIL;
+    if (insert_into_locked(&cur_buffer->store, lnum, text, len, for_reading)) return OK;
+    if (load_current() == FAIL) return FAIL;
     Buffer* buf = cur_buffer;
     LineStore* ls = &buf->store;
     // Text that belongs to the store (the cached copy, or a line in the

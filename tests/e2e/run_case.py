@@ -21,6 +21,11 @@ Expectations:
   @@ screen              the screen dump (KEZ_SCREEN_DUMP) exactly
   @@ expect-file NAME    a file left behind, exactly
   @@ no-file NAME        a file that must not exist afterwards
+  @@ swap-files          the swap files left in the temporary folder (TMP is
+                         a folder of the case's own), read from their blocks:
+                         per file, sorted, "file: NAME", "modified: yes|no"
+                         and its lines; a line never written is shown as
+                         "???LINES MISSING"
 
 Several runs in one file: "@@ case NAME" starts a run of its own; the
 sections before the first "@@ case" are shared by every run (a run's own
@@ -107,6 +112,47 @@ def compare(what, expected, actual, mods, failures):
     failures.append("%s differs\n--- expected ---\n%s--- actual ---\n%s" % (what, expected, actual))
 
 
+def swap_file_text(data):
+    """The lines a swap file holds, walked from its root pointer block."""
+    page = 4096
+    def u16(at):
+        return int.from_bytes(data[at:at + 2], "little")
+    def s32(at):
+        return int.from_bytes(data[at:at + 4], "little", signed=True)
+    if len(data) < 3 * page or data[0:2] != b"b0":
+        return "not a swap file\n"
+    name = data[108:1007].split(b"\0")[0].decode("latin-1")
+    out = ["file: " + name, "modified: " + ("yes" if data[1007] == 0x55 else "no")]
+    def walk(number, pages):
+        at = number * page
+        if number < 0 or at + pages * page > len(data):
+            out.append("???LINES MISSING")
+            return
+        block_id = u16(at)
+        if block_id == 0x7074:
+            for i in range(u16(at + 2)):
+                e = at + 6 + 14 * i
+                walk(s32(e), max(1, u16(e + 12)))
+        elif block_id == 0x6461:
+            end = u16(at + 6)
+            for i in range(s32(at + 8)):
+                start = u16(at + 12 + 2 * i) & 0x7FFF
+                out.append(data[at + start:at + end].split(b"\0")[0].decode("latin-1"))
+                end = start
+        else:
+            out.append("???BLOCK MISSING")
+    walk(1, 1)
+    return "\n".join(out) + "\n"
+
+
+def swap_files_text(folder):
+    texts = []
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as fh:
+            texts.append(swap_file_text(fh.read()))
+    return "".join(sorted(texts))
+
+
 def split_runs(sections):
     shared, runs = [], []
     for s in sections:
@@ -118,7 +164,7 @@ def split_runs(sections):
             shared.append(s)
     if not runs:
         return [(None, shared)]
-    expect = ("exit", "stdout", "stderr", "screen")
+    expect = ("exit", "stdout", "stderr", "screen", "swap-files")
     out = []
     for name, own in runs:
         kinds = {s["kind"] for s in own if s["kind"] in expect}
@@ -143,6 +189,11 @@ def run_one(kez, case_path, run_name, sections):
                if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY")}
         env["HOME"] = tmp
         env["KEZ_HOST"] = "headless"
+        # Swap files and other temporary files stay in the case's folder.
+        temp_dir = os.path.join(tmp, ".tmp")
+        os.makedirs(temp_dir)
+        env["TMP"] = temp_dir
+        env.pop("TEMP", None)
         stdin = ""
         for s in sections:
             k = s["kind"]
@@ -214,6 +265,8 @@ def run_one(kez, case_path, run_name, sections):
                 except OSError:
                     actual = "<missing>"
                 compare("file " + section_name(s), body(s, tmp), actual, mods, failures)
+            elif k == "swap-files":
+                compare("swap files", body(s, tmp), swap_files_text(temp_dir), mods, failures)
             elif k == "no-file":
                 if os.path.exists(os.path.join(tmp, section_name(s))):
                     failures.append("file %s exists" % section_name(s))

@@ -179,23 +179,24 @@ TEST_F(BlockFileTest, WritingBeyondTheEndFillsTheHolesFirst) {
 // ones, in the order they were made, to the pages at the end of the file.
 TEST_F(BlockFileTest, AReleaseWritesTheOldestBlocksTogether) {
     open_with_file();
-    for (int i = 0; i < 20; ++i) make_block('a' + i, 1, TRUE);
-    bf->max_used_pages = 20;
+    const int blocks = BF_WRITE_RUN_PAGES + 4;
+    for (int i = 0; i < blocks; ++i) make_block('!' + i, 1, TRUE);
+    bf->max_used_pages = blocks;
     Block* b = bf_new(bf, TRUE, 1);
     ASSERT_NE(b, nullptr);
     bf_put(bf, b, FALSE, FALSE);
-    EXPECT_EQ(bf->pages_in_file, 16);
-    EXPECT_EQ(bf->used_pages, 20);
-    for (int32_t n = 0; n < 16; ++n) {
+    EXPECT_EQ(bf->pages_in_file, BF_WRITE_RUN_PAGES);
+    EXPECT_EQ(bf->used_pages, blocks);
+    for (int32_t n = 0; n < BF_WRITE_RUN_PAGES; ++n) {
         EXPECT_EQ(bf_translate(bf, -1 - n), n);
-        EXPECT_EQ(page_on_disk(n), std::string(BF_PAGE_SIZE, 'a' + n));
+        EXPECT_EQ(page_on_disk(n), std::string(BF_PAGE_SIZE, '!' + n));
         if (n > 0) {
             ASSERT_NE(bf_lookup(bf, n), nullptr);  // still in memory, written
             EXPECT_FALSE(bf_lookup(bf, n)->flags & BLOCK_CHANGED);
         }
     }
     EXPECT_EQ(bf_lookup(bf, 0), nullptr);  // the one released
-    EXPECT_NE(bf_lookup(bf, -17), nullptr);
+    EXPECT_NE(bf_lookup(bf, -BF_WRITE_RUN_PAGES - 1), nullptr);
 }
 
 TEST_F(BlockFileTest, FreedPagesAreReusedOnlyByPlacedBlocks) {

@@ -22,9 +22,12 @@
 #include "options/option.h"
 #include "startup/env.h"
 #include "startup/globals.h"
+#include "platform/dos/dos.h"
+#include "storage/block_file.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
+#include "read_file.h"
 #include "temp_dir.h"
 
 namespace {
@@ -231,6 +234,57 @@ TEST_F(Reader, LongLinesAreSplitAndChunksJoinUp) {
     EXPECT_EQ(last_message(), "\"longdos\" [long lines split] 4 lines, 40008 characters");
 }
 
+// A file is read many chunks at a time, the standard input chunk by chunk:
+// both give the same lines, cut in the same places, and the same message.
+TEST_F(Reader, AFileReadAtOnceGivesTheLinesOfAReadInChunks) {
+    unsigned seed = 1;
+    auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 8) & 0xFFFF; };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string data;
+        const char* ends[] = {"\n", "\r\n", "\r", "\n"};
+        while (data.size() < 3u * 1024 * 1024) {
+            unsigned kind = next() % 100;
+            size_t len = kind < 80 ? next() % 90 : kind < 97 ? next() % 40000 : 32752 + next() % 3 - 1;
+            std::string line(len, (char)('a' + next() % 26));
+            if (round % 2 && next() % 50 == 0) line[len / 2] = 0;
+            data += line + ends[round < 4 ? 0 : next() % 4];
+        }
+        data += std::string(next() % 40000, 'z');  // no line end at the end
+        std::string file_message;
+        Lines from_file;
+        for (int stdin_read : {FALSE, TRUE}) {
+            TearDown();
+            SetUp();
+            // (No format that standard input cannot read again from the
+            // start: a DOS guess proved wrong is not withdrawn there.)
+            if (round >= 4) set_string("fileformats", round == 4 ? "dos" : "unix,mac");
+            write("data", data);
+            int saved = dup(0);
+            int fd = open("data", O_RDONLY);
+            ASSERT_GE(fd, 0);
+            dup2(fd, 0);
+            close(fd);
+            if (stdin_read) {
+                capture([&] { buffer_open(TRUE); });
+            } else {
+                load("data");
+            }
+            dup2(saved, 0);
+            close(saved);
+            std::string msg = last_message();
+            msg = msg.substr(msg.find('"', 1) + 1);  // without the name
+            if (!stdin_read) {
+                from_file = lines();
+                file_message = msg;
+            } else {
+                EXPECT_TRUE(lines() == from_file);
+                EXPECT_EQ(msg, file_message);
+            }
+        }
+    }
+}
+
 // ---- messages ----
 
 TEST_F(Reader, MessagesInBothShortmessForms) {
@@ -406,6 +460,29 @@ TEST_F(Reader, ReadingIntoABufferAfterALine) {
     ASSERT_EQ(read_into("ins", 0), OK);
     EXPECT_EQ(cur_window->cursor.lnum, 2);
     ex_mode_on = FALSE;
+}
+
+// Lines read into a loaded buffer change it as any change does: a
+// read-only buffer, which got no swap file when it was loaded, warns and
+// gets one now, and the swap file's header says the buffer is modified.
+TEST_F(Reader, ReadingIntoABufferIsAChangeWithItsSwapFile) {
+    write("base", "1\n2\n", 0444);
+    load("base");
+    ASSERT_TRUE(cur_buffer->p_readonly);
+    BlockFile* bf = cur_buffer->store.block_file;
+    ASSERT_LT(bf->handle, 0);
+    write("ins", "a\n");
+    std::string err = capture([&] {
+        EXPECT_EQ(fio_read_file("ins", nullptr, 1, 0, LINES_ALL, 0), OK);
+    });
+    EXPECT_NE(err.find("Warning: Changing a readonly file"), std::string::npos) << err;
+    EXPECT_TRUE(cur_buffer->changed);
+    ASSERT_GE(bf->handle, 0);
+    char host[DOS_PATH_MAX];
+    ASSERT_TRUE(dos_host_path(bf->file_name, host, sizeof host));
+    std::string header = read_file(host);
+    ASSERT_GE(header.size(), (size_t)HEADER_SIZE);
+    EXPECT_EQ((uint8_t)header[HEADER_MODIFIED_OFFSET], HEADER_MODIFIED);
 }
 
 TEST_F(Reader, ReadingNamesAnUnnamedBufferWithCpoptionsF) {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "read_file.h"
+#include "swap_image.h"
 
 #include "messages_of.h"
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -30,108 +33,11 @@
 
 namespace {
 
-const int PAGE = 4096;
-
 void write_file(const std::string& path, const std::string& data) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     fwrite(data.data(), 1, data.size(), f);
     fclose(f);
-}
-
-// ---- the swap file read from its on-disk layout ----
-
-uint32_t le16(const std::string& f, size_t at) {
-    return (uint8_t)f[at] | (uint32_t)(uint8_t)f[at + 1] << 8;
-}
-int32_t le32(const std::string& f, size_t at) {
-    return (int32_t)((uint32_t)(uint8_t)f[at] | (uint32_t)(uint8_t)f[at + 1] << 8 |
-                     (uint32_t)(uint8_t)f[at + 2] << 16 | (uint32_t)(uint8_t)f[at + 3] << 24);
-}
-
-struct DataBlockSeen {
-    int32_t number;
-    int pages;
-    uint32_t free;
-    int32_t lines;
-    int32_t first_line;      // where its first line is now
-    int32_t old_first_line;  // where the parent entry says it was
-};
-
-struct SwapImage {
-    std::string file;
-    std::vector<std::string> lines;
-    std::vector<bool> marked;
-    std::vector<DataBlockSeen> data_blocks;
-    int depth = 0;        // pointer levels above the data blocks
-    int root_count = 0;
-    std::vector<std::string> errors;
-
-    void walk(int32_t number, int pages, int32_t expected, int level, int32_t old_first = 0) {
-        size_t at = (size_t)number * PAGE;
-        if (number < 0 || at + (size_t)pages * PAGE > file.size()) {
-            errors.push_back("block " + std::to_string(number) + " not in the file");
-            return;
-        }
-        uint32_t id = le16(file, at);
-        if (id == 0x7074) {
-            if (level + 1 > depth) depth = level + 1;
-            int count = (int)le16(file, at + 2);
-            if (le16(file, at + 4) != 292) errors.push_back("capacity wrong");
-            if (number == 1) root_count = count;
-            int64_t sum = 0;
-            for (int i = 0; i < count; ++i) {
-                size_t e = at + 6 + 14 * (size_t)i;
-                int32_t child = le32(file, e);
-                int32_t lines = le32(file, e + 4);
-                int child_pages = (int)le16(file, e + 12);
-                walk(child, child_pages, lines, level + 1, le32(file, e + 8));
-                sum += lines;
-            }
-            if (sum != expected)
-                errors.push_back("pointer block " + std::to_string(number) + " holds " +
-                                 std::to_string(sum) + " lines, parent says " +
-                                 std::to_string(expected));
-        } else if (id == 0x6461) {
-            uint32_t free = le16(file, at + 2);
-            uint32_t text_start = le16(file, at + 4);
-            uint32_t text_end = le16(file, at + 6);
-            int32_t count = le32(file, at + 8);
-            data_blocks.push_back({number, pages, free, count, (int32_t)lines.size() + 1, old_first});
-            if (text_end != (uint32_t)pages * PAGE) errors.push_back("text_end wrong");
-            if (count != expected) errors.push_back("data block line count wrong");
-            if (free != text_start - 12 - 2 * (uint32_t)count) errors.push_back("free wrong");
-            uint32_t end = text_end;
-            for (int32_t i = 0; i < count; ++i) {
-                uint32_t entry = le16(file, at + 12 + 2 * (size_t)i);
-                uint32_t start = entry & 0x7FFF;
-                if (start < 12 + 2 * (uint32_t)count || start >= end) {
-                    errors.push_back("line offset wrong");
-                    return;
-                }
-                std::string text = file.substr(at + start, end - start);
-                if (text.back() != 0 || strlen(text.c_str()) != text.size() - 1)
-                    errors.push_back("line text not one NUL-terminated string");
-                lines.push_back(text.c_str());
-                marked.push_back((entry & 0x8000) != 0);
-                end = start;
-            }
-            if (end != text_start) errors.push_back("text_start wrong");
-        } else {
-            errors.push_back("block " + std::to_string(number) + " has no known id");
-        }
-    }
-};
-
-SwapImage read_swap(const std::string& host_name, int32_t line_count) {
-    SwapImage img;
-    img.file = read_file(host_name);
-    if (img.file.size() < 3 * (size_t)PAGE || img.file[0] != 'b' || img.file[1] != '0') {
-        img.errors.push_back("no header");
-        return img;
-    }
-    img.walk(1, 1, line_count, 0);
-    return img;
 }
 
 // ---- the buffer under test ----
@@ -215,16 +121,8 @@ class LineStoreTest : public ::testing::Test {
     void preserve() {
         if (bf()->handle < 0) sw_open_file(buf);
         ASSERT_GE(bf()->handle, 0);
-        ml_flush_cached(buf);
-        ml_find_block(buf, 0, ML_FLUSH);
-        ASSERT_EQ(bf_sync(bf(), SYNC_INCLUDE_UNPLACED), OK);
-        buf->store.path_top = 0;
-        for (LineNr l = 1; bf_need_translation(bf()) && l <= count();) {
-            ASSERT_NE(ml_find_block(buf, l, ML_FIND), nullptr);
-            l = buf->store.locked_last_line + 1;
-        }
-        ml_find_block(buf, 0, ML_FLUSH);
-        ASSERT_EQ(bf_sync(bf(), SYNC_INCLUDE_UNPLACED), OK);
+        ASSERT_EQ(sw_preserve(buf, FALSE), OK);
+        EXPECT_FALSE(bf_need_translation(bf()));
     }
 
     SwapImage preserved_image() {
@@ -252,16 +150,33 @@ std::string text_of(std::mt19937& rng, int len) {
 // Long random runs of inserts, changes and removals, compared line by line
 // with a plain vector, with so little memory that blocks keep going out to
 // the swap file and coming back; then the swap file itself is compared.
+// The allocator of a machine always short of memory: every allocation
+// finds too little free memory and makes the block files release all they
+// can before it succeeds.
+uint32_t free_space_every_other_query() {
+    static int queries;
+    alloc_running_total = 8192;  // the next allocation asks again
+    return ++queries % 2 ? 0 : 1u << 30;
+}
+int release_and_retry() {
+    bf_release_all();
+    return TRUE;
+}
+
 TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
     struct Run {
         int32_t maxmem;
         unsigned seed;
         int steps;
-        int wide;  // mostly long lines: pointer blocks below the root
-    } runs[] = {{0, 1, 20000, FALSE}, {16, 2, 20000, FALSE}, {256, 3, 8000, FALSE},
-                {16, 4, 6000, TRUE}};
+        int wide;     // mostly long lines: pointer blocks below the root
+        int starved;  // every allocation releases blocks first
+    } runs[] = {{0, 1, 20000, FALSE, FALSE},  {16, 2, 20000, FALSE, FALSE},
+                {256, 3, 8000, FALSE, FALSE}, {16, 4, 6000, TRUE, FALSE},
+                {100000, 5, 4000, FALSE, TRUE}, {100000, 6, 2000, TRUE, TRUE}};
     for (const Run& run : runs) {
-        SCOPED_TRACE("maxmem " + std::to_string(run.maxmem));
+        SCOPED_TRACE("maxmem " + std::to_string(run.maxmem) + (run.starved ? " starved" : ""));
+        kernel_set_free_space_hook(nullptr);
+        mem_release_hook = saved_release;
         ml_discard(buf, TRUE);
         p_maxmem = run.maxmem;
         ASSERT_EQ(ml_new_store(), OK);
@@ -274,6 +189,18 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
             return text_of(rng, len);
         };
         std::vector<std::string> model{""};
+        if (run.starved) {
+            // A file read in while memory was plenty: its blocks have no
+            // place in the swap file yet.  Then memory runs short.
+            for (int i = 0; i < 1000; ++i) {
+                std::string t = random_text();
+                ASSERT_EQ(ml_insert_line((LineNr)model.size(), t.c_str(), 0, TRUE), OK);
+                model.push_back(t);
+            }
+            sw_open_file(buf);
+            kernel_set_free_space_hook(free_space_every_other_query);
+            mem_release_hook = release_and_retry;
+        }
         for (int step = 0; step < run.steps; ++step) {
             int op = (int)(rng() % 100);
             LineNr lnum = 1 + (LineNr)(rng() % model.size());
@@ -310,6 +237,9 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
             }
         }
         EXPECT_EQ(all_lines(), model);
+        kernel_set_free_space_hook(nullptr);
+        mem_release_hook = saved_release;
+        alloc_running_total = 0;
         if (run.maxmem < 256) {
             EXPECT_GT(bf()->pages_in_file, bf()->used_pages);
         }
@@ -321,6 +251,33 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
         }
         EXPECT_EQ(all_lines(), model);
     }
+}
+
+// A sync brings the swap file up to the buffer: the locked data block, the
+// cached line and the line counts of the pointer blocks all reach the disk.
+TEST_F(LineStoreTest, ASyncWritesTheLockedBlockTheCachedLineAndTheCounts) {
+    sw_open_file(buf);
+    std::vector<std::string> want{""};
+    for (int i = 1; i <= 5; ++i) {
+        want.push_back("line " + std::to_string(i));
+        append(want.back());
+    }
+    sw_sync_all(FALSE, FALSE);
+    SwapImage img = read_swap(swap_host_name(), count());
+    ASSERT_TRUE(img.errors.empty()) << img.errors.front();
+    EXPECT_EQ(img.lines, want);
+
+    for (int i = 6; i <= 10; ++i) {
+        want.push_back("line " + std::to_string(i));
+        append(want.back());
+    }
+    ASSERT_EQ(ml_change_line(2, (char*)"changed", TRUE), OK);
+    want[1] = "changed";
+    sw_sync_all(FALSE, FALSE);
+    img = read_swap(swap_host_name(), count());
+    ASSERT_TRUE(img.errors.empty()) << img.errors.front();
+    EXPECT_EQ(img.lines, want);
+    EXPECT_EQ(all_lines(), want);
 }
 
 TEST_F(LineStoreTest, ANewStoreHasOneEmptyLineInBlocksZeroOneAndTwo) {
@@ -697,6 +654,44 @@ TEST_F(LineStoreTest, CountsStayRightWhenABlockCannotBeRead) {
     EXPECT_EQ(all_lines(), want);
     ASSERT_EQ(ml_insert_line(150, "found", 0, FALSE), OK);
     want.insert(want.begin() + 150, "found");
+    expect_image_matches(want);
+}
+
+// A swap file that cannot grow (a file-size limit, a full disk): the write
+// error is given once, the blocks stay in memory, and nothing is lost; once
+// the file can grow again, preserving writes it all.
+TEST_F(LineStoreTest, FailingSwapWritesAreReportedOnceAndLoseNothing) {
+    p_maxmem = 16;
+    ml_discard(buf, TRUE);
+    ASSERT_EQ(ml_new_store(), OK);
+    sw_open_file(buf);
+    ASSERT_GE(bf()->handle, 0);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 10 * PAGE + 100;  // the last page fits only in part
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<std::string> want{""};
+    std::string msg = messages_of([&] {
+        for (int i = 0; i < 3000; ++i) {
+            want.push_back(std::to_string(i) + std::string(100, 'w'));
+            ASSERT_EQ(ml_insert_line(count(), want.back().c_str(), 0, i % 2), OK);
+            if (i % 500 == 0) sw_sync_all(FALSE, FALSE);
+        }
+        ASSERT_EQ(ml_change_line(5, (char*)"changed", TRUE), OK);
+        want[4] = "changed";
+        EXPECT_EQ(all_lines(), want);
+    });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+    // Given again only after a write succeeded in between (pages inside
+    // the limit can still be written).
+    ASSERT_FALSE(msg.empty());
+    for (size_t at = 0; at < msg.size(); at += strlen("Write error in swap file\n"))
+        ASSERT_EQ(msg.substr(at, strlen("Write error in swap file\n")), "Write error in swap file\n");
+    EXPECT_LE(bf()->pages_in_file, 10);
+    EXPECT_EQ(all_lines(), want);
     expect_image_matches(want);
 }
 

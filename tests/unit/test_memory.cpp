@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/message.h"
+#include "platform/dos/dos.h"
 #include "platform/win16/kernel.h"
 #include "util/memory.h"
 
@@ -435,6 +436,68 @@ TEST(FreeSpaceDeathTest, ResourceLimitsBoundTheAnswer) {
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Close to a limit the answer is never kept: memory taken since the last
+// question shows at once.
+void take_memory_close_to_the_limit() {
+    struct rlimit lim;
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = status_kb("VmSize:") * 1024 + (40 << 20);
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
+    kernel_set_free_space_hook(nullptr);  // forget any kept answer
+    uint32_t before = GetFreeSpace(0);
+    static void* volatile taken [[maybe_unused]];
+    taken = malloc(20 << 20);
+    if (!taken) _exit(4);
+    uint32_t after = GetFreeSpace(0);
+    _exit(after + (16 << 20) <= before ? 0 : 1);
+}
+
+TEST(FreeSpaceDeathTest, CloseToALimitTheAnswerIsNeverKept) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#endif
+    EXPECT_EXIT(take_memory_close_to_the_limit(), ::testing::ExitedWithCode(0), "");
+}
+
+// Close to the address-space limit the allocator gives "Out of memory!"
+// before the heap itself fails, and with the heap used up to the last byte
+// the DOS name services still work: nothing is thrown.
+void run_to_the_address_space_limit() {
+    kernel_set_free_space_hook(nullptr);
+    GetFreeSpace(0);  // an answer from before the limit
+    struct rlimit lim;
+    getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = status_kb("VmSize:") * 1024 + (48 << 20);
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
+    out_of_memory_shown = FALSE;
+    int blocks = 0;
+    while (mem_alloc(1 << 20, TRUE) != nullptr) ++blocks;
+    if (!out_of_memory_shown || blocks > 48) _exit(4);
+    // Whatever the heap has left goes too.
+    static void* volatile last [[maybe_unused]];
+    for (size_t size = 1 << 20; size >= 16;) {
+        void* p = malloc(size);
+        last = p;  // kept: the allocation is not optimised away
+        if (!p) size /= 2;
+    }
+    char host[DOS_PATH_MAX], full[DOS_PATH_MAX];
+    if (!dos_host_path("C:\\TMP\\..\\Tmp\\a-name-longer-than-a-short-string", host, sizeof host))
+        _exit(5);
+    if (!dos_fullpath("C:\\tmp\\.\\x\\..\\y-longer-than-a-short-string", full, sizeof full))
+        _exit(6);
+    DosFind find;
+    dos_find_first("C:\\*.*", DOS_ATTR_DIRECTORY, &find);
+    dos_find_close(&find);
+    _exit(strcmp(full, "C:\\tmp\\y-longer-than-a-short-string") == 0 ? 0 : 7);
+}
+
+TEST(FreeSpaceDeathTest, AtTheAddressSpaceLimitNothingIsThrown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator does not return null when memory runs out";
+#endif
+    EXPECT_EXIT(run_to_the_address_space_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
