@@ -3,8 +3,11 @@
 // deleted, the screen dump written, exit code 1); SIGINT is Ctrl-Break;
 // SIGPIPE and SIGXFSZ are ignored. Each case runs in a child process, which
 // sends itself the signal and then runs the message loop.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include "gui/w16_backend.h"
 #include "input/typeahead.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
 #include "platform/host/headless/headless.h"
 #include "platform/host/host.h"
 #include "storage/block_file.h"
@@ -161,6 +165,67 @@ TEST(Signals, AnOutsideInterruptIsCtrlBreakAndPipeAndFileSizeAreIgnored) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed";
+}
+
+// Whether the process waits in a system call (its state is "S" and
+// /proc tells the call, where it can).
+bool waiting_in_call(pid_t pid, long call) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || stat.compare(paren + 2, 1, "S") != 0) return false;
+    std::string syscall = read_file("/proc/" + std::to_string(pid) + "/syscall");
+    return syscall.empty() || atol(syscall.c_str()) == call;
+}
+
+// Opening a FIFO that has no writer, and reading one whose writer sends
+// nothing, wait; the end of the session does not wait with them: the
+// call fails and the session ends (exit 1).
+TEST(Signals, BlockedFifoCallsGiveWayToTheEndOfTheSession) {
+    char dir[] = "/tmp/kez-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string fifo = std::string(dir) + "/f";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    enum { IN_OPEN, IN_READ };
+    for (int where : {IN_OPEN, IN_READ}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            headless_set_keyboard(-1);
+            host_get();
+            int fd = dos_open(fifo.c_str(), DOS_O_RDONLY, 0);
+            if (where == IN_READ) {
+                char c;
+                if (fd < 0 || dos_read(fd, &c, 1) != -1) _exit(20);
+            } else if (fd >= 0) {
+                _exit(21);
+            }
+            run_messages();
+        }
+        int writer = -1;
+        if (where == IN_READ) writer = open(fifo.c_str(), O_WRONLY);  // waits for the child's open
+        bool waiting = false;
+        for (int i = 0; i < 500 && !waiting; ++i) {
+            waiting = waiting_in_call(pid, where == IN_OPEN ? SYS_openat : SYS_read);
+            if (!waiting) usleep(10000);
+        }
+        EXPECT_TRUE(waiting) << "the child never waited";
+        kill(pid, SIGTERM);
+        // A child that does not give way is ended after a generous bound.
+        int status = 0;
+        pid_t got = 0;
+        for (int i = 0; i < 1000 && got == 0; ++i) {
+            got = waitpid(pid, &status, WNOHANG);
+            if (got == 0) usleep(10000);
+        }
+        if (got == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << where << ": status " << status;
+        if (writer >= 0) close(writer);
+    }
+    unlink(fifo.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
