@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/host/host.h"
+
 namespace {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
@@ -266,4 +268,9 @@ void* dos_fopen(const char* name, const char* mode) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host)) return nullptr;
     return fopen(host, mode);
+}
+
+void dos_exit(int status) {
+    host_stop();
+    exit(status);
 }

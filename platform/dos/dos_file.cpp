@@ -130,6 +130,15 @@ int dos_dup(int handle) {
     return fd;
 }
 
+int dos_force_dup(int from, int to) {
+    int r;
+    do {
+        r = dup2(from, to);
+    } while (r < 0 && errno == EINTR);
+    if (r >= 0 && to < MAX_TRACKED_HANDLES) duplicated[to] = false;
+    return r < 0 ? -1 : 0;
+}
+
 int dos_remove(const char* name) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host) || host[0] == 0) return -1;

@@ -214,6 +214,10 @@ void host_select() {
     host_install_session_signals();
 }
 
+void host_stop() {
+    if (current_host) current_host->stop();
+}
+
 const HostBackend* host_current() { return current_host; }
 
 const HostBackend* host_get() {

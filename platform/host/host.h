@@ -6,8 +6,8 @@
 // reports events (keys with modifiers and virtual-key codes, pointer, resize,
 // expose, focus, close, end of session, dropped files), and gives the
 // clipboard, the bell and a message box. Nothing above platform/ includes
-// this header except the GUI start (host_select) and the keyboard hand-over
-// after reading standard input (host_keyboard_closed).
+// this header: the editor reaches the host through the Windows layer
+// (InitApp starts it) and the DOS layer (dos_exit stops it).
 #pragma once
 
 #include <cstdint>
@@ -176,6 +176,9 @@ struct HostBackend {
 // display and the terminals; a host that cannot start ends the process with
 // a one-line error and exit code 2. Does nothing when a host runs already.
 void host_select();
+// The program ends: the running host gives back what it took (the terminal,
+// the display) and writes what it leaves (the screen dump).
+void host_stop();
 const HostBackend* host_current();
 // The running host, started by host_select when none runs yet.
 const HostBackend* host_get();

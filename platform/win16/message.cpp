@@ -372,6 +372,15 @@ bool timer_exists(HWND hwnd, UINT id) {
 
 }  // namespace
 
+BOOL InitApp(HINSTANCE) {
+    host_select();
+    return 1;
+}
+
+BOOL user_app_initialized() { return host_current() != nullptr; }
+
+void user_keyboard_closed() { host_keyboard_closed(); }
+
 void w16_queue_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     queue_input(make_msg(hwnd, message, wparam, lparam), INPUT_FIXED);
 }

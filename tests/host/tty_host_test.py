@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The terminal host in a real terminal: the probe program runs in tmux.
 
-Usage: tty_host_test.py HOST_PROBE
+Usage: tty_host_test.py HOST_PROBE [KEZ]
+
+With KEZ the editor itself is run too: Escape typed with ":q" in one write
+quits it, and the terminal is restored.
 
 Each check types through tmux (send-keys), then reads the probe's log of
 the messages it received, the pane's text (capture-pane) or the pane's
@@ -80,6 +83,7 @@ def terminal_restored(stty_file):
 
 def main():
     probe = os.path.abspath(sys.argv[1])
+    kez = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     if not shutil.which("tmux"):
         print("SKIP: tmux is not installed")
         return 77
@@ -237,6 +241,25 @@ def main():
                 t.modes("job") + "\n" + t.screen("job"))
         t.keys("job", "C-q")
         c.check("the program ends after fg", wait_for(lambda: read(job_rc).strip() == "0"), read(job_rc))
+
+        if kez:
+            # The editor: Escape and ":q" Enter in one write are Escape, then
+            # the command that quits (exit 0), and the terminal is restored.
+            text = os.path.join(tmp, "a.txt")
+            with open(text, "w") as fh:
+                fh.write("hello\n")
+            ed_rc = os.path.join(tmp, "editor.rc")
+            ed_after = os.path.join(tmp, "editor.stty")
+            t.start("editor", "cd %s\n%s a.txt\necho $? > %s\nstty -a > %s\nsleep 60\n"
+                    % (tmp, kez, ed_rc, ed_after), env=["KEZ_HOST=tty", "HOME=" + tmp])
+            shown = wait_for(lambda: "hello" in t.screen("editor") and t.modes("editor") == "1 0 1 1 1")
+            t.keys("editor", "\x1b:q\r", literal=True)
+            quit_ok = wait_for(lambda: read(ed_rc).strip() and read(ed_after))
+            c.check("the editor quits after Escape and :q in one write", shown and read(ed_rc).strip() == "0",
+                    "exit %r\n%s" % (read(ed_rc), t.screen("editor")))
+            c.check("the terminal is restored after the editor quits",
+                    quit_ok and t.modes("editor") == RESTORED and terminal_restored(ed_after),
+                    t.modes("editor") + "\n" + read(ed_after))
 
         for sig, code in (("TERM", "1"), ("HUP", "1"), ("QUIT", "1"), ("USR1", "1"), ("ALRM", "1"),
                           ("SEGV", "139")):
