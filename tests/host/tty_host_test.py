@@ -226,11 +226,11 @@ def main():
         job_rc = os.path.join(tmp, "job.rc")
         t.start("job", "PS1='$ ' exec bash --norc --noprofile -i\n", env=["KEZ_HOST=tty"])
         wait_for(lambda: "$" in t.screen("job"))
-        t.keys("job", "(%s --log %s; echo $? > %s)" % (probe, job_log, job_rc), "Enter")
+        t.keys("job", "%s --log %s" % (probe, job_log), "Enter")
         started = wait_for(lambda: "READY" in read(job_log) and t.modes("job") == "1 0 1 1 1")
         job_pid = int(read(job_log).split("READY ")[1].split()[0]) if started else 0
         if job_pid:
-            # As Ctrl-Z in the shell would: the whole job stops.
+            # As Ctrl-Z in the shell would: the job (the probe alone) stops.
             os.killpg(os.getpgid(job_pid), signal.SIGTSTP)
         stopped = wait_for(lambda: t.modes("job") == RESTORED and "Stopped" in t.screen("job"))
         c.check("a stop gives the terminal to the shell", stopped, t.modes("job") + "\n" + t.screen("job"))
@@ -240,6 +240,9 @@ def main():
         c.check("after fg the window takes the terminal back", back and got[:2] == ["KD68", "C100"],
                 t.modes("job") + "\n" + t.screen("job"))
         t.keys("job", "C-q")
+        # The shell reads the line once the program has ended.
+        wait_for(lambda: t.modes("job") == RESTORED)
+        t.keys("job", "echo $? > %s" % job_rc, "Enter")
         c.check("the program ends after fg", wait_for(lambda: read(job_rc).strip() == "0"), read(job_rc))
 
         if kez:
