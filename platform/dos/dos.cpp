@@ -15,6 +15,8 @@
 // these services run when memory may be exhausted, and must not fail (or
 // throw) for want of it.  A name that does not fit fails like a bad name.
 
+#include "platform/host/host.h"
+
 namespace {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
@@ -310,4 +312,9 @@ void* dos_fopen(const char* name, const char* mode) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host)) return nullptr;
     return fopen(host, mode);
+}
+
+void dos_exit(int status) {
+    host_stop();
+    exit(status);
 }

@@ -22,6 +22,11 @@ int dos_host_path(const char* name, char* out, size_t len);
 // A host path in DOS form: an absolute path gets "C:" and backslashes.
 void dos_from_host(const char* host, char* out, size_t len);
 
+// Ends the program with `status`, as DOS's terminate does: under Windows the
+// task's display is given back first (the host's terminal restored, its
+// screen dump written).
+[[noreturn]] void dos_exit(int status);
+
 // The current drive ('C') and directory ("C:\dir"); changing them.
 int dos_get_drive();
 int dos_set_drive(int letter);

@@ -1,4 +1,9 @@
 // File handles of the DOS run time on the host's file descriptors.
+//
+// Opening a FIFO without a writer, or reading one, waits. A signal that ends
+// the session or interrupts (host_signal_pending) makes the waiting call
+// return EINTR, and the call fails instead of waiting on, so that the
+// message loop can take the signal.
 #include "platform/dos/dos_file.h"
 
 #include <fcntl.h>
@@ -12,6 +17,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "platform/host/host.h"
 
 namespace {
 
@@ -41,7 +47,9 @@ int dos_open(const char* name, int flags, int mode) {
     // The owner's permission bits decide, as the read-only attribute does on
     // DOS; the superuser's right to ignore them does not count.
     struct stat st;
+    bool fifo = false;
     if (stat(host, &st) == 0) {
+        fifo = S_ISFIFO(st.st_mode);
         int access = flags & 3;
         if (S_ISDIR(st.st_mode) || (access != DOS_O_RDONLY && !(st.st_mode & S_IWUSR)) ||
             (access != DOS_O_WRONLY && !(st.st_mode & S_IRUSR))) {
@@ -54,10 +62,17 @@ int dos_open(const char* name, int flags, int mode) {
     // replaced, and then write all of it to the disk when it is closed
     // (which a swap file, made empty and soon deleted, must not pay for).
     int fd;
-    do {
-        fd = open(host, host_flags(flags) & ~O_TRUNC, (mode_t)mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
+    for (;;) {
+        errno = 0;
+        // A FIFO waits for its other end: not when a signal is waiting.
+        fd = fifo && host_signal_pending() ? -1 : open(host, host_flags(flags) & ~O_TRUNC, (mode_t)mode);
+        if (fd >= 0) break;
+        if (errno != EINTR && errno != 0) return -1;
+        if (host_signal_pending()) {
+            errno = EINTR;
+            return -1;
+        }
+    }
     // A directory made under the same name meanwhile is not opened either.
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
@@ -80,7 +95,7 @@ int32_t dos_read(int handle, void* buf, uint32_t n) {
     while (done < n) {
         ssize_t r = read(handle, (char*)buf + done, n - done);
         if (r < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && !host_signal_pending()) continue;
             return done ? (int32_t)done : -1;
         }
         if (r == 0) break;
@@ -123,6 +138,15 @@ int dos_dup(int handle) {
     int fd = fcntl(handle, F_DUPFD_CLOEXEC, 0);
     if (fd >= 0 && fd < MAX_TRACKED_HANDLES) duplicated[fd] = true;
     return fd;
+}
+
+int dos_force_dup(int from, int to) {
+    int r;
+    do {
+        r = dup2(from, to);
+    } while (r < 0 && errno == EINTR);
+    if (r >= 0 && to < MAX_TRACKED_HANDLES) duplicated[to] = false;
+    return r < 0 ? -1 : 0;
 }
 
 int dos_remove(const char* name) {

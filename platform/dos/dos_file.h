@@ -40,6 +40,10 @@ int32_t dos_lseek(int handle, int32_t offset, int whence);
 int dos_close(int handle);
 // A second handle for the same open file, or -1.
 int dos_dup(int handle);
+// Makes handle `to` another handle of the file of `from` (closing what `to`
+// had), as DOS's forced duplicate does; the handle stays open for started
+// programs. 0 on success, -1 on failure.
+int dos_force_dup(int from, int to);
 
 // 0 on success, -1 on failure.
 int dos_remove(const char* name);

@@ -1,5 +1,6 @@
 // Host selection, the windows every host draws, the time, and the signals
-// that end the session, report ended child processes or end the process.
+// that end the session, interrupt, report ended child processes or end the
+// process.
 #include "platform/host/host.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 volatile int host_end_session_flag;
+volatile int host_interrupt_flag;
 volatile int host_child_flag;
 int host_signal_pipe[2] = {-1, -1};
 
@@ -21,6 +23,16 @@ static const HostBackend* current_host;
 static std::vector<HostWindow> host_windows;
 
 // ---- Signals ----
+//
+// Every signal whose default action would end the process is the end of
+// the Windows session, so that the swap files of modified buffers are kept
+// and the screen is left as an orderly exit leaves it; SIGINT from outside
+// is Ctrl-Break; SIGPIPE and SIGXFSZ are ignored, so that the write fails
+// and the editor reports it. The handlers only raise a flag and wake the
+// event source. They are installed without SA_RESTART: a blocking call (a
+// FIFO without a writer) returns EINTR and gives way (host_signal_pending).
+// Signals that mean a fault (and SIGTRAP, SIGSYS) restore the terminal and
+// the screen dump, then take their course.
 
 static void wake_event_source() {
     if (host_signal_pipe[1] >= 0) {
@@ -29,11 +41,16 @@ static void wake_event_source() {
     }
 }
 
-// Only set a flag and wake the event source; the message loop turns the
-// flag into the end of the session or the end of a started program.
 static void on_session_signal(int) {
     int saved = errno;
     host_end_session_flag = 1;
+    wake_event_source();
+    errno = saved;
+}
+
+static void on_interrupt_signal(int) {
+    int saved = errno;
+    host_interrupt_flag = 1;
     wake_event_source();
     errno = saved;
 }
@@ -45,7 +62,15 @@ static void on_child_signal(int) {
     errno = saved;
 }
 
-static const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals that end the session. SIGTERM and SIGHUP always; the others
+// unless the process was started with them ignored (as "nohup" and a shell
+// without job control do).
+static const int always_session_signals[] = {SIGTERM, SIGHUP};
+static const int session_signals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                      SIGXCPU, SIGIO, SIGSTKFLT, SIGPWR};
+static const int ignored_signals[] = {SIGPIPE, SIGXFSZ};
+
+static const int fatal_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 static struct sigaction old_fatal_actions[sizeof fatal_signals / sizeof fatal_signals[0]];
 
 // The host cleans up (screen dump, terminal), then the signal's previous
@@ -56,6 +81,11 @@ static void on_fatal_signal(int sig, siginfo_t* info, void*) {
     for (size_t i = 0; i < sizeof fatal_signals / sizeof fatal_signals[0]; ++i)
         if (fatal_signals[i] == sig) sigaction(sig, &old_fatal_actions[i], nullptr);
     if (!info || info->si_code <= 0 || sig == SIGABRT) raise(sig);
+}
+
+static bool inherited_ignored(int sig) {
+    struct sigaction old;
+    return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
 }
 
 void host_install_session_signals() {
@@ -71,10 +101,17 @@ void host_install_session_signals() {
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = 0;
     sa.sa_handler = on_session_signal;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    for (int sig : always_session_signals) sigaction(sig, &sa, nullptr);
+    for (int sig : session_signals)
+        if (!inherited_ignored(sig)) sigaction(sig, &sa, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        if (!inherited_ignored(sig)) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = on_interrupt_signal;
+    if (!inherited_ignored(SIGINT)) sigaction(SIGINT, &sa, nullptr);
+    sa.sa_handler = SIG_IGN;
+    for (int sig : ignored_signals) sigaction(sig, &sa, nullptr);
     sa.sa_handler = on_child_signal;
     sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigaction(SIGCHLD, &sa, nullptr);
@@ -85,8 +122,31 @@ void host_install_session_signals() {
         sigaction(fatal_signals[i], &sa, &old_fatal_actions[i]);
 }
 
+int host_signal_pending() { return host_end_session_flag || host_interrupt_flag; }
+
+// While a command runs on the terminal, Ctrl-C and Ctrl-\ typed there are
+// the command's: the editor ignores them until the command ends.
+static int command_interrupts_held;
+static struct sigaction held_int, held_quit;
+
+void host_hold_interrupts(int hold) {
+    if (hold) {
+        if (command_interrupts_held++ > 0) return;
+        struct sigaction ignore;
+        memset(&ignore, 0, sizeof ignore);
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &held_int);
+        sigaction(SIGQUIT, &ignore, &held_quit);
+    } else {
+        if (command_interrupts_held == 0 || --command_interrupts_held > 0) return;
+        sigaction(SIGINT, &held_int, nullptr);
+        sigaction(SIGQUIT, &held_quit, nullptr);
+    }
+}
+
 int host_signal_event(HostEvent* event) {
-    if (!host_end_session_flag && !host_child_flag) return 0;
+    if (!host_end_session_flag && !host_interrupt_flag && !host_child_flag) return 0;
     if (host_signal_pipe[0] >= 0) {
         char drain[64];
         while (read(host_signal_pipe[0], drain, sizeof drain) > 0) {
@@ -96,6 +156,9 @@ int host_signal_event(HostEvent* event) {
     if (host_end_session_flag) {
         host_end_session_flag = 0;
         event->kind = HOST_EVENT_END_SESSION;
+    } else if (host_interrupt_flag) {
+        host_interrupt_flag = 0;
+        event->kind = HOST_EVENT_INTERRUPT;
     } else {
         host_child_flag = 0;
         event->kind = HOST_EVENT_CHILD;
@@ -149,6 +212,10 @@ void host_select() {
         }
     }
     host_install_session_signals();
+}
+
+void host_stop() {
+    if (current_host) current_host->stop();
 }
 
 const HostBackend* host_current() { return current_host; }

@@ -6,8 +6,8 @@
 // reports events (keys with modifiers and virtual-key codes, pointer, resize,
 // expose, focus, close, end of session, dropped files), and gives the
 // clipboard, the bell and a message box. Nothing above platform/ includes
-// this header except the GUI start (host_select) and the keyboard hand-over
-// after reading standard input (host_keyboard_closed).
+// this header: the editor reaches the host through the Windows layer
+// (InitApp starts it) and the DOS layer (dos_exit stops it).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ enum HostEventKind {
     HOST_EVENT_END_OF_INPUT,  // the keyboard can give no more input (reported once)
     HOST_EVENT_CHILD,         // a child process ended (SIGCHLD)
     HOST_EVENT_RESTORE,       // the user brought the minimised `window` back
+    HOST_EVENT_INTERRUPT,     // an interrupt from outside (SIGINT): Ctrl-Break
 };
 
 // Modifier bits of key and pointer events.
@@ -175,6 +176,9 @@ struct HostBackend {
 // display and the terminals; a host that cannot start ends the process with
 // a one-line error and exit code 2. Does nothing when a host runs already.
 void host_select();
+// The program ends: the running host gives back what it took (the terminal,
+// the display) and writes what it leaves (the screen dump).
+void host_stop();
 const HostBackend* host_current();
 // The running host, started by host_select when none runs yet.
 const HostBackend* host_get();
@@ -196,16 +200,25 @@ int32_t host_window_top(int32_t id, int32_t* x, int32_t* y);
 // Shown, with every window above it shown.
 int host_window_showing(int32_t id);
 
-// Signals: SIGTERM and SIGHUP set the end-of-session flag, SIGCHLD the
-// child flag; both also write to the pipe (read end at index 0) so that a
-// waiting host wakes up. Only the flags are set in the handlers.
+// Signals: every signal that would end the process (SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGALRM, ...) sets the end-of-session flag, SIGINT the
+// interrupt flag, SIGCHLD the child flag; each also writes to the pipe (read
+// end at index 0) so that a waiting host wakes up. Only the flags are set in
+// the handlers. SIGPIPE and SIGXFSZ are ignored: the write fails instead.
 extern volatile int host_end_session_flag;
+extern volatile int host_interrupt_flag;
 extern volatile int host_child_flag;
 extern int host_signal_pipe[2];
 void host_install_session_signals();
-// An event for a raised flag (END_SESSION before CHILD), with the pipe
-// drained; 0 when no flag is raised.
+// An event for a raised flag (END_SESSION, then INTERRUPT, then CHILD), with
+// the pipe drained; 0 when no flag is raised.
 int host_signal_event(HostEvent* event);
+// A signal the message loop has not taken yet: a blocking call that was
+// interrupted (EINTR) gives up instead of waiting on.
+int host_signal_pending();
+// Non-zero while a command owns the terminal: the editor ignores SIGINT and
+// SIGQUIT, which are the command's. Calls nest.
+void host_hold_interrupts(int hold);
 
 extern const HostBackend host_headless;
 extern const HostBackend host_tty;

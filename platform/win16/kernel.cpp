@@ -21,9 +21,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/dos/dos.h"
 
 namespace {
 
@@ -355,4 +359,13 @@ UINT SetErrorMode(UINT mode) {
     UINT old = error_mode;
     error_mode = mode;
     return old;
+}
+
+int GetModuleFileName(HINSTANCE, LPSTR name, int size) {
+    char host[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+    if (n <= 0 || size <= 0) return 0;
+    host[n] = 0;
+    dos_from_host(host, name, (size_t)size);
+    return (int)strlen(name);
 }

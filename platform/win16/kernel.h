@@ -27,6 +27,9 @@ DWORD GlobalSize(HGLOBAL mem);
 // ---- Tasks and the program loader ----
 // The host's process id.
 HTASK GetCurrentTask();
+// The full name of the program file of a module (any instance: the
+// program itself), in DOS form; gives its length, 0 when it is not known.
+int GetModuleFileName(HINSTANCE instance, LPSTR name, int size);
 UINT SetErrorMode(UINT mode);
 
 // Starts a program: the first word of the command line names it (a DOS

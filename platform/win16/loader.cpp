@@ -123,6 +123,18 @@ int loader_error(int err) {
     }
 }
 
+// A command of the DOS shell uses the terminal while it runs; Ctrl-C and
+// Ctrl-\ typed there are the command's, not the editor's.
+void command_begins(const HostBackend* host) {
+    host_hold_interrupts(1);
+    host->command_begin();
+}
+
+void command_ends(const HostBackend* host) {
+    host->command_end();
+    host_hold_interrupts(0);
+}
+
 void reap(HINSTANCE t) {
     if (t->ended) return;
     int status;
@@ -133,7 +145,7 @@ void reap(HINSTANCE t) {
     else if (WIFEXITED(status)) t->status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) t->status = 128 + WTERMSIG(status);
     else t->status = -1;
-    if (t->uses_terminal) host_get()->command_end();
+    if (t->uses_terminal) command_ends(host_get());
 }
 
 bool known(HINSTANCE t) { return t && std::find(tasks.begin(), tasks.end(), t) != tasks.end(); }
@@ -189,13 +201,14 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return (HINSTANCE)(uintptr_t)0;
-    if (shell) host->command_begin();
+    if (shell) command_begins(host);
     pid_t pid = fork();
     if (pid == 0) {
-        // The program gets the default signal actions the editor changed,
-        // and no keyboard when the keyboard is standard input.
-        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD, SIGTSTP})
-            signal(sig, SIG_DFL);
+        // The program gets the default signal actions (the editor ignores
+        // SIGPIPE and SIGXFSZ and catches the others), and no keyboard when
+        // the keyboard is standard input.
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -214,7 +227,7 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        if (shell) host->command_end();
+        if (shell) command_ends(host);
         return (HINSTANCE)(uintptr_t)0;
     }
     int err = 0;
@@ -227,7 +240,7 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
         // exec failed: the program cannot be started.
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        if (shell) host->command_end();
+        if (shell) command_ends(host);
         return (HINSTANCE)(uintptr_t)loader_error(err);
     }
     HINSTANCE t = new W16Task{pid, 0, (int16_t)shell, -1};

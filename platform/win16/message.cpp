@@ -323,6 +323,13 @@ void handle_event(const HostEvent& ev) {
         case HOST_EVENT_RESTORE:
             if (HWND w = w16_by_host_id(ev.window)) ShowWindow(w, SW_RESTORE);
             break;
+        case HOST_EVENT_INTERRUPT:
+            // An interrupt from outside is Ctrl-Break typed.
+            sync_modifiers(HOST_MOD_CTRL);
+            key_event(true, VK_CANCEL, -1, 0, false);
+            key_event(false, VK_CANCEL, -1, 0, false);
+            sync_modifiers(0);
+            break;
         case HOST_EVENT_CHILD:
             // A started program ended: a waiting GetMessage returns.
             if (kernel_reap_tasks()) posted.push_back(make_msg(nullptr, WM_NULL, 0, 0));
@@ -364,6 +371,15 @@ bool timer_exists(HWND hwnd, UINT id) {
 }
 
 }  // namespace
+
+BOOL InitApp(HINSTANCE) {
+    host_select();
+    return 1;
+}
+
+BOOL user_app_initialized() { return host_current() != nullptr; }
+
+void user_keyboard_closed() { host_keyboard_closed(); }
 
 void w16_queue_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     queue_input(make_msg(hwnd, message, wparam, lparam), INPUT_FIXED);

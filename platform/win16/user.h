@@ -39,6 +39,20 @@ HWND GetDesktopWindow();
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 
+// ---- The application ----
+// Connects the program to the display, as the start-up code of every
+// Windows program does: the host (headless, terminal or X11) is chosen and
+// started; a host that cannot start ends the process with a one-line error
+// and exit code 2. Later calls do nothing. The program's end (dos_exit)
+// gives the host back.
+BOOL InitApp(HINSTANCE instance);
+// The layer's additions. InitApp has run: before it there is no message
+// queue, and a wait for input finds none.
+BOOL user_app_initialized();
+// Standard input was read as text: a host whose keyboard is standard input
+// has no more keys (it reports the end of input).
+void user_keyboard_closed();
+
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.
 // hwnd null takes messages of every window and those without a window;

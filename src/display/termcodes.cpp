@@ -732,13 +732,31 @@ int tc_match_codes(int max, char* buf, int buflen, int bufsize) {
 
 // --- The input buffer --------------------------------------------------------
 
-static char input_buf[256];
-static int16_t input_len;
+// 256 bytes, grown when one message brings more than fits (a mouse press
+// and release pair, dropped file names): a byte given is never dropped. The
+// buffer counts as full with more than 249 bytes, so that the message loop
+// leaves further messages waiting in its queue until the key reader has
+// taken some.
+constexpr int32_t INPUT_BASE_SIZE = 256;
+static char input_base[INPUT_BASE_SIZE];
+static char* input_buf = input_base;
+static int32_t input_size = INPUT_BASE_SIZE;
+static int32_t input_len;
 
 void tc_input_add(const char* bytes, int len) {
-    if (len <= 0 || input_len + len > (int)sizeof input_buf) return;
+    if (len <= 0) return;
+    if (input_len + len > input_size) {
+        int32_t size = input_size;
+        while (size < input_len + len) size *= 2;
+        char* bigger = (char*)mem_alloc_report(size);
+        if (!bigger) return;
+        memcpy(bigger, input_buf, (size_t)input_len);
+        if (input_buf != input_base) mem_free(input_buf);
+        input_buf = bigger;
+        input_size = size;
+    }
     memcpy(input_buf + input_len, bytes, (size_t)len);
-    input_len = (int16_t)(input_len + len);
+    input_len += len;
 }
 
 int tc_input_full() { return input_len > 249; }
@@ -750,8 +768,14 @@ int tc_input_take(char* buf, int max) {
     if (n <= 0) return 0;
     memcpy(buf, input_buf, (size_t)n);
     memmove(input_buf, input_buf + n, (size_t)(input_len - n));
-    input_len = (int16_t)(input_len - n);
+    input_len -= n;
+    if (input_len == 0) tc_input_discard();
     return n;
 }
 
-void tc_input_discard() { input_len = 0; }
+void tc_input_discard() {
+    input_len = 0;
+    if (input_buf != input_base) mem_free(input_buf);
+    input_buf = input_base;
+    input_size = INPUT_BASE_SIZE;
+}

@@ -77,10 +77,12 @@ void tc_show_code(int index);
 
 // --- Typed input ---------------------------------------------------------
 
-// The input buffer the GUI fills with typed bytes (256 bytes). Bytes that do
-// not fit are not added at all.
+// The input buffer the GUI fills with typed bytes (256 bytes, grown when
+// more bytes come at once: none is dropped, unless memory runs out, which
+// gives "Out of memory!").
 void tc_input_add(const char* bytes, int len);
-// More than 249 bytes are waiting.
+// More than 249 bytes are waiting: the message loop leaves further messages
+// in its queue.
 int tc_input_full();
 int tc_input_available();
 // Takes up to max bytes; returns the count.

@@ -14,7 +14,6 @@
 #include "gui/w16_backend.h"
 #include "options/option.h"
 #include "options/option_vars.h"
-#include "platform/host/host.h"
 #include "platform/win16/user.h"
 #include "startup/exit.h"
 #include "startup/globals.h"
@@ -150,8 +149,7 @@ void gx_stop() {
         gx_exit();
     }
     set_running(FALSE);
-    const HostBackend* host = host_current();
-    if (host) host->stop();
+    // The end of the program (dos_exit) gives the display back.
 }
 
 // ---- The input buffer ----
@@ -166,13 +164,13 @@ int gx_read_input(char* buf, int max) { return tc_input_take(buf, max); }
 
 // Standard input was read as text. Only a host whose keyboard is standard
 // input (headless) loses its keyboard; it then reports the end of input.
-void gx_keyboard_closed() { host_keyboard_closed(); }
+void gx_keyboard_closed() { user_keyboard_closed(); }
 
 // Before the window exists: typed characters and the end of the session
 // arrive as messages without a window.
 static int wait_without_window(long wait_ms) {
     if (gx_input_available()) return OK;
-    if (!host_current()) {
+    if (!user_app_initialized()) {
         if (wait_ms < 0) gui_input_failed = TRUE;
         return FAIL;
     }

@@ -1,8 +1,6 @@
 // Operating-system services on the DOS layer.
 #include "gui/os_services.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -177,12 +175,7 @@ const char* os_getenv(const char* name) {
 }
 
 int os_program_path(char* buf, int len) {
-    char host[DOS_PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (n <= 0) return FAIL;
-    host[n] = 0;
-    dos_from_host(host, buf, (size_t)len);
-    return OK;
+    return GetModuleFileName(nullptr, buf, len) > 0 ? OK : FAIL;
 }
 
 // Error text written before the screen exists, grown by 80 bytes at a time.
@@ -241,5 +234,5 @@ void os_exit(int status) {
     gx_stop();
     tc_flush();
     fflush(stdout);
-    exit(status);
+    dos_exit(status);
 }

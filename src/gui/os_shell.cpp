@@ -1,6 +1,5 @@
 // Running external commands through the Windows program loader, and the
 // case tables of the Windows character set.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -56,9 +55,8 @@ int os_system(const char* cmd, int options) {
 int os_run_command(const char* cmd, int options) {
     tc_flush();
     // An interrupt typed while the command runs is the command's, not the
-    // editor's. The signals of a crash keep their course.
-    void (*old_int)(int) = signal(SIGINT, SIG_IGN);
-    void (*old_quit)(int) = signal(SIGQUIT, SIG_IGN);
+    // editor's: the program loader keeps it from the editor while a command
+    // of the DOS shell runs.
     if (options & OS_SHELL_COOKED) tc_set_mode(TC_MODE_COOKED);
 
     int result;
@@ -86,8 +84,6 @@ int os_run_command(const char* cmd, int options) {
         mp_puts(text);
         mp_putc('\n');
     }
-    signal(SIGINT, old_int);
-    signal(SIGQUIT, old_quit);
     return result;
 }
 

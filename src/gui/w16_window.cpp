@@ -9,7 +9,6 @@
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "gui/w16_private.h"
-#include "platform/host/host.h"
 #include "startup/exit.h"
 
 W16State w16;
@@ -40,7 +39,7 @@ static int register_class(const char* name, UINT style, WNDPROC proc, HBRUSH bru
 }
 
 int w16_init() {
-    host_select();
+    InitApp(w16.instance);
     w16.held_button = -1;
     w16.last_press_time = 0;
     w16.dc_bg_known = FALSE;

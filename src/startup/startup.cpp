@@ -1,8 +1,6 @@
 // The startup sequence: from the command line to the main loop.
 #include "startup/startup.h"
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +23,7 @@
 #include "modes/normal.h"
 #include "modes/registers.h"
 #include "options/option.h"
+#include "platform/dos/dos_file.h"
 #include "startup/env.h"
 #include "startup/exit.h"
 #include "startup/globals.h"
@@ -150,8 +149,7 @@ void main_startup(int argc, char** argv) {
     if (text_on_stdin) {
         buffer_open(TRUE);
         // Standard input is used up: the error handle takes its place.
-        close(0);
-        dup(2);
+        dos_force_dup(2, 0);
     }
 
     tc_set_mode(TC_MODE_RAW);

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The terminal host in a real terminal: the probe program runs in tmux.
 
-Usage: tty_host_test.py HOST_PROBE
+Usage: tty_host_test.py HOST_PROBE [KEZ]
+
+With KEZ the editor itself is run too: Escape typed with ":q" in one write
+quits it, and the terminal is restored.
 
 Each check types through tmux (send-keys), then reads the probe's log of
 the messages it received, the pane's text (capture-pane) or the pane's
@@ -10,6 +13,7 @@ tmux is not installed.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -79,6 +83,7 @@ def terminal_restored(stty_file):
 
 def main():
     probe = os.path.abspath(sys.argv[1])
+    kez = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
     if not shutil.which("tmux"):
         print("SKIP: tmux is not installed")
         return 77
@@ -119,7 +124,6 @@ def main():
             (["S-F5"], ["S-KD16", "S-KD116"]),
             (["C-F12"], ["C-KD17", "C-KD123"]),
             (["F10"], ["SKD121"]),
-            (["M-x"], ["A-SKD18", "A-SKD88", "SC120"]),
             (["BSpace"], ["KD8", "C8"]),
             (["BTab"], ["S-KD16", "S-KD9", "C9"]),
             (["KP5"], ["KD101", "C53"]),
@@ -132,6 +136,24 @@ def main():
         # Escape alone: after the wait for the rest of a sequence.
         got = typed(t, "main", log, ["Escape"], ["KD27", "C27"])
         c.check("key Escape", got[:2] == ["KD27", "C27"], repr(got))
+
+        # Escape and the next key in one write arrive as themselves, never
+        # as Alt with the key; so does Escape before "[" "[", which is no
+        # complete sequence.
+        esc = ["KD27", "C27"]
+        for keys, expect in (("\x1bj", esc + ["KD74", "C106"]),
+                             ("\x1b:", esc + ["S-KD16", "S-KD186", "C58"]),
+                             ("\x1bO", esc + ["S-KD16", "S-KD79", "C79"]),
+                             ("\x1b[[", esc + ["KD219", "C91", "KD219", "C91"])):
+            got = typed(t, "main", log, [keys], expect, literal=True)
+            c.check("Escape and a key in one write: %r" % keys, got[:len(expect)] == expect,
+                    "got %r, expected %r" % (got, expect))
+        # Alt with a letter comes in the unambiguous forms the host asks the
+        # terminal for: "CSI u" and xterm's modifyOtherKeys.
+        for form in ("\x1b[120;3u", "\x1b[27;3;120~"):
+            expect = ["A-SKD18", "A-SKD88", "SC120"]
+            got = typed(t, "main", log, [form], expect, literal=True)
+            c.check("Alt+x as %r" % form, got[:len(expect)] == expect, "got %r, expected %r" % (got, expect))
 
         got = typed(t, "main", log, ["\x1b[<0;5;3M\x1b[<32;7;3M\x1b[<0;7;3m"], ["LD 4,2", "MOVE 6,2", "LU 6,2"],
                     literal=True)
@@ -166,6 +188,25 @@ def main():
         back = wait_for(lambda: t.modes("main") == "1 0 1 1 1" and "size 99x35" in t.screen("main"))
         c.check("the window comes back after the shell command", back, t.modes("main"))
 
+        # SIGINT from outside is Ctrl-Break; the program goes on.
+        pid = int(read(log).split("READY ")[1].split()[0])
+        since = len(log_lines(log))
+        os.kill(pid, signal.SIGINT)
+        interrupted = wait_for(lambda: "C-KD3" in new_lines(log, since))
+        got = typed(t, "main", log, ["b"], ["KD66", "C98"])
+        c.check("SIGINT is Ctrl-Break and the program goes on", interrupted and got[:2] == ["KD66", "C98"],
+                repr(new_lines(log, since)))
+
+        # A stop from outside that cannot stop the process (its process
+        # group has no shell to come back to) gives the terminal back at
+        # once, and the window takes it again.
+        since = len(log_lines(log))
+        os.kill(pid, signal.SIGTSTP)
+        back = wait_for(lambda: t.modes("main") == "1 0 1 1 1" and "size 99x35" in t.screen("main"))
+        got = typed(t, "main", log, ["c"], ["KD67", "C99"])
+        c.check("after a stop that cannot stop, the window takes the terminal back",
+                back and got[:2] == ["KD67", "C99"], t.modes("main") + "\n" + t.screen("main"))
+
         t.keys("main", "C-q")
         ended = wait_for(lambda: read(rc).strip() == "0" and read(after))
         c.check("the program ends", ended, read(rc))
@@ -179,7 +220,52 @@ def main():
         c.check("the nearest of 256 colours without COLORTERM", shown and "48;5;250" in coloured, coloured[:300])
         t.keys("plain", "C-q")
 
-        for sig, code in (("TERM", "1"), ("HUP", "1"), ("SEGV", "139"), ("INT", "130")):
+        # Stopped from a shell with job control and brought back with "fg":
+        # the terminal is the shell's while stopped, the window's again after.
+        job_log = os.path.join(tmp, "job.log")
+        job_rc = os.path.join(tmp, "job.rc")
+        t.start("job", "PS1='$ ' exec bash --norc --noprofile -i\n", env=["KEZ_HOST=tty"])
+        wait_for(lambda: "$" in t.screen("job"))
+        t.keys("job", "%s --log %s" % (probe, job_log), "Enter")
+        started = wait_for(lambda: "READY" in read(job_log) and t.modes("job") == "1 0 1 1 1")
+        job_pid = int(read(job_log).split("READY ")[1].split()[0]) if started else 0
+        if job_pid:
+            # As Ctrl-Z in the shell would: the job (the probe alone) stops.
+            os.killpg(os.getpgid(job_pid), signal.SIGTSTP)
+        stopped = wait_for(lambda: t.modes("job") == RESTORED and "Stopped" in t.screen("job"))
+        c.check("a stop gives the terminal to the shell", stopped, t.modes("job") + "\n" + t.screen("job"))
+        t.keys("job", "fg", "Enter")
+        back = wait_for(lambda: t.modes("job") == "1 0 1 1 1" and "size" in t.screen("job"))
+        got = typed(t, "job", job_log, ["d"], ["KD68", "C100"])
+        c.check("after fg the window takes the terminal back", back and got[:2] == ["KD68", "C100"],
+                t.modes("job") + "\n" + t.screen("job"))
+        t.keys("job", "C-q")
+        # The shell reads the line once the program has ended.
+        wait_for(lambda: t.modes("job") == RESTORED)
+        t.keys("job", "echo $? > %s" % job_rc, "Enter")
+        c.check("the program ends after fg", wait_for(lambda: read(job_rc).strip() == "0"), read(job_rc))
+
+        if kez:
+            # The editor: Escape and ":q" Enter in one write are Escape, then
+            # the command that quits (exit 0), and the terminal is restored.
+            text = os.path.join(tmp, "a.txt")
+            with open(text, "w") as fh:
+                fh.write("hello\n")
+            ed_rc = os.path.join(tmp, "editor.rc")
+            ed_after = os.path.join(tmp, "editor.stty")
+            t.start("editor", "cd %s\n%s a.txt\necho $? > %s\nstty -a > %s\nsleep 60\n"
+                    % (tmp, kez, ed_rc, ed_after), env=["KEZ_HOST=tty", "HOME=" + tmp])
+            shown = wait_for(lambda: "hello" in t.screen("editor") and t.modes("editor") == "1 0 1 1 1")
+            t.keys("editor", "\x1b:q\r", literal=True)
+            quit_ok = wait_for(lambda: read(ed_rc).strip() and read(ed_after))
+            c.check("the editor quits after Escape and :q in one write", shown and read(ed_rc).strip() == "0",
+                    "exit %r\n%s" % (read(ed_rc), t.screen("editor")))
+            c.check("the terminal is restored after the editor quits",
+                    quit_ok and t.modes("editor") == RESTORED and terminal_restored(ed_after),
+                    t.modes("editor") + "\n" + read(ed_after))
+
+        for sig, code in (("TERM", "1"), ("HUP", "1"), ("QUIT", "1"), ("USR1", "1"), ("ALRM", "1"),
+                          ("SEGV", "139")):
             name = "sig" + sig.lower()
             slog = os.path.join(tmp, name + ".log")
             srest = os.path.join(tmp, name + ".stty")
@@ -195,7 +281,7 @@ def main():
             c.check("SIG%s ends the program (exit %s)" % (sig, code),
                     done and (read(src).strip() == code or (sig == "SEGV" and read(src).strip() == "1")),
                     "exit " + read(src) + "\n" + read(slog))
-            if sig in ("TERM", "HUP"):
+            if code == "1":
                 c.check("SIG%s is the end of the session" % sig, "ENDSESSION" in read(slog), read(slog))
             c.check("the terminal is restored after SIG%s" % sig,
                     t.modes(name) == RESTORED and terminal_restored(srest), t.modes(name) + "\n" + read(srest))

@@ -84,10 +84,11 @@ TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
         {"\x1bOp", key(VK_NUMPAD0, 0, '0')},
         {"\x1bOk", key(VK_ADD, 0, '+')},
         {"\x1bOM", key(VK_RETURN, 0, '\r')},
-        {"\x1bx", key('X', A, 'x')},
-        {"\x1b\x7f", key(VK_BACK, A, '\b')},
         {"\x1b[27;5;105~", key('I', C, 'i')},
+        {"\x1b[27;3;106~", key('J', A, 'j')},
         {"\x1b[97;4u", key('A', S | A, 'A')},
+        {"\x1b[106;3u", key('J', A, 'j')},
+        {"\x1b[27u", key(VK_ESCAPE, 0, 0x1B)},
         {"\xc3\xa9", "char 233"},
         {"\xe2\x82\xac", "char 128"},
         {"\xe4\xb8\x80", "-"},  // not in the Windows set
@@ -97,7 +98,6 @@ TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
         {"\x1b[<64;10;4M", "-"},  // the wheel
         {"\x1b[I", "focus 1"},
         {"\x1b[O", "focus 0"},
-        {"\x1b[200~", "-"},
     };
     for (const Case& c : cases) {
         int used;
@@ -106,30 +106,66 @@ TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
     }
 }
 
-TEST(TtyInput, UnfinishedSequencesWaitUnlessTheWaitIsOver) {
+// Every event in the bytes, decoded one after the other with the wait for
+// the rest of a sequence over.
+std::string all_events(const std::string& bytes) {
+    std::string out;
+    for (size_t at = 0; at < bytes.size();) {
+        int used;
+        std::string one = decode(bytes.substr(at), 1, &used);
+        if (used <= 0) return out + "| stuck";
+        out += (out.empty() ? "" : " | ") + one;
+        at += (size_t)used;
+    }
+    return out;
+}
+
+TEST(TtyInput, UnfinishedSequencesWaitAndAreThenTheKeysTyped) {
+    std::string esc = key(VK_ESCAPE, 0, 0x1B);
     struct Case {
         std::string bytes;
-        std::string waiting;   // before the time is up
-        std::string timed_out; // after it
-        int used;              // bytes taken after it
+        std::string keys;  // after the wait
     } cases[] = {
-        {"\x1b", "more", key(VK_ESCAPE, 0, 0x1B), 1},
-        {"\x1b[", "more", key(VK_OEM_4, A, '['), 2},
-        {"\x1b[1;5", "more", key(VK_OEM_4, A, '['), 2},
-        {"\x1bO", "more", key('O', A | S, 'O'), 2},
-        {"\xc3", "more", "char 195", 1},
-        {"\x1b\xc3", "more", "char 195", 2},
+        {"\x1b", esc},
+        {"\x1b[", esc + " | " + key(VK_OEM_4, 0, '[')},
+        {"\x1b[1;5", esc + " | " + key(VK_OEM_4, 0, '[') + " | " + key('1', 0, '1') + " | " +
+                         key(VK_OEM_1, 0, ';') + " | " + key('5', 0, '5')},
+        {"\x1bO", esc + " | " + key('O', S, 'O')},
+        {"\x1b[[", esc + " | " + key(VK_OEM_4, 0, '[') + " | " + key(VK_OEM_4, 0, '[')},
+        {"\xc3", "char 195"},
     };
     for (const Case& c : cases) {
         int used;
-        EXPECT_EQ(decode(c.bytes, 0, &used), c.waiting) << printable(c.bytes);
-        EXPECT_EQ(decode(c.bytes, 1, &used), c.timed_out) << printable(c.bytes);
-        EXPECT_EQ(used, c.used) << printable(c.bytes);
+        EXPECT_EQ(decode(c.bytes, 0, &used), "more") << printable(c.bytes);
+        EXPECT_EQ(all_events(c.bytes), c.keys) << printable(c.bytes);
     }
-    // Escape typed before a key that is not part of a sequence.
-    int used;
-    EXPECT_EQ(decode("\x1b\x1b[A", 0, &used), key(VK_ESCAPE, 0, 0x1B));
-    EXPECT_EQ(used, 1);
+}
+
+// ESC before anything but a complete sequence known here is the Escape key
+// at once, and the bytes after it are the keys typed after it: "Esc j"
+// typed fast is never Alt+j.
+TEST(TtyInput, EscapeBeforeAKeyIsTheEscapeKey) {
+    std::string esc = key(VK_ESCAPE, 0, 0x1B);
+    struct Case {
+        std::string bytes;
+        std::string keys;
+    } cases[] = {
+        {"\x1bj", esc + " | " + key('J', 0, 'j')},
+        {"\x1b:", esc + " | " + key(VK_OEM_1, S, ':')},
+        {"\x1b\x7f", esc + " | " + key(VK_BACK, 0, '\b')},
+        {"\x1b\x1b[A", esc + " | " + key(VK_UP, 0)},
+        {"\x1b\xc3\xa9", esc + " | char 233"},
+        {"\x1b[x", esc + " | " + key(VK_OEM_4, 0, '[') + " | " + key('X', 0, 'x')},  // no such sequence
+        {"\x1bOz", esc + " | " + key('O', S, 'O') + " | " + key('Z', 0, 'z')},
+        {"\x1b[200~", esc + " | " + key(VK_OEM_4, 0, '[') + " | " + key('2', 0, '2') + " | " + key('0', 0, '0') +
+                          " | " + key('0', 0, '0') + " | " + key(VK_OEM_3, S, '~')},
+    };
+    for (const Case& c : cases) {
+        int used;
+        EXPECT_EQ(decode(c.bytes, 0, &used), esc) << printable(c.bytes);
+        EXPECT_EQ(used, 1) << printable(c.bytes);
+        EXPECT_EQ(all_events(c.bytes), c.keys) << printable(c.bytes);
+    }
 }
 
 TEST(TtyColours, NearestOfThe256) {

@@ -159,6 +159,20 @@ TEST_F(OsServices, FilesOpenAsOnDos) {
     EXPECT_FALSE(dos_stat("gone", &by_name));
 }
 
+// The program's own file, as the Windows layer reports it: the running
+// binary, in DOS form.
+TEST(OsProgramPath, IsTheRunningProgramInDosForm) {
+    char path[DOS_PATH_MAX];
+    ASSERT_EQ(os_program_path(path, sizeof path), OK);
+    EXPECT_EQ(std::string(path, 3), "C:\\");
+    char host[DOS_PATH_MAX];
+    ASSERT_TRUE(dos_host_path(path, host, sizeof host));
+    char real[4096];
+    ssize_t n = readlink("/proc/self/exe", real, sizeof real - 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(host), std::string(real, (size_t)n));
+}
+
 TEST(OsEnvironment, NamesUpperCasedAndKezFallsBackToHome) {
     setenv("HOME", "/home/me", 1);
     unsetenv("KEZ");

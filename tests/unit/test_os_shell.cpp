@@ -1,10 +1,14 @@
 // Running external commands and the case tables.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "gui/os_services.h"
 #include "messages_of.h"
+#include "read_file.h"
 #include "options/option_vars.h"
 #include "temp_dir.h"
 
@@ -43,8 +47,29 @@ TEST_F(Shell, CommandsRunThroughTheShellAndReportFailure) {
     EXPECT_EQ(os_run_command("true", 0), 0);
 }
 
+// "start" returns while the program still runs: here a copy that waits for
+// the writer of a FIFO only the test opens. Finding the program still
+// waiting after the call returned shows that the call did not wait; the
+// test then lets it finish.
 TEST_F(Shell, StartDoesNotWait) {
-    EXPECT_EQ(os_run_command("start sleep 5", 0), 0);
+    ASSERT_EQ(mkfifo("f", 0600), 0);
+    EXPECT_EQ(os_run_command("start cp f out.txt", 0), 0);
+    int writer = -1;
+    for (int i = 0; i < 1000 && writer < 0; ++i) {
+        // Fails (ENXIO) until the program has the FIFO open for reading.
+        writer = open("f", O_WRONLY | O_NONBLOCK);
+        if (writer < 0) usleep(10000);
+    }
+    ASSERT_GE(writer, 0) << "the started program is not waiting";
+    ASSERT_EQ(write(writer, "done", 4), 4);
+    close(writer);
+    std::string copied;
+    for (int i = 0; i < 1000 && copied != "done"; ++i) {
+        copied = read_file("out.txt");
+        if (copied != "done") usleep(10000);
+    }
+    EXPECT_EQ(copied, "done");
+
     EXPECT_EQ(os_run_command("start /no/such/program", OS_SHELL_SILENT), -1);
 }
 

@@ -260,16 +260,24 @@ TEST_F(TermCodesTest, GuiKeysAndMouseEventsAreDecoded) {
     EXPECT_EQ(match("\x9b\xfbX\x20!", 5), -1);
 }
 
-TEST_F(TermCodesTest, InputThatDoesNotFitIsNotAdded) {
-    std::string chunk(200, 'a');
-    tc_input_add(chunk.data(), 200);
-    EXPECT_FALSE(tc_input_full());
-    tc_input_add(chunk.data(), 57);   // 257 would not fit
-    tc_input_add(chunk.data(), 50);
+// No byte given to the input buffer is lost: a full buffer grows for a
+// mouse press and release pair, and for dropped file names longer than the
+// whole buffer; the bytes come out in order.
+TEST_F(TermCodesTest, InputIsNeverDroppedWhenTheBufferIsFull) {
+    std::string typed(250, 'a');
+    std::string click = "\x9b\xfbX !!\x9b\xfbX\x03!!";
+    std::string names;
+    for (int i = 0; names.size() < 3000; ++i) names += "dir/file" + std::to_string(i) + ".txt ";
+    tc_input_add(typed.data(), (int)typed.size());
     EXPECT_TRUE(tc_input_full());
-    char out[300];
-    EXPECT_EQ(tc_input_take(out, sizeof out), 250);
+    tc_input_add(click.data(), (int)click.size());
+    tc_input_add(names.data(), (int)names.size());
+    std::string got;
+    char out[100];
+    for (int n; (n = tc_input_take(out, sizeof out)) > 0;) got.append(out, (size_t)n);
+    EXPECT_EQ(got, typed + click + names);
     EXPECT_FALSE(tc_input_available());
+    EXPECT_FALSE(tc_input_full());
 }
 
 TEST_F(TermCodesTest, OutputIsHandedOnWhenTheBufferFills) {

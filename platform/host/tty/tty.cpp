@@ -49,11 +49,16 @@ constexpr size_t MAX_OSC52_BYTES = 100000;
 // Raw mode and the alternate screen, with the pointer (press, drag and
 // motion in SGR form), focus reports, the keypad in application mode, no
 // wrapping at the right edge and no text cursor (the window draws its own).
+// Modified keys are asked for in their unambiguous forms, xterm's
+// modifyOtherKeys (level 2) and "CSI u" (disambiguate), so that Alt with
+// a key never comes as ESC before the key; leaving the screen switches both
+// off.
 constexpr char ENTER_SCREEN[] =
     "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b="
-    "\x1b[0m\x1b[2J";
+    "\x1b[>4;2m\x1b[>1u\x1b[0m\x1b[2J";
 constexpr char LEAVE_SCREEN[] =
-    "\x1b[0m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[0m\x1b[<u\x1b[>4m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[?25h\x1b[?7h"
+    "\x1b[?1049l";
 
 struct Cell {
     uint32_t fg, bg;
@@ -76,7 +81,8 @@ struct termios saved_mode;
 bool have_saved_mode;
 volatile sig_atomic_t screen_entered;
 bool started;
-bool reenter_wanted;     // the screen was left for a message: back at the next drawing
+// The screen was left for a message or a stop: back at the next drawing.
+volatile sig_atomic_t reenter_wanted;
 int32_t rows = 24, cols = 80;
 bool truecolor;
 
@@ -92,7 +98,6 @@ std::string input;
 uint32_t input_since;
 bool input_ended;
 int command_depth;
-struct sigaction command_saved_int, command_saved_quit;
 
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t winch_flag, cont_flag;
@@ -183,11 +188,13 @@ void on_winch(int) {
 }
 
 // Stopped from outside: the terminal is given back while the process
-// stands still, and taken again when it goes on.
+// stands still, and taken again when it goes on, also when the stop did
+// not happen (a process group that cannot be stopped goes on at once).
 void on_tstp(int) {
     int saved = errno;
     bool was = screen_entered;
     leave_screen_now();
+    if (was) reenter_wanted = 1;
     signal(SIGTSTP, SIG_DFL);
     sigset_t tstp;
     sigemptyset(&tstp);
@@ -215,21 +222,6 @@ void on_cont(int) {
     errno = saved;
 }
 
-// Signals whose default action ends the process: the terminal is restored
-// first.
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS, SIGPIPE};
-
-void on_ending_signal(int sig) {
-    leave_screen_now();
-    signal(sig, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);
-}
-
 void install_signals() {
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
@@ -244,12 +236,6 @@ void install_signals() {
     if (old.sa_handler == SIG_DFL) {
         sa.sa_handler = on_tstp;
         sigaction(SIGTSTP, &sa, nullptr);
-    }
-    sa.sa_handler = on_ending_signal;
-    sa.sa_flags = 0;
-    for (int sig : ENDING_SIGNALS) {
-        sigaction(sig, nullptr, &old);
-        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) sigaction(sig, &sa, nullptr);
     }
 }
 
@@ -456,10 +442,15 @@ void take_flags() {
     }
     if (cont_flag) {
         cont_flag = 0;
-        // The shell may have changed the terminal while the process stood.
-        if (screen_entered && command_depth == 0) {
-            screen_entered = 0;
-            enter_screen();
+        // The shell may have changed the terminal while the process stood;
+        // a screen left by the stop handler is taken back.
+        if (command_depth == 0) {
+            if (screen_entered) {
+                screen_entered = 0;
+                enter_screen();
+            } else if (reenter_wanted) {
+                enter_screen();
+            }
         }
         winch_flag = 1;
     }
@@ -811,26 +802,18 @@ int tty_message_box(const char* text, const char* caption, uint32_t type) {
     return 1;  // IDOK
 }
 
-// A shell command has the terminal as the user left it: normal screen,
-// cooked mode, and Ctrl-C and Ctrl-\ for the command only.
+// A shell command has the terminal as the user left it: normal screen and
+// cooked mode (the loader leaves Ctrl-C and Ctrl-\ to the command).
 void tty_command_begin() {
     if (command_depth++ > 0) return;
     render();
     bool was = screen_entered || reenter_wanted;
     leave_screen_now();
     reenter_wanted = was;
-    struct sigaction ignore;
-    memset(&ignore, 0, sizeof ignore);
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &command_saved_int);
-    sigaction(SIGQUIT, &ignore, &command_saved_quit);
 }
 
 void tty_command_end() {
     if (command_depth == 0 || --command_depth > 0) return;
-    sigaction(SIGINT, &command_saved_int, nullptr);
-    sigaction(SIGQUIT, &command_saved_quit, nullptr);
     if (reenter_wanted) enter_screen();
     // The command may have read what was typed ahead; what is left stays.
     winch_flag = 1;

@@ -8,7 +8,17 @@
 // sequences of xterm and its relatives (CSI and SS3, with the modifier
 // parameter), the Linux console's function keys, the keypad in application
 // mode, xterm's and fixterms' forms of modified keys, SGR mouse reports and
-// focus reports are understood; ESC before a key is Alt.
+// focus reports are understood.
+//
+// Escape is the most typed key of a modal editor: a lone ESC is always the
+// Escape key, however fast the next byte follows ("Esc j" is never Alt+j).
+// ESC starts a sequence only when "[" or "O" follows and the bytes form a
+// complete sequence known here; an unfinished one waits a short time
+// (the caller's `timed_out`), and then, like an unknown one, is given back
+// as the keys that were typed: Escape first, the rest after it. Alt with a
+// character comes only from the unambiguous forms (xterm's modifyOtherKeys,
+// "CSI 27 ; mods ; code ~", and "CSI code ; mods u"), which the host asks
+// the terminal for.
 #include <cstdlib>
 #include <cstring>
 
@@ -220,57 +230,83 @@ bool mouse_report(const int* params, int n, char final, HostEvent* ev) {
     return true;
 }
 
+// What a complete sequence is to the window.
+enum SequenceMeaning {
+    SEQ_UNKNOWN = -1,  // not a sequence known here: the bytes are typed keys
+    SEQ_NOTHING = 0,   // known, and nothing for the window (the wheel)
+    SEQ_EVENT = 1,     // `ev` holds the event
+};
+
+// A key given by its character code and modifiers (the unambiguous forms).
+SequenceMeaning code_key(int code, int16_t mods, HostEvent* ev) {
+    if (code < 0x80) {
+        ascii_key(code, mods, ev);
+        // The code is the unshifted key; Shift comes in the modifiers.
+        if (code >= 'a' && code <= 'z' && (mods & HOST_MOD_SHIFT) && !(mods & HOST_MOD_CTRL))
+            ev->ch = (int16_t)(code - 32);
+        return SEQ_EVENT;
+    }
+    return typed_char((uint32_t)code, ev) ? SEQ_EVENT : SEQ_NOTHING;
+}
+
 // A complete CSI sequence: `body` holds the parameter and intermediate
-// bytes, `final` ends it. false when it is nothing for the window.
-bool csi_event(const char* body, int len, char final, HostEvent* ev) {
+// bytes, `final` ends it.
+SequenceMeaning csi_event(const char* body, int len, char final, HostEvent* ev) {
     char marker = len > 0 && strchr("<=>?", body[0]) ? body[0] : 0;
     int params[8];
     int n = parse_params(body + (marker ? 1 : 0), len - (marker ? 1 : 0), params, 8);
-    if (marker == '<') return (final == 'M' || final == 'm') && mouse_report(params, n, final, ev);
-    if (marker) return false;
+    if (marker == '<') {
+        if (final != 'M' && final != 'm') return SEQ_UNKNOWN;
+        return mouse_report(params, n, final, ev) ? SEQ_EVENT : SEQ_NOTHING;
+    }
+    if (marker) return SEQ_UNKNOWN;
     if (final == 'I' || final == 'O') {
-        if (len) return false;
+        if (len) return SEQ_UNKNOWN;
         memset(ev, 0, sizeof *ev);
         ev->kind = HOST_EVENT_FOCUS;
         ev->focus = final == 'I';
-        return true;
+        return SEQ_EVENT;
     }
-    if (final == 'Z') {
+    if (final == 'Z' && len == 0) {
         key_press(ev, VK_TAB, HOST_MOD_SHIFT, '\t');
-        return true;
+        return SEQ_EVENT;
     }
     if (final == '~') {
-        if (params[0] == 27 && n >= 3) {  // xterm's modified other keys
-            ascii_key(params[2] & 0x7F, modifiers(params[1]), ev);
-            return params[2] < 0x80;
-        }
+        // xterm's modified other keys: "CSI 27 ; modifiers ; code ~".
+        if (params[0] == 27 && n >= 3) return code_key(params[2], modifiers(params[1]), ev);
         int vk = tilde_key(params[0]);
-        if (!vk) return false;
+        if (!vk) return SEQ_UNKNOWN;
         key_press(ev, vk, n > 1 ? modifiers(params[1]) : 0, -1);
-        return true;
+        return SEQ_EVENT;
     }
-    if (final == 'u') {  // fixterms: "CSI code ; modifiers u"
-        int code = params[0];
-        int16_t mods = n > 1 ? modifiers(params[1]) : 0;
-        if (code < 0x80) {
-            ascii_key(code, mods, ev);
-            // The code is the unshifted key; Shift comes in the modifiers.
-            if (code >= 'a' && code <= 'z' && (mods & HOST_MOD_SHIFT) && !(mods & HOST_MOD_CTRL)) ev->ch = (int16_t)(code - 32);
-            return true;
-        }
-        return typed_char((uint32_t)code, ev);
+    if (final == 'u') {  // "CSI code ; modifiers u"
+        if (len == 0) return SEQ_UNKNOWN;
+        return code_key(params[0], n > 1 ? modifiers(params[1]) : 0, ev);
     }
     int vk = letter_key(final);
-    if (!vk) return false;
+    if (!vk) return SEQ_UNKNOWN;
     key_press(ev, vk, n > 1 ? modifiers(params[1]) : 0, -1);
-    return true;
+    return SEQ_EVENT;
+}
+
+// A complete SS3 sequence.
+SequenceMeaning ss3_event(const char* body, int len, char final, HostEvent* ev) {
+    int params[4];
+    int n = parse_params(body, len, params, 4);
+    int16_t mods = modifiers(n > 1 ? params[1] : params[0]);
+    int vk = letter_key(final);
+    if (vk) {
+        key_press(ev, vk, mods, -1);
+        return SEQ_EVENT;
+    }
+    return keypad_key(final, mods, ev) ? SEQ_EVENT : SEQ_UNKNOWN;
 }
 
 // Decodes one key or character that is not led by ESC.
-int decode_plain(const char* buf, int len, int timed_out, int16_t mods, HostEvent* ev, int* produced) {
+int decode_plain(const char* buf, int len, int timed_out, HostEvent* ev, int* produced) {
     uint8_t b = (uint8_t)buf[0];
     if (b < 0x80) {
-        ascii_key(b, mods, ev);
+        ascii_key(b, 0, ev);
         *produced = 1;
         return 1;
     }
@@ -288,63 +324,53 @@ int decode_plain(const char* buf, int len, int timed_out, int16_t mods, HostEven
 
 }  // namespace
 
+// The longest sequence waited for; longer runs of parameter bytes are no
+// sequence.
+constexpr int MAX_SEQUENCE = 32;
+
 int tty_decode_input(const char* buf, int len, int timed_out, HostEvent* ev, int* produced) {
     *produced = 0;
     if (len <= 0) return 0;
-    if (buf[0] != ESC) return decode_plain(buf, len, timed_out, 0, ev, produced);
-    if (len == 1) {
-        if (!timed_out) return 0;
-        ascii_key(0x1B, 0, ev);
-        *produced = 1;
-        return 1;
-    }
-    char lead = buf[1];
+    if (buf[0] != ESC) return decode_plain(buf, len, timed_out, ev, produced);
+    // A lone ESC at the end of what came may be the start of a sequence
+    // still on its way.
+    if (len == 1 && !timed_out) return 0;
+    char lead = len > 1 ? buf[1] : 0;
     if (lead == '[' || lead == 'O') {
-        // The Linux console's F1-F5: ESC [ [ A..E.
+        SequenceMeaning meaning = SEQ_UNKNOWN;
+        int used = 0;
+        bool unfinished = false;
         if (lead == '[' && len >= 3 && buf[2] == '[') {
+            // The Linux console's F1-F5: ESC [ [ A..E.
             if (len == 3) {
-                if (!timed_out) return 0;
+                unfinished = true;
             } else if (buf[3] >= 'A' && buf[3] <= 'E') {
                 key_press(ev, VK_F1 + (buf[3] - 'A'), 0, -1);
-                *produced = 1;
-                return 4;
+                meaning = SEQ_EVENT;
+                used = 4;
+            }
+        } else {
+            // Parameter bytes, intermediate bytes, then the final byte.
+            int i = 2;
+            while (i < len && i < MAX_SEQUENCE && (uint8_t)buf[i] >= 0x20 && (uint8_t)buf[i] <= 0x3F) ++i;
+            if (i < len && (uint8_t)buf[i] >= 0x40 && (uint8_t)buf[i] <= 0x7E) {
+                meaning = lead == '[' ? csi_event(buf + 2, i - 2, buf[i], ev) : ss3_event(buf + 2, i - 2, buf[i], ev);
+                used = i + 1;
+            } else if (i == len && i < MAX_SEQUENCE) {
+                unfinished = true;
             }
         }
-        // Parameter bytes, intermediate bytes, then the final byte.
-        int i = 2;
-        while (i < len && (uint8_t)buf[i] >= 0x20 && (uint8_t)buf[i] <= 0x3F) ++i;
-        if (i < len && (uint8_t)buf[i] >= 0x40 && (uint8_t)buf[i] <= 0x7E) {
-            char final = buf[i];
-            if (lead == '[') {
-                *produced = csi_event(buf + 2, i - 2, final, ev) ? 1 : 0;
-            } else {
-                int params[4];
-                int n = parse_params(buf + 2, i - 2, params, 4);
-                int16_t mods = modifiers(n > 1 ? params[1] : params[0]);
-                int vk = letter_key(final);
-                if (vk) {
-                    key_press(ev, vk, mods, -1);
-                    *produced = 1;
-                } else {
-                    *produced = keypad_key(final, mods, ev) ? 1 : 0;
-                }
-            }
-            return i + 1;
+        if (unfinished && !timed_out) return 0;
+        if (meaning != SEQ_UNKNOWN) {
+            *produced = meaning == SEQ_EVENT;
+            return used;
         }
-        if (i == len && !timed_out) return 0;
-        // Not a sequence after all: Alt with "[" or "O".
-        ascii_key(lead, HOST_MOD_ALT, ev);
-        *produced = 1;
-        return 2;
     }
-    if (lead == ESC) {
-        // Escape typed before another key.
-        ascii_key(0x1B, 0, ev);
-        *produced = 1;
-        return 1;
-    }
-    int used = decode_plain(buf + 1, len - 1, timed_out, HOST_MOD_ALT, ev, produced);
-    return used ? used + 1 : 0;
+    // Not a sequence: ESC is the Escape key, and what follows it is typed
+    // after it.
+    ascii_key(0x1B, 0, ev);
+    *produced = 1;
+    return 1;
 }
 
 int tty_colour_256(uint32_t colour) {
