@@ -20,3 +20,18 @@ void nm_command(OperatorArgs* oap, int to_script) {
     ex_execute_lines(line, nullptr, nullptr, 0);
     mem_free(line);
 }
+
+int nm_op_from_keys(int c1, int c2) { return OPR_NONE; }
+int nm_op_key1(int op) { return 0; }
+int nm_op_key2(int op) { return 0; }
+int nm_op_is_linewise(int op) { return FALSE; }
+void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy_out, ColNr old_col,
+                    int gui_yank, int dont_adjust_end) {}
+void nm_cancel_op(OperatorArgs* oap) { oap->op_kind = OPR_NONE; oap->reg_name = 0; }
+void nm_cancel_op_beep(OperatorArgs* oap) { nm_cancel_op(oap); mp_beep(); }
+int nm_refuse_op(OperatorArgs* oap) { return FALSE; }
+int nm_refuse_op_or_visual(OperatorArgs* oap) { return FALSE; }
+void nm_end_visual() {}
+void nm_start_visual(int mode) {}
+void nm_set_redo(int reg_name, long count, int cmd1, int cmd2, int cmd3, int cmd4) {}
+void nm_op_to_ex(OperatorArgs* oap) {}
