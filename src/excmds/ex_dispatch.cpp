@@ -10,6 +10,9 @@
 #include "excmds/cmdline.h"
 #include "excmds/quit.h"
 #include "excmds/source.h"
+#include "fileio/fileio.h"
+#include "modes/marks.h"
+#include "modes/registers.h"
 #include "options/option.h"
 #include "startup/version.h"
 #include "util/chars.h"
@@ -27,9 +30,17 @@ static void ex_source(ExCmdArgs* ea) {
     if (source_file(ea->arg, FALSE, FALSE) == FAIL) mp_error_str("Can't open file %s", ea->arg);
 }
 
+static void ex_write(ExCmdArgs* ea) { fio_write_command(ea); }
+static void ex_wq(ExCmdArgs* ea) {
+    if (fio_write_command(ea) == OK) ex_quit(ea);
+}
+
 static const ExCommand ex_commands[] = {
-    {"cquit", 2, ex_cquit}, {"qall", 2, ex_qall},       {"quit", 1, ex_quit},
-    {"set", 2, ex_set},     {"source", 2, ex_source},   {"version", 2, ex_version},
+    {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"jumps", 2, ex_jumps},
+    {"mark", 2, ex_mark},     {"marks", 5, ex_marks},       {"qall", 2, ex_qall},
+    {"quit", 1, ex_quit},     {"registers", 3, ex_registers}, {"set", 2, ex_set},
+    {"source", 2, ex_source}, {"version", 2, ex_version},   {"write", 1, ex_write},
+    {"wq", 2, ex_wq},
 };
 
 static const ExCommand* find_command(const char* name, int len) {
@@ -42,8 +53,14 @@ static void execute_one(char* line) {
     char* p = line;
     while (*p == ':' || *p == ' ' || *p == '\t') ++p;
     if (*p == 0 || *p == '"') return;
+    ExCmdArgs ea;
+    memset(&ea, 0, sizeof ea);
+    if (ex_parse_range(&p, &ea) == FAIL) return;
+    while (*p == ' ' || *p == '\t') ++p;
     char* name = p;
-    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
+    if (*p == '!') ++p;   // the filter command has a name of its own
+    else
+        while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
     int len = (int)(p - name);
     const ExCommand* cmd = len ? find_command(name, len) : nullptr;
     if (!cmd) {
@@ -53,11 +70,9 @@ static void execute_one(char* line) {
         mp_error(text);
         return;
     }
-    ExCmdArgs ea;
-    memset(&ea, 0, sizeof ea);
     ea.cmd = name;
     ea.cmdline = line;
-    if (*p == '!') {
+    if (*p == '!' && *name != '!') {
         ea.bang = TRUE;
         ++p;
     }

@@ -42,3 +42,6 @@ void rstack_clear() {
 int rstack_length() { return rstack.len; }
 
 char* insm_last_inserted_copy() { return nullptr; }
+
+// (Insert mode itself is not here yet: the change operator returns at once.)
+int insm_edit(int command, int start_of_line, int32_t count) { return FALSE; }

@@ -48,3 +48,9 @@ void mark_list(const char* names);
 void mark_list_jumps();
 // Empties the file marks (startup, tests).
 void mark_reset();
+
+struct ExCmdArgs;
+// ":marks", ":jumps", ":mark" and ":k".
+void ex_marks(ExCmdArgs* ea);
+void ex_jumps(ExCmdArgs* ea);
+void ex_mark(ExCmdArgs* ea);

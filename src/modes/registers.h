@@ -47,3 +47,7 @@ void reg_stuff_escaped(const char* text);
 int reg_paste_cmdline(int name);
 // ":registers" and ":display": names empty lists every register.
 void reg_display(const char* names);
+
+struct ExCmdArgs;
+// ":registers" and ":display".
+void ex_registers(ExCmdArgs* ea);
