@@ -35,7 +35,10 @@ static void ex_wq(ExCmdArgs* ea) {
     if (fio_write_command(ea) == OK) ex_quit(ea);
 }
 
+void ex_bang(ExCmdArgs* ea);
+
 static const ExCommand ex_commands[] = {
+    {"!", 1, ex_bang},
     {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"jumps", 2, ex_jumps},
     {"mark", 2, ex_mark},     {"marks", 5, ex_marks},       {"qall", 2, ex_qall},
     {"quit", 1, ex_quit},     {"registers", 3, ex_registers}, {"set", 2, ex_set},

@@ -109,8 +109,8 @@ int fio_write_file(Buffer* buf, const char* full_name, const char* short_name, L
         size_t used = strlen(io_buffer);
         if (is_new) snprintf(io_buffer + used, IO_BUFFER_SIZE - used, "%s", opt_shortmess_has('n') ? "[New]" : "[New File]");
         if (unended) fio_add_eol();
-        fio_add_format(format);
-        fio_add_lines(TRUE, written, o.chars);
+        int added = fio_add_format(format) || is_new || unended;
+        fio_add_lines(added, written, o.chars);
         if (!opt_shortmess_has('W')) {
             used = strlen(io_buffer);
             snprintf(io_buffer + used, IO_BUFFER_SIZE - used, "%s", opt_shortmess_has('w') ? " [w]" : " written");
