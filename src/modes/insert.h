@@ -25,11 +25,5 @@ char* insm_last_inserted_copy();
 // Insert mode: command is the key that started it ('i', 'a', 'o', ... or 0
 // for the change operator); true when it ended by CTRL-O (a command busy).
 int insm_edit(int command, int start_of_line, int32_t count);
-
-// Runs Insert mode (command 'i', 'a', 'A', 'I', 'o', 'O', 'R', 'V' for gR,
-// 'v' for gr, 'g' for gI, 'r' for "r" with a line break, 0 for a change
-// operator) until the user leaves it; TRUE when it ended for a Normal-mode
-// command (CTRL-O).
-int insm_edit(int command, int start_of_line, int32_t count);
 // The last inserted text becomes CTRL-V, c, ESC (used by "r").
 void insm_set_last(int c);
