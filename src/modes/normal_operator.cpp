@@ -159,9 +159,11 @@ static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui
     oap->inclusive = TRUE;
     if (vis_kind == 'V') {
         oap->motion_kind = MOTION_LINE;
+    } else if (vis_kind == CTRL_V) {
+        oap->motion_kind = MOTION_BLOCK;
     } else {
         oap->motion_kind = MOTION_CHAR;
-        if (vis_kind != CTRL_V && *ml_get_pos(&oap->end) == 0) {
+        if (*ml_get_pos(&oap->end) == 0) {
             oap->inclusive = FALSE;
             // The line break is included, unless the operator works on lines.
             if (!(p_selection && p_selection[0] == 'o') && !nm_op_is_linewise(oap->op_kind) &&
