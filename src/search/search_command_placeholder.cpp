@@ -2,7 +2,8 @@
 // pattern is matched literally, except that a backslash takes the next
 // character as it is, "\<" and "\>" match the start and end of a word, a
 // leading "^" the start of a line and a trailing "$" its end. Search
-// offsets and ";" are not understood. The messages are the real ones.
+// offsets and ";" are not understood, and the search is not echoed on the
+// command line. The messages are the real ones.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -214,12 +215,6 @@ int search_command(int dir_char, const char* pattern, int32_t count, int options
         *p = 0;
     } else {
         search_used_len = pattern && *pattern ? 1 : 0;
-    }
-    const char* shown = text ? text : last_patterns[0].pattern;
-    if ((options & SRCH_ECHO) && shown) {
-        char echo[PATTERN_MAX + 2];
-        snprintf(echo, sizeof echo, "%c%s", dir_char, shown);
-        mp_show(echo);
     }
     Pos pos = cur_window->cursor;
     int ok = search_buffer(cur_buffer, &pos, dir_char == '/' ? FORWARD : BACKWARD, text, count,
