@@ -6,6 +6,7 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "gui/selection.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/normal_private.h"
@@ -27,6 +28,7 @@ static void show_mode_later() {
 }
 
 void nm_start_visual(int mode) {
+    clip_state.visual_mode = 0;   // the clipboard takes the area anew
     vis_kind = (int16_t)mode;
     vis_active = TRUE;
     vis_reselect = TRUE;
