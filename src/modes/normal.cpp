@@ -10,6 +10,8 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/termcodes.h"
+#include "gui/os_services.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
@@ -18,6 +20,7 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "startup/globals.h"
+#include "util/memory.h"
 
 // --- The operator table ---------------------------------------------------------
 
@@ -41,7 +44,7 @@ int nm_op_from_keys(int c1, int c2) {
 
 int nm_op_key1(int op) { return op > 0 && op < OPERATOR_COUNT ? operator_table[op][0] : 0; }
 int nm_op_key2(int op) { return op > 0 && op < OPERATOR_COUNT ? operator_table[op][1] : 0; }
-int nm_op_is_linewise(int op) { return op > 0 && op < OPERATOR_COUNT ? operator_table[op][2] : FALSE; }
+int nm_op_is_linewise(int op) { return op > 0 && op < OPERATOR_COUNT ? (int)operator_table[op][2] : (int)FALSE; }
 
 // --- Cancelling -------------------------------------------------------------------
 
@@ -272,8 +275,37 @@ static void read_second_key(CommandArgs* cap) {
     --mapping_off;
 }
 
-// Step 13: the message protection that waits so a message is seen.
-// This edition shows messages until the next redraw instead; nothing waits.
+// Step 13: a message that the command wrote stays in view a moment before
+// Visual mode or a resumed Insert mode redraws the command line.
+static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy) {
+    OperatorArgs* oap = cap->oap;
+    Pos cur = cur_window->cursor;
+    int unmoved_visual = vis_active && old_pos.lnum == cur.lnum && old_pos.col == cur.col;
+    int scrolled = scrolled_lines > 0;
+    int wanted = (p_showmode && (unmoved_visual || resume_insert) && (cmdline_clear_due || cmdline_redraw_due) &&
+                  (line_has_output || (message_started && scrolled)) && last_key_typed) ||
+                 (resume_insert && !vis_active && (scrolled || error_on_display));
+    if (!wanted || oap->reg_name != 0 || command_busy || !stuff_is_empty() || !typeahead_all_typed() ||
+        oap->op_kind != OPR_NONE)
+        return;
+    int16_t saved_state = edit_state;
+    if (resume_insert) edit_state = MODE_INSERT;
+    if (pending_redraw && kept_message && !error_on_display) {
+        char* text = text_save(kept_message);
+        scr_update(pending_redraw);
+        if (text) {
+            mp_show_attr(text, kept_message_attr);
+            mem_free(text);
+        }
+    }
+    scr_set_cursor();
+    scr_cursor_on();
+    tc_flush();
+    if (scrolled || error_on_display) os_delay(1000);
+    if (!key_available()) input_gui_wait(3000);
+    edit_state = saved_state;
+    error_on_display = FALSE;
+}
 
 void nm_command(OperatorArgs* oap, int to_script) {
     CommandArgs ca;
@@ -325,6 +357,8 @@ void nm_command(OperatorArgs* oap, int to_script) {
     // 8. Back in Normal mode; ESC as second key cancels.
     edit_state = MODE_NORMAL;
     int cancelled = FALSE;
+    int command_busy = FALSE;
+    Pos old_pos = cur_window->cursor;
     if (ca.arg_key == ESC && ca.cmd_key != CTRL_W) {
         nm_cancel_op(oap);
         if (p_insertmode) resume_insert = 'a';
@@ -341,6 +375,7 @@ void nm_command(OperatorArgs* oap, int to_script) {
         // 10. Execute.
         const NmCommand* cmd = nm_find_command(ca.cmd_key);
         ColNr old_col = cur_window->wanted_col;
+        old_pos = cur_window->cursor;
         nm_keep_op_end = FALSE;
         if (!cmd) {
             nm_cancel_op_beep(oap);
@@ -354,7 +389,10 @@ void nm_command(OperatorArgs* oap, int to_script) {
             oap->reg_name = 0;
 
         // 12. Apply a pending operator.
-        nm_do_operator(&ca, nm_search_text, nullptr, old_col, FALSE, nm_keep_op_end);
+        nm_do_operator(&ca, nm_search_text, &command_busy, old_col, FALSE, nm_keep_op_end);
+
+        // 13. Keep a message in view.
+        keep_message_in_view(&ca, old_pos, command_busy);
     }
 
     // 14. End of the command.
