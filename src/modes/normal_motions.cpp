@@ -39,9 +39,8 @@ static void set_char_motion(OperatorArgs* oap, int inclusive) {
 void nm_update_wanted_col() {
     Window* w = cur_window;
     if (!w->set_wanted_col) return;
-    int start = 0;
-    pos_screen_span(w, w->cursor, &start, nullptr, nullptr);
-    w->wanted_col = (int16_t)start;
+    scr_ensure_virtual_col(w);
+    w->wanted_col = w->virtual_col;
     w->set_wanted_col = FALSE;
 }
 
