@@ -183,6 +183,7 @@ static void cursor_key(int c) {
 static void show_screen() {
     if (!stuff_is_empty() || key_available()) return;
     if (pending_redraw) scr_update(pending_redraw);
+    else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
     scr_set_cursor();
     scr_cursor_on();
 }
