@@ -89,7 +89,6 @@ static void filter_lines(LineNr first, LineNr last, const char* cmd) {
         w->cursor = saved;
     } else {
         LineNr added = cur_buffer->store.line_count - before;
-        if (added > 0) mark_shift_lines(last + 1, MARK_DELETED, added, 0);
         ln_changed();
         LineNr count = last - first + 1;
         w->cursor = Pos{first, 0};

@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "fileio/fileio.h"
 #include "gui/os_services.h"
+#include "modes/marks.h"
 #include "input/typeahead.h"
 #include "options/option.h"
 #include "platform/dos/dos_file.h"
@@ -400,9 +401,8 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         }
         LineNr lines_read = r.bytes_read == 0 ? 0 : buf->store.line_count - line_count_before;
 
-        // PENDING marks: without RD_NEW, mark_shift_lines(insert_after + 1,
-        // LINES_ALL, lines_read, 0) - the marks below the new lines move
-        // down.
+        // The marks below the new lines move down.
+        if (!new_edit && lines_read > 0) mark_shift_lines(insert_after + 1, MARK_DELETED, lines_read, 0);
 
         if (interrupt_pending) {
             fio_file_message(0, "Interrupted", short_name, buf);
