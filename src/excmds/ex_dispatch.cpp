@@ -39,7 +39,7 @@ void ex_bang(ExCmdArgs* ea);
 
 static const ExCommand ex_commands[] = {
     {"!", 1, ex_bang},
-    {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"jumps", 2, ex_jumps},
+    {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"jumps", 2, ex_jumps}, {"k", 1, ex_mark},
     {"mark", 2, ex_mark},     {"marks", 5, ex_marks},       {"qall", 2, ex_qall},
     {"quit", 1, ex_quit},     {"registers", 3, ex_registers}, {"set", 2, ex_set},
     {"source", 2, ex_source}, {"version", 2, ex_version},   {"write", 1, ex_write},
@@ -61,7 +61,7 @@ static void execute_one(char* line) {
     if (ex_parse_range(&p, &ea) == FAIL) return;
     while (*p == ' ' || *p == '\t') ++p;
     char* name = p;
-    if (*p == '!') ++p;   // the filter command has a name of its own
+    if (*p == '!' || *p == 'k') ++p;   // ":!cmd" and ":kx" need no blank before the argument
     else
         while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
     int len = (int)(p - name);
