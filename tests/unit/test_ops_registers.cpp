@@ -9,11 +9,13 @@
 
 #include "buffer_window.h"
 #include "display/message.h"
+#include "input/typeahead.h"
 #include "messages_of.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "modes/register_clip.h"
 #include "modes/registers.h"
+#include "modes/registers_private.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "util/memory.h"
@@ -419,6 +421,44 @@ TEST_F(OpsTest, AddAndSubtractNumbers) {
     cursor(1, 0);
     opr_add_subtract(A, 1);
     EXPECT_EQ(lines()[0], "008");
+}
+
+// ---------------------------------------------------------------------------
+// Registers as typed text
+
+// What the stuff chain holds (taken out).
+std::string take_stuffed() {
+    char* p = chain_contents(&stuff_chain, TRUE);
+    std::string s = p ? p : "";
+    mem_free(p);
+    chain_free(&stuff_chain);
+    return s;
+}
+
+std::string pasted;
+void paste_into(const char* text) { pasted += text; }
+
+TEST_F(OpsTest, RegistersGoToInsertModeAndTheCommandLine) {
+    set_lines({"a\x01b", "cd"});
+    OperatorArgs oa = lines_op(OPR_YANK, 1, 2, 'r');
+    ASSERT_EQ(opr_yank(&oa, FALSE, FALSE), OK);
+    chain_free(&stuff_chain);
+    ASSERT_EQ(reg_insert('r', FALSE), OK);
+    EXPECT_EQ(take_stuffed(), "a\x01b\ncd\n");
+    ASSERT_EQ(reg_insert('r', TRUE), OK);
+    EXPECT_EQ(take_stuffed(), "a\x16\x01b\ncd\n");
+    EXPECT_EQ(reg_insert('q', FALSE), FAIL);   // empty
+    EXPECT_EQ(reg_insert('!', FALSE), FAIL);   // not a register
+
+    pasted.clear();
+    reg_cmdline_put = paste_into;
+    ASSERT_EQ(reg_paste_cmdline('r'), OK);
+    EXPECT_EQ(pasted, "a\x01b\rcd\r");
+    pasted.clear();
+    cursor(2, 1);
+    ASSERT_EQ(reg_paste_cmdline(0x17), OK);   // CTRL-W: the word under the cursor
+    EXPECT_EQ(pasted, "cd");
+    reg_cmdline_put = nullptr;
 }
 
 // ---------------------------------------------------------------------------
