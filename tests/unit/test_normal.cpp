@@ -23,8 +23,20 @@ class NormalTest : public BufferWindowTest {
 protected:
     OperatorArgs oa;
     char* saved_cpo = nullptr;
+    // Keys that other tests left stuffed or in the typeahead are dropped.
+    static void drop_pending_keys() {
+        while (stuff_read(TRUE)) {
+        }
+        typeahead_init();
+        typeahead.offset = MAP_LHS_MAX;
+        typeahead.length = 0;
+        typeahead.mapped_len = 0;
+        typeahead.text[typeahead.offset] = 0;
+        pushed_back_key = -1;
+    }
     void SetUp() override {
         BufferWindowTest::SetUp();
+        drop_pending_keys();
         for (int c = 0; c < 256; ++c)
             buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         reg_clear_all();
@@ -38,9 +50,7 @@ protected:
         p_cpoptions = (char*)"aABceFs";
     }
     void TearDown() override {
-        // Nothing stuffed may be left for the next test.
-        while (stuff_read(TRUE)) {
-        }
+        drop_pending_keys();
         vis_active = FALSE;
         reg_clear_all();
         p_cpoptions = saved_cpo;
