@@ -242,9 +242,10 @@ void nv_put(CommandArgs* cap) {
             cap->cmd_key == 'g' ? PUTF_AFTER_TEXT : 0);
 }
 
+// CTRL-A and CTRL-X; the operator sets the redo chain itself.
 void nv_addsub(CommandArgs* cap) {
     if (nm_refuse_op_or_visual(cap->oap)) return;
-    if (opr_add_subtract(cap->cmd_key, cap->count_or_one) == OK) prep_redo_cmd(cap);
+    opr_add_subtract(cap->cmd_key, cap->count_or_one);
 }
 
 // --- Insert mode ------------------------------------------------------------------
