@@ -261,7 +261,6 @@ static void read_second_key(CommandArgs* cap) {
     int c = cap->cmd_key;
     if (c == 'r') edit_state = MODE_REPLACE;
     cap->arg_key = (int16_t)key_get_safe();
-    if (cap->arg_key == KEY_NUL) cap->arg_key = 0x0A;
     if (c == 'g' && cap->arg_key == 'r') {
         edit_state = MODE_REPLACE;
         cap->arg_key2 = (int16_t)key_get_safe();
