@@ -156,7 +156,7 @@ static int delete_across_lines(OperatorArgs* oap) {
     memcpy(joined, first, (size_t)head);
     memcpy(joined + head, rest, (size_t)rest_len + 1);
     mem_free(rest);
-    ml_change_line(oap->start.lnum, joined, FALSE);
+    if (ml_change_line(oap->start.lnum, joined, FALSE) == FAIL) return FAIL;
     LineNr gone = oap->end.lnum - oap->start.lnum;
     for (LineNr i = 0; i < gone; ++i) ml_remove_line(oap->start.lnum + 1, FALSE);
     ln_changed();

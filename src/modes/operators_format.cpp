@@ -104,10 +104,10 @@ static LineNr break_line(LineNr lnum, int tw, int next_indent) {
             return made;
         }
         std::string rest = indent_text(next_indent) + line.substr((size_t)tail);
-        char* head = text_save_n(line.data(), head_end);
-        if (!head) return made;
-        ml_change_line(lnum, head, FALSE);
+        // The rest goes in first, so that a failure loses nothing.
         if (ml_insert_line(lnum, rest.c_str(), (int32_t)rest.size() + 1, FALSE) == FAIL) return made;
+        char* head = text_save_n(line.data(), head_end);
+        if (head) ml_change_line(lnum, head, FALSE);
         mark_shift_lines(lnum + 1, MARK_DELETED, 1, 0);
         ++lnum;
         ++made;

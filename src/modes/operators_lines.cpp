@@ -186,7 +186,8 @@ int opr_join_one(int insert_spaces, int redraw) {
     memcpy(joined + cur_len + spaces, next, (size_t)next_len + 1);
     mem_free(cur);
     int rows_before = redraw ? ln_screen_rows(lnum) + ln_screen_rows(lnum + 1) : 0;
-    ml_change_line(lnum, joined, FALSE);
+    // A line too long for the line store: nothing is joined.
+    if (ml_change_line(lnum, joined, FALSE) == FAIL) return FAIL;
     ml_remove_line(lnum + 1, FALSE);
     ln_changed();
     mark_shift_lines(lnum + 1, lnum + 1, -1, -1);

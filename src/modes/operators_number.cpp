@@ -150,8 +150,7 @@ int opr_add_subtract(int command, int32_t count) {
     text += num;
     text += line + f.end;
     char* p = text_save_n(text.data(), (int32_t)text.size());
-    if (!p) return FAIL;
-    ml_change_line(w->cursor.lnum, p, FALSE);
+    if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return FAIL;
     ln_changed();
     w->cursor.col = (ColNr)(from + (int)num.size() - 1);
     w->set_wanted_col = TRUE;

@@ -119,8 +119,7 @@ static void put_block(PutText* t, int direction, int32_t count, int flags) {
         nl.append((size_t)after, ' ');
         nl += line + idx + skip;
         char* p = heap_copy(nl);
-        if (!p) break;
-        ml_change_line(lnum, p, FALSE);
+        if (!p || ml_change_line(lnum, p, FALSE) == FAIL) break;
         if (i == 0) first_col = (ColNr)ins_col;
         end_mark = Pos{lnum, (ColNr)(last_char < 0 ? 0 : last_char)};
     }
@@ -157,8 +156,7 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
     nl += ins;
     nl += line + col;
     char* p = heap_copy(nl);
-    if (!p) return;
-    ml_change_line(w->cursor.lnum, p, FALSE);
+    if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return;
     ln_changed();
     int end = col + (int)ins.size() - 1;
     if (ins.empty()) end = col;
@@ -229,8 +227,7 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
         cur += rest;
         out.push_back(cur);
         char* first_line = heap_copy(out[0]);
-        if (!first_line) return;
-        ml_change_line(lnum, first_line, FALSE);
+        if (!first_line || ml_change_line(lnum, first_line, FALSE) == FAIL) return;
         out.erase(out.begin());
         after = lnum;
     }

@@ -357,6 +357,25 @@ TEST_F(OpsTest, JoinInsertsSpacesAsTheLinesAsk) {
     EXPECT_EQ(opr_join_one(TRUE, FALSE), FAIL);
 }
 
+TEST_F(OpsTest, ALineTooLongForTheStoreIsNeitherJoinedNorPut) {
+    std::string half(ML_MAX_LINE_BYTES / 2 + 10, 'a');
+    set_lines({half, half});
+    cursor(1, 0);
+    std::string msgs = messages_of([&] { EXPECT_EQ(opr_join_one(FALSE, FALSE), FAIL); });
+    EXPECT_EQ(msgs, "Line is becoming too long\n");
+    EXPECT_EQ(lines(), (Lines{half, half}));   // both lines are kept
+
+    OperatorArgs oa = chars(OPR_YANK, Pos{1, 0}, Pos{1, 0}, FALSE);
+    oa.end.col = 0x7000;
+    oa.inclusive = TRUE;
+    ASSERT_EQ(opr_yank(&oa, FALSE, FALSE), OK);
+    cursor(2, 0);
+    msgs = messages_of([&] { reg_put(0, FORWARD, 3, 0); });
+    EXPECT_EQ(msgs, "Line is becoming too long\n");
+    EXPECT_EQ(lines(), (Lines{half, half}));
+    EXPECT_FALSE(buf->changed);
+}
+
 TEST_F(OpsTest, ShiftLeavesEmptyLinesAndReports) {
     set_lines({"a", "", "\tb", "c"});
     buf->p_shiftwidth = 4;
