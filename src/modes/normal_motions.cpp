@@ -58,6 +58,12 @@ void nm_adjust_for_sel(CommandArgs* cap) {
 // --- Characters -----------------------------------------------------------------
 
 void nv_left(CommandArgs* cap) {
+    if (cap->cmd_key == KEY_LEFT && (key_modifiers & MOD_CTRL)) {
+        // CTRL-<Left> is B.
+        nm_arg = TRUE;
+        nv_bck_word(cap);
+        return;
+    }
     OperatorArgs* oap = cap->oap;
     set_char_motion(oap, FALSE);
     int key = cap->cmd_key;
@@ -83,6 +89,12 @@ void nv_left(CommandArgs* cap) {
 }
 
 void nv_right(CommandArgs* cap) {
+    if (cap->cmd_key == KEY_RIGHT && (key_modifiers & MOD_CTRL)) {
+        // CTRL-<Right> is W.
+        nm_arg = TRUE;
+        nv_wordcmd(cap);
+        return;
+    }
     OperatorArgs* oap = cap->oap;
     set_char_motion(oap, FALSE);
     int key = cap->cmd_key;
@@ -259,7 +271,7 @@ void nv_wordcmd(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int key = cap->cmd_key;
     int big = nm_arg;
-    if (key == KEY_S_RIGHT) big = (key_modifiers & MOD_CTRL) != 0;
+    if (key == KEY_S_RIGHT || key == KEY_RIGHT) big = (key_modifiers & MOD_CTRL) != 0;
     int to_end = key == 'e' || key == 'E';
     int stop_at_class = FALSE;
     oap->inclusive = (int16_t)to_end;
@@ -297,7 +309,7 @@ void nv_wordcmd(CommandArgs* cap) {
 // b, B and <S-Left> (CTRL-<Left> as B).
 void nv_bck_word(CommandArgs* cap) {
     int big = nm_arg;
-    if (cap->cmd_key == KEY_S_LEFT) big = (key_modifiers & MOD_CTRL) != 0;
+    if (cap->cmd_key == KEY_S_LEFT || cap->cmd_key == KEY_LEFT) big = (key_modifiers & MOD_CTRL) != 0;
     set_char_motion(cap->oap, FALSE);
     cur_window->set_wanted_col = TRUE;
     int r = word_backward(cap->count_or_one, big, FALSE);
