@@ -177,8 +177,7 @@ int opr_delete(OperatorArgs* oap) {
 
     make_linewise_when_whole(oap);
 
-    if (oap->motion_kind == MOTION_CHAR && !oap->on_visual && oap->op_lines == 1 &&
-        *ml_get_line(oap->start.lnum) == 0) {
+    if (oap->motion_kind == MOTION_CHAR && oap->op_lines == 1 && *ml_get_line(oap->start.lnum) == 0) {
         // Nothing to delete in an empty line.
         if (cpo_has('E')) mp_beep();
         oap->reg_name = (int16_t)saved_name;
