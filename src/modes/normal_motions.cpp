@@ -380,6 +380,95 @@ void nv_findpar(CommandArgs* cap) {
     nm_cursor_line_changed();
 }
 
+// "[(", "[{", "])", "]}", the comment and preprocessor motions: count
+// times the unmatched character. FAIL (with a beep) when none.
+static int unmatched_motion(CommandArgs* cap, int key, int find, Pos* found) {
+    Pos start = cursor();
+    found->lnum = 0;
+    for (int32_t n = cap->count_or_one; n > 0; --n) {
+        Pos* pos = bracket_match(cap->oap, find, key == '[' ? BM_BACKWARD : BM_FORWARD, 0);
+        if (!pos) break;
+        *found = *pos;
+        cursor() = *found;
+    }
+    cursor() = start;
+    if (found->lnum == 0) {
+        nm_motion_failed(cap);
+        return FAIL;
+    }
+    return OK;
+}
+
+// "[m", "]m", "[M", "]M": the start or end of a method, found through the
+// braces of the class around it (up to 9999 levels out).
+static int method_motion(CommandArgs* cap, int key, int c, Pos* found) {
+    int findc = key == '[' ? '{' : '}';
+    Pos start = cursor();
+    Pos new_pos = {0, 0}, prev_pos = {0, 0};
+    // Out to the class braces: the last one found is the class, the one
+    // before it the method the cursor is in.
+    for (int n = 9999; n > 0; --n) {
+        Pos* pos = bracket_match(cap->oap, findc, key == '[' ? BM_BACKWARD : BM_FORWARD, 0);
+        if (!pos) break;
+        prev_pos = new_pos;
+        new_pos = *pos;
+        cursor() = new_pos;
+    }
+    cursor() = start;
+    // norm: "[m" and "]M" look for a brace of the kind they go towards.
+    int norm = (findc == '{') == (c == 'm');
+    int32_t n = cap->count_or_one;
+    Pos* pos = nullptr;
+    Pos result = {0, 0};
+    if (prev_pos.lnum != 0) {
+        // Inside a method: its brace counts.
+        result = prev_pos;
+        pos = &result;
+        cursor() = prev_pos;
+        if (norm) --n;
+    }
+    for (; n > 0; --n) {
+        for (;;) {
+            if ((findc == '{' ? ln_pos_dec(&cursor()) : ln_pos_inc(&cursor())) < 0) {
+                n = 0;   // the buffer's edge
+                break;
+            }
+            int ch = (uint8_t)*ml_get_cursor();
+            if (ch != '{' && ch != '}') continue;
+            if ((ch == findc && norm) || (n == 1 && !norm)) {
+                // The brace looked for.
+                result = cursor();
+                pos = &result;
+                n = 0;
+            } else if (new_pos.lnum == 0) {
+                // Started outside the class: now inside it.
+                new_pos = cursor();
+                result = new_pos;
+                pos = &result;
+            } else {
+                // Another method: over it to its other brace.
+                Pos* other = bracket_match(cap->oap, ch == '{' ? '}' : '{', ch == '{' ? BM_FORWARD : BM_BACKWARD, 0);
+                if (!other) {
+                    pos = nullptr;
+                    n = 0;
+                } else {
+                    result = *other;
+                    pos = &result;
+                    cursor() = result;
+                }
+            }
+            break;
+        }
+    }
+    cursor() = start;
+    if (!pos) {
+        nm_motion_failed(cap);
+        return FAIL;
+    }
+    *found = *pos;
+    return OK;
+}
+
 // "[" and "]" with their second key.
 void nv_brackets(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
@@ -401,20 +490,12 @@ void nv_brackets(CommandArgs* cap) {
         reg_put(oap->reg_name, (key == ']' && c == 'p') ? FORWARD : BACKWARD, cap->count_or_one, PUTF_INDENT);
         return;
     }
-    const char* wanted = key == '[' ? "{(*/#" : "})*/#";
+    const char* wanted = key == '[' ? "{(*/#mM" : "})*/#mM";
     if (c > 0 && c < 256 && strchr(wanted, c)) {
-        int find = c == '*' ? '/' : c;
-        Pos start = cursor();
-        Pos found = {0, 0};
-        for (int32_t n = cap->count_or_one; n > 0; --n) {
-            Pos* pos = bracket_match(oap, find, key == '[' ? BM_BACKWARD : BM_FORWARD, 0);
-            if (!pos) break;
-            found = *pos;
-            cursor() = found;
-        }
-        cursor() = start;
-        if (found.lnum == 0) {
-            nm_motion_failed(cap);
+        Pos found;
+        if (c == 'm' || c == 'M') {
+            if (method_motion(cap, key, c, &found) == FAIL) return;
+        } else if (unmatched_motion(cap, key, c == '*' ? '/' : c, &found) == FAIL) {
             return;
         }
         mark_set_context();
@@ -423,7 +504,6 @@ void nv_brackets(CommandArgs* cap) {
         cur_window->set_wanted_col = TRUE;
         return;
     }
-    // Method motions and the rest are not available.
     nm_motion_failed(cap);
 }
 
