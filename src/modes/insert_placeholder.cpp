@@ -3,9 +3,10 @@
 // character before the cursor within the inserted text, CR and NL split
 // the line, <Del> deletes under the cursor, CTRL-V inserts the next key
 // literally, the cursor keys move, and ESC or CTRL-C ends the mode with the
-// cursor moved left. A count and abbreviations, 'textwidth', indent keys
-// and register insertion are left out. The keys go into the redo chain, so
-// that "." repeats the change, and the inserted text is kept for register ".".
+// cursor moved left; a count repeats the inserted text. Abbreviations,
+// 'textwidth', indent keys and register insertion are left out. The keys go
+// into the redo chain, so that "." repeats the change, and the inserted text
+// is kept for register ".".
 #include "modes/insert.h"
 
 #include <cstring>
@@ -97,10 +98,22 @@ static void line_changed() {
     scr_request_redraw(REDRAW_FROM_CURSOR);
 }
 
-// The key goes into the redo chain and the inserted text.
+// The key goes into the redo chain and the inserted text (not while a
+// count repeats the insertion).
 static void record_key(int c) {
     redo_append_key(c);
-    if (!KEY_IS_SPECIAL(c)) typed_add(c);
+    if (!KEY_IS_SPECIAL(c) && !redo_blocked) typed_add(c);
+}
+
+// The first change after a cursor key starts a new insertion: "." repeats
+// only what is typed from here.
+static void restart_after_move() {
+    if (!insm_moved) return;
+    insm_moved = FALSE;
+    insm_start_pos = cursor();
+    redo_reset();
+    redo_append_string("1i");
+    grow_clear(&typed);
 }
 
 static int backspace_allows(const char* word) {
@@ -108,12 +121,14 @@ static int backspace_allows(const char* word) {
 }
 
 static void insert_char(int c) {
+    restart_after_move();
     if (u_save_cursor_line() == FAIL) return;
     ln_ins_char(c);
     record_key(c);
 }
 
 static void backspace() {
+    restart_after_move();
     Pos start = insm_start_pos;
     if (cursor().col == 0) {
         // Joining with the previous line needs "eol" in 'backspace'.
@@ -150,11 +165,11 @@ static void backspace() {
 }
 
 static void new_line() {
+    restart_after_move();
     if (u_save_range(cursor().lnum - 1, cursor().lnum + 1) == FAIL) return;
     if (edit_state & MODE_REPLACE & ~MODE_INSERT) rstack_push(0);
     ln_open_line(FORWARD, TRUE, FALSE, 0);
-    redo_append_key('\n');
-    typed_add('\n');
+    record_key('\n');
 }
 
 // A cursor key: the insertion so far is what "." repeats.
@@ -175,8 +190,12 @@ static void cursor_key(int c) {
     if (old.lnum != cursor().lnum || old.col != cursor().col) {
         cur_window->set_wanted_col = TRUE;
         scr_note_cursor_moved(cur_window);
-        insm_moved = TRUE;
-        insm_start_pos = cursor();
+        if (!insm_moved) {
+            // The insertion so far is complete: "." repeats it.
+            redo_append_key(ESC);
+            keep_typed_text();
+            insm_moved = TRUE;
+        }
     }
 }
 
@@ -216,7 +235,13 @@ int insm_edit(int command, int start_of_line, int32_t count) {
     for (;;) {
         show_screen();
         int c = key_get_safe();
-        if (c == ESC || c == CTRL_C) break;
+        if (c == ESC || c == CTRL_C) {
+            if (insm_moved) break;
+            if (command != 'r' && command != 'v') redo_append_key(ESC);
+            // With a count the inserted text is typed again.
+            if (c == ESC && --count > 0 && redo_start_insert() == OK) continue;
+            break;
+        }
         if (c == CTRL_V) {
             ++mapping_off;
             int lit = key_get_safe();
@@ -244,8 +269,8 @@ int insm_edit(int command, int start_of_line, int32_t count) {
         }
     }
     // Leaving: the cursor moves back onto the last inserted character.
-    if (command != 'r' && command != 'v') redo_append_key(ESC);
-    keep_typed_text();
+    redo_unblock();
+    if (!insm_moved) keep_typed_text();
     rstack_clear();
     cur_buffer->change_start = insm_start_pos;
     cur_buffer->change_end = cursor();
