@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "gui/gui_core.h"
 #include "gui/os_services.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
@@ -311,9 +312,11 @@ void nm_command(OperatorArgs* oap, int to_script) {
     memset(&ca, 0, sizeof ca);
     ca.oap = oap;
 
-    // 1. The state of the pending operator.
-    // (The GUI cursor takes its shape from nm_effective_mode when drawn.)
+    // 1. The state of the pending operator; the GUI cursor takes the shape
+    // of the mode nm_effective_mode gives.
+    int16_t was_pending = op_pending_at_start;
     op_pending_at_start = oap->op_kind != OPR_NONE;
+    if (was_pending != op_pending_at_start) gx_draw_cursor(TRUE, FALSE);
     if (oap->op_kind == OPR_NONE && oap->reg_name == 0) operator_count = 0;
 
     // 2. The command key.
@@ -395,7 +398,10 @@ void nm_command(OperatorArgs* oap, int to_script) {
     }
 
     // 14. End of the command.
-    op_pending_at_start = FALSE;
+    if (op_pending_at_start || ca.cmd_key == 'r') {
+        op_pending_at_start = FALSE;
+        gx_draw_cursor(TRUE, FALSE);
+    }
     mark_check_context();
     if (select_resume == 1) {
         vis_select = TRUE;
