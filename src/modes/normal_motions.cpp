@@ -302,7 +302,7 @@ void nv_wordcmd(CommandArgs* cap) {
         --cursor().col;
         oap->inclusive = TRUE;
     }
-    if (r == FAIL && oap->op_kind == OPR_NONE) nm_motion_failed(cap);
+    if (r == FAIL) nm_motion_failed(cap);
     else nm_adjust_for_sel(cap);
 }
 

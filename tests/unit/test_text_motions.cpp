@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/state.h"
 #include "search/motions.h"
@@ -38,6 +39,7 @@ protected:
         p_sections = (char*)"SHNHH HUnhsh";
         edit_state = MODE_NORMAL;
         vis_active = FALSE;
+        last_key_stuffed = FALSE;   // f, t, F, T remember only typed characters
     }
     void TearDown() override {
         buf->p_matchpairs = nullptr;
