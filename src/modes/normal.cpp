@@ -135,17 +135,9 @@ int nm_sel_exclusive() { return vis_active && p_selection && p_selection[0] == '
 
 static int keymodel_has(const char* word) { return p_keymodel && strstr(p_keymodel, word) != nullptr; }
 
-// The keys that end Visual mode with 'keymodel' "stopsel" when typed without
-// Shift.
-static int is_stopsel_key(int c) {
-    switch (c) {
-    case CTRL_B: case CTRL_F: case CTRL_N: case CTRL_P:
-    case KEY_K_HOME: case KEY_K_PAGEUP: case KEY_K_END: case KEY_K_PAGEDOWN:
-    case KEY_END: case KEY_X_END: case KEY_X_HOME: case KEY_PAGEDOWN: case KEY_PAGEUP:
-    case KEY_DOWN: case KEY_HOME: case KEY_LEFT: case KEY_RIGHT: case KEY_UP:
-        return TRUE;
-    }
-    return FALSE;
+static int has_flag(int c, int flag) {
+    const NmCommand* cmd = nm_find_command(c);
+    return cmd && (cmd->flags & flag);
 }
 
 // Shifted cursor keys become their plain keys; null result: not such a key.
@@ -161,15 +153,6 @@ static int unshifted_key(int c) {
     return 0;
 }
 
-static int is_page_home_end_key(int c) {
-    switch (c) {
-    case KEY_K_HOME: case KEY_K_PAGEUP: case KEY_K_END: case KEY_K_PAGEDOWN:
-    case KEY_X_END: case KEY_X_HOME: case KEY_PAGEDOWN: case KEY_PAGEUP:
-        return TRUE;
-    }
-    return FALSE;
-}
-
 // Step 4: keys that have a meaning of their own in Visual and Select mode.
 // Returns the key to execute.
 static int visual_key_rules(CommandArgs* cap, int c) {
@@ -182,14 +165,14 @@ static int visual_key_rules(CommandArgs* cap, int c) {
     }
     // Backspace deletes the selection.
     if (vis_select && (c == CTRL_H || c == KEY_BS)) return 'x';
-    if (keymodel_has("stopsel") && !(key_modifiers & MOD_SHIFT) && is_stopsel_key(c)) {
+    if (keymodel_has("stopsel") && !(key_modifiers & MOD_SHIFT) && has_flag(c, NMF_STOPSEL)) {
         nm_end_visual();
         scr_request_redraw(REDRAW_INVERTED);
     }
     if (keymodel_has("startsel")) {
         int plain = unshifted_key(c);
         if (plain) return plain;
-        if (is_page_home_end_key(c)) key_modifiers = 0;
+        if (has_flag(c, NMF_STARTSEL_SHIFT)) key_modifiers = 0;
     }
     return c;
 }
@@ -201,7 +184,7 @@ static int start_selection_rules(int c) {
     if (!plain) {
         if (!(key_modifiers & MOD_SHIFT)) return c;
         if (c == KEY_X_END) plain = KEY_K_END;
-        else if (is_page_home_end_key(c) || c == KEY_K_HOME || c == KEY_X_HOME) plain = c;
+        else if (has_flag(c, NMF_STARTSEL_SHIFT)) plain = c;
         else return c;
     }
     int select = last_key_typed && stuff_is_empty() && typeahead_mapped_len() == 0 && p_selectmode &&

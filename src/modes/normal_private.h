@@ -42,9 +42,8 @@
 #define NMF_SECOND 0x01         // a second key is always read
 #define NMF_SECOND_NOOP 0x02    // a second key is read when no operator is pending
 #define NMF_KEEPREG 0x04        // the register name stays for the next command
-#define NMF_STARTSEL 0x08       // with 'keymodel' "startsel" a shifted key starts a selection
-#define NMF_STARTSEL_SHIFT 0x10 // the same, only with Shift held
-#define NMF_STOPSEL 0x20        // with 'keymodel' "stopsel" the unshifted key ends Visual mode
+#define NMF_STARTSEL_SHIFT 0x10 // with 'keymodel' "startsel" the key with Shift starts a selection
+#define NMF_STOPSEL 0x20        // with 'keymodel' "stopsel" the key without Shift ends Visual mode
 
 typedef void (*NmHandler)(CommandArgs* cap);
 

@@ -8,7 +8,6 @@ int16_t nm_arg;
 #define SEC NMF_SECOND
 #define SECN NMF_SECOND_NOOP
 #define KEEP NMF_KEEPREG
-#define SS NMF_STARTSEL
 #define SSS NMF_STARTSEL_SHIFT
 #define STS NMF_STOPSEL
 
@@ -55,10 +54,10 @@ static const NmCommand command_table[] = {
     {'j', nv_down, 0, FALSE},
     {CTRL_J, nv_down, 0, FALSE},
     {CTRL_N, nv_down, STS, FALSE},
-    {KEY_DOWN, nv_down, SS | STS, FALSE},
+    {KEY_DOWN, nv_down, STS, FALSE},
     {'k', nv_up, 0, FALSE},
     {CTRL_P, nv_up, STS, FALSE},
-    {KEY_UP, nv_up, SS | STS, FALSE},
+    {KEY_UP, nv_up, STS, FALSE},
     {'+', nv_down, 0, TRUE},
     {CR, nv_down, 0, TRUE},
     {KEY_K_ENTER, nv_down, 0, TRUE},
@@ -69,18 +68,18 @@ static const NmCommand command_table[] = {
     {'h', nv_left, 0, 0},
     {CTRL_H, nv_left, 0, 0},
     {KEY_BS, nv_left, 0, 0},
-    {KEY_LEFT, nv_left, SS | STS, 0},
+    {KEY_LEFT, nv_left, STS, 0},
     {'l', nv_right, 0, 0},
     {' ', nv_right, 0, 0},
-    {KEY_RIGHT, nv_right, SS | STS, 0},
+    {KEY_RIGHT, nv_right, STS, 0},
     {'0', nv_beginline, 0, 0},
-    {KEY_HOME, nv_home, SS | STS, 0},
+    {KEY_HOME, nv_home, STS, 0},
     {KEY_K_HOME, nv_home, SSS | STS, 0},
     {KEY_X_HOME, nv_home, SSS | STS, 0},
     {KEY_S_HOME, nv_home, 0, 0},
     {'^', nv_beginline, 0, 1},
     {'$', nv_dollar, 0, 0},
-    {KEY_END, nv_end, SS | STS, 0},
+    {KEY_END, nv_end, STS, 0},
     {KEY_K_END, nv_end, SSS | STS, 0},
     {KEY_X_END, nv_end, SSS | STS, 0},
     {KEY_S_END, nv_end, 0, 0},
