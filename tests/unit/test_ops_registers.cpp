@@ -221,6 +221,34 @@ TEST_F(OpsTest, BlockDeleteSplitsACutTabIntoSpaces) {
     EXPECT_EQ(reg('1'), (RegisterText{{"  ", "de"}, MOTION_BLOCK}));
 }
 
+TEST_F(OpsTest, BlockLineSharesOfTabsCutByTheEdges) {
+    // "ab\tcd": the TAB covers columns 2-7, "c" is column 8.
+    struct Row {
+        const char* line;
+        int left, right, is_delete;
+        int pad_before, pad_after, inner_col, inner_len;
+    } rows[] = {
+        {"ab\tcd", 0, 1, FALSE, 0, 0, 0, 2},    // plain characters
+        {"ab\tcd", 1, 4, FALSE, 0, 3, 1, 1},    // "b", then 3 cells of the TAB
+        {"ab\tcd", 1, 4, TRUE, 0, 3, 1, 2},     // the TAB is deleted, 3 cells kept
+        {"ab\tcd", 4, 9, FALSE, 4, 0, 3, 2},    // 4 cells of the TAB, then "cd"
+        {"ab\tcd", 4, 9, TRUE, 2, 0, 2, 3},     // the TAB goes, its 2 cells left of the block stay
+        {"ab\tcd", 3, 5, FALSE, 3, 0, 3, 0},    // inside the TAB: only spaces
+        {"ab\tcd", 3, 5, TRUE, 1, 2, 2, 1},
+        {"ab", 5, 6, FALSE, 0, 0, 2, 0},        // the line ends before the block
+    };
+    for (const Row& r : rows) {
+        set_lines({r.line});
+        OperatorArgs oa = block(OPR_YANK, 1, 1, r.left, r.right);
+        BlockLine bl = opr_block_line(1, r.is_delete, &oa);
+        std::string what = std::to_string(r.left) + "-" + std::to_string(r.right) + (r.is_delete ? " delete" : " yank");
+        EXPECT_EQ(bl.pad_before, r.pad_before) << what;
+        EXPECT_EQ(bl.pad_after, r.pad_after) << what;
+        EXPECT_EQ(bl.inner_col, r.inner_col) << what;
+        EXPECT_EQ(bl.inner_len, r.inner_len) << what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Put
 
