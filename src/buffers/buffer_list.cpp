@@ -8,6 +8,7 @@
 #include "fileio/fileio.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
+#include "modes/marks.h"
 #include "options/option.h"
 #include "startup/exit.h"
 #include "startup/globals.h"
@@ -44,6 +45,7 @@ Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int r
     set_names(buf, full_name, short_name);
     buf->number = ++last_buffer_number;
     buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
+    mark_clear_buffer(buf);
     buf->store.line_count = 1;
     buf->store.flags = LS_EMPTY_BUFFER;
     buf->undo_step_closed = TRUE;

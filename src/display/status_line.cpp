@@ -119,9 +119,9 @@ void scr_mode_message() {
             if ((edit_state & MODE_INSERT) && p_paste) mp_puts_attr(" (paste)", attr);
             if (vis_active) {
                 mp_puts_attr(vis_select ? " SELECT" : " VISUAL", attr);
-                if (vis_mode == CTRL_V)
+                if (vis_kind == CTRL_V)
                     mp_puts_attr(" BLOCK", attr);
-                else if (vis_mode == 'V')
+                else if (vis_kind == 'V')
                     mp_puts_attr(" LINE", attr);
             }
             mp_puts_attr(" --", attr);

@@ -80,10 +80,10 @@ static LineHighlight highlight_for(Window* win, LineNr lnum, const char* line) {
         int a_first = a.lnum < c.lnum || (a.lnum == c.lnum && a.col <= c.col);
         Pos top = a_first ? a : c, bot = a_first ? c : a;
         if (lnum >= top.lnum && lnum <= bot.lnum) {
-            if (vis_mode == 'V') {
+            if (vis_kind == 'V') {
                 h.visual_from = 0;
                 h.visual_to = WHOLE_LINE;
-            } else if (vis_mode == CTRL_V) {
+            } else if (vis_kind == CTRL_V) {
                 h.visual_from = win->old_block_left;
                 h.visual_to = win->old_block_right == COL_END ? WHOLE_LINE : win->old_block_right;
             } else {
@@ -316,16 +316,16 @@ static void visual_lines_to_redraw(Window* win, LineNr* from, LineNr* to) {
         if (b > hi) hi = b;
     };
     int left = 0, right = 0;
-    if (shown && vis_mode == CTRL_V) block_columns(win, &left, &right);
+    if (shown && vis_kind == CTRL_V) block_columns(win, &left, &right);
     LineNr cursor_line = shown ? cur_window->cursor.lnum : 0;
-    if (!shown || win->old_visual_mode != vis_mode ||
-        (vis_mode == CTRL_V && (left != win->old_block_left || right != win->old_block_right))) {
+    if (!shown || win->old_visual_mode != vis_kind ||
+        (vis_kind == CTRL_V && (left != win->old_block_left || right != win->old_block_right))) {
         // The whole old and new areas.
         if (win->old_visual_mode) widen(win->old_cursor_line, win->old_visual_start.lnum);
         if (shown) widen(cursor_line, vis_anchor.lnum);
     } else {
         // Only what lies between the old and new ends.
-        if (win->old_cursor_line != cursor_line || vis_mode == 'v') widen(win->old_cursor_line, cursor_line);
+        if (win->old_cursor_line != cursor_line || vis_kind == 'v') widen(win->old_cursor_line, cursor_line);
         if (win->old_visual_start.lnum != vis_anchor.lnum || win->old_visual_start.col != vis_anchor.col)
             widen(win->old_visual_start.lnum, vis_anchor.lnum);
     }
@@ -335,7 +335,7 @@ static void visual_lines_to_redraw(Window* win, LineNr* from, LineNr* to) {
     }
     if (shown) {
         if (win == cur_window) visual_cursor_drawn = win->cursor;
-        win->old_visual_mode = vis_mode;
+        win->old_visual_mode = vis_kind;
         win->old_cursor_line = cursor_line;
         win->old_visual_start = vis_anchor;
         win->old_wanted_col = cur_window->wanted_col;

@@ -10,6 +10,9 @@
 #include "excmds/cmdline.h"
 #include "excmds/quit.h"
 #include "excmds/source.h"
+#include "fileio/fileio.h"
+#include "modes/marks.h"
+#include "modes/registers.h"
 #include "options/option.h"
 #include "startup/version.h"
 #include "storage/undo.h"
@@ -28,10 +31,21 @@ static void ex_source(ExCmdArgs* ea) {
     if (source_file(ea->arg, FALSE, FALSE) == FAIL) mp_error_str("Can't open file %s", ea->arg);
 }
 
+static void ex_write(ExCmdArgs* ea) { fio_write_command(ea); }
+static void ex_wq(ExCmdArgs* ea) {
+    if (fio_write_command(ea) == OK) ex_quit(ea);
+}
+
+void ex_bang(ExCmdArgs* ea);
+
 static const ExCommand ex_commands[] = {
-    {"cquit", 2, ex_cquit}, {"qall", 2, ex_qall},       {"quit", 1, ex_quit},
-    {"redo", 3, ex_redo},   {"set", 2, ex_set},         {"source", 2, ex_source},
-    {"undo", 1, ex_undo},   {"version", 2, ex_version},
+    {"!", 1, ex_bang},
+    {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"jumps", 2, ex_jumps}, {"k", 1, ex_mark},
+    {"mark", 2, ex_mark},     {"marks", 5, ex_marks},       {"qall", 2, ex_qall},
+    {"quit", 1, ex_quit},     {"redo", 3, ex_redo},         {"registers", 3, ex_registers},
+    {"set", 2, ex_set},       {"source", 2, ex_source},     {"undo", 1, ex_undo},
+    {"version", 2, ex_version}, {"write", 1, ex_write},
+    {"wq", 2, ex_wq},
 };
 
 static const ExCommand* find_command(const char* name, int len) {
@@ -44,8 +58,14 @@ static void execute_one(char* line) {
     char* p = line;
     while (*p == ':' || *p == ' ' || *p == '\t') ++p;
     if (*p == 0 || *p == '"') return;
+    ExCmdArgs ea;
+    memset(&ea, 0, sizeof ea);
+    if (ex_parse_range(&p, &ea) == FAIL) return;
+    while (*p == ' ' || *p == '\t') ++p;
     char* name = p;
-    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
+    if (*p == '!' || *p == 'k') ++p;   // ":!cmd" and ":kx" need no blank before the argument
+    else
+        while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
     int len = (int)(p - name);
     const ExCommand* cmd = len ? find_command(name, len) : nullptr;
     if (!cmd) {
@@ -55,11 +75,9 @@ static void execute_one(char* line) {
         mp_error(text);
         return;
     }
-    ExCmdArgs ea;
-    memset(&ea, 0, sizeof ea);
     ea.cmd = name;
     ea.cmdline = line;
-    if (*p == '!') {
+    if (*p == '!' && *name != '!') {
         ea.bang = TRUE;
         ++p;
     }

@@ -66,3 +66,13 @@ char* fio_pattern_to_regex(const char* pattern, const char* end);
 // Checks every buffer's file for changes made outside the editor; with
 // focus set the check comes from the window getting the focus.
 void fio_check_outside_changes(int focus);
+
+struct ExCmdArgs;
+
+// Writes lines first .. last of buf to the file full_name (short_name for
+// the messages), in the buffer's 'fileformat'. Returns OK or FAIL.
+int fio_write_file(Buffer* buf, const char* full_name, const char* short_name, LineNr first, LineNr last,
+                   int append_mode, int force, int reset_modified, int to_filter);
+// ":write": the range (the whole buffer by default), "!", ">>" and an
+// optional file name.
+int fio_write_command(ExCmdArgs* ea);

@@ -433,7 +433,7 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         LineNr lines_read = r.bytes_read == 0 ? 0 : buf->store.line_count - line_count_before;
 
         // The marks below the new lines move down.
-        if (!new_edit) mark_shift_lines(insert_after + 1, LINES_ALL, lines_read, 0);
+        if (!new_edit && lines_read > 0) mark_shift_lines(insert_after + 1, MARK_DELETED, lines_read, 0);
 
         if (interrupt_pending) {
             fio_file_message(0, "Interrupted", short_name, buf);

@@ -21,3 +21,9 @@ int rstack_length();
 // A copy of the last inserted text without its ESC (register "."), or null
 // when nothing was inserted yet. The caller frees it.
 char* insm_last_inserted_copy();
+
+// Insert mode: command is the key that started it ('i', 'a', 'o', ... or 0
+// for the change operator); true when it ended by CTRL-O (a command busy).
+int insm_edit(int command, int start_of_line, int32_t count);
+// The last inserted text becomes CTRL-V, c, ESC (used by "r").
+void insm_set_last(int c);

@@ -1,22 +1,402 @@
-// Reading and executing Normal-mode commands. ":" starts a command line;
-// other keys have no command yet and are ignored.
+// The Normal-mode command cycle: one command with its register, count,
+// command key and second key; the operator table; cancelling and refusing
+// an operator; the redo chain of a command and the Ex command of the
+// filtering operators.
 #include "modes/normal.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "buffers/records.h"
 #include "display/message.h"
-#include "excmds/cmdline.h"
-#include "excmds/ex_dispatch.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "gui/gui_core.h"
+#include "gui/os_services.h"
+#include "input/keycodes.h"
 #include "input/typeahead.h"
+#include "modes/lines.h"
+#include "modes/marks.h"
+#include "modes/normal_private.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "startup/globals.h"
 #include "util/memory.h"
+
+// --- The operator table ---------------------------------------------------------
+
+// First key, second key (0 for one), always linewise; index = OPR_ value.
+static const char operator_table[][3] = {
+    {0, 0, FALSE},     {'d', 0, FALSE},   {'y', 0, FALSE},   {'c', 0, FALSE},
+    {'<', 0, TRUE},    {'>', 0, TRUE},    {'!', 0, TRUE},    {'g', '~', FALSE},
+    {'=', 0, TRUE},    {'g', 'q', TRUE},  {':', 0, TRUE},    {'g', 'U', FALSE},
+    {'g', 'u', FALSE}, {'J', 0, TRUE},    {'g', 'J', TRUE},  {'g', '?', FALSE},
+    {'r', 0, FALSE},   {'I', 0, FALSE},   {'A', 0, FALSE},
+};
+#define OPERATOR_COUNT ((int)(sizeof operator_table / sizeof operator_table[0]))
+
+int nm_op_from_keys(int c1, int c2) {
+    if (c1 == 'r') return OPR_REPLACE;
+    if (c1 == '~') return OPR_CASE_SWAP;
+    for (int i = 1; i < OPERATOR_COUNT; ++i)
+        if (operator_table[i][0] == c1 && operator_table[i][1] == c2) return i;
+    return OPR_NONE;
+}
+
+int nm_op_key1(int op) { return op > 0 && op < OPERATOR_COUNT ? operator_table[op][0] : 0; }
+int nm_op_key2(int op) { return op > 0 && op < OPERATOR_COUNT ? operator_table[op][1] : 0; }
+int nm_op_is_linewise(int op) { return op > 0 && op < OPERATOR_COUNT ? (int)operator_table[op][2] : (int)FALSE; }
+
+// --- Cancelling -------------------------------------------------------------------
 
 void nm_clear_op(OperatorArgs* oap) { memset(oap, 0, sizeof *oap); }
 
+void nm_cancel_op(OperatorArgs* oap) {
+    oap->op_kind = OPR_NONE;
+    oap->reg_name = 0;
+}
+
+void nm_cancel_op_beep(OperatorArgs* oap) {
+    nm_cancel_op(oap);
+    mp_beep();
+}
+
+int nm_refuse_op(OperatorArgs* oap) {
+    if (oap->op_kind == OPR_NONE) return FALSE;
+    nm_cancel_op_beep(oap);
+    return TRUE;
+}
+
+int nm_refuse_op_or_visual(OperatorArgs* oap) {
+    if (oap->op_kind == OPR_NONE && !vis_active) return FALSE;
+    nm_cancel_op_beep(oap);
+    return TRUE;
+}
+
+void nm_motion_failed(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+
+// --- Redo and the Ex command of an operator ------------------------------------
+
+void nm_set_redo(int reg_name, long count, int cmd1, int cmd2, int cmd3, int cmd4) {
+    redo_reset();
+    if (reg_name != 0) {
+        redo_append_key('"');
+        redo_append_key(reg_name);
+    }
+    if (count) redo_append_number(count);
+    if (cmd1) redo_append_key(cmd1);
+    if (cmd2) redo_append_key(cmd2);
+    if (cmd3) redo_append_key(cmd3);
+    if (cmd4) redo_append_key(cmd4);
+}
+
+void nm_op_to_ex(OperatorArgs* oap) {
+    stuff_key(':');
+    if (oap->on_visual) {
+        stuff_string("'<,'>");
+    } else {
+        Pos cur = cur_window->cursor;
+        if (oap->start.lnum == cur.lnum) stuff_key('.');
+        else stuff_number(oap->start.lnum);
+        if (oap->end.lnum != oap->start.lnum) {
+            stuff_key(',');
+            if (oap->end.lnum == cur.lnum) {
+                stuff_key('.');
+            } else if (oap->end.lnum == nm_line_count()) {
+                stuff_key('$');
+            } else if (oap->start.lnum == cur.lnum) {
+                stuff_string(".+");
+                stuff_number(oap->op_lines - 1);
+            } else {
+                stuff_number(oap->end.lnum);
+            }
+        }
+    }
+    if (oap->op_kind != OPR_EX_RANGE) stuff_key('!');
+    if (oap->op_kind == OPR_REINDENT) {
+        stuff_string(p_equalprg && *p_equalprg ? p_equalprg : "indent");
+        stuff_key('\n');
+    } else if (oap->op_kind == OPR_FORMAT) {
+        stuff_string(p_formatprg && *p_formatprg ? p_formatprg : "fmt");
+        stuff_key('\n');
+    }
+}
+
+// --- Small shared helpers ---------------------------------------------------------
+
+LineNr nm_line_count() {
+    LineNr n = cur_buffer->store.line_count;
+    return n < 1 ? 1 : n;
+}
+
+int nm_sel_exclusive() { return vis_active && p_selection && p_selection[0] == 'e'; }
+
+// --- Reading the command ------------------------------------------------------------
+
+static int keymodel_has(const char* word) { return p_keymodel && strstr(p_keymodel, word) != nullptr; }
+
+static int has_flag(int c, int flag) {
+    const NmCommand* cmd = nm_find_command(c);
+    return cmd && (cmd->flags & flag);
+}
+
+// Shifted cursor keys become their plain keys; null result: not such a key.
+static int unshifted_key(int c) {
+    switch (c) {
+    case KEY_S_UP: return KEY_UP;
+    case KEY_S_DOWN: return KEY_DOWN;
+    case KEY_S_LEFT: return KEY_LEFT;
+    case KEY_S_RIGHT: return KEY_RIGHT;
+    case KEY_S_HOME: return KEY_HOME;
+    case KEY_S_END: return KEY_END;
+    }
+    return 0;
+}
+
+// Step 4: keys that have a meaning of their own in Visual and Select mode.
+// Returns the key to execute.
+static int visual_key_rules(CommandArgs* cap, int c) {
+    if (vis_select && ((c >= ' ' && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || c == NL || c == CR ||
+                       c == KEY_K_ENTER)) {
+        // Typed text replaces the selection.
+        stuff_prepare();
+        stuff_key(c);
+        return 'c';
+    }
+    // Backspace deletes the selection.
+    if (vis_select && (c == CTRL_H || c == KEY_BS)) return 'x';
+    if (keymodel_has("stopsel") && !(key_modifiers & MOD_SHIFT) && has_flag(c, NMF_STOPSEL)) {
+        nm_end_visual();
+        scr_request_redraw(REDRAW_INVERTED);
+    }
+    if (keymodel_has("startsel")) {
+        int plain = unshifted_key(c);
+        if (plain) return plain;
+        if (has_flag(c, NMF_STARTSEL_SHIFT)) key_modifiers = 0;
+    }
+    return c;
+}
+
+// Step 9: outside Visual mode a shifted key may start a selection.
+static int start_selection_rules(int c) {
+    if (!keymodel_has("startsel")) return c;
+    int plain = unshifted_key(c);
+    if (!plain) {
+        if (!(key_modifiers & MOD_SHIFT)) return c;
+        if (c == KEY_X_END) plain = KEY_K_END;
+        else if (has_flag(c, NMF_STARTSEL_SHIFT)) plain = c;
+        else return c;
+    }
+    int select = last_key_typed && stuff_is_empty() && typeahead_mapped_len() == 0 && p_selectmode &&
+                 strstr(p_selectmode, "key") != nullptr;
+    nm_start_visual('v');
+    vis_select = select;
+    return plain;
+}
+
+// Step 5: the count, with the window command's own count after CTRL-W.
+// Returns the command key; *ctrl_w_seen tells that CTRL-W was read.
+static int read_count(CommandArgs* cap, int c, int* ctrl_w_seen) {
+    OperatorArgs* oap = cap->oap;
+    for (;;) {
+        while ((c >= '1' && c <= '9') || (cap->count_given != 0 && (c == KEY_DEL || c == '0'))) {
+            if (c == KEY_DEL) {
+                cap->count_given /= 10;
+            } else if (cap->count_given > 99999999L) {
+                cap->count_given = 999999999L;
+            } else {
+                cap->count_given = cap->count_given * 10 + (c - '0');
+            }
+            if (*ctrl_w_seen) ++mapping_off;
+            c = key_get_safe();
+            if (*ctrl_w_seen) --mapping_off;
+        }
+        if (c == CTRL_W && !*ctrl_w_seen && oap->op_kind == OPR_NONE) {
+            *ctrl_w_seen = TRUE;
+            operator_count = cap->count_given;
+            cap->count_given = 0;
+            ++mapping_off;
+            c = key_get_safe();
+            --mapping_off;
+            continue;
+        }
+        return c;
+    }
+}
+
+// Step 7: whether the command needs a second key.
+static int needs_second_key(CommandArgs* cap, const NmCommand* cmd) {
+    int c = cap->cmd_key;
+    OperatorArgs* oap = cap->oap;
+    if (!cmd) return FALSE;
+    if (cmd->flags & NMF_SECOND) return TRUE;
+    if ((cmd->flags & NMF_SECOND_NOOP) && oap->op_kind == OPR_NONE) {
+        if (c == 'Z' && vis_active) return FALSE;
+        return TRUE;
+    }
+    if (c == 'q') return oap->op_kind == OPR_NONE && !rec_active && !executing_register;
+    if (c == 'a' || c == 'i') return oap->op_kind != OPR_NONE || vis_active;
+    return FALSE;
+}
+
+static void read_second_key(CommandArgs* cap) {
+    ++mapping_off;
+    ++keys_allowed;
+    int c = cap->cmd_key;
+    if (c == 'r') edit_state = MODE_REPLACE;
+    cap->arg_key = (int16_t)key_get_safe();
+    if (c == 'g' && cap->arg_key == 'r') {
+        edit_state = MODE_REPLACE;
+        cap->arg_key2 = (int16_t)key_get_safe();
+    }
+    if (c == 'r' && cap->arg_key == CTRL_V) {
+        // A literal character follows.
+        cap->arg_key = (int16_t)key_get_safe();
+        cap->arg_key2 = CTRL_V;
+    }
+    --keys_allowed;
+    --mapping_off;
+}
+
+// Step 13: a message that the command wrote stays in view a moment before
+// Visual mode or a resumed Insert mode redraws the command line.
+static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy) {
+    OperatorArgs* oap = cap->oap;
+    Pos cur = cur_window->cursor;
+    int unmoved_visual = vis_active && old_pos.lnum == cur.lnum && old_pos.col == cur.col;
+    int scrolled = scrolled_lines > 0;
+    int wanted = (p_showmode && (unmoved_visual || resume_insert) && (cmdline_clear_due || cmdline_redraw_due) &&
+                  (line_has_output || (message_started && scrolled)) && last_key_typed) ||
+                 (resume_insert && !vis_active && (scrolled || error_on_display));
+    if (!wanted || oap->reg_name != 0 || command_busy || !stuff_is_empty() || !typeahead_all_typed() ||
+        oap->op_kind != OPR_NONE)
+        return;
+    int16_t saved_state = edit_state;
+    if (resume_insert) edit_state = MODE_INSERT;
+    if (pending_redraw && kept_message && !error_on_display) {
+        char* text = text_save(kept_message);
+        scr_update(pending_redraw);
+        if (text) {
+            mp_show_attr(text, kept_message_attr);
+            mem_free(text);
+        }
+    }
+    scr_set_cursor();
+    scr_cursor_on();
+    tc_flush();
+    if (scrolled || error_on_display) os_delay(1000);
+    if (!key_available()) input_gui_wait(3000);
+    edit_state = saved_state;
+    error_on_display = FALSE;
+}
+
 void nm_command(OperatorArgs* oap, int to_script) {
-    int c = key_get();
-    if (c != ':') return;
-    char* line = cl_getline(':');
-    if (!line) return;
-    ex_execute_lines(line, nullptr, nullptr, 0);
-    mem_free(line);
+    CommandArgs ca;
+    memset(&ca, 0, sizeof ca);
+    ca.oap = oap;
+
+    // 1. The state of the pending operator; the GUI cursor takes the shape
+    // of the mode nm_effective_mode gives.
+    int16_t was_pending = op_pending_at_start;
+    op_pending_at_start = oap->op_kind != OPR_NONE;
+    if (was_pending != op_pending_at_start) gx_draw_cursor(TRUE, FALSE);
+    if (oap->op_kind == OPR_NONE && oap->reg_name == 0) operator_count = 0;
+
+    // 2. The command key.
+    int mapped_before = typeahead_mapped_len();
+    edit_state = MODE_NORMAL_BUSY;
+    int c = key_get_safe();
+    if (resume_insert == 0) visual_mapping_len = 0;
+    else if (visual_mapping_len || (vis_active && mapped_before == 0 && typeahead_mapped_len() > 0))
+        visual_mapping_len = (int16_t)typeahead_mapped_len();
+
+    // 3. Normalise the key.
+    if (c == 0) c = KEY_NUL;
+    else if (c == KEY_K_MULTIPLY) c = '*';
+    else if (c == KEY_K_MINUS) c = '-';
+    else if (c == KEY_K_PLUS) c = '+';
+    else if (c == KEY_K_DIVIDE) c = '/';
+
+    // 4. Visual and Select mode keys.
+    if (vis_active) c = visual_key_rules(&ca, c);
+
+    // 5, 6. The count.
+    int ctrl_w_seen = FALSE;
+    c = read_count(&ca, c, &ctrl_w_seen);
+    if (operator_count != 0) {
+        ca.count_given = ca.count_given ? ca.count_given * operator_count : operator_count;
+        if (ca.count_given > 999999999L || ca.count_given < 0) ca.count_given = 999999999L;
+    }
+    operator_count = ca.count_given;
+    ca.count_or_one = ca.count_given ? ca.count_given : 1;
+
+    // 7. The second key.
+    if (ctrl_w_seen) {
+        ca.arg_key = (int16_t)c;
+        ca.cmd_key = CTRL_W;
+    } else {
+        ca.cmd_key = (int16_t)c;
+        if (needs_second_key(&ca, nm_find_command(c))) read_second_key(&ca);
+    }
+
+    // 8. Back in Normal mode; ESC as second key cancels.
+    edit_state = MODE_NORMAL;
+    int cancelled = FALSE;
+    int command_busy = FALSE;
+    Pos old_pos = cur_window->cursor;
+    if (ca.arg_key == ESC && ca.cmd_key != CTRL_W) {
+        nm_cancel_op(oap);
+        if (p_insertmode) resume_insert = 'a';
+        cancelled = TRUE;
+    }
+
+    if (!cancelled) {
+        // 9. Shifted keys may start a selection.
+        if (!vis_active) {
+            int plain = start_selection_rules(ca.cmd_key);
+            if (plain != ca.cmd_key) ca.cmd_key = (int16_t)plain;
+        }
+
+        // 10. Execute.
+        const NmCommand* cmd = nm_find_command(ca.cmd_key);
+        ColNr old_col = cur_window->wanted_col;
+        old_pos = cur_window->cursor;
+        nm_keep_op_end = FALSE;
+        if (!cmd) {
+            nm_cancel_op_beep(oap);
+        } else {
+            nm_arg = cmd->arg;
+            cmd->handler(&ca);
+        }
+
+        // 11. The register is kept only by some commands.
+        if (oap->op_kind == OPR_NONE && !op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))
+            oap->reg_name = 0;
+
+        // 12. Apply a pending operator.
+        nm_do_operator(&ca, nm_search_text, &command_busy, old_col, FALSE, nm_keep_op_end);
+
+        // 13. Keep a message in view.
+        keep_message_in_view(&ca, old_pos, command_busy);
+    }
+
+    // 14. End of the command.
+    if (op_pending_at_start || ca.cmd_key == 'r') {
+        op_pending_at_start = FALSE;
+        gx_draw_cursor(TRUE, FALSE);
+    }
+    mark_check_context();
+    if (select_resume == 1) {
+        vis_select = TRUE;
+        select_resume = 0;
+        if (p_showmode) cmdline_redraw_due = TRUE;
+    }
+    if (resume_insert && !vis_active && visual_mapping_len == 0 && oap->op_kind == OPR_NONE &&
+        stuff_is_empty() && oap->reg_name == 0) {
+        int cmd = resume_insert;
+        resume_insert = 0;
+        nm_edit(cmd == 'V' ? 'V' : cmd == 'R' ? 'R' : cmd == 'I' ? 'i' : cmd, FALSE, 1);
+    }
+    if (select_resume == 2) select_resume = 1;
+    (void)to_script;
 }

@@ -1,20 +1,18 @@
-// Stand-in for register "*" until the registers are built: the register
-// holds its lines and type here, with the conversions the clipboard needs.
+// Stand-in for the clipboard side of register "*" until the selection is
+// built: the register is always filled from the system clipboard (the
+// editor never owns a selection it would yank a Visual area from), and the
+// conversions give the clipboard the register's lines.
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "gui/w16_backend.h"
 #include "modes/register_clip.h"
+#include "modes/registers_private.h"
 #include "util/memory.h"
 
-static std::vector<std::string>& clip_lines = *new std::vector<std::string>;
-static int clip_type = MOTION_CHAR;
-static bool clip_filled;
+static YankRegister* clip_register() { return &registers[REG_CLIPBOARD]; }
 
-void reg_clip_free() {
-    clip_lines.clear();
-    clip_filled = false;
-}
+void reg_clip_free() { reg_free_lines(clip_register()); }
 
 void reg_clip_fetch() {
     reg_clip_free();
@@ -22,35 +20,50 @@ void reg_clip_fetch() {
 }
 
 void reg_clip_store(int type, const char* text, int32_t length) {
-    reg_clip_free();
-    std::string line;
-    for (int32_t i = 0; i < length; ++i) {
-        if (text[i] == '\n') {
-            clip_lines.push_back(line);
-            line.clear();
-        } else {
-            line += text[i] == 0 ? '\n' : text[i];
-        }
+    YankRegister* r = clip_register();
+    reg_free_lines(r);
+    // Count the lines first: one per newline, and a last one without.
+    int last_too = type == MOTION_CHAR || length == 0 || text[length - 1] != '\n';
+    int32_t n = last_too ? 1 : 0;
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] == '\n') ++n;
+    char** lines = (char**)mem_alloc((int32_t)sizeof(char*) * (n > 0 ? n : 1), TRUE);
+    if (!lines) return;
+    int32_t k = 0;
+    int32_t from = 0;
+    for (int32_t i = 0; i <= length && k < n; ++i) {
+        if (i < length && text[i] != '\n') continue;
+        // (The text may hold NUL bytes: copied by length.)
+        char* line = (char*)mem_alloc(i - from + 1, TRUE);
+        if (!line) break;
+        memcpy(line, text + from, (size_t)(i - from));
+        line[i - from] = 0;
+        for (char* p = line; p < line + (i - from); ++p)
+            if (*p == 0) *p = '\n';
+        lines[k++] = line;
+        from = i + 1;
     }
-    if (type == MOTION_CHAR || length == 0 || text[length - 1] != '\n') clip_lines.push_back(line);
-    clip_type = type;
-    clip_filled = true;
+    r->lines = lines;
+    r->op_lines = k;
+    r->type = (int16_t)type;
+    if (k == 0) reg_free_lines(r);
 }
 
 int reg_clip_text(char** text_out, int32_t* length_out) {
     *text_out = nullptr;
     *length_out = 0;
-    if (!clip_filled) return -1;
+    YankRegister* r = clip_register();
+    if (!r->lines) return -1;
     std::string all;
-    for (size_t i = 0; i < clip_lines.size(); ++i) {
-        for (char c : clip_lines[i]) all += c == '\n' ? '\0' : c;
-        if (clip_type != MOTION_CHAR || i + 1 < clip_lines.size()) all += "\r\n";
+    for (int32_t i = 0; i < r->op_lines; ++i) {
+        for (const char* p = r->lines[i]; *p; ++p) all += *p == '\n' ? '\0' : *p;
+        if (r->type != MOTION_CHAR || i + 1 < r->op_lines) all += "\r\n";
     }
     char* block = (char*)mem_alloc((int32_t)all.size() + 1, TRUE);
     if (!block) return -1;
-    all.copy(block, all.size());
+    memcpy(block, all.data(), all.size());
     block[all.size()] = 0;
     *text_out = block;
     *length_out = (int32_t)all.size();
-    return clip_type;
+    return r->type;
 }

@@ -1,8 +1,26 @@
-// The stored registers: selecting one by name and storing a recorded text.
+// The stored registers: choosing one by name, storing whole texts into
+// them, the read-only registers, and handing a register to Insert mode and
+// the command line as typed text.
+//
+// Invariants: a register is empty exactly when `lines` is null (op_lines is
+// then 0); every entry is an allocation of the editor's allocator that the
+// register owns. reg_current and reg_previous point into `registers` (or
+// are null before the first selection); a register is only ever emptied in
+// place, so the pointers stay valid for the whole run.
 #include "modes/registers.h"
 
 #include <cstring>
 
+#include "buffers/records.h"
+#include "display/message.h"
+#include "excmds/ex_dispatch.h"
+#include "gui/selection.h"
+#include "input/typeahead.h"
+#include "modes/insert.h"
+#include "modes/register_clip.h"
+#include "modes/registers_private.h"
+#include "search/search.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 YankRegister registers[REG_COUNT];
@@ -10,6 +28,11 @@ YankRegister* reg_current;
 YankRegister* reg_previous;
 int16_t reg_append;
 int16_t reg_last_executed;
+
+
+#define CTRL_A 0x01
+#define CTRL_V 0x16
+#define CTRL_W 0x17
 
 static int is_lower(int c) { return c >= 'a' && c <= 'z'; }
 static int is_upper(int c) { return c >= 'A' && c <= 'Z'; }
@@ -21,6 +44,8 @@ int reg_valid(int name, int writing) {
     if (!writing && strchr("/.%#:", name)) return TRUE;
     return name == '"' || name == '*' || name == '-' || name == '_';
 }
+
+int reg_clipboard_usable() { return clip_state.clip_usable; }
 
 void reg_select(int name, int writing) {
     reg_append = FALSE;
@@ -38,9 +63,9 @@ void reg_select(int name, int writing) {
         reg_append = TRUE;
     } else if (name == '-') {
         i = REG_SMALL_DELETE;
+    } else if (name == '*' && reg_clipboard_usable()) {
+        i = REG_CLIPBOARD;
     }
-    // ("*" is register 0 while there is no system clipboard to exchange
-    // text with.)
     reg_current = &registers[i];
     if (writing) reg_previous = reg_current;
 }
@@ -52,8 +77,7 @@ int reg_is_linewise(int name) {
     return reg_current->type == MOTION_LINE;
 }
 
-void reg_free_current() {
-    YankRegister* r = reg_current;
+void reg_free_lines(YankRegister* r) {
     if (!r || !r->lines) return;
     for (int32_t i = 0; i < r->op_lines; ++i) mem_free(r->lines[i]);
     mem_free(r->lines);
@@ -61,13 +85,14 @@ void reg_free_current() {
     r->op_lines = 0;
 }
 
+void reg_free_current() { reg_free_lines(reg_current); }
+
 void reg_clear_all() {
-    for (int i = 0; i < REG_COUNT; ++i) {
-        reg_current = &registers[i];
-        reg_free_current();
-    }
+    for (int i = 0; i < REG_COUNT; ++i) reg_free_lines(&registers[i]);
     reg_current = nullptr;
     reg_previous = nullptr;
+    reg_append = FALSE;
+    reg_last_executed = 0;
 }
 
 int reg_store_text(int name, char* text) {
@@ -106,5 +131,191 @@ int reg_store_text(int name, char* text) {
     r->lines = lines;
     r->op_lines = 1;
     r->type = MOTION_CHAR;
+    return OK;
+}
+
+// ---------------------------------------------------------------------------
+// Read-only registers
+
+// The word under the cursor: the identifier (keyword characters) when
+// `ident` and there is one, else the run of non-blanks. Null when the
+// cursor stands on nothing of either.
+static char* word_under_cursor(int ident) {
+    if (!cur_window || !cur_buffer) return nullptr;
+    const char* line = ml_get_curline();
+    int len = (int)strlen(line);
+    int col = cur_window->cursor.col;
+    if (col >= len) return nullptr;
+    auto nonblank = [](int c) { return c != ' ' && c != '\t' && c != 0; };
+    if (ident) {
+        // The first keyword character at or after the cursor.
+        int i = col;
+        while (i < len && !is_keyword_char((uint8_t)line[i])) ++i;
+        if (i < len) {
+            int start = i;
+            while (start > 0 && i == col && is_keyword_char((uint8_t)line[start - 1])) --start;
+            int end = i;
+            while (end < len && is_keyword_char((uint8_t)line[end])) ++end;
+            return text_save_n(line + start, end - start);
+        }
+    }
+    int i = col;
+    while (i < len && !nonblank((uint8_t)line[i])) ++i;
+    if (i >= len) return nullptr;
+    int start = i;
+    while (start > 0 && i == col && nonblank((uint8_t)line[start - 1])) --start;
+    int end = i;
+    while (end < len && nonblank((uint8_t)line[end])) ++end;
+    return text_save_n(line + start, end - start);
+}
+
+static const char* alternate_name() {
+    if (!cur_window || cur_window->alt_number == 0) return nullptr;
+    for (Buffer* b = first_buffer; b; b = b->next)
+        if (b->number == cur_window->alt_number) return b->name;
+    return nullptr;
+}
+
+int reg_special(int name, char** text_out, int* allocated_out, int with_messages) {
+    *text_out = nullptr;
+    *allocated_out = FALSE;
+    switch (name) {
+    case '%':
+        if (cur_buffer && cur_buffer->name) *text_out = cur_buffer->name;
+        else if (with_messages) mp_error("No file name");
+        return TRUE;
+    case '#':
+        *text_out = (char*)alternate_name();
+        if (!*text_out && with_messages) mp_error("No alternate file");
+        return TRUE;
+    case ':':
+        *text_out = colon_register_text;
+        if (!*text_out && with_messages) mp_error("No previous command line");
+        return TRUE;
+    case '/':
+        *text_out = last_patterns[0].pattern;
+        if (!*text_out && with_messages) mp_error("No previous regular expression");
+        return TRUE;
+    case '.':
+        *text_out = insm_last_inserted_copy();
+        *allocated_out = TRUE;
+        if (!*text_out && with_messages) mp_error("No inserted text yet");
+        return TRUE;
+    case CTRL_W:
+    case CTRL_A:
+        *text_out = word_under_cursor(name == CTRL_W);
+        *allocated_out = TRUE;
+        if (!*text_out && with_messages)
+            mp_error(name == CTRL_W ? "No identifier under cursor" : "No string under cursor");
+        return TRUE;
+    case '_':
+        *text_out = (char*)"";
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Registers as typed text
+
+// Stuffs text as it is, or with every control byte but TAB and every byte
+// above 126 led by CTRL-V so that Insert mode takes it literally.
+static void stuff_text(const char* text, int literally) {
+    if (!literally) {
+        stuff_string(text);
+        return;
+    }
+    reg_stuff_escaped(text);
+}
+
+void reg_stuff_escaped(const char* text) {
+    char one[2] = {0, 0};
+    const char* run = text;
+    for (const char* p = text; *p; ++p) {
+        uint8_t c = (uint8_t)*p;
+        if ((c < ' ' && c != '\t') || c > '~') {
+            if (p > run) chain_append_len(&stuff_chain, run, (int)(p - run));
+            one[0] = CTRL_V;
+            stuff_string(one);
+            one[0] = (char)c;
+            stuff_string(one);
+            run = p + 1;
+        }
+    }
+    if (*run) stuff_string(run);
+}
+
+// "*" gets the system clipboard's text when there is a clipboard; the
+// register then used for reading name.
+static int clipboard_name(int name) {
+    if (name == '*') {
+        if (reg_clipboard_usable()) reg_clip_fetch();
+        else name = 0;
+    }
+    return name;
+}
+
+int reg_insert(int name, int literally) {
+    break_check();
+    if (interrupt_pending) return FAIL;
+    if (name != 0 && !reg_valid(name, FALSE)) return FAIL;
+    name = clipboard_name(name);
+    if (name == '.') {
+        char* text = insm_last_inserted_copy();
+        if (!text) return FAIL;
+        stuff_text(text, literally);
+        mem_free(text);
+        return OK;
+    }
+    char* text;
+    int allocated;
+    if (reg_special(name, &text, &allocated, FALSE)) {
+        if (!text) return FAIL;
+        stuff_text(text, literally);
+        if (allocated) mem_free(text);
+        return OK;
+    }
+    reg_select(name, FALSE);
+    YankRegister* r = reg_current;
+    if (!r->lines) return FAIL;
+    for (int32_t i = 0; i < r->op_lines; ++i) {
+        stuff_text(r->lines[i], literally);
+        if (r->type == MOTION_LINE || i < r->op_lines - 1) stuff_string("\n");
+    }
+    return OK;
+}
+
+void (*reg_cmdline_put)(const char* text) = nullptr;
+
+int reg_paste_cmdline(int name) {
+    int extra = name == 0x06 || name == 0x10 || name == CTRL_W || name == CTRL_A;   // CTRL-F, CTRL-P
+    if (!extra && name != 0 && !reg_valid(name, FALSE)) return FAIL;
+    if (!reg_cmdline_put) return FAIL;
+    name = clipboard_name(name);
+    char* text;
+    int allocated;
+    if (reg_special(name, &text, &allocated, FALSE)) {
+        if (!text) return FAIL;
+        reg_cmdline_put(text);
+        if (allocated) mem_free(text);
+        return OK;
+    }
+    if (extra) {
+        // CTRL-F and CTRL-P: the file name under the cursor; without a
+        // file-name search the non-blank word stands in.
+        char* word = word_under_cursor(FALSE);
+        if (!word) return FAIL;
+        reg_cmdline_put(word);
+        mem_free(word);
+        return OK;
+    }
+    reg_select(name, FALSE);
+    YankRegister* r = reg_current;
+    if (!r->lines) return FAIL;
+    for (int32_t i = 0; i < r->op_lines; ++i) {
+        reg_cmdline_put(r->lines[i]);
+        if (r->type == MOTION_LINE || i < r->op_lines - 1) reg_cmdline_put("\r");
+    }
     return OK;
 }

@@ -35,3 +35,19 @@ void reg_clear_all();
 // Stores text (taken over) as a one-line characterwise register; an
 // upper-case name appends it to the register's last line.
 int reg_store_text(int name, char* text);
+
+// A read-only register's text: true when name is one of them; *text_out is
+// its text (null when missing), *allocated_out whether the caller frees it.
+int reg_special(int name, char** text_out, int* allocated_out, int with_messages);
+// Insert mode's CTRL-R: the register is stuffed as typed text.
+int reg_insert(int name, int literally);
+// Stuffs text, each control byte (but TAB) and byte above 126 led by CTRL-V.
+void reg_stuff_escaped(const char* text);
+// The command line's CTRL-R: the register goes into the command line.
+int reg_paste_cmdline(int name);
+// ":registers" and ":display": names empty lists every register.
+void reg_display(const char* names);
+
+struct ExCmdArgs;
+// ":registers" and ":display".
+void ex_registers(ExCmdArgs* ea);

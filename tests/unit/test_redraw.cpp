@@ -103,7 +103,7 @@ protected:
         p_paste = 0;
         p_compatible = 0;
         p_sidescroll = 0;
-        vis_active = vis_mode = vis_select = 0;
+        vis_active = vis_kind = vis_select = 0;
         resume_insert = rec_active = 0;
         edit_state = MODE_NORMAL;
         change_end_col = 0;
@@ -386,14 +386,14 @@ TEST_F(RedrawTest, VisualAreaIsHighlighted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        vis_mode = (int16_t)c.mode;
+        vis_kind = (int16_t)c.mode;
         draw();
         EXPECT_EQ(attrs(0, 8), c.row0);
         EXPECT_EQ(attrs(1, 8), c.row1);
         EXPECT_EQ(attrs(2, 8), c.row2);
     }
     // Moving the cursor changes only the lines between the old and new end.
-    vis_mode = 'v';
+    vis_kind = 'v';
     draw();
     win.cursor = {2, 3};
     scr_update(REDRAW_INVERTED);
@@ -412,7 +412,7 @@ TEST_F(RedrawTest, LinesBelowALineThatChangedSizeAreDrawnAtTheirNewRows) {
     // Only line 1 is asked for (the Visual area), but it now takes two rows.
     text[0] = std::string(25, 'a');
     vis_active = TRUE;
-    vis_mode = 'V';
+    vis_kind = 'V';
     vis_anchor = {1, 0};
     win.cursor = {1, 0};
     scr_update(REDRAW_INVERTED);
@@ -461,7 +461,7 @@ TEST_F(RedrawTest, ModeMessageNamesTheMode) {
         edit_state = (int16_t)c.state;
         resume_insert = (int16_t)c.resume;
         vis_active = (int16_t)c.visual;
-        vis_mode = (int16_t)c.mode;
+        vis_kind = (int16_t)c.mode;
         vis_select = (int16_t)c.select;
         p_paste = (int16_t)c.paste;
         rec_active = (int16_t)c.recording;

@@ -1,0 +1,595 @@
+// The Normal-mode commands that are not motions: operators and their
+// one-key shorthands, "r", "J", "~", puts, CTRL-A/CTRL-X, entering Insert
+// mode, ".", marks, registers, recording, command lines, "Z", CTRL-G,
+// ESC and the commands this edition does not have.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "excmds/cmdline.h"
+#include "excmds/ex_dispatch.h"
+#include "input/keycodes.h"
+#include "input/typeahead.h"
+#include "modes/insert.h"
+#include "modes/lines.h"
+#include "modes/marks.h"
+#include "modes/normal_private.h"
+#include "modes/operators.h"
+#include "modes/registers.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "search/motions.h"
+#include "search/search.h"
+#include "gui/os_services.h"
+#include "buffers/file_info.h"
+#include "startup/globals.h"
+#include "storage/line_store.h"
+#include "storage/undo.h"
+#include "util/memory.h"
+
+static Pos& cursor() { return cur_window->cursor; }
+
+// The redo chain of a simple command: register, count, the keys.
+static void prep_redo_cmd(CommandArgs* cap) {
+    nm_set_redo(cap->oap->reg_name, cap->count_given, 0, cap->cmd_key, 0, cap->arg_key);
+}
+
+void nm_stuff_op(CommandArgs* cap, const char* keys) {
+    stuff_prepare();
+    if (cap->count_given) stuff_number(cap->count_given);
+    stuff_string(keys);
+}
+
+int nm_edit(int command, int start_of_line, int32_t count) {
+    return insm_edit(command, start_of_line, count);
+}
+
+// --- Operators ---------------------------------------------------------------------
+
+// d, y, c, <, >, !, = and the operators of "g" (the second key in arg_key).
+static void start_operator(CommandArgs* cap, int op) {
+    OperatorArgs* oap = cap->oap;
+    if (op == oap->op_kind) {
+        // The same operator twice works on count lines.
+        nv_lineop(cap);
+    } else if (!nm_refuse_op(oap)) {
+        oap->start = cursor();
+        oap->op_kind = (int16_t)op;
+    }
+}
+
+void nv_operator(CommandArgs* cap) {
+    int op;
+    if (cap->cmd_key == 'g') op = nm_op_from_keys('g', cap->arg_key);
+    else if (cap->cmd_key == '?') op = OPR_ROT13;   // "g??"
+    else op = nm_op_from_keys(cap->cmd_key, 0);
+    start_operator(cap, op);
+}
+
+// x, X, D, C, s, S and Y on a Visual area: the operators d, d, d, c, c, c
+// and y; upper case makes the area linewise, except that in a block C and D
+// reach the end of every line.
+void nm_visual_shortcut(CommandArgs* cap, int key) {
+    if (key >= 'A' && key <= 'Z') {
+        if (vis_kind != CTRL_V) {
+            vis_kind = 'V';
+        } else if (key == 'C' || key == 'D') {
+            cur_window->wanted_col = COL_END;
+            cur_window->set_wanted_col = FALSE;
+        }
+    }
+    int op = (key == 'Y' || key == 'y') ? OPR_YANK : (key == 'C' || key == 'c' || key == 's' || key == 'S') ? OPR_CHANGE
+                                                                                                              : OPR_DELETE;
+    start_operator(cap, op);
+}
+
+// x, X, D, C, s, S, Y and <Del>.
+void nv_abbrev(CommandArgs* cap) {
+    int key = cap->cmd_key == KEY_DEL ? 'x' : cap->cmd_key;
+    if (vis_active) {
+        nm_visual_shortcut(cap, key);
+        return;
+    }
+    if (nm_refuse_op(cap->oap)) return;
+    static const char keys[] = "xXDCsSY";
+    static const char* const expansions[] = {"dl", "dh", "d$", "c$", "cl", "cc", "yy"};
+    const char* p = strchr(keys, key);
+    if (p) nm_stuff_op(cap, expansions[p - keys]);
+}
+
+// "&": repeat the last ":s".
+void nv_optrans_amp(CommandArgs* cap) {
+    if (nm_refuse_op(cap->oap)) return;
+    nm_stuff_op(cap, ":s\r");
+}
+
+// --- r -----------------------------------------------------------------------------
+
+// Replaces count characters at the cursor with c in place.
+static void replace_chars(CommandArgs* cap, int c) {
+    int32_t count = cap->count_or_one;
+    const char* line = ml_get_curline();
+    size_t len = strlen(line);
+    char* copy = (char*)mem_alloc((int32_t)len + 1, TRUE);
+    if (!copy) return;
+    memcpy(copy, line, len + 1);
+    memset(copy + cursor().col, c, (size_t)count);
+    cur_buffer->change_start = cursor();
+    if (ml_change_line(cursor().lnum, copy, FALSE) == FAIL) return;
+    ln_changed();
+    cursor().col = (ColNr)(cursor().col + count - 1);
+    cur_buffer->change_end = cursor();
+    scr_note_change_at_cursor();
+    scr_request_redraw(REDRAW_FROM_CURSOR);
+    cur_window->set_wanted_col = TRUE;
+}
+
+void nv_replace(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    if (nm_refuse_op(oap)) return;
+    int c = cap->arg_key;
+    int literal = cap->arg_key2 == CTRL_V;
+    if (KEY_IS_SPECIAL(c) || c == 0) {
+        nm_cancel_op_beep(oap);
+        return;
+    }
+    if (vis_active) {
+        start_operator(cap, OPR_REPLACE);
+        return;
+    }
+    if ((int32_t)strlen(ml_get_cursor()) < cap->count_or_one) {
+        nm_cancel_op_beep(oap);
+        return;
+    }
+    if (!literal && c == TAB && (cur_buffer->p_expandtab || p_smarttab)) {
+        // A TAB that expands is done by Replace mode.
+        stuff_number(cap->count_or_one);
+        stuff_key('R');
+        stuff_key(TAB);
+        stuff_key(ESC);
+        return;
+    }
+    if (u_save_cursor_line() == FAIL) return;
+    if (!literal && (c == CR || c == NL)) {
+        // The characters become one line break, inserted by Insert mode.
+        ln_del_chars(cap->count_or_one, FALSE);
+        stuff_key(CR);
+        stuff_key(ESC);
+        nm_edit('r', FALSE, 1);
+        return;
+    }
+    nm_set_redo(oap->reg_name, cap->count_given, 0, 'r', literal ? CTRL_V : 0, c);
+    replace_chars(cap, c);
+    if (p_showmatch && (c == ')' || c == '}' || c == ']')) match_flash();
+    insm_set_last(c);
+}
+
+// --- J, ~, p, CTRL-A ---------------------------------------------------------------
+
+// J and gJ (insert_spaces FALSE).
+static void join_lines(CommandArgs* cap, int insert_spaces) {
+    OperatorArgs* oap = cap->oap;
+    if (vis_active) {
+        start_operator(cap, insert_spaces ? OPR_JOIN : OPR_JOIN_NOSPACE);
+        return;
+    }
+    if (nm_refuse_op(oap)) return;
+    int32_t count = cap->count_given <= 1 ? 2 : cap->count_given;
+    if (cursor().lnum + count - 1 > nm_line_count()) {
+        nm_cancel_op_beep(oap);
+        return;
+    }
+    if (insert_spaces) nm_set_redo(oap->reg_name, count, 0, 'J', 0, 0);
+    else nm_set_redo(oap->reg_name, count, 0, 'g', 'J', 0);
+    opr_join_lines(count, insert_spaces, TRUE);
+}
+
+void nv_join(CommandArgs* cap) { join_lines(cap, TRUE); }
+
+static void swap_case_chars(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    if (nm_refuse_op_or_visual(oap)) return;
+    int ww_tilde = p_whichwrap && strchr(p_whichwrap, '~');
+    if (*ml_get_curline() == 0 && !ww_tilde) {
+        nm_cancel_op_beep(oap);
+        return;
+    }
+    prep_redo_cmd(cap);
+    if (u_save_cursor_line() == FAIL) return;
+    Pos start = cursor();
+    int changed = FALSE;
+    for (int32_t n = cap->count_or_one; n > 0; --n) {
+        changed |= opr_case_char(OPR_CASE_SWAP, &cursor());
+        ln_pos_inc(&cursor());
+        if (*ml_get_cursor() == 0) {
+            if (ww_tilde && cursor().lnum < nm_line_count()) {
+                ++cursor().lnum;
+                cursor().col = 0;
+                if (n > 1 && u_save_cursor_line() == FAIL) break;
+            } else {
+                break;
+            }
+        }
+    }
+    ln_clamp_cursor();
+    cur_window->set_wanted_col = TRUE;
+    nm_cursor_line_changed();
+    if (changed) {
+        ln_changed();
+        cur_buffer->change_start = start;
+        cur_buffer->change_end = cursor();
+        if (cur_buffer->change_end.col > 0) --cur_buffer->change_end.col;
+        scr_request_redraw(REDRAW_ALL_LINES);
+    }
+}
+
+void nv_tilde(CommandArgs* cap) {
+    if (!p_tildeop && !vis_active && cap->oap->op_kind != OPR_CASE_SWAP) swap_case_chars(cap);
+    else start_operator(cap, OPR_CASE_SWAP);
+}
+
+// p and P; "gp" and "gP" come through with cmd_key 'g'.
+void nv_put(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    if (oap->op_kind != OPR_NONE || vis_active) {
+        nm_cancel_op_beep(oap);
+        return;
+    }
+    prep_redo_cmd(cap);
+    int key = cap->cmd_key == 'g' ? cap->arg_key : cap->cmd_key;
+    reg_put(oap->reg_name, key == 'P' ? BACKWARD : FORWARD, cap->count_or_one,
+            cap->cmd_key == 'g' ? PUTF_AFTER_TEXT : 0);
+}
+
+// CTRL-A and CTRL-X; the operator sets the redo chain itself.
+void nv_addsub(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    opr_add_subtract(cap->cmd_key, cap->count_or_one);
+}
+
+// --- Insert mode ------------------------------------------------------------------
+
+void nv_edit(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    int key = cap->cmd_key == KEY_INS ? 'i' : cap->cmd_key;
+    if ((key == 'A' || key == 'I') && vis_active && vis_kind == CTRL_V) {
+        start_operator(cap, key == 'A' ? OPR_BLOCK_APPEND : OPR_BLOCK_INSERT);
+        return;
+    }
+    if ((key == 'a' || key == 'i') && (oap->op_kind != OPR_NONE || vis_active)) {
+        // No text objects in this edition.
+        nm_cancel_op_beep(oap);
+        return;
+    }
+    if (nm_refuse_op_or_visual(oap)) return;
+    switch (key) {
+    case 'A':
+        cur_window->set_wanted_col = TRUE;
+        cursor().col = (ColNr)(cursor().col + strlen(ml_get_cursor()));
+        break;
+    case 'I':
+        ln_begin_line(BOL_NONBLANK);
+        break;
+    case 'a':
+        if (*ml_get_cursor() != 0) ++cursor().col;
+        break;
+    }
+    nm_edit(key, FALSE, cap->count_or_one);
+}
+
+void nv_open(CommandArgs* cap) {
+    if (vis_active) {
+        nv_visual_corner(cap);
+        return;
+    }
+    if (nm_refuse_op(cap->oap)) return;
+    int up = cap->cmd_key == 'O';
+    LineNr top = cursor().lnum - (up ? 1 : 0);
+    LineNr bot = cursor().lnum + (up ? 0 : 1);
+    if (u_save_range(top, bot) == FAIL) return;
+    if (ln_open_line(up ? BACKWARD : FORWARD, TRUE, FALSE, 0) == FAIL) return;
+    nm_edit(cap->cmd_key, TRUE, cap->count_or_one);
+}
+
+void nv_Replace(CommandArgs* cap) {
+    if (vis_active) {
+        // Whole lines are changed.
+        vis_kind = 'V';
+        start_operator(cap, OPR_CHANGE);
+        return;
+    }
+    if (nm_refuse_op(cap->oap)) return;
+    if (u_save_cursor_line() == FAIL) return;
+    nm_edit('R', FALSE, cap->count_or_one);
+}
+
+// --- Undo and redo ------------------------------------------------------------------
+
+// "u": in Visual mode and after "gu" the lower-case operator. Undo itself
+// is not available yet and beeps.
+void nv_undo(CommandArgs* cap) {
+    if (cap->cmd_key == 'u' && (vis_active || cap->oap->op_kind == OPR_LOWER)) {
+        start_operator(cap, OPR_LOWER);
+        return;
+    }
+    nm_cancel_op_beep(cap->oap);
+}
+
+void nv_redo(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+
+void nv_Undo(CommandArgs* cap) {
+    if (vis_active || cap->oap->op_kind == OPR_UPPER) {
+        start_operator(cap, OPR_UPPER);
+        return;
+    }
+    nm_cancel_op_beep(cap->oap);
+}
+
+void nv_dot(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    if (redo_start(cap->count_given, resume_insert != 0 && !insm_moved) == FAIL) nm_cancel_op_beep(cap->oap);
+}
+
+// --- Marks, registers, recording ----------------------------------------------------
+
+void nv_mark(CommandArgs* cap) {
+    if (nm_refuse_op(cap->oap)) return;
+    if (mark_set(cap->arg_key) == FAIL) nm_cancel_op_beep(cap->oap);
+}
+
+void nv_regname(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    if (nm_refuse_op(oap)) return;
+    if (cap->arg_key != 0 && !KEY_IS_SPECIAL(cap->arg_key) && reg_valid(cap->arg_key, FALSE)) {
+        oap->reg_name = cap->arg_key;
+        operator_count = cap->count_given;   // the count before the register stays
+    } else {
+        nm_cancel_op_beep(oap);
+    }
+}
+
+void nv_record(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    if (oap->op_kind == OPR_FORMAT) {
+        // "gqq" formats lines, as "gqgq".
+        start_operator(cap, OPR_FORMAT);
+        return;
+    }
+    if (nm_refuse_op(oap)) return;
+    if (!executing_register && record_toggle(cap->arg_key) == FAIL) nm_cancel_op_beep(oap);
+}
+
+void nv_at(CommandArgs* cap) {
+    if (nm_refuse_op(cap->oap)) return;
+    for (int32_t n = cap->count_or_one; n > 0 && !interrupt_pending; --n) {
+        if (register_execute(cap->arg_key, FALSE, FALSE) == FAIL) {
+            nm_cancel_op_beep(cap->oap);
+            break;
+        }
+        break_check();
+    }
+}
+
+// --- Command lines ----------------------------------------------------------------------
+
+void nv_colon(CommandArgs* cap) {
+    if (vis_active) {
+        start_operator(cap, OPR_EX_RANGE);
+        return;
+    }
+    if (nm_refuse_op(cap->oap)) return;
+    if (cap->count_given) {
+        // "count:" becomes ":.,.+(count - 1)".
+        stuff_prepare();
+        stuff_key('.');
+        if (cap->count_given > 1) {
+            stuff_string(",.+");
+            stuff_number(cap->count_given - 1);
+        }
+    }
+    char* line = cl_getline(':');
+    if (!line) return;
+    ex_execute_lines(line, nullptr, nullptr, 0);
+    mem_free(line);
+}
+
+void nv_exmode(CommandArgs* cap) {
+    if (vis_active) {
+        mp_beep();
+        return;
+    }
+    if (nm_refuse_op(cap->oap)) return;
+    ex_mode_on = TRUE;
+}
+
+void nv_help(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    stuff_string(":help\r");
+}
+
+void nv_clear(CommandArgs* cap) {
+    if (nm_refuse_op(cap->oap)) return;
+    scr_request_redraw(REDRAW_CLEAR);
+}
+
+void nv_ctrlg(CommandArgs* cap) {
+    if (vis_active) {
+        vis_select = !vis_select;
+        if (p_showmode) cmdline_redraw_due = TRUE;
+        return;
+    }
+    if (nm_refuse_op(cap->oap)) return;
+    file_info_message(cap->count_given, FALSE, TRUE);
+}
+
+// CTRL-^: editing other files is not available yet.
+void nv_hat(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+
+void nv_Zet(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    if (cap->arg_key == 'Z') stuff_string(":x\r");
+    else if (cap->arg_key == 'Q') stuff_string(":q!\r");
+    else nm_cancel_op_beep(cap->oap);
+}
+
+// CTRL-T: tags are not available yet.
+void nv_tagpop(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+
+void nv_suspend(CommandArgs* cap) {
+    nm_clear_op(cap->oap);
+    if (vis_active) nm_end_visual();
+    stuff_string(":st\r");
+}
+
+// CTRL-W: the window commands are not available yet.
+void nv_window(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+
+void nv_ctrlo(CommandArgs* cap) {
+    if (vis_active && vis_select) {
+        vis_select = FALSE;
+        if (p_showmode) cmdline_redraw_due = TRUE;
+        select_resume = 2;
+        return;
+    }
+    nv_pcmark(cap);
+}
+
+// ESC (nm_arg FALSE) and CTRL-C.
+void nv_esc(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    int nothing_pending = oap->op_kind == OPR_NONE && cap->count_given == 0 && oap->reg_name == 0 && !p_insertmode;
+    if (nm_arg) resume_insert = 0;
+    if (vis_active) {
+        nm_end_visual();
+        ln_clamp_cursor_col();
+        cur_window->set_wanted_col = TRUE;
+        scr_request_redraw(REDRAW_INVERTED);
+    } else if (nothing_pending) {
+        mp_beep();
+    }
+    nm_cancel_op(oap);
+    if (resume_insert == 0 && p_insertmode) resume_insert = 'a';
+}
+
+void nv_ctrlbsl(CommandArgs* cap) {
+    if (cap->arg_key == CTRL_N) {
+        nm_cancel_op(cap->oap);
+        if (vis_active) {
+            nm_end_visual();
+            ln_clamp_cursor_col();
+            scr_request_redraw(REDRAW_INVERTED);
+        }
+    } else {
+        nm_cancel_op_beep(cap->oap);
+    }
+}
+
+void nv_ignore(CommandArgs* cap) { (void)cap; }
+
+// Mouse keys: the mouse commands are not available yet; a pending
+// operator is cleared.
+void nv_mouse(CommandArgs* cap) { nm_cancel_op(cap->oap); }
+
+// The GUI scrolls by itself; a pending operator is cleared with a beep.
+void nv_scrollbar(CommandArgs* cap) {
+    if (cap->oap->op_kind != OPR_NONE) nm_cancel_op_beep(cap->oap);
+}
+
+void nv_error(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+
+// --- g ---------------------------------------------------------------------------------
+
+void nv_g_cmd(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    int c = cap->arg_key;
+    switch (c) {
+    case CTRL_G:
+        if (nm_refuse_op(oap)) return;
+        cursor_info_message();
+        return;
+    case CTRL_H: case KEY_BS: case 'h': case 'H':
+        nv_select_mode_start(cap, c == 'h' ? 'v' : c == 'H' ? 'V' : CTRL_V);
+        return;
+    case 'v':
+        nm_reselect(cap, FALSE);
+        return;
+    case 'V':
+        vis_reselect = FALSE;
+        return;
+    case CTRL_RSB: case ']': case '*': case '#':
+        nv_ident(cap);
+        return;
+    case '$': case KEY_END: case KEY_K_END: case KEY_X_END:
+        nm_screen_row_position(cap, '$');
+        return;
+    case '0': case KEY_HOME: case KEY_K_HOME: case KEY_X_HOME:
+        nm_screen_row_position(cap, '0');
+        return;
+    case '^':
+        nm_screen_row_position(cap, '^');
+        return;
+    case 'm':
+        nm_screen_row_position(cap, 'm');
+        return;
+    case 'j': case KEY_DOWN:
+        nm_screen_line_motion(cap, TRUE);
+        return;
+    case 'k': case KEY_UP:
+        nm_screen_line_motion(cap, FALSE);
+        return;
+    case 'e': case 'E':
+        cap->oap->motion_kind = MOTION_CHAR;
+        cap->oap->inclusive = TRUE;
+        cur_window->set_wanted_col = TRUE;
+        if (word_end_backward(cap->count_or_one, c == 'E', FALSE) == FAIL) nm_motion_failed(cap);
+        nm_cursor_line_changed();
+        return;
+    case 'g':
+        nm_arg = FALSE;
+        nv_goto(cap);
+        return;
+    case 'I':
+        if (nm_refuse_op_or_visual(oap)) return;
+        cursor().col = 0;
+        nm_edit('g', FALSE, cap->count_or_one);
+        return;
+    case 'J':
+        join_lines(cap, FALSE);
+        return;
+    case 'P': case 'p':
+        nv_put(cap);
+        return;
+    case 'R':
+        if (nm_refuse_op_or_visual(oap)) return;
+        if (u_save_cursor_line() == FAIL) return;
+        nm_edit('V', FALSE, cap->count_or_one);
+        return;
+    case 'r':
+        if (nm_refuse_op_or_visual(oap)) return;
+        if (KEY_IS_SPECIAL(cap->arg_key2) || cap->arg_key2 == 0) {
+            nm_cancel_op_beep(oap);
+            return;
+        }
+        if (u_save_cursor_line() == FAIL) return;
+        stuff_key(cap->arg_key2);
+        stuff_key(ESC);
+        nm_edit('v', FALSE, 1);
+        return;
+    case 'q': case 'U': case 'u': case '~': case '?':
+        start_operator(cap, nm_op_from_keys('g', c));
+        return;
+    case 's':
+        if (nm_refuse_op(oap)) return;
+        for (int32_t n = cap->count_or_one * 10; n > 0 && !interrupt_pending; --n) {
+            os_delay(100);
+            break_check();
+        }
+        return;
+    case 'D': case 'd':
+        nm_goto_definition(cap, c == 'D');
+        return;
+    }
+    // "ga" (the character code) is not available yet.
+    nm_cancel_op_beep(oap);
+}

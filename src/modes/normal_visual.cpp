@@ -1,0 +1,204 @@
+// Visual mode and its Select form: starting, switching kinds, reselecting
+// with "gv" and the select key, the corners "o" and "O", and ending it.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/highlight.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "gui/selection.h"
+#include "input/typeahead.h"
+#include "modes/lines.h"
+#include "modes/normal_private.h"
+#include "modes/scroll.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+#include "storage/line_store.h"
+#include "util/chars.h"
+
+static Pos& cursor() { return cur_window->cursor; }
+
+// Select form when the key was typed and 'selectmode' has the word.
+static int typed_and_selectmode(const char* word) {
+    return stuff_is_empty() && typeahead_all_typed() && p_selectmode && strstr(p_selectmode, word) != nullptr;
+}
+
+static void show_mode_later() {
+    if (p_showmode) cmdline_redraw_due = TRUE;
+}
+
+void nm_start_visual(int mode) {
+    clip_state.visual_mode = 0;   // the clipboard takes the area anew
+    vis_kind = (int16_t)mode;
+    vis_active = TRUE;
+    vis_reselect = TRUE;
+    vis_anchor = cursor();
+    show_mode_later();
+    scr_request_redraw(REDRAW_INVERTED);
+}
+
+void nm_end_visual() {
+    vis_active = FALSE;
+    mouse_drag_margin = 0;
+    cur_buffer->visual_mode = vis_kind;
+    cur_buffer->visual_start = vis_anchor;
+    cur_buffer->visual_end = cursor();
+    if (p_showmode) cmdline_clear_due = TRUE;
+    // The cursor does not stay on the NUL after a line.
+    if (cursor().col > 0 && *ml_get_cursor() == 0) --cursor().col;
+}
+
+// The first time Visual mode starts, a warning when it cannot be shown.
+static void check_visual_highlight() {
+    static int16_t checked;
+    if (checked) return;
+    checked = TRUE;
+    if (hlg_attr('v') == 0) mp_show("Warning: terminal cannot highlight");
+}
+
+// A count before "v": an area of the size of the last one operated on.
+static void start_with_last_size(CommandArgs* cap, int select) {
+    if (last_visual_mode == 0) {
+        mp_beep();
+        return;
+    }
+    int32_t count = cap->count_given;
+    vis_anchor = cursor();
+    vis_active = TRUE;
+    vis_reselect = TRUE;
+    if (!select) vis_select = (int16_t)typed_and_selectmode("cmd");
+    show_mode_later();
+    if (last_visual_mode != 'v' || last_visual_lines > 1) {
+        LineNr lnum = cursor().lnum + last_visual_lines * count - 1;
+        if (lnum > nm_line_count() || lnum < 1) lnum = nm_line_count();
+        cursor().lnum = lnum;
+        nm_cursor_line_changed();
+    }
+    vis_kind = last_visual_mode;
+    if (vis_kind == 'v' && last_visual_cols != COL_END) {
+        if (last_visual_lines <= 1) cursor().col = (ColNr)(cursor().col + last_visual_cols * count - 1);
+        else cursor().col = (ColNr)last_visual_cols;
+    }
+    if (last_visual_cols == COL_END) {
+        cur_window->wanted_col = COL_END;
+        cur_window->set_wanted_col = FALSE;
+        ln_to_screen_col(COL_END);
+    } else if (vis_kind == CTRL_V) {
+        int start = 0;
+        pos_screen_span(cur_window, cursor(), &start, nullptr, nullptr);
+        cur_window->wanted_col = (int16_t)(start + last_visual_cols * count - 1);
+        cur_window->set_wanted_col = FALSE;
+        ln_to_screen_col(cur_window->wanted_col);
+    } else {
+        ln_clamp_cursor_col();
+        cur_window->set_wanted_col = TRUE;
+    }
+    scr_request_redraw(REDRAW_ALL_LINES);
+}
+
+// v, V, CTRL-V (select FALSE) and g h, g H, g CTRL-H (select TRUE).
+static void visual_command(CommandArgs* cap, int kind, int select) {
+    if (nm_refuse_op(cap->oap)) return;
+    vis_select = (int16_t)select;
+    if (vis_active) {
+        if (vis_kind == kind) {
+            nm_end_visual();
+        } else {
+            vis_kind = (int16_t)kind;
+            show_mode_later();
+        }
+        scr_request_redraw(REDRAW_INVERTED);
+        return;
+    }
+    check_visual_highlight();
+    if (cap->count_given) {
+        start_with_last_size(cap, select);
+        return;
+    }
+    if (!select) vis_select = (int16_t)typed_and_selectmode("cmd");
+    nm_start_visual(kind);
+}
+
+void nv_visual(CommandArgs* cap) { visual_command(cap, cap->cmd_key, FALSE); }
+
+void nv_select_mode_start(CommandArgs* cap, int kind) { visual_command(cap, kind, TRUE); }
+
+// "gv" (select FALSE) and the select key's reselection (select TRUE).
+void nm_reselect(CommandArgs* cap, int select) {
+    if (nm_refuse_op(cap->oap)) return;
+    Buffer* b = cur_buffer;
+    if (b->visual_start.lnum == 0 || b->visual_start.lnum > nm_line_count() || b->visual_end.lnum == 0) {
+        mp_beep();
+        return;
+    }
+    Pos end;
+    if (vis_active) {
+        // The current and the saved area change places.
+        int16_t kind = vis_kind;
+        vis_kind = b->visual_mode;
+        b->visual_mode = kind;
+        end = b->visual_end;
+        b->visual_end = cursor();
+        cursor() = b->visual_start;
+        b->visual_start = vis_anchor;
+    } else {
+        vis_kind = b->visual_mode;
+        end = b->visual_end;
+        cursor() = b->visual_start;
+    }
+    vis_active = TRUE;
+    vis_reselect = TRUE;
+    ln_clamp_cursor();
+    vis_anchor = cursor();
+    cursor() = end;
+    ln_clamp_cursor();
+    nm_cursor_line_changed();
+    cur_window->set_wanted_col = TRUE;
+    if (select) vis_select = TRUE;
+    else vis_select = (int16_t)typed_and_selectmode("cmd");
+    scr_request_redraw(REDRAW_ALL_LINES);
+    show_mode_later();
+}
+
+// The select key: Select form in Visual mode, else reselect the last area.
+void nv_select(CommandArgs* cap) {
+    if (vis_active) {
+        vis_select = TRUE;
+        show_mode_later();
+    } else if (vis_reselect) {
+        nm_reselect(cap, TRUE);
+        if (vis_active && nm_sel_exclusive() && vis_kind == 'v') ++cursor().col;
+    }
+}
+
+// "o" and "O" in Visual mode.
+void nv_visual_corner(CommandArgs* cap) {
+    if (cap->cmd_key == 'O' && vis_kind == CTRL_V) {
+        // The other corner on the same line: left and right edges exchanged.
+        Pos old = cursor();
+        int left, right;
+        screen_column_span(old, vis_anchor, &left, &right);
+        cursor().lnum = vis_anchor.lnum;
+        ln_to_screen_col(left);
+        vis_anchor = cursor();
+        cursor().lnum = old.lnum;
+        ln_to_screen_col(right);
+        cur_window->wanted_col = (int16_t)right;
+        if (cursor().col == old.col) {
+            cursor().lnum = vis_anchor.lnum;
+            ln_to_screen_col(right);
+            vis_anchor = cursor();
+            cursor().lnum = old.lnum;
+            ln_to_screen_col(left);
+            cur_window->wanted_col = (int16_t)left;
+        }
+        cur_window->set_wanted_col = FALSE;
+    } else {
+        Pos old = cursor();
+        cursor() = vis_anchor;
+        vis_anchor = old;
+        cur_window->set_wanted_col = TRUE;
+    }
+    nm_cursor_line_changed();
+    scr_request_redraw(REDRAW_INVERTED);
+}

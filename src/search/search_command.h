@@ -1,0 +1,35 @@
+// Searching a buffer for a pattern and the search command of "/", "?",
+// "n" and "N".
+#pragma once
+
+#include "util/types.h"
+
+struct Buffer;
+struct OperatorArgs;
+
+#define SRCH_REVERSE 0x001
+#define SRCH_ECHO 0x002
+#define SRCH_MSG 0x004
+#define SRCH_NFMSG 0x008
+#define SRCH_OFFSET 0x010
+#define SRCH_HISTORY 0x020
+#define SRCH_END 0x040
+#define SRCH_NOOFFSET 0x080
+#define SRCH_START 0x100
+#define SRCH_MARK 0x200
+#define SRCH_KEEP 0x400
+
+#define PAT_SEARCH 0
+#define PAT_SUBST 1
+#define PAT_LAST 2
+
+// Characters of the pattern the last search_command used.
+extern int32_t search_used_len;
+// The pattern of "*" and "#": 'smartcase' does not apply to it.
+extern int16_t skip_smartcase_next;
+
+// OK with *pos the match, or FAIL.
+int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t count, int options, int use);
+// 0 failed, 1 found, 2 found with a line offset (the operator becomes
+// linewise). dir_char '/', '?' or 0 for the remembered direction.
+int search_command(int dir_char, const char* pattern, int32_t count, int options, OperatorArgs* pending_op);
