@@ -10,6 +10,12 @@
 #include "excmds/cmdline.h"
 #include "excmds/quit.h"
 #include "excmds/source.h"
+#include "buffers/buffer_list.h"
+#include "buffers/records.h"
+#include "display/screen.h"
+#include "fileio/fileio.h"
+#include "startup/env.h"
+#include "storage/swap.h"
 #include "options/option.h"
 #include "startup/version.h"
 #include "storage/undo.h"
@@ -28,11 +34,152 @@ static void ex_source(ExCmdArgs* ea) {
     if (source_file(ea->arg, FALSE, FALSE) == FAIL) mp_error_str("Can't open file %s", ea->arg);
 }
 
+// --- Writing files and swap files ---------------------------------------------
+//
+// ":write", ":update", ":wq", ":xit"/":exit", ":preserve" and ":recover",
+// with the simple ranges of ":write" ("1,5w file", ".", "$", "%") parsed by
+// ex_parse_simple_range until the full range syntax replaces it.
+
+// Reads one line number: digits, "." (the cursor line) or "$" (the last
+// line); 0 when there is none.
+static LineNr simple_address(char** pp, int* found) {
+    char* p = *pp;
+    LineNr n = 0;
+    *found = TRUE;
+    if (*p == '.') {
+        n = cur_window->cursor.lnum;
+        ++p;
+    } else if (*p == '$') {
+        n = cur_buffer->store.line_count;
+        ++p;
+    } else if (*p >= '0' && *p <= '9') {
+        while (*p >= '0' && *p <= '9') {
+            if (n < 100000000) n = n * 10 + (*p - '0');
+            ++p;
+        }
+    } else {
+        *found = FALSE;
+    }
+    *pp = p;
+    return n;
+}
+
+// Takes a range off the front of a command line: "%", or one or two
+// addresses separated by ",".  FAIL with the error when it is not valid.
+static int ex_parse_simple_range(char** pp, ExCmdArgs* ea) {
+    char* p = *pp;
+    ea->first_line = ea->last_line = cur_window->cursor.lnum;
+    ea->address_count = 0;
+    if (*p == '%') {
+        ea->first_line = 1;
+        ea->last_line = cur_buffer->store.line_count;
+        ea->address_count = 2;
+        *pp = p + 1;
+        return OK;
+    }
+    int found;
+    LineNr n = simple_address(&p, &found);
+    if (found) {
+        ea->first_line = ea->last_line = n;
+        ea->address_count = 1;
+        if (*p == ',') {
+            ++p;
+            n = simple_address(&p, &found);
+            if (found) {
+                ea->last_line = n;
+                ea->address_count = 2;
+            }
+        }
+    }
+    *pp = p;
+    if (ea->address_count == 0) return OK;
+    if (ea->first_line > ea->last_line || ea->last_line > cur_buffer->store.line_count) {
+        mp_error("Invalid range");
+        return FAIL;
+    }
+    if (ea->first_line == 0) ea->first_line = 1;
+    if (ea->last_line == 0) ea->last_line = 1;
+    return OK;
+}
+
+// The argument of ":write": ">>" for appending; FAIL for ">" alone and for
+// the filter form, which is not there yet.
+static int write_args(ExCmdArgs* ea, int* append_mode) {
+    *append_mode = FALSE;
+    char* p = ea->arg;
+    if (*p == '>') {
+        if (p[1] != '>') {
+            mp_error("Use w or w>>");
+            return FAIL;
+        }
+        *append_mode = TRUE;
+        ea->arg = skip_white(p + 2);
+    } else if (*p == '!' && !ea->bang) {
+        mp_error("Sorry, this command is not implemented");
+        return FAIL;
+    }
+    if (ea->address_count == 0) {
+        ea->first_line = 1;
+        ea->last_line = cur_buffer->store.line_count;
+    }
+    return OK;
+}
+
+static int ex_write_common(ExCmdArgs* ea) {
+    int append_mode;
+    if (write_args(ea, &append_mode) == FAIL) return FAIL;
+    return fio_write_command(ea->first_line, ea->last_line, ea->bang, append_mode, ea->arg);
+}
+
+static void ex_write(ExCmdArgs* ea) { ex_write_common(ea); }
+
+static void ex_update(ExCmdArgs* ea) {
+    if (buf_is_modified(cur_buffer)) ex_write_common(ea);
+}
+
+// ":wq" always writes, ":xit" and ":exit" only a changed buffer; a failed
+// write keeps the editor running.
+static void ex_wq(ExCmdArgs* ea) {
+    if (ex_write_common(ea) == FAIL) return;
+    ex_quit(ea);
+}
+
+static void ex_xit(ExCmdArgs* ea) {
+    if (buf_is_modified(cur_buffer) && ex_write_common(ea) == FAIL) return;
+    ex_quit(ea);
+}
+
+static void ex_preserve(ExCmdArgs* ea) { sw_preserve(cur_buffer, TRUE); }
+
+static void ex_recover(ExCmdArgs* ea) {
+    if (*ea->arg) {
+        if (buf_is_modified(cur_buffer) && !ea->bang) {
+            mp_error("No write since last change (use ! to override)");
+            return;
+        }
+        char name[NAME_BUFFER_SIZE];
+        env_expand(ea->arg, name, sizeof name);
+        bl_set_name(name, name, FALSE);
+    }
+    sw_recover();
+    scr_request_redraw(REDRAW_ALL_LINES);
+}
+
+// --- The command table ------------------------------------------------------
+
 static const ExCommand ex_commands[] = {
-    {"cquit", 2, ex_cquit}, {"qall", 2, ex_qall},       {"quit", 1, ex_quit},
-    {"redo", 3, ex_redo},   {"set", 2, ex_set},         {"source", 2, ex_source},
-    {"undo", 1, ex_undo},   {"version", 2, ex_version},
+    {"cquit", 2, ex_cquit},   {"exit", 3, ex_xit},       {"preserve", 3, ex_preserve},
+    {"qall", 2, ex_qall},     {"quit", 1, ex_quit},      {"recover", 3, ex_recover},
+    {"redo", 3, ex_redo},     {"set", 2, ex_set},        {"source", 2, ex_source},
+    {"undo", 1, ex_undo},     {"update", 2, ex_update},  {"version", 2, ex_version},
+    {"write", 1, ex_write},   {"wq", 2, ex_wq},          {"xit", 1, ex_xit},
 };
+
+// Commands that take a range.
+static int takes_range(const ExCommand* cmd) {
+    return cmd->handler == ex_write || cmd->handler == ex_update || cmd->handler == ex_wq ||
+           cmd->handler == ex_xit;
+}
 
 static const ExCommand* find_command(const char* name, int len) {
     for (const ExCommand& c : ex_commands)
@@ -44,6 +191,10 @@ static void execute_one(char* line) {
     char* p = line;
     while (*p == ':' || *p == ' ' || *p == '\t') ++p;
     if (*p == 0 || *p == '"') return;
+    ExCmdArgs ea;
+    memset(&ea, 0, sizeof ea);
+    if (ex_parse_simple_range(&p, &ea) == FAIL) return;
+    p = skip_white(p);
     char* name = p;
     while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
     int len = (int)(p - name);
@@ -55,8 +206,10 @@ static void execute_one(char* line) {
         mp_error(text);
         return;
     }
-    ExCmdArgs ea;
-    memset(&ea, 0, sizeof ea);
+    if (ea.address_count > 0 && !takes_range(cmd)) {
+        mp_error("No range allowed");
+        return;
+    }
     ea.cmd = name;
     ea.cmdline = line;
     if (*p == '!') {

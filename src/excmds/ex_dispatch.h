@@ -11,6 +11,9 @@ struct ExCmdArgs {
     char* cmd;           // the command name as typed
     int16_t bang;        // "!" followed the name
     const char* cmdline; // the whole command line
+    LineNr first_line;   // the range (see ex_parse_simple_range)
+    LineNr last_line;
+    int16_t address_count;
 };
 
 int ex_execute_lines(const char* text, ExGetLine supplier, void* supplier_data, int flags);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -18,6 +19,7 @@
 #include "startup/env.h"
 #include "startup/paths.h"
 #include "util/memory.h"
+#include "fileio/fileio.h"
 
 // Returns the locked block and the cached line of the buffer to the block
 // file: the locked block is written back with its line counts entered in
@@ -83,10 +85,102 @@ void sw_sync_all(int check_file, int stop_on_key) {
     }
 }
 
-// The details of a swap file's header are shown once swap files are written.
-void sw_info(const char* swap_name) {}
+void sw_info(const char* swap_name) {
+    int32_t mtime;
+    if (dos_stat_mtime(swap_name, &mtime)) {
+        mp_puts("             dated: ");
+        time_t t = (time_t)mtime;
+        mp_puts(ctime(&t));
+    }
+    int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    if (h < 0) {
+        mp_puts("         [cannot be opened]");
+    } else {
+        char header[HEADER_SIZE + 1];
+        if (dos_read(h, header, HEADER_SIZE + 1) != HEADER_SIZE + 1) {
+            mp_puts("         [cannot be read]");
+        } else if (strncmp(header + HEADER_VERSION_OFFSET, "KEZ 3.0", 7) == 0) {
+            mp_puts("         [from Kez version 3.0]");
+        } else if (header[0] != 'b' || header[1] != '0') {
+            mp_puts("         [is not a swap file]");
+        } else {
+            char text[2 * HEADER_FILE_NAME_SIZE];
+            int modified = (uint8_t)header[HEADER_MODIFIED_OFFSET] == HEADER_MODIFIED;
+            header[HEADER_MODIFIED_OFFSET] = 0;
+            header[HEADER_USER_NAME_OFFSET + HEADER_USER_NAME_SIZE - 1] = 0;
+            char host[HEADER_HOST_NAME_SIZE + 1];
+            memcpy(host, header + HEADER_HOST_NAME_OFFSET, HEADER_HOST_NAME_SIZE);
+            host[HEADER_HOST_NAME_SIZE] = 0;
+            const char* file = header + HEADER_FILE_NAME_OFFSET;
+            mp_puts("         file name: ");
+            mp_puts(*file ? file : "[No File]");
+            mp_puts("\n          modified: ");
+            mp_puts(modified ? "YES" : "no");
+            if (header[HEADER_USER_NAME_OFFSET] || host[0]) {
+                snprintf(text, sizeof text, "\n         host name: %s\n         user name: %s", host,
+                         header + HEADER_USER_NAME_OFFSET);
+                mp_puts(text);
+            }
+            int32_t pid = sw_header_number(header, HEADER_PID_OFFSET);
+            if (pid != 0) {
+                snprintf(text, sizeof text, "\n        process ID: %ld", (long)pid);
+                mp_puts(text);
+            }
+            if (sw_header_is_foreign(header))
+                mp_puts(strncmp(host, "PC ", 3) == 0 ? "\n         [not usable with this version of Kez]"
+                                                      : "\n         [not usable on this computer]");
+        }
+        dos_close(h);
+    }
+    mp_puts("\n");
+}
+
+// The pattern of the swap files of one 'directory' entry: those of `fname`
+// (any last letter), or all.
+static void list_pattern(const char* entry, const char* fname, char* pattern, size_t size) {
+    pattern[0] = 0;
+    if (strcmp(entry, ".") == 0) {
+        if (!fname) {
+            snprintf(pattern, size, "*.sw?");
+            return;
+        }
+        char* name = fio_make_name(fname, ".sw?");
+        if (name) snprintf(pattern, size, "%s", name);
+        mem_free(name);
+        return;
+    }
+    char expanded[NAME_BUFFER_SIZE];
+    env_expand(entry, expanded, sizeof expanded);
+    size_t n = strlen(expanded);
+    const char* sep = n && !path_is_separator((uint8_t)expanded[n - 1]) ? "\\" : "";
+    if (!fname) {
+        snprintf(pattern, size, "%s%s*.sw?", expanded, sep);
+        return;
+    }
+    char joined[2 * NAME_BUFFER_SIZE];
+    snprintf(joined, sizeof joined, "%s%s%s", expanded, sep, path_tail(fname));
+    char* name = fio_make_name(joined, ".sw?");
+    if (name) snprintf(pattern, size, "%s", name);
+    mem_free(name);
+}
+
+// Takes the current buffer's own swap file out of the names.
+static void drop_own_swap(int* count, char** names) {
+    BlockFile* bf = cur_buffer ? cur_buffer->store.block_file : nullptr;
+    if (!bf || !bf->file_name) return;
+    for (int i = 0; i < *count; ++i) {
+        char full[NAME_BUFFER_SIZE];
+        os_absolute_name(names[i], full, sizeof full, FALSE);
+        if (path_compare(full, bf->file_name, TRUE) == PATH_SAME) {
+            mem_free(names[i]);
+            names[i] = names[--*count];
+            --i;
+        }
+    }
+}
 
 int sw_list(char** name, int list, int number) {
+    const char* fname = name && *name ? *name : nullptr;
     int count = 0;
     if (list) {
         mp_puts("Swap files found:");
@@ -96,23 +190,30 @@ int sw_list(char** name, int list, int number) {
     char entry[NAME_BUFFER_SIZE];
     while (*dirs) {
         list_item_copy(&dirs, entry, sizeof entry, ",");
-        char pattern[NAME_BUFFER_SIZE + 8];
+        char pattern[2 * NAME_BUFFER_SIZE];
+        list_pattern(entry, fname, pattern, sizeof pattern);
         char* patterns[1] = {pattern};
-        if (strcmp(entry, ".") == 0) {
-            snprintf(pattern, sizeof pattern, "*.sw?");
-        } else {
-            char expanded[NAME_BUFFER_SIZE];
-            env_expand(entry, expanded, sizeof expanded);
-            size_t n = strlen(expanded);
-            snprintf(pattern, sizeof pattern, "%s%s*.sw?", expanded,
-                     n && !path_is_separator((uint8_t)expanded[n - 1]) ? "\\" : "");
-        }
         int found = 0;
         char** names = nullptr;
-        if (path_expand_list(1, patterns, EXPAND_FILES, &found, &names) == FAIL) found = 0;
+        if (!*pattern || path_expand_list(1, patterns, EXPAND_FILES, &found, &names) == FAIL) found = 0;
+        if (found == 0 && !*dirs && count == 0 && fname) {
+            // The plain name, in case the pattern could not be expanded.
+            char* plain = fio_make_name(fname, ".swp");
+            int32_t mtime;
+            if (plain && dos_stat_mtime(plain, &mtime)) {
+                names = (char**)mem_alloc_report(sizeof(char*));
+                if (names) {
+                    names[0] = plain;
+                    plain = nullptr;
+                    found = 1;
+                }
+            }
+            mem_free(plain);
+        }
+        drop_own_swap(&found, names);
         if (list) {
             if (strcmp(entry, ".") == 0) {
-                mp_puts("   In current directory:\n");
+                mp_puts(fname ? "   Using specified name:\n" : "   In current directory:\n");
             } else {
                 char shown[NAME_BUFFER_SIZE];
                 env_shorten_home(nullptr, entry, shown, sizeof shown, TRUE);
