@@ -300,7 +300,8 @@ void sw_recover() {
             header[HEADER_MODIFIED_OFFSET] = 0;
             char expanded[NAME_BUFFER_SIZE];
             env_expand(header + HEADER_FILE_NAME_OFFSET, expanded, sizeof expanded);
-            if (bl_set_name(expanded, expanded, FALSE) == FAIL) {
+            // A buffer that had no name keeps none.
+            if (bl_set_name(*expanded ? expanded : nullptr, nullptr, FALSE) == FAIL) {
                 if (b0) bf_put(old, b0, FALSE, FALSE);
                 goto end;
             }
