@@ -108,7 +108,9 @@ struct Walk {
 };
 
 void append(Walk* w, const char* text) {
-    if (ml_insert_line(w->lnum, text, 0, TRUE) == OK) ++w->lnum;
+    // The recovered text is the only copy: its blocks get places in the
+    // new swap file at once.
+    if (ml_insert_line(w->lnum, text, 0, FALSE) == OK) ++w->lnum;
 }
 
 // Appends the lines of one data block; `expected` is the count its parent
