@@ -328,6 +328,9 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
         cpo_has('F')) {
         bl_set_name(name, short_name, FALSE);
         buf->flags |= BUF_NOT_EDITED;
+        // The swap file follows the new name, so that "-r" finds it.
+        sw_rename();
+        ml_timestamp(buf);
     }
     const char* ext = p_backupext && *p_backupext ? p_backupext : ".bak";
     w.writes_own_file = buf->full_name && names_equal(name, buf->full_name);

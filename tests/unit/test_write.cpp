@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <utime.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -177,6 +178,53 @@ TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     EXPECT_EQ(result_no_backup, FAIL);
     EXPECT_NE(err_no_backup.find("WARNING: Original file may be lost or damaged"), std::string::npos);
     EXPECT_TRUE(cur_buffer->changed);
+}
+
+int answer_no() { return 'n'; }
+int answer_yes() { return 'y'; }
+
+// A file changed on disk since it was read: the write asks first, and "n"
+// leaves the file alone.
+TEST_F(Writing, AFileChangedSinceReadingIsWrittenOnlyWhenConfirmed) {
+    write("c.txt", "one\n");
+    load(dir + "/c.txt");
+    write("c.txt", "changed outside\n");
+    struct utimbuf later = {cur_buffer->file_time_read + 10, cur_buffer->file_time_read + 10};
+    ASSERT_EQ(utime("c.txt", &later), 0);
+    int (*saved)() = mp_key_source;
+    mp_key_source = answer_no;
+    int result = OK;
+    std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
+    EXPECT_EQ(result, FAIL);
+    EXPECT_NE(err.find("WARNING: The file has been changed since reading it!!!"), std::string::npos) << err;
+    EXPECT_NE(err.find("Do you really want to write to it"), std::string::npos) << err;
+    EXPECT_EQ(read_file(dir + "/c.txt"), "changed outside\n");
+    mp_key_source = answer_yes;
+    capture([&] { result = write_all(cur_buffer->full_name); });
+    mp_key_source = saved;
+    EXPECT_EQ(result, OK);
+    EXPECT_EQ(read_file(dir + "/c.txt"), "one\n");
+    // The time written is the one known now: no question next time.
+    mp_key_source = answer_no;
+    capture([&] { result = write_all(cur_buffer->full_name); });
+    mp_key_source = saved;
+    EXPECT_EQ(result, OK);
+}
+
+// A change made outside the editor is reported once; a file that went
+// away too.
+TEST_F(Writing, OutsideChangesAreReportedOnce) {
+    write("o.txt", "one\n");
+    load(dir + "/o.txt");
+    struct utimbuf later = {cur_buffer->file_time + 10, cur_buffer->file_time + 10};
+    ASSERT_EQ(utime("o.txt", &later), 0);
+    std::string first = capture([] { fio_check_outside_changes(FALSE); });
+    std::string second = capture([] { fio_check_outside_changes(FALSE); });
+    EXPECT_NE(first.find("o.txt\" has changed since editing started"), std::string::npos) << first;
+    EXPECT_EQ(second.find("Warning"), std::string::npos) << second;
+    unlink("o.txt");
+    std::string gone = capture([] { fio_check_outside_changes(FALSE); });
+    EXPECT_NE(gone.find("o.txt\" no longer available"), std::string::npos) << gone;
 }
 
 // ---- recovery after a crash ----
