@@ -238,7 +238,6 @@ int write_lines(Writer* w) {
             w->last_line_unended = TRUE;
         }
         if (put_line(w, ml_get(buf, lnum, FALSE), format, with_eol) == FAIL) return FAIL;
-        if ((lnum & 0xFFF) == 0) os_poll_interrupt();
     }
     return flush_out(w);
 }
