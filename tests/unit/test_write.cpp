@@ -7,6 +7,7 @@
 #include "editor_state.h"
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <utime.h>
 #include <unistd.h>
@@ -178,6 +179,32 @@ TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     EXPECT_EQ(result_no_backup, FAIL);
     EXPECT_NE(err_no_backup.find("WARNING: Original file may be lost or damaged"), std::string::npos);
     EXPECT_TRUE(cur_buffer->changed);
+}
+
+// A read-only file cannot be opened for writing: without a backup (which
+// moves the file aside) only "!" writes it, by deleting and making it
+// again, and not with 'W' in 'cpoptions'; its read-only state stays.
+TEST_F(Writing, AReadOnlyFileIsReplacedOnlyWithBang) {
+    write("r.txt", "old\n");
+    load(dir + "/r.txt");
+    ASSERT_EQ(chmod("r.txt", 0444), 0);
+    p_writebackup = FALSE;
+    int result = OK;
+    std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
+    EXPECT_EQ(result, FAIL);
+    EXPECT_NE(err.find("Can't open file for writing"), std::string::npos) << err;
+    opt_set_string_direct(-1, "cpoptions", "W", TRUE);
+    capture([&] { result = write_all(cur_buffer->full_name, TRUE); });
+    EXPECT_EQ(result, FAIL);
+    opt_set_string_direct(-1, "cpoptions", "", TRUE);
+    ASSERT_EQ(ml_change_line(1, (char*)"new", TRUE), OK);
+    capture([&] { result = write_all(cur_buffer->full_name, TRUE); });
+    p_writebackup = TRUE;
+    EXPECT_EQ(result, OK);
+    EXPECT_EQ(read_file(dir + "/r.txt"), "new\n");
+    struct stat st;
+    ASSERT_EQ(stat("r.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 0200, 0u);
 }
 
 int answer_no() { return 'n'; }
