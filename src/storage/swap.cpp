@@ -30,6 +30,93 @@ static void flush_store(Buffer* buf) {
     buf->store.path_top = 0;
 }
 
+
+// The pointer blocks of a store: every data block lies at the same depth
+// (the tree grows only at its root), so the levels of pointer blocks are
+// counted down the first entries.  0 when the tree cannot be read.
+static int pointer_levels(BlockFile* bf) {
+    int levels = 0;
+    int32_t number = 1;
+    int16_t pages = 1;
+    while (levels < 64) {
+        Block* b = bf_get(bf, number, pages);
+        if (!b) return 0;
+        uint16_t id;
+        memcpy(&id, b->data, 2);
+        int32_t child = 0;
+        uint16_t child_pages = 1;
+        int is_pointer = id == POINTER_BLOCK_ID;
+        int dirty = FALSE;
+        if (is_pointer) {
+            uint16_t count;
+            memcpy(&count, b->data + 2, 2);
+            if (count == 0) is_pointer = FALSE;
+            char* e = b->data + POINTER_HEADER_SIZE;
+            memcpy(&child, e, 4);
+            memcpy(&child_pages, e + 12, 2);
+            // The way down takes the translation it needs (and keeps it).
+            if (child < 0) {
+                int32_t placed = bf_translate(bf, child);
+                if (placed != child) {
+                    memcpy(e, &placed, 4);
+                    child = placed;
+                    dirty = TRUE;
+                }
+            }
+        }
+        bf_put(bf, b, dirty, FALSE);
+        if (!is_pointer) return id == DATA_BLOCK_ID || levels > 0 ? levels : 0;
+        ++levels;
+        number = child;
+        pages = (int16_t)(child_pages ? child_pages : 1);
+    }
+    return 0;
+}
+
+// Corrects the references of the pointer blocks from `number` down
+// (`levels` levels of them) to blocks that got a place in the file; only
+// pointer blocks are read.
+static int translate_pointers(BlockFile* bf, int32_t number, int16_t pages, int levels) {
+    Block* b = bf_get(bf, number, pages);
+    if (!b) return FAIL;
+    uint16_t id, count;
+    memcpy(&id, b->data, 2);
+    memcpy(&count, b->data + 2, 2);
+    int most = (b->page_count * bf->page_size - POINTER_HEADER_SIZE) / POINTER_ENTRY_SIZE;
+    if (id != POINTER_BLOCK_ID || count > most) {
+        bf_put(bf, b, FALSE, FALSE);
+        return FAIL;
+    }
+    int dirty = FALSE;
+    int32_t children[BF_PAGE_SIZE / POINTER_ENTRY_SIZE + 1];
+    int16_t child_pages[BF_PAGE_SIZE / POINTER_ENTRY_SIZE + 1];
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        char* e = b->data + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i;
+        int32_t child;
+        memcpy(&child, e, 4);
+        if (child < 0) {
+            int32_t placed = bf_translate(bf, child);
+            if (placed != child) {
+                memcpy(e, &placed, 4);
+                child = placed;
+                dirty = TRUE;
+            }
+        }
+        uint16_t p;
+        memcpy(&p, e + 12, 2);
+        if (levels > 1 && kept < (int)(sizeof children / sizeof children[0])) {
+            children[kept] = child;
+            child_pages[kept++] = (int16_t)(p ? p : 1);
+        }
+    }
+    bf_put(bf, b, dirty, FALSE);
+    int result = OK;
+    for (int i = 0; i < kept; ++i)
+        if (translate_pointers(bf, children[i], child_pages[i], levels - 1) == FAIL) result = FAIL;
+    return result;
+}
+
 int sw_preserve(Buffer* buf, int message) {
     BlockFile* bf = buf->store.block_file;
     if (!bf || bf->handle < 0) {
@@ -39,15 +126,10 @@ int sw_preserve(Buffer* buf, int message) {
     flush_store(buf);
     int result = bf_sync(bf, SYNC_INCLUDE_UNPLACED | SYNC_COMMIT);
     // Every block has a place now; the pointer blocks that still name a
-    // block by its old number are corrected on the way down to each data
-    // block.
-    LineStore* ls = &buf->store;
-    for (LineNr lnum = 1; bf_need_translation(bf) && lnum <= ls->line_count;) {
-        if (!ml_find_block(buf, lnum, ML_FIND)) {
-            result = FAIL;
-            break;
-        }
-        lnum = ls->locked_last_line + 1;
+    // block by its old number are corrected.
+    if (bf_need_translation(bf)) {
+        int levels = pointer_levels(bf);
+        if (levels == 0 || translate_pointers(bf, 1, 1, levels) == FAIL) result = FAIL;
     }
     flush_store(buf);
     if (bf_sync(bf, SYNC_INCLUDE_UNPLACED | SYNC_COMMIT) == FAIL) result = FAIL;
