@@ -371,13 +371,17 @@ TEST_F(Writing, RecoveryAfterARunKilledAtRandomMomentsLosesNothingSynced) {
         std::set<std::string> known(before.begin(), before.end());
         known.insert(after.begin(), after.end());
         std::set<std::string> recovered(got.begin(), got.end());
-        for (const std::string& line : got)
-            if (line.compare(0, 3, "???") != 0)
+        for (const std::string& line : got) {
+            if (line.compare(0, 3, "???") != 0) {
                 EXPECT_TRUE(known.count(line)) << "iteration " << iteration << ": foreign line " << line;
+            }
+        }
         std::set<std::string> after_set(after.begin(), after.end());
-        for (const std::string& line : before)
-            if (after_set.count(line))
+        for (const std::string& line : before) {
+            if (after_set.count(line)) {
                 EXPECT_TRUE(recovered.count(line)) << "iteration " << iteration << ": lost " << line;
+            }
+        }
     }
 }
 
