@@ -10,9 +10,14 @@
 #include "excmds/cmdline.h"
 #include "excmds/quit.h"
 #include "excmds/source.h"
+#include "buffers/buffer_list.h"
+#include "buffers/records.h"
+#include "display/screen.h"
 #include "fileio/fileio.h"
 #include "modes/marks.h"
 #include "modes/registers.h"
+#include "startup/env.h"
+#include "storage/swap.h"
 #include "options/option.h"
 #include "startup/version.h"
 #include "storage/undo.h"
@@ -31,21 +36,87 @@ static void ex_source(ExCmdArgs* ea) {
     if (source_file(ea->arg, FALSE, FALSE) == FAIL) mp_error_str("Can't open file %s", ea->arg);
 }
 
-static void ex_write(ExCmdArgs* ea) { fio_write_command(ea); }
+// --- Writing files and swap files ---------------------------------------------
+//
+// ":write", ":update", ":wq", ":xit"/":exit", ":preserve" and ":recover",
+// with the ranges of ":write" ("1,5w file").
+
+// The argument of ":write": ">>" for appending; FAIL for ">" alone and for
+// the filter form, which is not there yet.
+static int write_args(ExCmdArgs* ea, int* append_mode) {
+    *append_mode = FALSE;
+    char* p = ea->arg;
+    if (*p == '>') {
+        if (p[1] != '>') {
+            mp_error("Use w or w>>");
+            return FAIL;
+        }
+        *append_mode = TRUE;
+        ea->arg = skip_white(p + 2);
+    } else if (*p == '!' && !ea->bang) {
+        mp_error("Sorry, this command is not implemented");
+        return FAIL;
+    }
+    if (ea->address_count == 0) {
+        ea->first_line = 1;
+        ea->last_line = cur_buffer->store.line_count;
+    }
+    return OK;
+}
+
+static int ex_write_common(ExCmdArgs* ea) {
+    int append_mode;
+    if (write_args(ea, &append_mode) == FAIL) return FAIL;
+    return fio_write_command(ea->first_line, ea->last_line, ea->bang, append_mode, ea->arg);
+}
+
+static void ex_write(ExCmdArgs* ea) { ex_write_common(ea); }
+
+static void ex_update(ExCmdArgs* ea) {
+    if (buf_is_modified(cur_buffer)) ex_write_common(ea);
+}
+
+// ":wq" always writes, ":xit" and ":exit" only a changed buffer; a failed
+// write keeps the editor running.
 static void ex_wq(ExCmdArgs* ea) {
-    if (fio_write_command(ea) == OK) ex_quit(ea);
+    if (ex_write_common(ea) == FAIL) return;
+    ex_quit(ea);
+}
+
+static void ex_xit(ExCmdArgs* ea) {
+    if (buf_is_modified(cur_buffer) && ex_write_common(ea) == FAIL) return;
+    ex_quit(ea);
+}
+
+static void ex_preserve(ExCmdArgs* ea) { sw_preserve(cur_buffer, TRUE); }
+
+static void ex_recover(ExCmdArgs* ea) {
+    if (*ea->arg) {
+        if (buf_is_modified(cur_buffer) && !ea->bang) {
+            mp_error("No write since last change (use ! to override)");
+            return;
+        }
+        char name[NAME_BUFFER_SIZE];
+        env_expand(ea->arg, name, sizeof name);
+        bl_set_name(name, name, FALSE);
+    }
+    sw_recover();
+    scr_request_redraw(REDRAW_ALL_LINES);
 }
 
 void ex_bang(ExCmdArgs* ea);
 
+// --- The command table ------------------------------------------------------
+
 static const ExCommand ex_commands[] = {
     {"!", 1, ex_bang},
-    {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"jumps", 2, ex_jumps}, {"k", 1, ex_mark},
-    {"mark", 2, ex_mark},     {"marks", 5, ex_marks},       {"qall", 2, ex_qall},
-    {"quit", 1, ex_quit},     {"redo", 3, ex_redo},         {"registers", 3, ex_registers},
-    {"set", 2, ex_set},       {"source", 2, ex_source},     {"undo", 1, ex_undo},
-    {"version", 2, ex_version}, {"write", 1, ex_write},
-    {"wq", 2, ex_wq},
+    {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"exit", 3, ex_xit},
+    {"jumps", 2, ex_jumps},   {"k", 1, ex_mark},            {"mark", 2, ex_mark},
+    {"marks", 5, ex_marks},   {"preserve", 3, ex_preserve}, {"qall", 2, ex_qall},
+    {"quit", 1, ex_quit},     {"recover", 3, ex_recover},   {"redo", 3, ex_redo},
+    {"registers", 3, ex_registers}, {"set", 2, ex_set},     {"source", 2, ex_source},
+    {"undo", 1, ex_undo},     {"update", 2, ex_update},     {"version", 2, ex_version},
+    {"write", 1, ex_write},   {"wq", 2, ex_wq},             {"xit", 1, ex_xit},
 };
 
 static const ExCommand* find_command(const char* name, int len) {

@@ -66,13 +66,29 @@ char* fio_pattern_to_regex(const char* pattern, const char* end);
 // Checks every buffer's file for changes made outside the editor; with
 // focus set the check comes from the window getting the focus.
 void fio_check_outside_changes(int focus);
+// Checks one buffer's file; 1 when the warning was given as an error.
+int fio_check_buffer_time(Buffer* buf);
+// Two file times differ when they are more than a second apart.
+int file_times_differ(int32_t t1, int32_t t2);
 
-struct ExCmdArgs;
+// --- Writing -----------------------------------------------------------------
 
-// Writes lines first .. last of buf to the file full_name (short_name for
-// the messages), in the buffer's 'fileformat'. Returns OK or FAIL.
-int fio_write_file(Buffer* buf, const char* full_name, const char* short_name, LineNr first, LineNr last,
+// Writes lines first .. last of buf to the file `name` (a full name;
+// `short_name` for messages).  append_mode: add to the end of the file;
+// force: the "!" of the command; reset_modified: writing the whole buffer
+// saves it; to_filter: the text goes to a filter command (no messages).
+int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr first, LineNr last,
                    int append_mode, int force, int reset_modified, int to_filter);
-// ":write": the range (the whole buffer by default), "!", ">>" and an
-// optional file name.
-int fio_write_command(ExCmdArgs* ea);
+// ":write" and ":update": the checks before writing lines first .. last of
+// the current buffer to `arg` (empty: the buffer's own file).
+int fio_write_command(LineNr first, LineNr last, int force, int append_mode, const char* arg);
+// The buffer has unsaved changes (its 'fileformat' changed counts too).
+int buf_is_modified(Buffer* buf);
+
+// A name for a file derived from `fname` (null or empty: the current
+// directory) with the extension `ext`, fit for 8.3 names; owned, or null.
+char* fio_make_name(const char* fname, const char* ext);
+// `fname` placed in the 'directory' or 'backupdir' entry `entry`; owned.
+char* fio_file_in_dir(const char* fname, const char* entry);
+// Moves a file, copying it when it cannot be renamed; 0 or -1.
+int fio_rename(const char* source, const char* target);

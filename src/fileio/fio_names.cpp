@@ -1,11 +1,14 @@
-// File names of buffers relative to the current directory, and file
-// patterns turned into regular expressions.
+// File names of buffers relative to the current directory, file patterns
+// turned into regular expressions, and the names of backup and swap files
+// derived from an edited file's name.
+#include <cstdio>
 #include <cstring>
 
 #include "buffers/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
 #include "gui/os_services.h"
+#include "startup/env.h"
 #include "startup/paths.h"
 #include "storage/block_file.h"
 #include "util/chars.h"
@@ -131,4 +134,85 @@ char* fio_pattern_to_regex(const char* pattern, const char* end) {
         return nullptr;
     }
     return result;
+}
+
+// --- Derived file names ----------------------------------------------------
+//
+// Backup and swap files are named after the edited file so that they also
+// work on a file system of 8.3 names: with an extension of its own (".swp",
+// ".bak") the dots of the name become underscores and the base is cut to 8
+// characters; an extension that only adds to the name ("~") shortens the
+// name's own extension instead, so that the two make at most 4 characters.
+
+char* fio_make_name(const char* fname, const char* ext) {
+    char base[NAME_BUFFER_SIZE + 2];
+    int given = fname && *fname;
+    if (given) {
+        snprintf(base, sizeof base, "%s", fname);
+    } else {
+        if (os_current_dir(base, NAME_BUFFER_SIZE) == FAIL) return nullptr;
+        size_t n = strlen(base);
+        if (n == 0 || !path_is_separator((uint8_t)base[n - 1])) strcat(base, "\\");
+    }
+    int ext_has_dot = ext[0] == '.';
+    size_t len = strlen(base);
+    size_t tail = len;
+    while (tail > 0 && !path_is_separator((uint8_t)base[tail - 1])) --tail;
+    if (ext_has_dot)
+        for (size_t i = tail; i < len; ++i)
+            if (base[i] == '.') base[i] = '_';
+    int ends_in_separator = len == tail;
+    size_t ext_len = strlen(ext);
+    if (given && !ends_in_separator) {
+        if (!ext_has_dot) {
+            char* dot = strchr(base + tail, '.');
+            if (!dot) {
+                strcat(base, ".");
+                dot = base + strlen(base) - 1;
+            }
+            size_t own = strlen(dot);
+            if (own + ext_len > 4) dot[ext_len < 3 ? 4 - ext_len : 1] = 0;
+        } else if (strlen(base + tail) > 8) {
+            base[tail + 8] = 0;
+        }
+    } else if (ext_has_dot) {
+        strcat(base, "_");
+    }
+    len = strlen(base);
+    char* result = (char*)mem_alloc_report((int32_t)(len + ext_len + 1));
+    if (!result) return nullptr;
+    memcpy(result, base, len);
+    memcpy(result + len, ext, ext_len + 1);
+    // The derived name never names the file it was made from.
+    if (given && strlen(result) == strlen(fname) && path_names_equal(result, fname, (int)strlen(fname))) {
+        size_t i = len;
+        while (i > tail && result[i - 1] == '_') --i;
+        if (i > tail) result[i - 1] = '_';
+        else result[tail] = 'v';
+    }
+    return result;
+}
+
+char* fio_file_in_dir(const char* fname, const char* entry) {
+    char dir[NAME_BUFFER_SIZE];
+    env_expand(entry, dir, sizeof dir);
+    const char* tail = path_tail(fname);
+    char out[2 * NAME_BUFFER_SIZE + 4];
+    if (strcmp(dir, ".") == 0) {
+        snprintf(out, sizeof out, "%s", fname);
+    } else {
+        const char* rest = nullptr;
+        if (dir[0] == '.' && path_is_separator((uint8_t)dir[1])) rest = dir + 2;
+        char head[NAME_BUFFER_SIZE + 2];
+        if (rest) {
+            // The entry is a folder beside the file.
+            snprintf(head, sizeof head, "%.*s%s", (int)(tail - fname), fname, rest);
+        } else {
+            snprintf(head, sizeof head, "%s", dir);
+        }
+        size_t n = strlen(head);
+        int need_sep = n > 0 && !path_is_separator((uint8_t)head[n - 1]) && head[n - 1] != ':';
+        snprintf(out, sizeof out, "%s%s%s", head, need_sep ? "\\" : "", tail);
+    }
+    return text_save(out);
 }

@@ -166,8 +166,7 @@ void main_startup(int argc, char** argv) {
     else sa.windows_wanted = 1;
 
     if (recovery_mode) {
-        // Recovery from swap files does not exist yet: the buffer has no
-        // line store.
+        sw_recover();
         if (!cur_buffer->store.block_file) app_exit(1);
     } else {
         load_windows();

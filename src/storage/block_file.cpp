@@ -532,6 +532,26 @@ void bf_free(BlockFile* bf, Block* b) {
 
 // ---- syncing ----
 
+// The order in which a sync writes blocks, so that a run killed halfway
+// through a sync leaves a swap file from which no line of the previous sync
+// is lost: first the blocks that go to new pages (nothing on disk refers to
+// them yet), then the blocks without a place, then the header and the
+// pointer blocks (root first), and the data blocks that replace their old
+// contents in place last.  A pointer block written before its data block
+// still lists the lines of the old block, which recovery reads with a
+// warning; a data block written before its parent could lose the lines
+// that a split moved to a new block.
+#define SYNC_PHASES 4
+
+static int sync_phase(const Block* b, int32_t pages_at_start) {
+    if (b->number >= pages_at_start) return 0;
+    if (b->number < 0) return 1;
+    if (b->number <= 1) return 2;
+    uint16_t id;
+    memcpy(&id, b->data, 2);
+    return id == POINTER_BLOCK_ID ? 2 : 3;
+}
+
 int bf_sync(BlockFile* bf, int flags) {
     if (bf->handle < 0) {
         bf->dirty = FALSE;
@@ -539,27 +559,36 @@ int bf_sync(BlockFile* bf, int flags) {
     }
     int failed = FALSE;
     int stopped = FALSE;
-    Block* b = bf->lru_last;
-    while (b) {
-        int write = (b->flags & BLOCK_CHANGED) &&
-                    (b->number >= 0 || (flags & SYNC_INCLUDE_UNPLACED)) &&
-                    (!(flags & SYNC_HEADER_ONLY) || b->number == 0) &&
-                    (!failed || (b->number >= 0 && b->number < bf->pages_in_file));
-        if (write) {
-            if (write_block(bf, b) == FAIL) {
-                if (failed) {
+    int32_t pages_at_start = bf->pages_in_file;
+    for (int phase = 0; phase < SYNC_PHASES && !stopped; ++phase) {
+        Block* b = bf->lru_last;
+        while (b) {
+            int write = (b->flags & BLOCK_CHANGED) &&
+                        (b->number >= 0 || (flags & SYNC_INCLUDE_UNPLACED)) &&
+                        (!(flags & SYNC_HEADER_ONLY) || b->number == 0) &&
+                        (!failed || (b->number >= 0 && b->number < bf->pages_in_file)) &&
+                        sync_phase(b, pages_at_start) == phase;
+            // Within the pointer blocks the root goes first.
+            if (write && phase == 2 && b->number > 1) {
+                Block* root = bf_lookup(bf, 1);
+                if (root && (root->flags & BLOCK_CHANGED) && !failed && write_block(bf, root) == FAIL)
+                    failed = TRUE;
+            }
+            if (write) {
+                if (write_block(bf, b) == FAIL) {
+                    if (failed) {
+                        stopped = TRUE;
+                        break;
+                    }
+                    failed = TRUE;
+                }
+                if ((flags & SYNC_STOP_ON_KEY) && key_available()) {
                     stopped = TRUE;
                     break;
                 }
-                failed = TRUE;
             }
-            if ((flags & SYNC_STOP_ON_KEY) && key_available()) {
-                // The block is still in the list: it was locked while written.
-                stopped = b->lru_prev != nullptr;
-                break;
-            }
+            b = b->lru_prev;
         }
-        b = b->lru_prev;
     }
     // A walk over the whole list leaves nothing to write; after a failure
     // the next sync does not retry at once.  Writing the header alone says

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -18,6 +19,7 @@
 #include "startup/env.h"
 #include "startup/paths.h"
 #include "util/memory.h"
+#include "fileio/fileio.h"
 
 // Returns the locked block and the cached line of the buffer to the block
 // file: the locked block is written back with its line counts entered in
@@ -26,6 +28,93 @@ static void flush_store(Buffer* buf) {
     ml_flush_cached(buf);
     ml_find_block(buf, 0, ML_FLUSH);
     buf->store.path_top = 0;
+}
+
+
+// The pointer blocks of a store: every data block lies at the same depth
+// (the tree grows only at its root), so the levels of pointer blocks are
+// counted down the first entries.  0 when the tree cannot be read.
+static int pointer_levels(BlockFile* bf) {
+    int levels = 0;
+    int32_t number = 1;
+    int16_t pages = 1;
+    while (levels < 64) {
+        Block* b = bf_get(bf, number, pages);
+        if (!b) return 0;
+        uint16_t id;
+        memcpy(&id, b->data, 2);
+        int32_t child = 0;
+        uint16_t child_pages = 1;
+        int is_pointer = id == POINTER_BLOCK_ID;
+        int dirty = FALSE;
+        if (is_pointer) {
+            uint16_t count;
+            memcpy(&count, b->data + 2, 2);
+            if (count == 0) is_pointer = FALSE;
+            char* e = b->data + POINTER_HEADER_SIZE;
+            memcpy(&child, e, 4);
+            memcpy(&child_pages, e + 12, 2);
+            // The way down takes the translation it needs (and keeps it).
+            if (child < 0) {
+                int32_t placed = bf_translate(bf, child);
+                if (placed != child) {
+                    memcpy(e, &placed, 4);
+                    child = placed;
+                    dirty = TRUE;
+                }
+            }
+        }
+        bf_put(bf, b, dirty, FALSE);
+        if (!is_pointer) return id == DATA_BLOCK_ID || levels > 0 ? levels : 0;
+        ++levels;
+        number = child;
+        pages = (int16_t)(child_pages ? child_pages : 1);
+    }
+    return 0;
+}
+
+// Corrects the references of the pointer blocks from `number` down
+// (`levels` levels of them) to blocks that got a place in the file; only
+// pointer blocks are read.
+static int translate_pointers(BlockFile* bf, int32_t number, int16_t pages, int levels) {
+    Block* b = bf_get(bf, number, pages);
+    if (!b) return FAIL;
+    uint16_t id, count;
+    memcpy(&id, b->data, 2);
+    memcpy(&count, b->data + 2, 2);
+    int most = (b->page_count * bf->page_size - POINTER_HEADER_SIZE) / POINTER_ENTRY_SIZE;
+    if (id != POINTER_BLOCK_ID || count > most) {
+        bf_put(bf, b, FALSE, FALSE);
+        return FAIL;
+    }
+    int dirty = FALSE;
+    int32_t children[BF_PAGE_SIZE / POINTER_ENTRY_SIZE + 1];
+    int16_t child_pages[BF_PAGE_SIZE / POINTER_ENTRY_SIZE + 1];
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        char* e = b->data + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i;
+        int32_t child;
+        memcpy(&child, e, 4);
+        if (child < 0) {
+            int32_t placed = bf_translate(bf, child);
+            if (placed != child) {
+                memcpy(e, &placed, 4);
+                child = placed;
+                dirty = TRUE;
+            }
+        }
+        uint16_t p;
+        memcpy(&p, e + 12, 2);
+        if (levels > 1 && kept < (int)(sizeof children / sizeof children[0])) {
+            children[kept] = child;
+            child_pages[kept++] = (int16_t)(p ? p : 1);
+        }
+    }
+    bf_put(bf, b, dirty, FALSE);
+    int result = OK;
+    for (int i = 0; i < kept; ++i)
+        if (translate_pointers(bf, children[i], child_pages[i], levels - 1) == FAIL) result = FAIL;
+    return result;
 }
 
 int sw_preserve(Buffer* buf, int message) {
@@ -37,15 +126,10 @@ int sw_preserve(Buffer* buf, int message) {
     flush_store(buf);
     int result = bf_sync(bf, SYNC_INCLUDE_UNPLACED | SYNC_COMMIT);
     // Every block has a place now; the pointer blocks that still name a
-    // block by its old number are corrected on the way down to each data
-    // block.
-    LineStore* ls = &buf->store;
-    for (LineNr lnum = 1; bf_need_translation(bf) && lnum <= ls->line_count;) {
-        if (!ml_find_block(buf, lnum, ML_FIND)) {
-            result = FAIL;
-            break;
-        }
-        lnum = ls->locked_last_line + 1;
+    // block by its old number are corrected.
+    if (bf_need_translation(bf)) {
+        int levels = pointer_levels(bf);
+        if (levels == 0 || translate_pointers(bf, 1, 1, levels) == FAIL) result = FAIL;
     }
     flush_store(buf);
     if (bf_sync(bf, SYNC_INCLUDE_UNPLACED | SYNC_COMMIT) == FAIL) result = FAIL;
@@ -83,10 +167,102 @@ void sw_sync_all(int check_file, int stop_on_key) {
     }
 }
 
-// The details of a swap file's header are shown once swap files are written.
-void sw_info(const char* swap_name) {}
+void sw_info(const char* swap_name) {
+    int32_t mtime;
+    if (dos_stat_mtime(swap_name, &mtime)) {
+        mp_puts("             dated: ");
+        time_t t = (time_t)mtime;
+        mp_puts(ctime(&t));
+    }
+    int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    if (h < 0) {
+        mp_puts("         [cannot be opened]");
+    } else {
+        char header[HEADER_SIZE + 1];
+        if (dos_read(h, header, HEADER_SIZE + 1) != HEADER_SIZE + 1) {
+            mp_puts("         [cannot be read]");
+        } else if (strncmp(header + HEADER_VERSION_OFFSET, "KEZ 3.0", 7) == 0) {
+            mp_puts("         [from Kez version 3.0]");
+        } else if (header[0] != 'b' || header[1] != '0') {
+            mp_puts("         [is not a swap file]");
+        } else {
+            char text[2 * HEADER_FILE_NAME_SIZE];
+            int modified = (uint8_t)header[HEADER_MODIFIED_OFFSET] == HEADER_MODIFIED;
+            header[HEADER_MODIFIED_OFFSET] = 0;
+            header[HEADER_USER_NAME_OFFSET + HEADER_USER_NAME_SIZE - 1] = 0;
+            char host[HEADER_HOST_NAME_SIZE + 1];
+            memcpy(host, header + HEADER_HOST_NAME_OFFSET, HEADER_HOST_NAME_SIZE);
+            host[HEADER_HOST_NAME_SIZE] = 0;
+            const char* file = header + HEADER_FILE_NAME_OFFSET;
+            mp_puts("         file name: ");
+            mp_puts(*file ? file : "[No File]");
+            mp_puts("\n          modified: ");
+            mp_puts(modified ? "YES" : "no");
+            if (header[HEADER_USER_NAME_OFFSET] || host[0]) {
+                snprintf(text, sizeof text, "\n         host name: %s\n         user name: %s", host,
+                         header + HEADER_USER_NAME_OFFSET);
+                mp_puts(text);
+            }
+            int32_t pid = sw_header_number(header, HEADER_PID_OFFSET);
+            if (pid != 0) {
+                snprintf(text, sizeof text, "\n        process ID: %ld", (long)pid);
+                mp_puts(text);
+            }
+            if (sw_header_is_foreign(header))
+                mp_puts(strncmp(host, "PC ", 3) == 0 ? "\n         [not usable with this version of Kez]"
+                                                      : "\n         [not usable on this computer]");
+        }
+        dos_close(h);
+    }
+    mp_puts("\n");
+}
+
+// The pattern of the swap files of one 'directory' entry: those of `fname`
+// (any last letter), or all.
+static void list_pattern(const char* entry, const char* fname, char* pattern, size_t size) {
+    pattern[0] = 0;
+    if (strcmp(entry, ".") == 0) {
+        if (!fname) {
+            snprintf(pattern, size, "*.sw?");
+            return;
+        }
+        char* name = fio_make_name(fname, ".sw?");
+        if (name) snprintf(pattern, size, "%s", name);
+        mem_free(name);
+        return;
+    }
+    char expanded[NAME_BUFFER_SIZE];
+    env_expand(entry, expanded, sizeof expanded);
+    size_t n = strlen(expanded);
+    const char* sep = n && !path_is_separator((uint8_t)expanded[n - 1]) ? "\\" : "";
+    if (!fname) {
+        snprintf(pattern, size, "%s%s*.sw?", expanded, sep);
+        return;
+    }
+    char joined[2 * NAME_BUFFER_SIZE];
+    snprintf(joined, sizeof joined, "%s%s%s", expanded, sep, path_tail(fname));
+    char* name = fio_make_name(joined, ".sw?");
+    if (name) snprintf(pattern, size, "%s", name);
+    mem_free(name);
+}
+
+// Takes the current buffer's own swap file out of the names.
+static void drop_own_swap(int* count, char** names) {
+    BlockFile* bf = cur_buffer ? cur_buffer->store.block_file : nullptr;
+    if (!bf || !bf->file_name) return;
+    for (int i = 0; i < *count; ++i) {
+        char full[NAME_BUFFER_SIZE];
+        os_absolute_name(names[i], full, sizeof full, FALSE);
+        if (path_compare(full, bf->file_name, TRUE) == PATH_SAME) {
+            mem_free(names[i]);
+            names[i] = names[--*count];
+            --i;
+        }
+    }
+}
 
 int sw_list(char** name, int list, int number) {
+    const char* fname = name && *name ? *name : nullptr;
     int count = 0;
     if (list) {
         mp_puts("Swap files found:");
@@ -96,23 +272,30 @@ int sw_list(char** name, int list, int number) {
     char entry[NAME_BUFFER_SIZE];
     while (*dirs) {
         list_item_copy(&dirs, entry, sizeof entry, ",");
-        char pattern[NAME_BUFFER_SIZE + 8];
+        char pattern[2 * NAME_BUFFER_SIZE];
+        list_pattern(entry, fname, pattern, sizeof pattern);
         char* patterns[1] = {pattern};
-        if (strcmp(entry, ".") == 0) {
-            snprintf(pattern, sizeof pattern, "*.sw?");
-        } else {
-            char expanded[NAME_BUFFER_SIZE];
-            env_expand(entry, expanded, sizeof expanded);
-            size_t n = strlen(expanded);
-            snprintf(pattern, sizeof pattern, "%s%s*.sw?", expanded,
-                     n && !path_is_separator((uint8_t)expanded[n - 1]) ? "\\" : "");
-        }
         int found = 0;
         char** names = nullptr;
-        if (path_expand_list(1, patterns, EXPAND_FILES, &found, &names) == FAIL) found = 0;
+        if (!*pattern || path_expand_list(1, patterns, EXPAND_FILES, &found, &names) == FAIL) found = 0;
+        if (found == 0 && !*dirs && count == 0 && fname) {
+            // The plain name, in case the pattern could not be expanded.
+            char* plain = fio_make_name(fname, ".swp");
+            int32_t mtime;
+            if (plain && dos_stat_mtime(plain, &mtime)) {
+                names = (char**)mem_alloc_report(sizeof(char*));
+                if (names) {
+                    names[0] = plain;
+                    plain = nullptr;
+                    found = 1;
+                }
+            }
+            mem_free(plain);
+        }
+        drop_own_swap(&found, names);
         if (list) {
             if (strcmp(entry, ".") == 0) {
-                mp_puts("   In current directory:\n");
+                mp_puts(fname ? "   Using specified name:\n" : "   In current directory:\n");
             } else {
                 char shown[NAME_BUFFER_SIZE];
                 env_shorten_home(nullptr, entry, shown, sizeof shown, TRUE);

@@ -8,6 +8,8 @@
 #include "startup/version.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
+#include "storage/swap.h"
+#include "display/message.h"
 
 // The header's 4-byte numbers are written least significant byte first,
 // whatever the machine.
@@ -71,3 +73,36 @@ void ml_set_modified(Buffer* buf, int modified) {
     bf->dirty = TRUE;
     bf_sync(bf, SYNC_HEADER_ONLY);
 }
+
+void ml_timestamp(Buffer* buf) {
+    BlockFile* bf = buf->store.block_file;
+    if (!bf) return;
+    Block* b = bf_get(bf, 0, 1);
+    if (!b) return;
+    if (b->data[0] != 'b' || b->data[1] != '0') {
+        mp_error("ml_timestamp: Didn't get block 0??");
+        bf_put(bf, b, FALSE, FALSE);
+        return;
+    }
+    ml_header_set_file(buf, b->data);
+    bf_put(bf, b, TRUE, FALSE);
+    if (bf->handle >= 0) bf_sync(bf, SYNC_HEADER_ONLY);
+}
+
+static int32_t get_le(const char* p, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | (uint8_t)p[i];
+    return (int32_t)v;
+}
+
+int sw_header_is_foreign(const char* header) {
+    int32_t magic_long;
+    int16_t magic_int, magic_short;
+    memcpy(&magic_long, header + HEADER_MAGIC_LONG_OFFSET, 4);
+    memcpy(&magic_int, header + HEADER_MAGIC_INT_OFFSET, 2);
+    memcpy(&magic_short, header + HEADER_MAGIC_SHORT_OFFSET, 2);
+    return magic_long != HEADER_MAGIC_LONG || magic_int != HEADER_MAGIC_INT ||
+           magic_short != HEADER_MAGIC_SHORT || (uint8_t)header[HEADER_MAGIC_CHAR_OFFSET] != HEADER_MAGIC_CHAR;
+}
+
+int32_t sw_header_number(const char* header, int offset) { return get_le(header + offset, 4); }

@@ -1,33 +1,198 @@
-// Creating a buffer's swap file.
-//
-// The swap file gets a fresh temporary name for now; the names made from
-// the edited file's name in the 'directory' entries, with the warning for
-// an existing swap file, take its place later.
+// Creating and renaming a buffer's swap file: its name is made from the
+// edited file's name in each 'directory' entry in turn; a name that is
+// taken by the swap file of the same file gives the existing-swap warning
+// and the next name (.swo, .swn, ... .swa) is tried.
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "buffers/records.h"
 #include "display/message.h"
+#include "fileio/fileio.h"
+#include "gui/os_services.h"
+#include "input/typeahead.h"
+#include "options/option.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "startup/paths.h"
 #include "storage/block_file.h"
+#include "storage/line_store.h"
 #include "storage/swap.h"
+#include "util/memory.h"
+
+char* sw_make_name(Buffer* buf, const char* entry) {
+    char* name = fio_make_name(buf->name, ".swp");
+    if (!name) return nullptr;
+    char* in_dir = fio_file_in_dir(name, entry);
+    mem_free(name);
+    return in_dir;
+}
+
+static int file_exists(const char* name) {
+    DosStat st;
+    return dos_stat(name, &st);
+}
+
+static int same_name(const char* a, const char* b) {
+    size_t n = strlen(a);
+    return n == strlen(b) && path_names_equal(a, b, (int)n);
+}
+
+// Whether the existing swap file `swap_name` was made for buf's file: its
+// header names the same file (a header that cannot be read counts as yes).
+static int swap_is_for(Buffer* buf, const char* swap_name) {
+    int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    if (h < 0) return TRUE;
+    char header[HEADER_SIZE + 1];
+    int32_t n = dos_read(h, header, HEADER_SIZE + 1);
+    dos_close(h);
+    if (n < HEADER_SIZE + 1) return TRUE;
+    header[HEADER_MODIFIED_OFFSET] = 0;
+    char expanded[NAME_BUFFER_SIZE];
+    env_expand(header + HEADER_FILE_NAME_OFFSET, expanded, sizeof expanded);
+    return same_name(expanded, buf->full_name);
+}
+
+static void put_home_shortened(Buffer* buf, const char* name) {
+    char shown[NAME_BUFFER_SIZE];
+    env_shorten_home(buf, name, shown, sizeof shown, TRUE);
+    mp_puts(shown);
+}
+
+// The warning for a swap file that exists already.
+static void existing_swap_warning(Buffer* buf, const char* swap_name) {
+    ++hit_return_deferred;
+    mp_error("ATTENTION");
+    mp_puts("\nFound a swap file by the name \"");
+    put_home_shortened(buf, swap_name);
+    mp_puts("\"\n");
+    sw_info(swap_name);
+    mp_puts("While opening file \"");
+    mp_puts(buf->name);
+    mp_puts("\"\n");
+    int32_t mtime;
+    if (dos_stat_mtime(buf->full_name, &mtime)) {
+        mp_puts("             dated: ");
+        time_t t = (time_t)mtime;
+        mp_puts(ctime(&t));
+    }
+    mp_puts("\n(1) Another program may be editing the same file.\n");
+    mp_puts("    If this is the case, be careful not to end up with two\n");
+    mp_puts("    different instances of the same file when making changes.\n");
+    mp_puts("    Quit, or continue with caution.\n");
+    mp_puts("\n(2) An edit session for this file crashed.\n");
+    mp_puts("    If this is the case, use \":recover\" or \"kez -r ");
+    mp_puts(buf->name);
+    mp_puts("\"\n    to recover the changes (see \":help recovery)\".\n");
+    mp_puts("    If you did this already, delete the swap file \"");
+    mp_puts(swap_name);
+    mp_puts("\"\n    to avoid this message.\n\n");
+    command_row = mp_row;
+    --hit_return_deferred;
+    interrupt_pending = FALSE;
+    need_hit_return = TRUE;
+}
+
+char* sw_find_name(Buffer* buf, const char** dirs, const char* accept) {
+    char entry[NAME_BUFFER_SIZE];
+    list_item_copy(dirs, entry, sizeof entry, ",");
+    char* name = sw_make_name(buf, entry);
+    if (!name) return nullptr;
+    size_t len = strlen(name);
+    for (;;) {
+        if (len == 0) break;
+        if (!file_exists(name)) return name;
+        if (accept && same_name(name, accept)) return name;
+        if (name[len - 1] == 'p' && !recovery_mode && buf->name && !buf->is_help && buf->full_name &&
+            swap_is_for(buf, name) && !(cur_buffer->flags & BUF_RECOVERED) && !opt_shortmess_has('A'))
+            existing_swap_warning(buf, name);
+        if (name[len - 1] == 'a') break;
+        --name[len - 1];
+    }
+    mem_free(name);
+    return nullptr;
+}
+
+// Creates the swap file `name` for buf and writes its header.
+static int create_swap(Buffer* buf, const char* name) {
+    BlockFile* bf = buf->store.block_file;
+    if (bf_open_file(bf, name) == FAIL) return FALSE;
+    // Block 0 goes out at once, so that the header can be read.
+    if (bf_sync(bf, SYNC_HEADER_ONLY) == OK) return TRUE;
+    bf_close_file(buf, FALSE);
+    return FALSE;
+}
 
 void sw_open_file(Buffer* buf) {
     BlockFile* bf = buf->store.block_file;
     if (!bf || bf->handle >= 0 || !buf->p_swapfile) return;
-    char name[DOS_PATH_MAX];
+    const char* dirs = p_directory ? p_directory : "";
     int opened = FALSE;
-    if (dos_temp_name(name, sizeof name)) {
-        if (bf_open_file(bf, name) == OK) {
-            // Block 0 goes out at once, so that the header can be read.
-            if (bf_sync(bf, SYNC_HEADER_ONLY) == OK) opened = TRUE;
-            else bf_close_file(buf, FALSE);
-        } else {
-            dos_remove(name);
-        }
+    // Before the options exist (in a test of the store alone) the swap
+    // file is a temporary file.
+    char temp[DOS_PATH_MAX];
+    if (!p_directory && dos_temp_name(temp, sizeof temp)) opened = create_swap(buf, temp);
+    while (*dirs && !opened) {
+        char* name = sw_find_name(buf, &dirs, nullptr);
+        if (!name) continue;
+        opened = create_swap(buf, name);
+        mem_free(name);
     }
-    if (!opened)
+    if (!opened) {
+        need_hit_return = TRUE;
         mp_error_str("Unable to open swap file for \"%s\", recovery impossible",
                      buf->name ? buf->name : "No File");
+    }
     buf->swap_allowed = FALSE;
+}
+
+void sw_open_if_needed(int new_edit) {
+    Buffer* buf = cur_buffer;
+    if (buf->swap_allowed && (!buf->p_readonly || !new_edit)) sw_open_file(buf);
+}
+
+void sw_open_all() {
+    for (Buffer* buf = first_buffer; buf; buf = buf->next)
+        if (!buf->p_readonly || buf->changed) sw_open_file(buf);
+}
+
+void sw_rename() {
+    Buffer* buf = cur_buffer;
+    BlockFile* bf = buf->store.block_file;
+    if (!bf) return;
+    if (bf->handle < 0 || !bf->file_name) {
+        if (p_updatecount != 0) sw_open_file(buf);
+        return;
+    }
+    const char* dirs = p_directory ? p_directory : "";
+    int renamed = FALSE;
+    while (*dirs && !renamed) {
+        char* name = sw_find_name(buf, &dirs, bf->file_name);
+        if (!name) continue;
+        char full[NAME_BUFFER_SIZE];
+        os_absolute_name(name, full, sizeof full, FALSE);
+        mem_free(name);
+        if (same_name(full, bf->file_name)) return;
+        if (bf->handle >= 0) {
+            dos_close(bf->handle);
+            bf->handle = -1;
+        }
+        if (fio_rename(bf->file_name, full) == 0) {
+            char* copy = text_save(full);
+            if (copy) {
+                mem_free(bf->file_name);
+                bf->file_name = copy;
+                bf_set_full_name(bf);
+            }
+            renamed = TRUE;
+        }
+    }
+    if (bf->handle < 0) {
+        bf->handle = (int16_t)dos_open(bf->file_name, DOS_O_RDWR | DOS_O_BINARY, 0600);
+        bf->position = -1;
+        if (bf->handle < 0) mp_error("Oops, lost the swap file!!!");
+    }
+    if (!renamed) mp_error("Could not rename swap file");
 }

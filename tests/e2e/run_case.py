@@ -23,7 +23,8 @@ Expectations:
   @@ expect-file NAME    a file left behind, exactly
   @@ no-file NAME        a file that must not exist afterwards
   @@ swap-files          the swap files left in the temporary folder (TMP is
-                         a folder of the case's own), read from their blocks:
+                         a folder of the case's own) and beside the edited
+                         files (*.sw? in the case folder), read from their blocks:
                          per file, sorted, "file: NAME", "modified: yes|no"
                          and its lines; a line never written is shown as
                          "???LINES MISSING"
@@ -146,10 +147,15 @@ def swap_file_text(data):
     return "\n".join(out) + "\n"
 
 
-def swap_files_text(folder):
+def swap_files_text(folder, case_folder):
+    """Every file of the temporary folder, and the swap files (*.sw?)
+    beside the edited files in the case folder."""
+    paths = [os.path.join(folder, n) for n in os.listdir(folder)]
+    paths += [os.path.join(case_folder, n) for n in os.listdir(case_folder)
+              if re.fullmatch(r".*\.sw.", n, re.I) and os.path.isfile(os.path.join(case_folder, n))]
     texts = []
-    for name in os.listdir(folder):
-        with open(os.path.join(folder, name), "rb") as fh:
+    for path in paths:
+        with open(path, "rb") as fh:
             texts.append(swap_file_text(fh.read()))
     return "".join(sorted(texts))
 
@@ -269,7 +275,7 @@ def run_one(kez, case_path, run_name, sections):
                     actual = "<missing>"
                 compare("file " + section_name(s), body(s, tmp), actual, mods, failures)
             elif k == "swap-files":
-                compare("swap files", body(s, tmp), swap_files_text(temp_dir), mods, failures)
+                compare("swap files", body(s, tmp), swap_files_text(temp_dir, tmp), mods, failures)
             elif k == "no-file":
                 if os.path.exists(os.path.join(tmp, section_name(s))):
                     failures.append("file %s exists" % section_name(s))

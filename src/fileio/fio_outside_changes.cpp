@@ -1,0 +1,73 @@
+// Files changed outside the editor: each buffer's file time is compared
+// with the one the editor last knew, and each change is reported once.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/highlight.h"
+#include "display/termcodes.h"
+#include "fileio/fileio.h"
+#include "input/typeahead.h"
+#include "modes/state.h"
+#include "platform/dos/dos_file.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+
+static int already_warned;
+
+int file_times_differ(int32_t t1, int32_t t2) { return t1 - t2 > 1 || t2 - t1 > 1; }
+
+int fio_check_buffer_time(Buffer* buf) {
+    if (!buf->full_name || !buf->store.block_file) return 0;
+    const char* text = nullptr;
+    if (!(buf->flags & BUF_NOT_EDITED) && buf->file_time != 0) {
+        int32_t mtime;
+        if (!dos_stat_mtime(buf->full_name, &mtime)) {
+            buf->file_time = 0;
+            text = "Warning: File \"%s\" no longer available";
+        } else if (mtime != buf->file_time) {
+            buf->file_time = mtime;
+            text = "Warning: File \"%s\" has changed since editing started";
+        }
+    } else if ((buf->flags & BUF_NEW_FILE) && !(buf->flags & BUF_NEW_FILE_WARNED)) {
+        int32_t mtime;
+        if (dos_stat_mtime(buf->full_name, &mtime)) {
+            text = "Warning: File \"%s\" has been created after editing started";
+            buf->flags |= BUF_NEW_FILE_WARNED;
+        }
+    }
+    if (!text) return 0;
+    char name[NAME_BUFFER_SIZE];
+    env_shorten_home(buf, buf->name ? buf->name : buf->full_name, name, sizeof name, TRUE);
+    char message[NAME_BUFFER_SIZE + 80];
+    snprintf(message, sizeof message, text, name);
+    if (edit_state > MODE_NORMAL_BUSY || edit_state == MODE_CMDLINE || already_warned) {
+        mp_error(message);
+        return 1;
+    }
+    mp_begin();
+    mp_puts_attr(message, hlg_attr('e') | MSG_HIST);
+    mp_clear_to_end();
+    mp_end();
+    tc_flush();
+    already_warned = TRUE;
+    return 0;
+}
+
+void fio_check_outside_changes(int focus) {
+    if (!stuff_is_empty() || global_running || !typeahead_all_typed()) {
+        timestamps_check_due = TRUE;
+        return;
+    }
+    ++hit_return_deferred;
+    already_warned = FALSE;
+    int errors = 0;
+    for (Buffer* buf = first_buffer; buf; buf = buf->next) errors += fio_check_buffer_time(buf);
+    timestamps_check_due = FALSE;
+    if (need_hit_return && errors) {
+        mp_putc('\n');
+        tc_flush();
+    }
+    --hit_return_deferred;
+    if (focus) need_hit_return = FALSE;
+}

@@ -1,0 +1,60 @@
+// Moving a file to another name; where the system cannot rename it (another
+// drive), it is copied and the original removed.
+#include <cstring>
+
+#include "display/message.h"
+#include "fileio/fileio.h"
+#include "platform/dos/dos_file.h"
+#include "startup/paths.h"
+#include "util/memory.h"
+
+#define COPY_PIECE 8192
+
+// Copies source to target; the word for what failed, or null.
+static const char* copy_file(const char* source, const char* target, const char** shown) {
+    int in = dos_open(source, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    if (in < 0) return "";
+    int out = dos_open(target, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY, 0666);
+    if (out < 0) {
+        dos_close(in);
+        return "";
+    }
+    char* piece = (char*)mem_alloc_report(COPY_PIECE);
+    const char* failed = piece ? nullptr : "";
+    while (!failed) {
+        int32_t n = dos_read(in, piece, COPY_PIECE);
+        if (n < 0) {
+            failed = "reading";
+            *shown = source;
+        }
+        if (n <= 0) break;
+        if (dos_write(out, piece, (uint32_t)n) != n) failed = "writing to";
+    }
+    mem_free(piece);
+    dos_close(in);
+    if (dos_close(out) != 0 && !failed) failed = "closing";
+    return failed;
+}
+
+int fio_rename(const char* source, const char* target) {
+    size_t n = strlen(source);
+    if (n == strlen(target) && path_names_equal(source, target, (int)n)) return 0;
+    DosStat st;
+    if (!dos_stat(source, &st)) return -1;
+    dos_remove(target);
+    if (dos_rename(source, target) == 0) return 0;
+    const char* shown = target;
+    const char* failed = copy_file(source, target, &shown);
+    if (failed) {
+        if (*failed) {
+            char text[NAME_BUFFER_SIZE + 40];
+            snprintf(text, sizeof text, "Error %s '%s'", failed, shown);
+            mp_error(text);
+        }
+        // A half copy is no copy.
+        dos_remove(target);
+        return -1;
+    }
+    dos_remove(source);
+    return 0;
+}

@@ -1,0 +1,448 @@
+// Writing a buffer's lines to a file: the checks of ":write" and ":update",
+// the backup that keeps the old file until the new one is complete, the
+// line ends of 'fileformat', the 'patchmode' first version, and the message
+// that tells what was written.
+#include <cstdio>
+#include <cstring>
+
+#include "buffers/buffer_list.h"
+#include "buffers/records.h"
+#include "display/highlight.h"
+#include "display/message.h"
+#include "display/termcodes.h"
+#include "excmds/source.h"
+#include "fileio/fileio.h"
+#include "gui/os_services.h"
+#include "modes/lines.h"
+#include "options/option.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "startup/paths.h"
+#include "storage/line_store.h"
+#include "storage/swap.h"
+#include "storage/undo.h"
+#include "util/memory.h"
+
+#define WRITE_BUFFER_SIZE 8192
+#define SMALL_WRITE_BUFFER_SIZE 256
+#define BACKUP_ENTRY_MAX 1024
+
+int buf_is_modified(Buffer* buf) { return buffer_is_changed(buf); }
+
+static int cpo_has(int flag) { return p_cpoptions && strchr(p_cpoptions, flag) != nullptr; }
+
+static int names_equal(const char* a, const char* b) {
+    size_t n = strlen(a);
+    return n == strlen(b) && path_names_equal(a, b, (int)n);
+}
+
+static int file_exists(const char* name) {
+    DosStat st;
+    return dos_stat(name, &st);
+}
+
+namespace {
+
+// The state of one write.
+struct Writer {
+    Buffer* buf;
+    const char* name;
+    const char* short_name;
+    LineNr first, last;
+    int append_mode, force, reset_modified, to_filter;
+    int is_new_file;
+    int writes_own_file;
+    int whole_buffer;
+    int old_attributes;         // of the file before it was written, -1 if none
+    char* backup_name;          // owned, or null
+    const char* error_text;
+    int write_failed;
+    int last_line_unended;
+    int handle;
+    char* out;                  // output buffer
+    int32_t out_size;
+    int32_t out_used;
+    int64_t chars_written;
+    char small_out[SMALL_WRITE_BUFFER_SIZE];
+};
+
+// Writes the output buffer out, repeating partial writes; a write that
+// writes nothing is a failure too (it would repeat for ever).
+int flush_out(Writer* w) {
+    const char* p = w->out;
+    int32_t left = w->out_used;
+    while (left > 0) {
+        int32_t n = dos_write(w->handle, p, (uint32_t)left);
+        if (n <= 0) {
+            w->write_failed = TRUE;
+            return FAIL;
+        }
+        p += n;
+        left -= n;
+    }
+    w->out_used = 0;
+    return OK;
+}
+
+int put_bytes(Writer* w, const char* p, int32_t len) {
+    while (len > 0) {
+        int32_t room = w->out_size - w->out_used;
+        int32_t n = len < room ? len : room;
+        memcpy(w->out + w->out_used, p, (size_t)n);
+        w->out_used += n;
+        p += n;
+        len -= n;
+        if (w->out_used == w->out_size && flush_out(w) == FAIL) return FAIL;
+    }
+    return OK;
+}
+
+// One line with its line end.  A NL in a line is a NUL of the file; in
+// Mac format a CR in a line is a NL of the file.
+int put_line(Writer* w, const char* text, int format, int with_eol) {
+    int32_t len = (int32_t)strlen(text);
+    w->chars_written += len;
+    const char* p = text;
+    const char* end = text + len;
+    while (p < end) {
+        const char* special = (const char*)memchr(p, '\n', (size_t)(end - p));
+        if (format == FF_MAC) {
+            const char* cr = (const char*)memchr(p, '\r', (size_t)((special ? special : end) - p));
+            if (cr) special = cr;
+        }
+        const char* stop = special ? special : end;
+        if (put_bytes(w, p, (int32_t)(stop - p)) == FAIL) return FAIL;
+        if (!special) break;
+        char c = *special == '\n' ? '\0' : '\n';
+        if (put_bytes(w, &c, 1) == FAIL) return FAIL;
+        p = special + 1;
+    }
+    if (!with_eol) return OK;
+    static const char* const ends[] = {"\n", "\r\n", "\r"};
+    const char* eol = ends[format];
+    int32_t n = (int32_t)strlen(eol);
+    w->chars_written += n;
+    return put_bytes(w, eol, n);
+}
+
+// Step: the file as it is now.  FAIL ends the write (the reason is in
+// error_text, or the user declined).
+int examine_file(Writer* w) {
+    DosStat st;
+    w->old_attributes = -1;
+    if (!dos_stat(w->name, &st)) {
+        w->is_new_file = TRUE;
+        return OK;
+    }
+    if (st.attributes & DOS_ATTR_DIRECTORY) {
+        w->error_text = "is a directory";
+        return FAIL;
+    }
+    w->old_attributes = os_get_attributes(w->name);
+    if (w->writes_own_file && !w->append_mode && w->buf->file_time_read != 0 &&
+        file_times_differ(w->buf->file_time_read, st.mtime)) {
+        mp_begin();
+        mp_puts_attr("WARNING: The file has been changed since reading it!!!", hlg_attr('e') | MSG_HIST);
+        if (mp_yes_no_question("Do you really want to write to it", FALSE) != 'y') return FAIL;
+    }
+    return OK;
+}
+
+// A name for the backup in one 'backupdir' entry, or null.
+char* backup_name_in(Writer* w, const char* entry, const char* ext) {
+    char* in_dir = fio_file_in_dir(w->name, entry);
+    if (!in_dir) return nullptr;
+    char* name = fio_make_name(in_dir, ext);
+    mem_free(in_dir);
+    if (!name || p_backup || !file_exists(name)) return name;
+    // The name is taken and would be overwritten: try others, the letter
+    // before the extension from 'z' down to 'b'.
+    size_t at = strlen(name) - strlen(ext);
+    if (at == 0 || path_is_separator((uint8_t)name[at - 1])) {
+        mem_free(name);
+        return nullptr;
+    }
+    for (char c = 'z'; c > 'a'; --c) {
+        name[at - 1] = c;
+        if (!file_exists(name)) return name;
+    }
+    mem_free(name);
+    return nullptr;
+}
+
+// Step: move the file aside as its backup.
+int make_backup(Writer* w, const char* ext) {
+    const char* entries = p_backupdir ? p_backupdir : "";
+    char entry[BACKUP_ENTRY_MAX + 1];
+    while (*entries && !w->backup_name) {
+        size_t n = strcspn(entries, ",");
+        size_t keep = n < BACKUP_ENTRY_MAX ? n : BACKUP_ENTRY_MAX;
+        memcpy(entry, entries, keep);
+        entry[keep] = 0;
+        entries += n;
+        while (*entries == ',' || *entries == ' ') ++entries;
+        if (!*entry) continue;
+        char* name = backup_name_in(w, entry, ext);
+        if (!name) continue;
+        if (fio_rename(w->name, name) == 0) w->backup_name = name;
+        else mem_free(name);
+    }
+    if (!w->backup_name && !w->force) {
+        w->error_text = "Can't make backup file (use ! to override)";
+        return FAIL;
+    }
+    return OK;
+}
+
+// Puts the backup back in the file's place; TRUE when it is back.
+int restore_backup(Writer* w) {
+    if (!w->backup_name) return FALSE;
+    if (fio_rename(w->backup_name, w->name) != 0) return FALSE;
+    mem_free(w->backup_name);
+    w->backup_name = nullptr;
+    return TRUE;
+}
+
+int open_output(Writer* w) {
+    int flags = DOS_O_WRONLY | DOS_O_BINARY;
+    if (w->append_mode) flags |= DOS_O_APPEND | (w->force ? DOS_O_CREAT : 0);
+    else flags |= DOS_O_CREAT | DOS_O_TRUNC;
+    w->handle = dos_open(w->name, flags, 0666);
+    if (w->handle >= 0) return OK;
+    w->error_text = "Can't open file for writing";
+    if (w->force && !cpo_has('W')) {
+        // A read-only file is replaced by a new one.
+        if (!w->append_mode) {
+            os_set_attributes(w->name, 0);
+            dos_remove(w->name);
+        }
+        w->handle = dos_open(w->name, flags, 0666);
+        if (w->handle >= 0) return OK;
+    }
+    restore_backup(w);
+    return FAIL;
+}
+
+// Step: the lines, with the line ends of the format.
+int write_lines(Writer* w) {
+    Buffer* buf = w->buf;
+    int format = ff_from_option(buf);
+    LineNr last = w->last < buf->store.line_count ? w->last : buf->store.line_count;
+    if (buf->store.flags & LS_EMPTY_BUFFER) return OK;
+    for (LineNr lnum = w->first; lnum <= last; ++lnum) {
+        int with_eol = TRUE;
+        if (buf->p_binary && lnum == last && last == buf->store.line_count && !buf->p_endofline) {
+            with_eol = FALSE;
+            w->last_line_unended = TRUE;
+        }
+        if (put_line(w, ml_get(buf, lnum, FALSE), format, with_eol) == FAIL) return FAIL;
+    }
+    return flush_out(w);
+}
+
+// Step: the first version of the file kept under the 'patchmode' name.
+void keep_first_version(Writer* w) {
+    char* first_version = fio_make_name(w->name, p_patchmode);
+    if (w->backup_name) {
+        if (!first_version) {
+            mp_error("patchmode: can't save original file");
+        } else if (!file_exists(first_version) && fio_rename(w->backup_name, first_version) == 0) {
+            mem_free(w->backup_name);
+            w->backup_name = nullptr;
+        }
+    } else if (!first_version) {
+        mp_error("patchmode: can't touch empty original file");
+    } else if (!file_exists(first_version)) {
+        int h = dos_open(first_version, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY, 0666);
+        if (h < 0) mp_error("patchmode: can't touch empty original file");
+        else dos_close(h);
+    }
+    if (first_version && file_exists(first_version)) {
+        int a = os_get_attributes(w->name);
+        if (a >= 0) os_set_attributes(first_version, a);
+    }
+    mem_free(first_version);
+}
+
+void success_message(Writer* w) {
+    fio_add_file_name(w->buf, w->short_name);
+    int something = FALSE;
+    if (w->is_new_file) {
+        strcat(io_buffer, opt_shortmess_has('n') ? "[New]" : "[New File]");
+        something = TRUE;
+    }
+    if (w->last_line_unended) {
+        fio_add_eol();
+        something = TRUE;
+    }
+    if (fio_add_format(ff_from_option(w->buf))) something = TRUE;
+    LineNr last = w->last < w->buf->store.line_count ? w->last : w->buf->store.line_count;
+    LineNr lines = (w->buf->store.flags & LS_EMPTY_BUFFER) ? 0 : last - w->first + 1;
+    fio_add_lines(something, lines, w->chars_written);
+    if (!opt_shortmess_has('W')) strcat(io_buffer, opt_shortmess_has('w') ? " [w]" : " written");
+    char* shown = mp_show_trunc(io_buffer, FALSE, 0);
+    if (shown) mp_keep_message(shown, 0);
+}
+
+void after_success(Writer* w) {
+    Buffer* buf = w->buf;
+    if (w->reset_modified && w->whole_buffer) {
+        ln_unchanged(buf, TRUE);
+        u_mark_all_changed(buf);
+    }
+    if (!app_is_exiting && w->writes_own_file) {
+        ml_timestamp(buf);
+        buf->flags &= (int16_t)~(BUF_NOT_EDITED | BUF_NEW_FILE | BUF_READ_ERROR);
+    }
+    if (p_patchmode && *p_patchmode) keep_first_version(w);
+    if (!p_backup && w->backup_name) {
+        if (os_remove(w->backup_name) != 0) mp_error("Can't delete backup file");
+        mem_free(w->backup_name);
+        w->backup_name = nullptr;
+    }
+}
+
+}  // namespace
+
+int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr first, LineNr last,
+                   int append_mode, int force, int reset_modified, int to_filter) {
+    if (!name || !*name) return FAIL;
+    Writer w;
+    memset(&w, 0, sizeof w);
+    w.buf = buf;
+    w.name = name;
+    w.short_name = short_name ? short_name : name;
+    w.first = first;
+    w.last = last;
+    w.append_mode = append_mode;
+    w.force = force;
+    w.reset_modified = reset_modified;
+    w.to_filter = to_filter;
+    w.handle = -1;
+    w.whole_buffer = first == 1 && last == buf->store.line_count;
+
+    if (reset_modified && w.whole_buffer && buf == cur_buffer && !buf->full_name && !to_filter &&
+        cpo_has('F')) {
+        bl_set_name(name, short_name, FALSE);
+        buf->flags |= BUF_NOT_EDITED;
+        // The swap file follows the new name, so that "-r" finds it.
+        sw_rename();
+        ml_timestamp(buf);
+    }
+    const char* ext = p_backupext && *p_backupext ? p_backupext : ".bak";
+    w.writes_own_file = buf->full_name && names_equal(name, buf->full_name);
+
+    if (secure_state) {
+        mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
+        return FAIL;
+    }
+    if (app_is_exiting) tc_set_mode(TC_MODE_COOKED);
+    ++hit_return_deferred;
+    if (!to_filter) fio_file_message(0, "", w.short_name, buf);
+
+    w.out = (char*)mem_alloc(WRITE_BUFFER_SIZE, FALSE);
+    w.out_size = WRITE_BUFFER_SIZE;
+    if (!w.out) {
+        w.out = w.small_out;
+        w.out_size = SMALL_WRITE_BUFFER_SIZE;
+    }
+
+    int declined = FALSE;
+    if (examine_file(&w) == FAIL) {
+        declined = w.error_text == nullptr;
+        goto end;
+    }
+    if (!append_mode && !to_filter && !w.is_new_file &&
+        (p_writebackup || p_backup || (p_patchmode && *p_patchmode)) && make_backup(&w, ext) == FAIL)
+        goto end;
+    if (force && w.writes_own_file && buf->p_readonly) opt_set_by_name("readonly", 0, nullptr);
+    // The lines the swap file does not hold are read back from this file at
+    // recovery: the swap file must hold them all before it is touched.
+    if (reset_modified && !w.is_new_file && w.writes_own_file && !(app_is_exiting && w.backup_name))
+        sw_preserve(buf, FALSE);
+    if (open_output(&w) == FAIL) goto end;
+
+    w.error_text = nullptr;
+    if (write_lines(&w) == FAIL) w.write_failed = TRUE;
+    // A file whose last bytes cannot be committed is not written either.
+    if (dos_close(w.handle) != 0 && !w.write_failed) {
+        w.error_text = "Close failed";
+        w.write_failed = TRUE;
+    }
+    w.handle = -1;
+    if (w.write_failed) {
+        if (!w.error_text) w.error_text = "write error (file system full?)";
+        // The old file is back: only this write failed.
+        if (restore_backup(&w)) w.write_failed = FALSE;
+        goto end;
+    }
+    if (w.old_attributes >= 0) os_set_attributes(name, w.old_attributes);
+    if (!to_filter) success_message(&w);
+    after_success(&w);
+
+end:
+    if (w.handle >= 0) dos_close(w.handle);
+    mem_free(w.backup_name);
+    if (w.out != w.small_out) mem_free(w.out);
+    if (w.error_text) {
+        fio_add_file_name(buf, w.short_name);
+        strcat(io_buffer, w.error_text);
+        mp_error(io_buffer);
+        if (w.write_failed) {
+            mp_show_attr("\nWARNING: Original file may be lost or damaged\n", hlg_attr('e') | MSG_HIST);
+            mp_show_attr("don't quit the editor until the file is successfully written!",
+                         hlg_attr('e') | MSG_HIST);
+        }
+    }
+    --hit_return_deferred;
+    return w.error_text || declined ? FAIL : OK;
+}
+
+int fio_write_command(LineNr first, LineNr last, int force, int append_mode, const char* arg) {
+    Buffer* buf = cur_buffer;
+    if (!p_write) {
+        mp_error("File not written: Writing is disabled by 'write' option");
+        return FAIL;
+    }
+    char full[NAME_BUFFER_SIZE];
+    char expanded[NAME_BUFFER_SIZE];
+    const char* short_name = buf->name;
+    int other_file = FALSE;
+    if (arg && *arg) {
+        env_expand(arg, expanded, sizeof expanded);
+        if (os_absolute_name(expanded, full, sizeof full, FALSE) == FAIL)
+            snprintf(full, sizeof full, "%s", expanded);
+        other_file = !buf->full_name || path_compare(full, buf->full_name, TRUE) != PATH_SAME;
+        short_name = expanded;
+    } else {
+        if (!buf->full_name) {
+            mp_error("No file name");
+            return FAIL;
+        }
+        snprintf(full, sizeof full, "%s", buf->full_name);
+    }
+    if (!other_file) {
+        if (!buf->full_name) {
+            mp_error("No file name");
+            return FAIL;
+        }
+        if (!force && buf->p_readonly) {
+            mp_error("'readonly' option is set (use ! to override)");
+            return FAIL;
+        }
+        int whole = first == 1 && last == buf->store.line_count;
+        if (!whole && !force && !append_mode && !p_writeany) {
+            mp_error("Use ! to write partial buffer");
+            return FAIL;
+        }
+    }
+    if ((other_file || (buf->flags & BUF_NOT_EDITED) || ((buf->flags & BUF_NEW_FILE) && !cpo_has('O')) ||
+         (buf->flags & BUF_READ_ERROR)) &&
+        !force && !append_mode && !p_writeany && file_exists(full)) {
+        mp_error("File exists (use ! to override)");
+        return FAIL;
+    }
+    return fio_write_file(buf, full, short_name, first, last, append_mode, force, TRUE, FALSE);
+}

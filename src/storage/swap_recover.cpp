@@ -1,0 +1,361 @@
+// Recovery: a buffer's text rebuilt from the swap file of a run that ended
+// abnormally.  The old file's tree is walked depth first; lines of blocks
+// that never reached the swap file are read from the edited file, and
+// every inconsistency is marked in the text with a line starting "???".
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "buffers/buffer_list.h"
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/highlight.h"
+#include "display/termcodes.h"
+#include "fileio/fileio.h"
+#include "gui/os_services.h"
+#include "input/typeahead.h"
+#include "modes/lines.h"
+#include "platform/dos/dos_file.h"
+#include "startup/env.h"
+#include "startup/exit.h"
+#include "startup/globals.h"
+#include "storage/block_file.h"
+#include "storage/line_store.h"
+#include "storage/swap.h"
+#include "util/memory.h"
+
+#define RECOVERY_MAX_DEPTH 64
+
+namespace {
+
+uint16_t get16(const char* p) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+}
+
+int32_t get32(const char* p) {
+    int32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// The swap file to recover from: the buffer's name itself when it names a
+// swap file, else one of those found for it (asked when there are
+// several).  Owned, or null.
+char* choose_swap_file(Buffer* buf) {
+    const char* name = buf->name ? buf->name : "";
+    size_t len = strlen(name);
+    if (len >= 4 && strncasecmp(name + len - 4, ".sw", 3) == 0) return text_save(name);
+    char* fname = buf->name;
+    char* in_out = fname;
+    int count = sw_list(&in_out, FALSE, 0);
+    if (count == 0) {
+        mp_error_str("No swap file found for %s", name);
+        return nullptr;
+    }
+    int pick = 1;
+    if (count > 1) {
+        in_out = fname;
+        sw_list(&in_out, TRUE, 0);
+        mp_puts("\n");
+        mp_puts("Enter number of swap file to use (0 to quit): ");
+        pick = (int)ln_get_number(FALSE);
+        if (pick < 1 || pick > count) return nullptr;
+    }
+    in_out = fname;
+    sw_list(&in_out, FALSE, pick);
+    return in_out != fname ? in_out : nullptr;
+}
+
+// The reasons the header of an old swap file cannot be used; FALSE after
+// the message.
+int header_usable(const char* header, const char* swap_name) {
+    char text[2 * NAME_BUFFER_SIZE + 200];
+    if (strncmp(header + HEADER_VERSION_OFFSET, "KEZ 3.0", 7) == 0) {
+        snprintf(text, sizeof text, "The file %s cannot be used with this version of Kez.\nUse Kez version 3.0.\n",
+                 swap_name);
+        mp_show_attr(text, hlg_attr('e') | MSG_HIST);
+        return FALSE;
+    }
+    if (header[0] != 'b' || header[1] != '0') {
+        mp_error_str("%s is not a swap file", swap_name);
+        return FALSE;
+    }
+    if (sw_header_is_foreign(header)) {
+        char host[HEADER_HOST_NAME_SIZE + 1];
+        memcpy(host, header + HEADER_HOST_NAME_OFFSET, HEADER_HOST_NAME_SIZE);
+        host[HEADER_HOST_NAME_SIZE] = 0;
+        snprintf(text, sizeof text, "The file %s%sThe file was created on %s,\nor the file has been damaged.",
+                 swap_name,
+                 strncmp(host, "PC ", 3) == 0 ? " cannot be used with this version of Kez.\n"
+                                              : " cannot be used on this computer.\n",
+                 host);
+        mp_error(text);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The walk through the old tree.
+struct Walk {
+    BlockFile* old;
+    Buffer* buf;
+    LineNr lnum;             // the last line appended
+    int errors;
+    int cannot_read_file;
+    int interrupted;
+};
+
+void append(Walk* w, const char* text) {
+    // The recovered text is the only copy: its blocks get places in the
+    // new swap file at once.
+    if (ml_insert_line(w->lnum, text, 0, FALSE) == OK) ++w->lnum;
+}
+
+// Appends the lines of one data block; `expected` is the count its parent
+// entry promised.
+void take_data_block(Walk* w, Block* b, int32_t expected) {
+    int32_t size = (int32_t)b->page_count * w->old->page_size;
+    char* data = b->data;
+    int warned = FALSE;
+    uint16_t text_end = get16(data + 6);
+    if (text_end != (uint32_t)size && !(size > 0xFFFF)) {
+        append(w, "??? from here until ???END lines may be messed up");
+        ++w->errors;
+        warned = TRUE;
+        text_end = (uint16_t)size;
+    }
+    int32_t end = size > 0xFFFF ? size : text_end;
+    data[size - 1] = 0;
+    int32_t count = get32(data + 8);
+    if (expected != count) {
+        append(w, "??? from here until ???END lines may have been inserted/deleted");
+        ++w->errors;
+        warned = TRUE;
+    }
+    // No more lines than index entries fit in the block.
+    int32_t most = (size - DATA_HEADER_SIZE) / 2;
+    if (count < 0) count = 0;
+    if (count > most) count = most;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t at = get16(data + DATA_HEADER_SIZE + 2 * i) & DATA_INDEX_MASK;
+        if (at <= DATA_HEADER_SIZE || at >= end) {
+            append(w, "???");
+            ++w->errors;
+        } else {
+            append(w, data + at);
+        }
+    }
+    if (warned) append(w, "???END");
+}
+
+struct Frame {
+    int32_t block;
+    int16_t pages;
+    int16_t index;
+    int32_t expected;
+};
+
+// The depth-first walk from block 1; FALSE when block 1 cannot be used.
+int walk_tree(Walk* w, const char* swap_name) {
+    Frame stack[RECOVERY_MAX_DEPTH];
+    int top = 0;
+    stack[0] = {1, 1, 0, 0};
+    int iterations = 0;
+    while (top >= 0) {
+        if (++iterations % 200 == 0) {
+            os_poll_interrupt();
+            if (interrupt_pending) {
+                w->interrupted = TRUE;
+                break;
+            }
+        }
+        Frame* f = &stack[top];
+        Block* b = bf_get(w->old, f->block, f->pages);
+        if (!b) {
+            if (f->block == 1) {
+                mp_error_str("Unable to read block 1 from %s", swap_name);
+                return FALSE;
+            }
+            append(w, "???MANY LINES MISSING");
+            ++w->errors;
+            --top;
+            continue;
+        }
+        uint16_t id = get16(b->data);
+        if (id == POINTER_BLOCK_ID) {
+            int32_t size = (int32_t)b->page_count * w->old->page_size;
+            int count = get16(b->data + 2);
+            int most = (size - POINTER_HEADER_SIZE) / POINTER_ENTRY_SIZE;
+            if (count > most) count = most;
+            if (f->index == 0 && f->expected != 0) {
+                int32_t left = f->expected;
+                for (int i = 0; i < count; ++i)
+                    left -= get32(b->data + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i + 4);
+                if (left != 0) {
+                    append(w, "???LINE COUNT WRONG");
+                    ++w->errors;
+                }
+            }
+            if (count == 0 && f->index == 0) {
+                append(w, "???EMPTY BLOCK");
+                ++w->errors;
+            }
+            int descended = FALSE;
+            while (f->index < count && !descended) {
+                const char* e = b->data + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * f->index;
+                int32_t child = get32(e);
+                int32_t lines = get32(e + 4);
+                int32_t old_first = get32(e + 8);
+                int16_t pages = (int16_t)get16(e + 12);
+                ++f->index;
+                if (child < 0) {
+                    // Never written: the lines are still in the edited file.
+                    if (!w->cannot_read_file) {
+                        LineNr before = w->buf->store.line_count;
+                        if (fio_read_file(w->buf->full_name, nullptr, w->lnum, old_first - 1, lines, 0) == OK)
+                            w->lnum += w->buf->store.line_count - before;
+                        else
+                            w->cannot_read_file = TRUE;
+                    }
+                    if (w->cannot_read_file) {
+                        append(w, "???LINES MISSING");
+                        ++w->errors;
+                    }
+                } else if (top + 1 < RECOVERY_MAX_DEPTH) {
+                    stack[++top] = {child, pages > 0 ? pages : (int16_t)1, 0, lines};
+                    descended = TRUE;
+                } else {
+                    append(w, "???BLOCK MISSING");
+                    ++w->errors;
+                }
+            }
+            bf_put(w->old, b, FALSE, FALSE);
+            if (!descended) --top;
+            continue;
+        }
+        if (id != DATA_BLOCK_ID) {
+            bf_put(w->old, b, FALSE, FALSE);
+            if (f->block == 1) {
+                mp_error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
+                return FALSE;
+            }
+            append(w, "???BLOCK MISSING");
+            ++w->errors;
+            --top;
+            continue;
+        }
+        take_data_block(w, b, f->expected);
+        bf_put(w->old, b, FALSE, FALSE);
+        // The block stays unchanged in memory: it is read again if needed.
+        --top;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void sw_recover() {
+    Buffer* buf = cur_buffer;
+    recovery_mode = TRUE;
+    int called_from_startup = buf->store.block_file == nullptr;
+    BlockFile* old = nullptr;
+    int walked = FALSE;
+    char* swap_name = choose_swap_file(buf);
+    if (!swap_name) goto end;
+    if (called_from_startup && ml_new_store() == FAIL) app_exit(1);
+    old = bf_open(swap_name, FALSE);
+    if (!old) {
+        mp_error_str("Cannot open %s", swap_name);
+        goto end;
+    }
+    {
+        Block* b0 = bf_get(old, 0, 1);
+        if (!b0) {
+            char text[NAME_BUFFER_SIZE + 120];
+            snprintf(text, sizeof text,
+                     "Unable to read block 0 from %s\nMaybe no changes were made or Kez did not update the swap file.",
+                     swap_name);
+            mp_show_attr(text, hlg_attr('e') | MSG_HIST);
+            goto end;
+        }
+        char header[HEADER_SIZE + 1];
+        memcpy(header, b0->data, sizeof header);
+        header[HEADER_SIZE] = 0;
+        if (!header_usable(header, swap_name)) {
+            bf_put(old, b0, FALSE, FALSE);
+            goto end;
+        }
+        int32_t page_size = sw_header_number(header, HEADER_PAGE_SIZE_OFFSET);
+        if (page_size != old->page_size && page_size >= 1024 && page_size <= 0x4000) {
+            bf_put(old, b0, FALSE, FALSE);
+            b0 = nullptr;
+            old->page_size = (int16_t)page_size;
+            int32_t size = dos_lseek(old->handle, 0, DOS_SEEK_END);
+            old->next_positive = old->pages_in_file = size > 0 ? (size + page_size - 1) / page_size : 0;
+            old->position = -1;
+        }
+        // A swap file named directly says which file it belongs to.
+        size_t len = strlen(buf->name ? buf->name : "");
+        if (len >= 4 && strncasecmp(buf->name + len - 4, ".sw", 3) == 0) {
+            header[HEADER_MODIFIED_OFFSET] = 0;
+            char expanded[NAME_BUFFER_SIZE];
+            env_expand(header + HEADER_FILE_NAME_OFFSET, expanded, sizeof expanded);
+            // A buffer that had no name keeps none.
+            if (bl_set_name(*expanded ? expanded : nullptr, nullptr, FALSE) == FAIL) {
+                if (b0) bf_put(old, b0, FALSE, FALSE);
+                goto end;
+            }
+        }
+        char shown[NAME_BUFFER_SIZE];
+        env_shorten_home(buf, swap_name, shown, sizeof shown, TRUE);
+        mp_show_fmt("Using swap file \"%s\"", shown);
+        if (buf->full_name) env_shorten_home(buf, buf->full_name, shown, sizeof shown, TRUE);
+        mp_show_fmt("Original file \"%s\"", buf->full_name ? shown : "No File");
+        mp_puts("\n");
+        int32_t file_mtime, swap_mtime;
+        if (buf->full_name && dos_stat_mtime(buf->full_name, &file_mtime)) {
+            if ((dos_stat_mtime(swap_name, &swap_mtime) && swap_mtime < file_mtime) ||
+                file_mtime != sw_header_number(header, HEADER_MTIME_OFFSET))
+                mp_error("Warning: Original file may have been changed");
+        }
+        tc_flush();
+        if (b0) bf_put(old, b0, FALSE, FALSE);
+    }
+    {
+        while (!(buf->store.flags & LS_EMPTY_BUFFER))
+            if (ml_remove_line(1, FALSE) == FAIL) break;
+        Walk w;
+        memset(&w, 0, sizeof w);
+        w.old = old;
+        w.buf = buf;
+        w.cannot_read_file = buf->full_name == nullptr;
+        if (!walk_tree(&w, swap_name)) goto end;
+        walked = TRUE;
+        // The empty line of the emptied buffer is now the last one.
+        if (buf->store.line_count > 1) ml_remove_line(buf->store.line_count, FALSE);
+        buf->flags |= BUF_RECOVERED;
+        recovery_mode = FALSE;
+        // The recovered text is nowhere but in memory: it goes into the
+        // buffer's own new swap file completely.
+        if (!buf->changed) ln_changed();
+        sw_preserve(buf, FALSE);
+        if (w.interrupted) {
+            mp_error("Recovery Interrupted");
+        } else if (w.errors) {
+            mp_error("Errors detected while recovering; look for lines starting with ???");
+        } else {
+            mp_show("Recovery completed. You should check if everything is OK.");
+            mp_puts("\n(You might want to write out this file under another name\n");
+            mp_puts("and run diff with the original file to check for changes)\n");
+            mp_puts("Delete the .swp file afterwards.\n\n");
+            command_row = mp_row;
+        }
+    }
+end:
+    recovery_mode = FALSE;
+    if (old) bf_close(old, FALSE);
+    mem_free(swap_name);
+    if (!walked && called_from_startup && buf->store.block_file) ml_discard(buf, TRUE);
+}

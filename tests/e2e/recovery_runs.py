@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Recovery across runs of the editor: a run that ends without saving
+leaves its swap file, and "-r" in the next run brings the text back.
+
+Each check runs the editor headless in a fresh folder, one run after the
+other, and looks at the files the runs leave.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def run(kez, folder, args, keys):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY")}
+    env.update(HOME=folder, KEZ_HOST="headless", TMP=folder,
+               KEZ_SCREEN_DUMP=os.path.join(folder, ".screen"))
+    p = subprocess.run([kez] + args, cwd=folder, env=env, input=keys.encode("latin-1"),
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+    with open(os.path.join(folder, ".screen"), encoding="latin-1") as fh:
+        return p.returncode, fh.read() + p.stderr.decode("latin-1")
+
+
+def read(folder, name):
+    """A file's text with its line ends as NL (the recovered buffer has
+    the default 'fileformat': the swap file does not keep the format)."""
+    try:
+        with open(os.path.join(folder, name), encoding="latin-1", newline="") as fh:
+            return fh.read().replace("\r\n", "\n")
+    except OSError:
+        return None
+
+
+def check(failures, what, ok, detail=""):
+    if not ok:
+        failures.append("%s\n%s" % (what, detail))
+
+
+def text_from_standard_input(kez, folder, failures):
+    """The emergency exit keeps the text read from standard input; "-r"
+    with the swap file's name brings it back, and the file written from it
+    holds every line."""
+    code, _ = run(kez, folder, ["-"], "alpha\nbeta\n")
+    check(failures, "end of input: exit 1", code == 1)
+    check(failures, "the swap file _.swp is kept", os.path.exists(os.path.join(folder, "_.swp")))
+    code, screen = run(kez, folder, ["-r", "_.swp"], "\r:w! out.txt\r:q!\r")
+    check(failures, "recovery run exits 0", code == 0, screen)
+    check(failures, "the recovered text is written", read(folder, "out.txt") == "alpha\nbeta\n", screen)
+    check(failures, "the recovery message", "Recovery completed." in screen, screen)
+    check(failures, "the old swap file stays", os.path.exists(os.path.join(folder, "_.swp")))
+    check(failures, "the recovered buffer's own swap file is gone at the end",
+          not os.path.exists(os.path.join(folder, "_.swo")), os.listdir(folder))
+
+
+def named_file(kez, folder, failures):
+    """"-r a.txt" finds a_txt.swp beside a.txt; the recovered text replaces
+    what the file holds when written, and the listing names the file."""
+    run(kez, folder, ["-"], "one\ntwo\nthree\n")
+    shutil.move(os.path.join(folder, "_.swp"), os.path.join(folder, "a_txt.swp"))
+    with open(os.path.join(folder, "a.txt"), "w") as fh:
+        fh.write("old\n")
+    code, screen = run(kez, folder, ["-r"], "")
+    check(failures, "the listing names the swap file",
+          "a_txt.swp" in screen and "modified: YES" in screen, screen)
+    code, screen = run(kez, folder, ["-r", "a.txt"], "\r:w\r:q\r")
+    check(failures, "recovery of a.txt exits 0", code == 0, screen)
+    check(failures, "a.txt holds the recovered text", read(folder, "a.txt") == "one\ntwo\nthree\n", screen)
+    check(failures, "the original file changed: warned",
+          "Warning: Original file may have been changed" in screen, screen)
+
+
+def nothing_to_recover(kez, folder, failures):
+    code, screen = run(kez, folder, ["-r", "none.txt"], "")
+    check(failures, "no swap file: exit 1", code == 1, screen)
+    check(failures, "no swap file: message", "No swap file found for none.txt" in screen, screen)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--kez", required=True)
+    kez = os.path.abspath(ap.parse_args().kez)
+    failures = []
+    for check_runs in (text_from_standard_input, named_file, nothing_to_recover):
+        folder = os.path.realpath(tempfile.mkdtemp(prefix="kez-recovery-"))
+        try:
+            before = len(failures)
+            check_runs(kez, folder, failures)
+            for f in failures[before:]:
+                print("FAIL %s: %s" % (check_runs.__name__, f))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

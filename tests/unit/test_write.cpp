@@ -1,0 +1,388 @@
+// Writing files and recovering buffers: derived file names, a write that
+// fails halfway (the file-size limit) keeps the old file, the check for a
+// file changed since it was read, and recovery after a run killed at random
+// moments.
+#include <gtest/gtest.h>
+
+#include "editor_state.h"
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <utime.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "buffers/buffer_list.h"
+#include "buffers/layout.h"
+#include "buffers/records.h"
+#include "display/message.h"
+#include "fileio/fileio.h"
+#include "input/typeahead.h"
+#include "options/option.h"
+#include "options/option_vars.h"
+#include "platform/dos/dos.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "storage/block_file.h"
+#include "storage/line_store.h"
+#include "storage/swap.h"
+#include "util/chars.h"
+#include "util/memory.h"
+#include "read_file.h"
+#include "temp_dir.h"
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+std::string owned(char* s) {
+    std::string r = s ? s : "<null>";
+    mem_free(s);
+    return r;
+}
+
+TEST(DerivedNames, BackupAndSwapNamesFitEightDotThree) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        const char* want;
+    } cases[] = {
+        {"foo.c", ".swp", "foo_c.swp"},
+        {"longfilename.txt", ".bak", "longfile.bak"},
+        {"foo.c", "~", "foo.c~"},
+        {"foo.txt", "~", "foo.tx~"},
+        {"foo", "~", "foo.~"},
+        {"dir.d\\a.b.c", ".swp", "dir.d\\a_b_c.swp"},
+        {"c:/x/foo.c", ".sw?", "c:/x/foo_c.sw?"},
+        // Never the name it was made from.
+        {"foo.tx~", "~", "foo.t_~"},
+        {"a.__~", "~", "a___~"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(owned(fio_make_name(c.name, c.ext)), c.want) << c.name << c.ext;
+}
+
+TEST(DerivedNames, NamesInDirectoryEntries) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        const char* want;
+    } cases[] = {
+        {"dir\\foo.c", ".", "dir\\foo.c"},
+        {"dir\\foo.c", ".\\bak", "dir\\bak\\foo.c"},
+        {"foo.c", "./bak", "bak\\foo.c"},
+        {"dir\\foo.c", "c:\\tmp", "c:\\tmp\\foo.c"},
+        {"dir\\foo.c", "c:\\tmp\\", "c:\\tmp\\foo.c"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(owned(fio_file_in_dir(c.name, c.entry)), c.want) << c.entry;
+}
+
+// One window on one buffer with the default options, in a temporary
+// directory.
+struct Writing : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("KEZ");
+        first_window = last_window = nullptr;
+        first_buffer = last_buffer = nullptr;
+        cur_window = window_new(nullptr);
+        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
+        cur_window->buffer = cur_buffer;
+        cur_buffer->window_count = 1;
+        env_find_home();
+        opt_init_startup();
+        classes_build();
+        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
+        readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
+        interrupt_pending = FALSE;
+        opt_set_string_direct(-1, "shortmess", "", TRUE);
+    }
+    void TearDown() override {
+        interrupt_pending = FALSE;
+        mp_keep_message(nullptr, 0);
+        free_windows_and_buffers();
+        mem_free(home_dir);
+        home_dir = nullptr;
+        TempDirTest::TearDown();
+    }
+    static void write(const std::string& name, const std::string& data) {
+        FILE* f = fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(data.data(), 1, data.size(), f);
+        fclose(f);
+    }
+    template <typename F>
+    static std::string capture(F f) {
+        line_has_output = FALSE;
+        mp_col = 0;
+        testing::internal::CaptureStderr();
+        f();
+        mp_end_stderr_line();
+        return testing::internal::GetCapturedStderr();
+    }
+    void load(const std::string& name) {
+        bl_set_name(name.c_str(), name.c_str(), FALSE);
+        capture([&] { buffer_open(FALSE); });
+    }
+    static int write_all(const char* name, int force = FALSE) {
+        return fio_write_file(cur_buffer, name, name, 1, cur_buffer->store.line_count, FALSE, force, TRUE, FALSE);
+    }
+};
+
+// A write stopped by the file-size limit (the system's "file too large",
+// as on a full disk) leaves the old file as it was and the buffer
+// modified; without a backup the user is told the file may be damaged.
+TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
+    std::string old_text;
+    for (int i = 0; i < 2000; ++i) old_text += "old line " + std::to_string(i) + "\n";
+    write("big.txt", old_text);
+    load(dir + "/big.txt");
+    ASSERT_EQ(cur_buffer->store.line_count, 2000);
+    // The new text is larger than the limit.
+    for (LineNr l = 1; l <= 2000; ++l) {
+        std::string text = "a new and longer line " + std::to_string(l);
+        ASSERT_EQ(ml_change_line(l, (char*)text.c_str(), TRUE), OK);
+    }
+    cur_buffer->changed = TRUE;
+
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = old_text.size() + 100;
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = OK;
+    std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
+    std::string after_first = read_file(dir + "/big.txt");
+    std::string err_no_backup;
+    int result_no_backup = OK;
+    p_writebackup = FALSE;
+    err_no_backup = capture([&] { result_no_backup = write_all(cur_buffer->full_name); });
+    p_writebackup = TRUE;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+
+    EXPECT_EQ(result, FAIL);
+    EXPECT_NE(err.find("write error (file system full?)"), std::string::npos) << err << err_no_backup;
+    EXPECT_EQ(err.find("Original file may be lost"), std::string::npos) << err;
+    EXPECT_TRUE(cur_buffer->changed);
+    EXPECT_TRUE(after_first == old_text);
+    // Without a backup the old file is gone, and the user is told.
+    EXPECT_EQ(result_no_backup, FAIL);
+    EXPECT_NE(err_no_backup.find("WARNING: Original file may be lost or damaged"), std::string::npos);
+    EXPECT_TRUE(cur_buffer->changed);
+}
+
+// A read-only file cannot be opened for writing: without a backup (which
+// moves the file aside) only "!" writes it, by deleting and making it
+// again, and not with 'W' in 'cpoptions'; its read-only state stays.
+TEST_F(Writing, AReadOnlyFileIsReplacedOnlyWithBang) {
+    write("r.txt", "old\n");
+    load(dir + "/r.txt");
+    ASSERT_EQ(chmod("r.txt", 0444), 0);
+    p_writebackup = FALSE;
+    int result = OK;
+    std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
+    EXPECT_EQ(result, FAIL);
+    EXPECT_NE(err.find("Can't open file for writing"), std::string::npos) << err;
+    opt_set_string_direct(-1, "cpoptions", "W", TRUE);
+    capture([&] { result = write_all(cur_buffer->full_name, TRUE); });
+    EXPECT_EQ(result, FAIL);
+    opt_set_string_direct(-1, "cpoptions", "", TRUE);
+    ASSERT_EQ(ml_change_line(1, (char*)"new", TRUE), OK);
+    capture([&] { result = write_all(cur_buffer->full_name, TRUE); });
+    p_writebackup = TRUE;
+    EXPECT_EQ(result, OK);
+    EXPECT_EQ(read_file(dir + "/r.txt"), "new\n");
+    struct stat st;
+    ASSERT_EQ(stat("r.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 0200, 0u);
+}
+
+int answer_no() { return 'n'; }
+int answer_yes() { return 'y'; }
+
+// A file changed on disk since it was read: the write asks first, and "n"
+// leaves the file alone.
+TEST_F(Writing, AFileChangedSinceReadingIsWrittenOnlyWhenConfirmed) {
+    write("c.txt", "one\n");
+    load(dir + "/c.txt");
+    write("c.txt", "changed outside\n");
+    struct utimbuf later = {cur_buffer->file_time_read + 10, cur_buffer->file_time_read + 10};
+    ASSERT_EQ(utime("c.txt", &later), 0);
+    int (*saved)() = mp_key_source;
+    mp_key_source = answer_no;
+    int result = OK;
+    std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
+    EXPECT_EQ(result, FAIL);
+    EXPECT_NE(err.find("WARNING: The file has been changed since reading it!!!"), std::string::npos) << err;
+    EXPECT_NE(err.find("Do you really want to write to it"), std::string::npos) << err;
+    EXPECT_EQ(read_file(dir + "/c.txt"), "changed outside\n");
+    mp_key_source = answer_yes;
+    capture([&] { result = write_all(cur_buffer->full_name); });
+    mp_key_source = saved;
+    EXPECT_EQ(result, OK);
+    EXPECT_EQ(read_file(dir + "/c.txt"), "one\n");
+    // The time written is the one known now: no question next time.
+    mp_key_source = answer_no;
+    capture([&] { result = write_all(cur_buffer->full_name); });
+    mp_key_source = saved;
+    EXPECT_EQ(result, OK);
+}
+
+// A change made outside the editor is reported once; a file that went
+// away too.
+TEST_F(Writing, OutsideChangesAreReportedOnce) {
+    write("o.txt", "one\n");
+    load(dir + "/o.txt");
+    struct utimbuf later = {cur_buffer->file_time + 10, cur_buffer->file_time + 10};
+    ASSERT_EQ(utime("o.txt", &later), 0);
+    std::string first = capture([] { fio_check_outside_changes(FALSE); });
+    std::string second = capture([] { fio_check_outside_changes(FALSE); });
+    EXPECT_NE(first.find("o.txt\" has changed since editing started"), std::string::npos) << first;
+    EXPECT_EQ(second.find("Warning"), std::string::npos) << second;
+    unlink("o.txt");
+    std::string gone = capture([] { fio_check_outside_changes(FALSE); });
+    EXPECT_NE(gone.find("o.txt\" no longer available"), std::string::npos) << gone;
+}
+
+// ---- recovery after a crash ----
+
+// One random change to the lines, made to the model and, when `apply`, to
+// the current buffer.  Every text is new, so that a line shows where it
+// came from.
+void random_edit(std::mt19937& rng, Lines& model, int step, int apply) {
+    int op = (int)(rng() % 3);
+    LineNr at = (LineNr)(rng() % model.size()) + 1;
+    std::string text = "step " + std::to_string(step) + std::string(rng() % 40, 'x');
+    if (op == 0) {
+        model.insert(model.begin() + at, text);
+        if (apply) ml_insert_line(at, text.c_str(), 0, FALSE);
+    } else if (op == 1 || model.size() == 1) {
+        model[at - 1] = text;
+        if (apply) ml_change_line(at, (char*)text.c_str(), TRUE);
+    } else {
+        model.erase(model.begin() + at - 1);
+        if (apply) ml_remove_line(at, FALSE);
+    }
+}
+
+#define CRASH_STEPS 30000
+#define CRASH_SYNC_EVERY 20
+
+// The lines after `syncs` syncs of the run with this seed.
+Lines state_after(const Lines& start, unsigned seed, int syncs) {
+    Lines model = start;
+    std::mt19937 rng(seed);
+    for (int step = 1; step <= CRASH_STEPS && step <= syncs * CRASH_SYNC_EVERY; ++step)
+        random_edit(rng, model, step, FALSE);
+    return model;
+}
+
+// The child: edits the buffer and syncs, telling the parent "B" before
+// and "E" after each sync, until it is killed.
+[[noreturn]] void edit_until_killed(int out, const Lines& start, unsigned seed) {
+    Lines model = start;
+    std::mt19937 rng(seed);
+    cur_buffer->changed = TRUE;
+    sw_sync_all(FALSE, FALSE);
+    if (::write(out, "R", 1) != 1) _exit(2);
+    for (int step = 1; step <= CRASH_STEPS; ++step) {
+        random_edit(rng, model, step, TRUE);
+        if (step % CRASH_SYNC_EVERY == 0) {
+            if (::write(out, "B", 1) != 1) _exit(2);
+            sw_sync_all(FALSE, FALSE);
+            if (::write(out, "E", 1) != 1) _exit(2);
+        }
+    }
+    for (;;) pause();
+}
+
+// A run killed (SIGKILL) at a random moment, twenty times: recovery brings
+// back exactly the text of the last sync when no sync was going on, and
+// when one was, no line but those of the two syncs on either side, with
+// every line the two have in common.
+TEST_F(Writing, RecoveryAfterARunKilledAtRandomMomentsLosesNothingSynced) {
+    opt_set_string_direct(-1, "directory", ".", TRUE);
+    Lines start;
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        start.push_back("original line " + std::to_string(i));
+        text += start.back() + "\n";
+    }
+    write("crash.txt", text);
+    std::mt19937 timing(20261213);
+    for (int iteration = 0; iteration < 20; ++iteration) {
+        unsigned seed = 1000 + (unsigned)iteration;
+        // Without the commit to the disk at the end of a sync, most kills
+        // come between syncs; with it, most come during one.
+        opt_set_string_direct(-1, "swapsync", iteration % 2 ? "fsync" : "", TRUE);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        fflush(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            load(dir + "/crash.txt");
+            edit_until_killed(fds[1], start, seed);
+        }
+        close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(::read(fds[0], &c, 1), 1);
+        ASSERT_EQ(c, 'R');
+        usleep(timing() % 10000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::string told;
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0) told.append(chunk, (size_t)n);
+        close(fds[0]);
+        int syncs = 0;
+        for (char t : told) syncs += t == 'E';
+        int during_sync = !told.empty() && told.back() == 'B';
+
+        bl_set_name((dir + "/crash.txt").c_str(), "crash.txt", FALSE);
+        capture([] { sw_recover(); });
+        ASSERT_NE(cur_buffer->store.block_file, nullptr) << "iteration " << iteration;
+        Lines got;
+        for (LineNr l = 1; l <= cur_buffer->store.line_count; ++l) got.push_back(ml_get(cur_buffer, l, FALSE));
+        ml_discard(cur_buffer, TRUE);
+        // The swap file of the killed run (crash_tx.swp) and the one of
+        // the recovered buffer.
+        for (const char* name : {"crash_tx.swp", "crash_tx.swo"}) unlink(name);
+
+        Lines before = state_after(start, seed, syncs);
+        if (!during_sync) {
+            EXPECT_TRUE(got == before) << "iteration " << iteration << ": " << syncs << " syncs, "
+                                       << got.size() << " lines recovered, " << before.size() << " synced";
+            continue;
+        }
+        Lines after = state_after(start, seed, syncs + 1);
+        std::set<std::string> known(before.begin(), before.end());
+        known.insert(after.begin(), after.end());
+        std::set<std::string> recovered(got.begin(), got.end());
+        for (const std::string& line : got) {
+            if (line.compare(0, 3, "???") != 0) {
+                EXPECT_TRUE(known.count(line)) << "iteration " << iteration << ": foreign line " << line;
+            }
+        }
+        std::set<std::string> after_set(after.begin(), after.end());
+        for (const std::string& line : before) {
+            if (after_set.count(line)) {
+                EXPECT_TRUE(recovered.count(line)) << "iteration " << iteration << ": lost " << line;
+            }
+        }
+    }
+}
+
+}  // namespace
