@@ -196,7 +196,8 @@ int dos_get_attributes(const char* name) {
     const char* tail = host;
     for (const char* s = host; *s; ++s)
         if (*s == '/' && s[1]) tail = s + 1;
-    return dos_attributes_of_mode(st.st_mode, tail);
+    return dos_attributes_of_mode(st.st_mode, tail) | DOS_ATTR_HOST_MODE |
+           (int)((st.st_mode & 07777) << DOS_ATTR_MODE_SHIFT);
 }
 
 int dos_attributes_of_mode(unsigned mode, const char* tail) {
@@ -214,6 +215,7 @@ int dos_set_attributes(const char* name, int attributes) {
     struct stat st;
     if (stat(host, &st) != 0) return 0;
     mode_t mode = st.st_mode & 07777;
+    if (attributes & DOS_ATTR_HOST_MODE) mode = (mode_t)((attributes >> DOS_ATTR_MODE_SHIFT) & 07777);
     if (attributes & DOS_ATTR_READONLY) mode &= ~(mode_t)(S_IWUSR | S_IWGRP | S_IWOTH);
     else mode |= S_IWUSR;
     return chmod(host, mode) == 0 ? 1 : 0;

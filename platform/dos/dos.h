@@ -12,6 +12,13 @@
 #define DOS_ATTR_SYSTEM 0x04
 #define DOS_ATTR_DIRECTORY 0x10
 #define DOS_ATTR_ARCHIVE 0x20
+// The DOS attribute bits of an attribute word; above them dos_get_attributes
+// carries the host's permission bits (DOS_ATTR_HOST_MODE set), so that a file
+// written anew and given the attributes of the file it replaces keeps the
+// host's mode (a rewritten script stays executable).
+#define DOS_ATTR_MASK 0xFF
+#define DOS_ATTR_HOST_MODE 0x1000000
+#define DOS_ATTR_MODE_SHIFT 8
 
 #define DOS_PATH_MAX 1024
 
@@ -36,12 +43,14 @@ int dos_chdir(const char* name);
 // The full DOS form of a name ("C:\dir\name"), "." and ".." resolved.
 int dos_fullpath(const char* name, char* buf, size_t len);
 
-// Attributes of a name, or -1 when it does not exist.
+// Attributes of a name with its host mode (see DOS_ATTR_MASK), or -1 when
+// it does not exist.
 int dos_get_attributes(const char* name);
 // The attributes a host file of this mode has; `tail` is the last component
 // of its name (a name starting with a dot is hidden), or null.
 int dos_attributes_of_mode(unsigned mode, const char* tail);
-// Sets the read-only bit only: the rest of the host mode is kept.
+// Sets the read-only bit; the rest of the host mode is kept, or taken from
+// the attribute word when it carries one.
 int dos_set_attributes(const char* name, int attributes);
 
 // Find-first/find-next over one directory with DOS wildcards ("*" any run,

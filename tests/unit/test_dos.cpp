@@ -56,16 +56,24 @@ TEST_F(TempDir, Attributes) {
     touch(".hidden");
     touch("locked");
     chmod("locked", 0555);
-    EXPECT_EQ(dos_get_attributes("d"), DOS_ATTR_DIRECTORY);
-    EXPECT_EQ(dos_get_attributes("PLAIN"), DOS_ATTR_ARCHIVE);
-    EXPECT_EQ(dos_get_attributes(".hidden"), DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
-    EXPECT_EQ(dos_get_attributes("locked"), DOS_ATTR_ARCHIVE | DOS_ATTR_READONLY);
+    EXPECT_EQ(dos_get_attributes("d") & DOS_ATTR_MASK, DOS_ATTR_DIRECTORY);
+    EXPECT_EQ(dos_get_attributes("PLAIN") & DOS_ATTR_MASK, DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(dos_get_attributes(".hidden") & DOS_ATTR_MASK, DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
+    EXPECT_EQ(dos_get_attributes("locked") & DOS_ATTR_MASK, DOS_ATTR_ARCHIVE | DOS_ATTR_READONLY);
     EXPECT_EQ(dos_get_attributes("missing"), -1);
     // Clearing read-only gives write permission back and keeps the rest.
     ASSERT_TRUE(dos_set_attributes("locked", 0));
     struct stat st;
     stat("locked", &st);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
+    // The attributes of one file given to a new one carry its host mode: a
+    // script written anew stays executable.
+    chmod("locked", 0750);
+    touch("new");
+    chmod("new", 0644);
+    ASSERT_TRUE(dos_set_attributes("new", dos_get_attributes("locked")));
+    stat("new", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
 }
 
 TEST(DosWildcards, MatchAsOnDos) {

@@ -106,7 +106,7 @@ TEST_F(OsServices, AttributesRemoveAndRename) {
     touch("f");
     chmod("f", 0755);
     ASSERT_EQ(os_set_attributes("f", DOS_ATTR_READONLY), OK);
-    EXPECT_EQ(os_get_attributes("F"), DOS_ATTR_READONLY | DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(os_get_attributes("F") & DOS_ATTR_MASK, DOS_ATTR_READONLY | DOS_ATTR_ARCHIVE);
     struct stat st;
     stat("f", &st);
     EXPECT_EQ(st.st_mode & 0777, 0555u);  // the execute bits stay
