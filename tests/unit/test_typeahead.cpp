@@ -10,6 +10,7 @@
 
 #include "buffer_window.h"
 #include "display/message.h"
+#include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
@@ -30,6 +31,17 @@ namespace {
 std::string typed;
 
 int fake_wait(long wait_ms) {
+    // A reader that never answers a pending interrupt spins here; the test
+    // fails instead of hanging, and <Esc> ends what was reading.
+    static int spins;
+    if (!interrupt_pending) {
+        spins = 0;
+    } else if (++spins > 100000) {
+        ADD_FAILURE() << "the interrupt is never answered";
+        interrupt_pending = FALSE;
+        typed = "\x1b";
+        spins = 0;
+    }
     if (!typed.empty()) return OK;
     if (wait_ms < 0) {
         ADD_FAILURE() << "the key reader waits for keys that never come";
@@ -40,6 +52,13 @@ int fake_wait(long wait_ms) {
 }
 
 int fake_read(char* buf, int max) {
+    // A typed CTRL-C: the GUI drops its input and raises the interrupt.
+    size_t ctrl_c = typed.find('\x03');
+    if (ctrl_c != std::string::npos) {
+        typed.erase(0, ctrl_c + 1);
+        interrupt_pending = TRUE;
+        return 0;
+    }
     int n = (int)typed.size() < max ? (int)typed.size() : max;
     memcpy(buf, typed.data(), (size_t)n);
     typed.erase(0, (size_t)n);
@@ -325,6 +344,18 @@ TEST_F(KeyReaderTest, AnInterruptFlushesEverythingWaiting) {
     EXPECT_EQ(key_get(), 27);
     interrupt_pending = FALSE;
     edit_state = MODE_NORMAL;
+}
+
+TEST_F(KeyReaderTest, CtrlCAbandonsTheCommandLineAndAnswersTheInterrupt) {
+    typed = "ab\x03";
+    EXPECT_EQ(cl_getline(':'), nullptr);
+    EXPECT_FALSE(interrupt_pending);
+    // Later keys are read again.
+    typed = "xy\r";
+    char* line = cl_getline(':');
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line, "xy");
+    mem_free(line);
 }
 
 TEST_F(KeyReaderTest, RepeatingAPutFromANumberedRegisterTakesTheNextOne) {
