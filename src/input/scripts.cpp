@@ -2,6 +2,7 @@
 // level with a typeahead of its own.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -88,11 +89,31 @@ int script_open(const char* file_name) {
     return OK;
 }
 
+// Bytes the script's typeahead still holds when the script ends (a key code
+// or mapping waiting for more, an <Esc> waiting to be told from a key code)
+// are the script's last keys: they go in front of the restored typeahead
+// instead of being thrown away with the arrays.
+static void keep_pending_keys(Typeahead* ending) {
+    int len = ending->length;
+    if (len <= 0) return;
+    const char* text = ending->text + ending->offset;
+    const char* noremap = ending->noremap + ending->offset;
+    int below_mapped = typeahead.mapped_len;
+    if (typeahead_insert(std::string(text, (size_t)len).c_str(), 0, 0, FALSE) == FAIL) return;
+    memcpy(typeahead.noremap + typeahead.offset, noremap, (size_t)len);
+    // Untyped bytes stay a run at the front: those of the level below count
+    // only when every kept byte was untyped too.
+    typeahead.mapped_len =
+        (int16_t)(ending->mapped_len < len ? ending->mapped_len : len + below_mapped);
+}
+
 void script_close() {
-    typeahead_free_arrays(&typeahead);
+    Typeahead ending = typeahead;
     typeahead = saved_typeahead[script_level];
     memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
     typeahead_init();
+    keep_pending_keys(&ending);
+    typeahead_free_arrays(&ending);
     if (script_files[script_level]) fclose(script_files[script_level]);
     script_files[script_level] = nullptr;
     if (script_level > 0) --script_level;

@@ -469,7 +469,9 @@ static int key_get_or_peek(int advance) {
                     edit_state != MODE_ASK_MORE && edit_state != MODE_CONFIRM)
                     found = map_find(t, &mp, &longest);
 
-                if (found == MAP_FIND_NONE && p_pastetoggle && *p_pastetoggle &&
+                // After the wait timed out a partial 'pastetoggle' is only
+                // keys, as a partial mapping is; else the loop never ends.
+                if (found == MAP_FIND_NONE && !timed_out && p_pastetoggle && *p_pastetoggle &&
                     (edit_state & (MODE_NORMAL | MODE_INSERT))) {
                     int n = 0;
                     while (n < t->length && p_pastetoggle[n] && p_pastetoggle[n] == t->text[t->offset + n]) ++n;

@@ -16,6 +16,7 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
+#include "option_text.h"
 #include "modes/lines.h"
 #include "modes/registers.h"
 #include "modes/state.h"
@@ -101,7 +102,7 @@ protected:
         p_timeoutlen = 1000;
         p_ttimeoutlen = -1;
         p_remap = TRUE;
-        p_pastetoggle = nullptr;
+        set_option_text("pastetoggle", "");
         p_showmode = FALSE;
         p_updatecount = 0;
         reset_key_reader();
@@ -284,6 +285,34 @@ TEST_F(KeyReaderTest, AScriptFeedsKeysThenInputReturnsToTheKeyboard) {
     EXPECT_EQ(script_files[0], nullptr);
     typed = "z";
     EXPECT_EQ(key_get(), 'z');
+}
+
+// A script's last keys can still wait in its typeahead when its end is
+// read: here the start of 'pastetoggle', as an <Esc> that may start a key
+// code waits. They are keys of the script all the same.
+TEST_F(KeyReaderTest, AScriptsLastPendingKeysOutliveItsEnd) {
+    struct Case {
+        int16_t state;
+        const char* pastetoggle;
+        const char* script;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {MODE_INSERT, "\x1bp", "ab\x1b", {'a', 'b', 0x1b}},
+        {MODE_NORMAL, "zq", "az", {'a', 'z'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        write("keys", c.script);
+        set_option_text("pastetoggle", c.pastetoggle);
+        edit_state = c.state;
+        typed.clear();
+        ASSERT_EQ(script_open("keys"), OK);
+        EXPECT_EQ(keys((int)c.keys.size()), c.keys);
+        EXPECT_EQ(script_files[0], nullptr);
+        EXPECT_EQ(typeahead.length, 0);
+    }
+    set_option_text("pastetoggle", "");
 }
 
 TEST_F(KeyReaderTest, ScriptsNestFifteenDeep) {
