@@ -1,5 +1,6 @@
 // Reading and executing Normal-mode commands. ":" starts a command line;
 // other keys have no command yet and are ignored.
+// Stand-in until the Normal-mode command cycle and command table replace it.
 #include "modes/normal.h"
 
 #include <cstring>

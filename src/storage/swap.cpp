@@ -30,7 +30,8 @@ void sw_sync_all(int check_file, int stop_on_key) {
     }
 }
 
-// The details of a swap file's header are shown once swap files are written.
+// Stand-in until swap-file recovery, which reads the header, replaces it:
+// the details of a swap file's header are not shown yet.
 void sw_info(const char* swap_name) {}
 
 int sw_list(char** name, int list, int number) {

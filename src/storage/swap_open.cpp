@@ -1,8 +1,7 @@
 // Creating a buffer's swap file.
-//
-// The swap file gets a fresh temporary name for now; the names made from
-// the edited file's name in the 'directory' entries, with the warning for
-// an existing swap file, take its place later.
+// Stand-in until swap-file naming with the existing-swap warning replaces it:
+// the swap file gets a fresh temporary name for now instead of a name made
+// from the edited file's name in the 'directory' entries.
 #include <cstring>
 
 #include "buffers/records.h"
