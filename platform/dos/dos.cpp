@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -21,22 +22,55 @@ bool exists(const std::string& p) {
     return lstat(p.c_str(), &st) == 0;
 }
 
+std::string lower(const std::string& s) {
+    std::string r = s;
+    for (char& c : r) c = (char)tolower((unsigned char)c);
+    return r;
+}
+
+// The names of the directory last searched, by their lower-case form (the
+// first in directory order wins), kept while the directory is unchanged: a
+// run of lookups in one large directory reads it once, not once a name.
+struct DirNames {
+    std::string dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime = {0, 0};
+    bool valid = false;
+    std::unordered_map<std::string, std::string> names;
+};
+
+const DirNames* dir_names(const std::string& dir) {
+    static DirNames cache;
+    const char* path = dir.empty() ? "." : dir.c_str();
+    struct stat st;
+    if (stat(path, &st) != 0) return nullptr;
+    if (cache.valid && cache.dir == path && cache.dev == st.st_dev && cache.ino == st.st_ino &&
+        cache.mtime.tv_sec == st.st_mtim.tv_sec && cache.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return &cache;
+    DIR* d = opendir(path);
+    if (!d) return nullptr;
+    cache.valid = false;
+    cache.names.clear();
+    while (dirent* e = readdir(d)) cache.names.emplace(lower(e->d_name), e->d_name);
+    closedir(d);
+    cache.dir = path;
+    cache.dev = st.st_dev;
+    cache.ino = st.st_ino;
+    cache.mtime = st.st_mtim;
+    cache.valid = true;
+    return &cache;
+}
+
 // Looks up one component in a directory without regard to case; gives the
 // name as it is on disk, or the given name when there is no match.
 std::string find_component(const std::string& dir, const std::string& comp) {
     if (comp == "." || comp == "..") return comp;
     if (exists(dir.empty() ? comp : dir + "/" + comp)) return comp;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return comp;
-    std::string found = comp;
-    while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, comp.c_str()) == 0) {
-            found = e->d_name;
-            break;
-        }
-    }
-    closedir(d);
-    return found;
+    const DirNames* names = dir_names(dir);
+    if (!names) return comp;
+    auto it = names->names.find(lower(comp));
+    return it == names->names.end() ? comp : it->second;
 }
 
 }  // namespace

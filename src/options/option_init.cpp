@@ -193,9 +193,13 @@ void opt_term_defaults_from_current() {
 // ---------------------------------------------------------------------------
 // Buffer-local options
 
+// Walks from both ends at once: a buffer just added (the last) and the
+// current one (often the first) are found at once in a long list.
 static int in_buffer_list(Buffer* buf) {
-    for (Buffer* b = first_buffer; b; b = b->next)
-        if (b == buf) return TRUE;
+    for (Buffer *front = first_buffer, *back = last_buffer; front && back; front = front->next, back = back->prev) {
+        if (front == buf || back == buf) return TRUE;
+        if (front == back || front->next == back) break;
+    }
     return FALSE;
 }
 

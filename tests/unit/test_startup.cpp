@@ -40,8 +40,7 @@ struct Editor : TempDirTest {
         setenv("HOME", dir.c_str(), 1);
         unsetenv("KEZ");
         unsetenv("KEZRUNTIME");
-        first_window = last_window = nullptr;
-        first_buffer = last_buffer = nullptr;
+        bl_free_all();
         cur_window = window_new(nullptr);
         cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
         cur_window->buffer = cur_buffer;
@@ -175,6 +174,34 @@ TEST_F(Editor, ProgramNames) {
     main_program_name("kez");  // "k" is no prefix; names are compared with case
     main_program_name("Rkez");
     EXPECT_FALSE(restricted_mode);
+}
+
+// Buffers are found by their full name whatever the case and the kind of
+// separator; a renamed buffer is found by its new name only. Many names are
+// told apart (the buffer list keeps an index of them).
+TEST_F(Editor, BuffersAreFoundByTheirFullName) {
+    touch("Mixed.TXT");
+    Buffer* mixed = bl_add("Mixed.TXT");
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(bl_add("mixed.txt"), mixed);
+    EXPECT_EQ(bl_add((dir + "/MIXED.txt").c_str()), mixed);
+    std::vector<Buffer*> made;
+    for (int i = 0; i < 3000; ++i) made.push_back(bl_add(("n" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 3000; i += 7) {
+        EXPECT_EQ(bl_add(("N" + std::to_string(i)).c_str()), made[(size_t)i]);
+        EXPECT_EQ(bl_find_by_name(made[(size_t)i]->full_name), made[(size_t)i]);
+    }
+    int count = 0;
+    for (Buffer* b = first_buffer; b; b = b->next) ++count;
+    EXPECT_EQ(count, 1 + 1 + 3000);   // the first buffer, Mixed.TXT, n0..n2999
+
+    std::string old_full = made[5]->full_name;
+    Buffer* saved_cur = cur_buffer;
+    cur_buffer = made[5];
+    ASSERT_EQ(bl_set_name("renamed", "renamed", FALSE), OK);
+    cur_buffer = saved_cur;
+    EXPECT_EQ(bl_find_by_name(old_full.c_str()), nullptr);
+    EXPECT_EQ(bl_add("RENAMED"), made[5]);
 }
 
 // The argument count is 16 bits: one name more than it holds is refused as
