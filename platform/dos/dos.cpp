@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,7 +183,8 @@ int dos_get_attributes(const char* name) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host)) return -1;
     struct stat st;
-    if (stat(host[0] ? host : ".", &st) != 0) return -1;
+    if (stat(host[0] ? host : ".", &st) != 0)
+        return errno == ELOOP || errno == EACCES ? DOS_ATTR_ARCHIVE : -1;
     const char* tail = host;
     for (const char* s = host; *s; ++s)
         if (*s == '/' && s[1]) tail = s + 1;

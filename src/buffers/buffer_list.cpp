@@ -20,6 +20,18 @@
 
 static int16_t last_buffer_number;
 
+// The absolute form of a name. The platform ends the name of a directory in
+// a separator; a buffer's name keeps the form typed, so that a directory
+// named without one is reported as a directory when it is read, not as an
+// illegal file name.
+static void make_full_name(const char* name, char* full) {
+    os_absolute_name(name, full, NAME_BUFFER_SIZE, FALSE);
+    size_t typed = strlen(name), n = strlen(full);
+    if (typed > 0 && !path_is_separator((uint8_t)name[typed - 1]) && n > 3 &&
+        path_is_separator((uint8_t)full[n - 1]))
+        full[n - 1] = 0;
+}
+
 // A buffer being made is named before it joins the list.
 static int in_list(Buffer* buf) { return buf == last_buffer || buf->prev || buf == first_buffer; }
 
@@ -32,7 +44,7 @@ static void set_names(Buffer* buf, const char* full_name, const char* short_name
     buf->short_name = nullptr;
     if (full_name) {
         char full[NAME_BUFFER_SIZE];
-        os_absolute_name(full_name, full, sizeof full, FALSE);
+        make_full_name(full_name, full);
         buf->full_name = text_save(full);
         buf->short_name = text_save(short_name ? short_name : full_name);
     }
@@ -90,7 +102,7 @@ void bl_free_all() {
 Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int reuse_current) {
     if (full_name) {
         char full[NAME_BUFFER_SIZE];
-        os_absolute_name(full_name, full, sizeof full, FALSE);
+        make_full_name(full_name, full);
         if (Buffer* b = bl_find_by_name(full)) return b;
     }
     Buffer* buf = (Buffer*)mem_alloc_clear(sizeof(Buffer));

@@ -266,7 +266,12 @@ int input_read(char* buffer, int max_len, long wait_ms) {
 // Typed keys consumed: recording, the script output, undo steps
 
 void script_out_key(int byte) {
-    if (byte != 0 && script_out) putc(byte, script_out);
+    if (byte != 0 && script_out && putc(byte, script_out) == EOF) {
+        // The keys can no longer be recorded: say so once and stop trying.
+        fclose(script_out);
+        script_out = nullptr;
+        mp_error("Write error in script file");
+    }
     if (byte == 0 || (p_updatecount > 0 && ++updatecount_counter >= p_updatecount)) {
         sw_sync_all(byte == 0, TRUE);
         updatecount_counter = 0;

@@ -196,6 +196,9 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
                 fprintf(stderr, "cannot open \"%s\" for output\n", value);
                 exit(2);
             }
+            // Each key is written as it is typed, so that a failing write
+            // is seen (and reported) at once, not when the editor ends.
+            setvbuf(f, nullptr, _IONBF, 0);
             script_out = f;
             break;
         }

@@ -28,6 +28,7 @@
 #include "startup/startup.h"
 #include "startup/version.h"
 #include "util/memory.h"
+#include "messages_of.h"
 #include "temp_dir.h"
 
 namespace {
@@ -174,6 +175,19 @@ TEST_F(Editor, ProgramNames) {
     main_program_name("kez");  // "k" is no prefix; names are compared with case
     main_program_name("Rkez");
     EXPECT_FALSE(restricted_mode);
+}
+
+// "-W" onto a file that cannot be written: the first typed key reports it
+// once, and the keys are no longer written.
+TEST_F(Editor, AScriptOutputThatCannotBeWrittenIsReported) {
+    parse({"-W", "/dev/full"});
+    ASSERT_NE(script_out, nullptr);
+    int16_t saved_count = (int16_t)p_updatecount;
+    p_updatecount = 0;
+    EXPECT_EQ(messages_of([] { script_out_key('a'); }), "Write error in script file\n");
+    EXPECT_EQ(script_out, nullptr);
+    EXPECT_EQ(messages_of([] { script_out_key('b'); }), "");
+    p_updatecount = saved_count;
 }
 
 // Buffers are found by their full name whatever the case and the kind of
