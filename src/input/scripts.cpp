@@ -6,6 +6,7 @@
 
 #include "buffers/records.h"
 #include "display/message.h"
+#include "gui/gui_core.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/normal.h"
@@ -117,4 +118,27 @@ void script_close() {
     if (script_files[script_level]) fclose(script_files[script_level]);
     script_files[script_level] = nullptr;
     if (script_level > 0) --script_level;
+}
+
+void input_reset() {
+    while (script_files[script_level]) script_close();
+    script_level = 0;
+    if (script_out) fclose(script_out);
+    script_out = nullptr;
+    while (stuff_read(TRUE) != 0) {
+    }
+    typeahead_init();
+    typeahead.offset = typeahead.length = 0;
+    typeahead.mapped_len = typeahead.no_abbr_count = 0;
+    typeahead.text[0] = 0;
+    pushed_back_key = -1;
+    interrupt_pending = executing_register = get_busy = 0;
+    rec_active = 0;
+    chain_free(&record_chain);
+    chain_free(&redo_chain);
+    chain_free(&old_redo_chain);
+    redo_blocked = FALSE;
+    mapping_off = keys_allowed = 0;
+    input_gui_wait = gx_wait_input;
+    input_gui_read = gx_read_input;
 }

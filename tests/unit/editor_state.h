@@ -1,7 +1,12 @@
-// Frees every window and buffer a test made, with what they own, and clears
-// the lists, the name index and the current window and buffer.
+// The editor's global state as a test starts from it: each subsystem's own
+// reset, run before every test of the suite (editor_state.cpp registers it),
+// so that tests run in one process as they do one per process.
 #pragma once
 
 #include "buffers/buffer_list.h"
+
+// Every window and buffer freed, no name index, options at their defaults,
+// the key reader empty, the terminal codes stored by the option code.
+void editor_state_reset();
 
 inline void free_windows_and_buffers() { bl_free_all(); }
