@@ -7,18 +7,25 @@ FILE ?= runtime/sample.txt
 
 all: build
 
+# What a fresh machine lacks is installed first (scripts/setup.sh): what
+# building needs, and for the test targets the host-test tools too.
+SETUP ?= build
+
 build:
+	@scripts/setup.sh $(SETUP)
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/kez $(FILE)
 
+test: SETUP = test
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
+	@scripts/setup.sh test
 	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKEZ_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,120 @@ bool exists(const char* p) {
     return lstat(p, &st) == 0;
 }
 
+// The names of the directory last searched, kept while the directory is
+// unchanged: a run of lookups in one large directory reads it once, not once
+// a name. The names lie one after the other in one block from malloc; an
+// open-addressing table of their offsets is hashed on the lower-case form.
+// When memory is short there is simply no cache and the directory is read.
+struct DirNames {
+    char dir[DOS_PATH_MAX];
+    dev_t dev;
+    ino_t ino;
+    struct timespec mtime;
+    bool valid;
+    char* text;        // the names, each NUL-terminated
+    size_t text_len, text_room;
+    uint32_t* slots;   // offset + 1 into text, 0 for an empty slot
+    size_t slot_count; // a power of two
+    size_t used;
+};
+
+DirNames dir_cache;
+
+uint32_t name_hash(const char* s) {
+    uint32_t h = 2166136261u;
+    for (; *s; ++s) h = (h ^ (uint8_t)tolower((unsigned char)*s)) * 16777619u;
+    return h;
+}
+
+void dir_cache_drop() {
+    free(dir_cache.text);
+    free(dir_cache.slots);
+    dir_cache.text = nullptr;
+    dir_cache.slots = nullptr;
+    dir_cache.text_len = dir_cache.text_room = dir_cache.slot_count = dir_cache.used = 0;
+    dir_cache.valid = false;
+}
+
+// Adds one name; the first of names equal without regard to case wins.
+bool dir_cache_add(const char* name) {
+    DirNames& c = dir_cache;
+    if ((c.used + 1) * 2 > c.slot_count) {
+        size_t count = c.slot_count ? c.slot_count * 2 : 256;
+        uint32_t* slots = (uint32_t*)calloc(count, sizeof *slots);
+        if (!slots) return false;
+        for (size_t i = 0; i < c.slot_count; ++i) {
+            if (!c.slots[i]) continue;
+            size_t j = name_hash(c.text + c.slots[i] - 1) & (count - 1);
+            while (slots[j]) j = (j + 1) & (count - 1);
+            slots[j] = c.slots[i];
+        }
+        free(c.slots);
+        c.slots = slots;
+        c.slot_count = count;
+    }
+    size_t len = strlen(name) + 1;
+    if (c.text_len + len > c.text_room) {
+        size_t room = c.text_room ? c.text_room * 2 : 8192;
+        while (room < c.text_len + len) room *= 2;
+        if (room > UINT32_MAX - 1) return false;
+        char* text = (char*)realloc(c.text, room);
+        if (!text) return false;
+        c.text = text;
+        c.text_room = room;
+    }
+    size_t j = name_hash(name) & (c.slot_count - 1);
+    while (c.slots[j]) {
+        if (strcasecmp(c.text + c.slots[j] - 1, name) == 0) return true;
+        j = (j + 1) & (c.slot_count - 1);
+    }
+    memcpy(c.text + c.text_len, name, len);
+    c.slots[j] = (uint32_t)c.text_len + 1;
+    c.text_len += len;
+    ++c.used;
+    return true;
+}
+
+// The cache for `dir` (empty: the current directory), read anew when the
+// directory changed; null when it cannot be read or memory is short.
+const DirNames* dir_names(const char* dir) {
+    const char* path = *dir ? dir : ".";
+    struct stat st;
+    if (stat(path, &st) != 0 || strlen(path) >= sizeof dir_cache.dir) return nullptr;
+    DirNames& c = dir_cache;
+    if (c.valid && strcmp(c.dir, path) == 0 && c.dev == st.st_dev && c.ino == st.st_ino &&
+        c.mtime.tv_sec == st.st_mtim.tv_sec && c.mtime.tv_nsec == st.st_mtim.tv_nsec)
+        return &c;
+    dir_cache_drop();
+    DIR* d = opendir(path);
+    if (!d) return nullptr;
+    bool ok = true;
+    while (dirent* e = readdir(d))
+        if (!(ok = dir_cache_add(e->d_name))) break;
+    closedir(d);
+    if (!ok) {
+        dir_cache_drop();
+        return nullptr;
+    }
+    strcpy(c.dir, path);
+    c.dev = st.st_dev;
+    c.ino = st.st_ino;
+    c.mtime = st.st_mtim;
+    c.valid = true;
+    return &c;
+}
+
+// The name in the cache equal to `comp` without regard to case, or null.
+const char* dir_names_find(const DirNames* c, const char* comp) {
+    size_t j = name_hash(comp) & (c->slot_count - 1);
+    while (c->slots[j]) {
+        const char* name = c->text + c->slots[j] - 1;
+        if (strcasecmp(name, comp) == 0) return name;
+        j = (j + 1) & (c->slot_count - 1);
+    }
+    return nullptr;
+}
+
 // Looks up one component in a directory without regard to case; gives the
 // name as it is on disk, or the given name when there is no match.
 void find_component(const char* dir, const char* comp, NameBuf* out) {
@@ -59,11 +174,15 @@ void find_component(const char* dir, const char* comp, NameBuf* out) {
     }
     whole.add(comp);
     if (!whole.ok || exists(whole.s)) return;
+    if (const DirNames* names = dir_names(dir)) {
+        // Same length: it fits where the given name was.
+        if (const char* found = dir_names_find(names, comp)) memcpy(out->s + out->n - strlen(comp), found, strlen(comp));
+        return;
+    }
     DIR* d = opendir(*dir ? dir : ".");
     if (!d) return;
     while (dirent* e = readdir(d)) {
         if (strcasecmp(e->d_name, comp) == 0) {
-            // Same length: it fits where the given name was.
             memcpy(out->s + out->n - strlen(comp), e->d_name, strlen(comp));
             break;
         }
@@ -192,7 +311,8 @@ int dos_get_attributes(const char* name) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host)) return -1;
     struct stat st;
-    if (stat(host[0] ? host : ".", &st) != 0) return -1;
+    if (stat(host[0] ? host : ".", &st) != 0)
+        return errno == ELOOP || errno == EACCES ? DOS_ATTR_ARCHIVE : -1;
     const char* tail = host;
     for (const char* s = host; *s; ++s)
         if (*s == '/' && s[1]) tail = s + 1;

@@ -44,7 +44,9 @@ int dos_chdir(const char* name);
 int dos_fullpath(const char* name, char* buf, size_t len);
 
 // Attributes of a name with its host mode (see DOS_ATTR_MASK), or -1 when
-// it does not exist.
+// it does not exist. A name that is there but cannot be reached (a loop of
+// symbolic links, a directory on the way that may not be searched) is a
+// plain file: it exists, and opening it fails.
 int dos_get_attributes(const char* name);
 // The attributes a host file of this mode has; `tail` is the last component
 // of its name (a name starting with a dot is hidden), or null.

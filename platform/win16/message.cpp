@@ -575,3 +575,16 @@ BOOL KillTimer(HWND hwnd, UINT id) {
     }
     return 0;
 }
+
+void w16_reset_input() {
+    posted.clear();
+    input.clear();
+    memset(key_infos, 0, sizeof key_infos);
+    key_info_next = 1;
+    memset(sync_keys, 0, sizeof sync_keys);
+    memset(async_keys, 0, sizeof async_keys);
+    pending_dead = 0;
+    buttons_down = 0;
+    capture = nullptr;
+    input_ended = false;
+}

@@ -80,6 +80,10 @@ struct GdiObject {
 // ---- windows (window.cpp) ----
 extern std::vector<HWND>& w16_windows;  // creation order: parents before children
 bool w16_is_window(HWND hwnd);
+
+// The message layer's reset (the unit tests start from it): no posted or
+// host input waiting, no key or mouse button down, no capture.
+void w16_reset_input();
 const HostMetrics* w16_metrics();
 // The non-client insets of a top-level window of this style.
 void w16_frame_insets(DWORD style, int32_t* left_right, int32_t* top, int32_t* bottom);

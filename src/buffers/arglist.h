@@ -7,6 +7,7 @@ struct Buffer;
 
 extern char** arg_list;     // owned names
 extern int16_t arg_count;
+#define ARG_COUNT_MAX 32767 // the most names arg_count can hold
 extern int16_t arg_had_last;
 extern int16_t quit_retry_count;
 

@@ -6,6 +6,8 @@
 #include "util/memory.h"
 
 void arglist_from_drop(int count, char** names) {
+    // The argument count is 16 bits: names beyond its range are left out.
+    if (count > ARG_COUNT_MAX) count = ARG_COUNT_MAX;
     char** list = (char**)mem_alloc((count + 1) * (int32_t)sizeof(char*), TRUE);
     if (!list) return;
     int n = 0;

@@ -1,8 +1,10 @@
 // The buffer list: creating buffers, naming them and opening their text.
 #include "buffers/buffer_list.h"
 
+#include <cctype>
 #include <cstring>
 
+#include "buffers/name_index.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
@@ -14,31 +16,97 @@
 #include "startup/globals.h"
 #include "startup/paths.h"
 #include "storage/line_store.h"
+#include "storage/undo.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
 static int16_t last_buffer_number;
 
+// The absolute form of a name. The platform ends the name of a directory in
+// a separator; a buffer's name keeps the form typed, so that a directory
+// named without one is reported as a directory when it is read, not as an
+// illegal file name.
+static void make_full_name(const char* name, char* full) {
+    os_absolute_name(name, full, NAME_BUFFER_SIZE, FALSE);
+    size_t typed = strlen(name), n = strlen(full);
+    if (typed > 0 && !path_is_separator((uint8_t)name[typed - 1]) && n > 3 &&
+        path_is_separator((uint8_t)full[n - 1]))
+        full[n - 1] = 0;
+}
+
+// A buffer being made is named before it joins the list.
+static int in_list(Buffer* buf) { return buf == last_buffer || buf->prev || buf == first_buffer; }
+
 static void set_names(Buffer* buf, const char* full_name, const char* short_name) {
+    int listed = in_list(buf);
+    if (listed) bl_index_remove(buf);
     mem_free(buf->full_name);
     mem_free(buf->short_name);
     buf->full_name = nullptr;
     buf->short_name = nullptr;
     if (full_name) {
         char full[NAME_BUFFER_SIZE];
-        os_absolute_name(full_name, full, sizeof full, FALSE);
+        make_full_name(full_name, full);
         buf->full_name = text_save(full);
         buf->short_name = text_save(short_name ? short_name : full_name);
     }
     buf->name = buf->short_name;
+    if (listed) bl_index_add(buf);
+}
+
+// Whether two full names are the same file name: ignoring case, slash and
+// backslash alike, over at most the name buffer's size.
+static int same_full_name(const char* a, const char* b) {
+    size_t len = strnlen(a, NAME_BUFFER_SIZE);
+    if (strnlen(b, NAME_BUFFER_SIZE) != len) return FALSE;
+    for (size_t i = 0; i < len; ++i) {
+        int ca = (uint8_t)a[i], cb = (uint8_t)b[i];
+        if (ca == cb || (path_is_separator(ca) && path_is_separator(cb))) continue;
+        if (tolower(ca) != tolower(cb)) return FALSE;
+    }
+    return TRUE;
+}
+
+Buffer* bl_find_by_name(const char* full_name) {
+    if (bl_index_usable()) return bl_index_find(full_name, same_full_name);
+    for (Buffer* b = first_buffer; b; b = b->next)
+        if (b->full_name && same_full_name(full_name, b->full_name)) return b;
+    return nullptr;
+}
+
+void bl_free_all() {
+    while (Window* w = first_window) {
+        first_window = w->next;
+        mem_free(w->row_line);
+        mem_free(w->row_count);
+        mem_free(w);
+    }
+    while (Buffer* b = first_buffer) {
+        first_buffer = b->next;
+        u_clear_all(b);
+        if (b->store.block_file) ml_discard(b, TRUE);
+        mem_free(b->store.path);
+        mem_free(b->full_name);
+        mem_free(b->short_name);
+        opt_free_buffer_options(b);
+        mem_free(b);
+    }
+    bl_index_clear();
+    last_window = nullptr;
+    last_buffer = nullptr;
+    cur_window = nullptr;
+    cur_buffer = nullptr;
+    last_buffer_number = 0;
 }
 
 // Adds a buffer to the end of the list; with a name that is already in the
-// list the existing buffer is given.
+// list the existing buffer is given. The name is made absolute once and
+// compared as a name: no file is looked at per buffer in the list.
 Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int reuse_current) {
     if (full_name) {
-        for (Buffer* b = first_buffer; b; b = b->next)
-            if (b->full_name && path_compare(full_name, b->full_name, FALSE) == PATH_SAME) return b;
+        char full[NAME_BUFFER_SIZE];
+        make_full_name(full_name, full);
+        if (Buffer* b = bl_find_by_name(full)) return b;
     }
     Buffer* buf = (Buffer*)mem_alloc_clear(sizeof(Buffer));
     if (!buf) return nullptr;
@@ -53,6 +121,7 @@ Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int r
     if (last_buffer) last_buffer->next = buf;
     else first_buffer = buf;
     last_buffer = buf;
+    bl_index_add(buf);
     opt_copy_buffer_options(buf, cur_buffer, 0);
     return buf;
 }

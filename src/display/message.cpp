@@ -413,3 +413,22 @@ int mp_error_num(const char* fmt, int32_t n) {
     snprintf(format_buffer, sizeof format_buffer, fmt, (long)n);
     return mp_error(format_buffer);
 }
+
+void mp_reset() {
+    mp_row = mp_col = command_row = 0;
+    append_messages = scrolled_lines = need_hit_return = hit_return_deferred = 0;
+    in_key_read = line_has_output = message_started = rows_before_more = 0;
+    no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
+    history_suspended = redirect_paused = 0;
+    kept_message = nullptr;
+    kept_message_attr = 0;
+    mem_free(heading_file);
+    heading_file = nullptr;
+    heading_line = 0;
+    redirect_file = nullptr;
+    nesting = 0;
+    stderr_line_open = FALSE;
+    mp_key_source = key_get;
+    mp_raw_key_source = ln_read_raw_key;
+    mp_history_clear();
+}

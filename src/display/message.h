@@ -52,6 +52,11 @@ extern FILE* redirect_file;
 extern int (*mp_key_source)();
 extern int (*mp_raw_key_source)();
 
+// The messages' reset (the unit tests start from it): message cursor at
+// the top left, no pending prompt or kept message, no history, the key
+// sources of the prompts as the editor starts.
+void mp_reset();
+
 // One message of the history, oldest first.
 struct MessageHistoryEntry {
     MessageHistoryEntry* next;

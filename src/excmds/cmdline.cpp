@@ -1,12 +1,18 @@
-// Reading a command line from the keys: <CR> or <NL> ends it, <Esc> abandons
-// it, <BS> deletes the character before the cursor.
+// Reading a command line from the keys: <CR> or <NL> ends it, <Esc> and
+// CTRL-C abandon it, <BS> deletes the character before the cursor.
+// Least command line until the command-line editor with its history and
+// completion replaces it.
 #include "excmds/cmdline.h"
 
 #include <string>
 
 #include "input/typeahead.h"
 #include "modes/state.h"
+#include "startup/globals.h"
 #include "util/memory.h"
+
+static const int CTRL_C = 3;
+static const int ESC = 0x1B;
 
 char* cl_getline(int prompt) {
     int16_t saved_state = edit_state;
@@ -19,7 +25,13 @@ char* cl_getline(int prompt) {
             result = text_save(line.c_str());
             break;
         }
-        if (c == 0x1B) break;
+        if (c == CTRL_C) {
+            // The interrupt is answered here; left pending, the key reader
+            // would give CTRL-C again for every later key.
+            if (!global_running) interrupt_pending = FALSE;
+            break;
+        }
+        if (c == ESC) break;
         if (c == 0x08 || c == 0x7F) {
             if (line.empty()) break;
             line.pop_back();

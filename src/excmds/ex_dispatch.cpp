@@ -18,6 +18,7 @@
 #include "modes/registers.h"
 #include "startup/env.h"
 #include "storage/swap.h"
+#include "input/typeahead.h"
 #include "options/option.h"
 #include "startup/version.h"
 #include "storage/undo.h"
@@ -32,8 +33,19 @@ struct ExCommand {
 
 static void ex_set(ExCmdArgs* ea) { opt_set_command(ea->arg, FALSE); }
 static void ex_version(ExCmdArgs* ea) { version_command(ea->arg); }
+// ":source file" executes its command lines; ":source! file" reads it as
+// typed keys (a script, at most 15 deep).
 static void ex_source(ExCmdArgs* ea) {
-    if (source_file(ea->arg, FALSE, FALSE) == FAIL) mp_error_str("Can't open file %s", ea->arg);
+    if (*ea->arg == 0) {
+        mp_error("Argument required");
+        return;
+    }
+    if (ea->bang) {
+        script_open(ea->arg);
+        return;
+    }
+    if (source_file(ea->arg, FALSE, FALSE) == FAIL && source_depth < SOURCE_DEPTH_MAX)
+        mp_error_str("Can't open file %s", ea->arg);
 }
 
 // --- Writing files and swap files ---------------------------------------------

@@ -18,6 +18,7 @@
 const char* source_name;
 int32_t source_line;
 int16_t secure_state;
+int16_t source_depth;
 
 struct SourceReader {
     FILE* file;
@@ -43,6 +44,10 @@ static int is_rc_tail(const char* tail) {
 }
 
 int source_file(const char* name, int try_other_name, int is_kezrc) {
+    if (source_depth >= SOURCE_DEPTH_MAX) {
+        mp_error("Command files nested too deep");
+        return FAIL;
+    }
     char* expanded = (char*)mem_alloc_report(NAME_BUFFER_SIZE);
     if (!expanded) return FAIL;
     env_expand(name, expanded, NAME_BUFFER_SIZE);
@@ -74,7 +79,9 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
     int32_t saved_line = source_line;
     source_name = expanded;
     source_line = 0;
+    ++source_depth;
     ex_execute_lines(nullptr, source_next_line, &reader, EXEC_VERBOSE | EXEC_NOWAIT | EXEC_REPEAT);
+    --source_depth;
     source_name = saved_name;
     source_line = saved_line;
     fclose(f);

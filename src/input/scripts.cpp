@@ -2,9 +2,11 @@
 // level with a typeahead of its own.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "buffers/records.h"
 #include "display/message.h"
+#include "gui/gui_core.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/normal.h"
@@ -88,12 +90,55 @@ int script_open(const char* file_name) {
     return OK;
 }
 
+// Bytes the script's typeahead still holds when the script ends (a key code
+// or mapping waiting for more, an <Esc> waiting to be told from a key code)
+// are the script's last keys: they go in front of the restored typeahead
+// instead of being thrown away with the arrays.
+static void keep_pending_keys(Typeahead* ending) {
+    int len = ending->length;
+    if (len <= 0) return;
+    const char* text = ending->text + ending->offset;
+    const char* noremap = ending->noremap + ending->offset;
+    int below_mapped = typeahead.mapped_len;
+    if (typeahead_insert(std::string(text, (size_t)len).c_str(), 0, 0, FALSE) == FAIL) return;
+    memcpy(typeahead.noremap + typeahead.offset, noremap, (size_t)len);
+    // Untyped bytes stay a run at the front: those of the level below count
+    // only when every kept byte was untyped too.
+    typeahead.mapped_len =
+        (int16_t)(ending->mapped_len < len ? ending->mapped_len : len + below_mapped);
+}
+
 void script_close() {
-    typeahead_free_arrays(&typeahead);
+    Typeahead ending = typeahead;
     typeahead = saved_typeahead[script_level];
     memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
     typeahead_init();
+    keep_pending_keys(&ending);
+    typeahead_free_arrays(&ending);
     if (script_files[script_level]) fclose(script_files[script_level]);
     script_files[script_level] = nullptr;
     if (script_level > 0) --script_level;
+}
+
+void input_reset() {
+    while (script_files[script_level]) script_close();
+    script_level = 0;
+    if (script_out) fclose(script_out);
+    script_out = nullptr;
+    while (stuff_read(TRUE) != 0) {
+    }
+    typeahead_init();
+    typeahead.offset = typeahead.length = 0;
+    typeahead.mapped_len = typeahead.no_abbr_count = 0;
+    typeahead.text[0] = 0;
+    pushed_back_key = -1;
+    interrupt_pending = executing_register = get_busy = 0;
+    rec_active = 0;
+    chain_free(&record_chain);
+    chain_free(&redo_chain);
+    chain_free(&old_redo_chain);
+    redo_blocked = FALSE;
+    mapping_off = keys_allowed = 0;
+    input_gui_wait = gx_wait_input;
+    input_gui_read = gx_read_input;
 }

@@ -266,7 +266,12 @@ int input_read(char* buffer, int max_len, long wait_ms) {
 // Typed keys consumed: recording, the script output, undo steps
 
 void script_out_key(int byte) {
-    if (byte != 0 && script_out) putc(byte, script_out);
+    if (byte != 0 && script_out && putc(byte, script_out) == EOF) {
+        // The keys can no longer be recorded: say so once and stop trying.
+        fclose(script_out);
+        script_out = nullptr;
+        mp_error("Write error in script file");
+    }
     if (byte == 0 || (p_updatecount > 0 && ++updatecount_counter >= p_updatecount)) {
         sw_sync_all(byte == 0, TRUE);
         updatecount_counter = 0;
@@ -469,7 +474,9 @@ static int key_get_or_peek(int advance) {
                     edit_state != MODE_ASK_MORE && edit_state != MODE_CONFIRM)
                     found = map_find(t, &mp, &longest);
 
-                if (found == MAP_FIND_NONE && p_pastetoggle && *p_pastetoggle &&
+                // After the wait timed out a partial 'pastetoggle' is only
+                // keys, as a partial mapping is; else the loop never ends.
+                if (found == MAP_FIND_NONE && !timed_out && p_pastetoggle && *p_pastetoggle &&
                     (edit_state & (MODE_NORMAL | MODE_INSERT))) {
                     int n = 0;
                     while (n < t->length && p_pastetoggle[n] && p_pastetoggle[n] == t->text[t->offset + n]) ++n;

@@ -106,6 +106,11 @@ void typeahead_delete(int len, int at);
 int typeahead_all_typed();
 int typeahead_mapped_len();
 void input_flush(int flush_typeahead);
+// The key reader's reset (the unit tests start from it): scripts closed,
+// the stuff, redo and recording chains and the typeahead emptied, nothing
+// pushed back, no interrupt, mappings on, the GUI's input queue as the
+// source again.
+void input_reset();
 
 // ---------------------------------------------------------------------------
 // Keys.

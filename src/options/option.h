@@ -73,6 +73,10 @@ int opt_shortmess_has(int flag);
 int opt_can_backspace(int what);
 void opt_copy_buffer_options(Buffer* buf, Buffer* from, int flags);
 void opt_init_startup();
+// The options' reset (the unit tests start from it): every global option
+// back to the default its table entry was built with, owned values freed,
+// no option marked as set, defaults replaced at startup given back.
+void opt_reset_all();
 void opt_init_after_screen();
 void opt_init_after_gui();
 void opt_compatible_changed();

@@ -193,9 +193,13 @@ void opt_term_defaults_from_current() {
 // ---------------------------------------------------------------------------
 // Buffer-local options
 
+// Walks from both ends at once: a buffer just added (the last) and the
+// current one (often the first) are found at once in a long list.
 static int in_buffer_list(Buffer* buf) {
-    for (Buffer* b = first_buffer; b; b = b->next)
-        if (b == buf) return TRUE;
+    for (Buffer *front = first_buffer, *back = last_buffer; front && back; front = front->next, back = back->prev) {
+        if (front == buf || back == buf) return TRUE;
+        if (front == back || front->next == back) break;
+    }
     return FALSE;
 }
 
@@ -286,4 +290,60 @@ void opt_copy_buffer_options(Buffer* buf, Buffer* from, int flags) {
         if (decided) buf->options_initialised = TRUE;
     }
     check_buffer_strings(buf);
+}
+
+// ---------------------------------------------------------------------------
+// The options' reset
+
+namespace {
+
+// The table's flags and defaults as built, taken before main runs (the table
+// itself is constant-initialised), so that a reset can give back defaults
+// that the startup replaced.
+struct BuiltTable {
+    uint16_t* flags = nullptr;
+    char* (*defaults)[2] = nullptr;
+    BuiltTable() {
+        flags = (uint16_t*)calloc((size_t)option_count, sizeof *flags);
+        defaults = (char* (*)[2])calloc((size_t)option_count, sizeof *defaults);
+        if (!flags || !defaults) return;
+        for (int i = 0; i < option_count; ++i) {
+            flags[i] = option_table[i].flags;
+            defaults[i][0] = option_table[i].defaults[0];
+            defaults[i][1] = option_table[i].defaults[1];
+        }
+    }
+};
+const BuiltTable built_table;
+
+}  // namespace
+
+void opt_reset_all() {
+    if (!built_table.flags || !built_table.defaults) return;
+    for (int i = 0; i < option_count; ++i) {
+        OptionDef& def = option_table[i];
+        if ((def.flags & OPT_STRING) && !(def.flags & OPT_INDIRECT) && def.value_loc) {
+            char** loc = (char**)def.value_loc;
+            opt_free_value(i, *loc);
+            *loc = nullptr;
+        }
+    }
+    for (int i = 0; i < option_count; ++i) {
+        OptionDef& def = option_table[i];
+        if (def.flags & OPT_DEF_ALLOCED) mem_free(def.defaults[0]);
+        def.flags = built_table.flags[i];
+        def.defaults[0] = built_table.defaults[i][0];
+        def.defaults[1] = built_table.defaults[i][1];
+    }
+    // Only the global options: the buffer and window records keep theirs.
+    Buffer* saved_buffer = cur_buffer;
+    Window* saved_window = cur_window;
+    cur_buffer = nullptr;
+    cur_window = nullptr;
+    opt_set_all_defaults(TRUE);
+    cur_buffer = saved_buffer;
+    cur_window = saved_window;
+    for (int i = 0; i < option_count; ++i)
+        if ((option_table[i].flags & OPT_STRING) && !(option_table[i].flags & OPT_INDIRECT))
+            if (char** loc = (char**)option_table[i].value_loc; loc && !*loc) opt_store_string(i, loc, "");
 }

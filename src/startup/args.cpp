@@ -149,6 +149,8 @@ static void add_start_command(StartupArgs* sa, char* command) {
 static void add_file_argument(StartupArgs* sa, const char* arg) {
     if (sa->initial_edit != INITIAL_NONE && sa->initial_edit != INITIAL_FILES) main_arg_error(1, arg);
     sa->initial_edit = INITIAL_FILES;
+    // The argument count is 16 bits: a name beyond its range is refused.
+    if (arg_count >= ARG_COUNT_MAX) main_arg_error(1, arg);
     char* copy = text_save(arg);
     if (copy) arg_list[arg_count++] = copy;
 }
@@ -200,6 +202,9 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
                 fprintf(stderr, "cannot open \"%s\" for output\n", value);
                 exit(2);
             }
+            // Each key is written as it is typed, so that a failing write
+            // is seen (and reported) at once, not when the editor ends.
+            setvbuf(f, nullptr, _IONBF, 0);
             script_out = f;
             break;
         }
@@ -329,6 +334,8 @@ void main_after_parse(StartupArgs* sa) {
         char** names = nullptr;
         if (path_expand_list(arg_count, arg_list, EXPAND_FILES | EXPAND_KEEP_MISSING | EXPAND_ADD_SLASH,
                              &count, &names) == OK) {
+            // Patterns may give more names than the count can hold.
+            if (count > ARG_COUNT_MAX) main_arg_error(1, nullptr);
             path_free_list(arg_count, arg_list);
             arg_list = names;
             arg_count = (int16_t)count;

@@ -13,6 +13,8 @@ Input sections:
   @@ file NAME           a file written into the case folder before the run
   @@ dir NAME            a folder created in the case folder
   @@ fifo NAME           a FIFO (named pipe) created in the case folder
+  @@ symlink NAME        a symbolic link in the case folder to the target
+                         given as its one line
   @@ stdin               what is typed (standard input of the editor)
   @@ signal NAME         after the editor has started, send it signal NAME
                          (TERM, HUP, ...); standard input then stays open
@@ -224,6 +226,8 @@ def run_one(kez, case_path, run_name, sections):
                 os.makedirs(os.path.join(tmp, section_name(s)), exist_ok=True)
             elif k == "fifo":
                 os.mkfifo(os.path.join(tmp, section_name(s)))
+            elif k == "symlink":
+                os.symlink(body(s, tmp).strip("\n"), os.path.join(tmp, section_name(s)))
             elif k == "stdin":
                 stdin = body(s, tmp)
         dump = os.path.join(tmp, ".screen-dump")

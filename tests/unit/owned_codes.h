@@ -1,22 +1,13 @@
-// Terminal codes owned by a test instead of the option code.
+// Terminal codes set by a test: stored through the option code, which owns
+// them, as the editor stores them, so that the options' reset frees them.
 #pragma once
 
 #include "display/termcodes.h"
-#include "util/memory.h"
 
-inline char* owned_codes[TC_COUNT];
+inline void store_code(int index, const char* value) { tc_code_store(index, value); }
 
-inline void store_code(int index, const char* value) {
-    char* copy = text_save(value);
-    mem_free(owned_codes[index]);
-    owned_codes[index] = copy;
-    term_codes[index] = copy;
-}
-
+// Every terminal code empty.
 inline void release_codes() {
-    for (int i = 0; i < TC_COUNT; ++i) {
-        mem_free(owned_codes[i]);
-        owned_codes[i] = nullptr;
-        term_codes[i] = nullptr;
-    }
+    for (int i = 1; i < TC_COUNT; ++i)
+        if (term_codes[i] && *term_codes[i]) tc_code_store(i, "");
 }

@@ -76,6 +76,28 @@ TEST_F(TempDir, Attributes) {
     EXPECT_EQ(st.st_mode & 0777, 0750u);
 }
 
+// A name that is there but cannot be reached exists: a loop of symbolic
+// links, and a file in a directory that may not be searched (looked at as
+// an unprivileged user, for whom the permission counts). A name that is
+// not there does not.
+TEST_F(TempDir, NamesThatCannotBeReachedStillExist) {
+    ASSERT_EQ(symlink("loop", "loop"), 0);
+    EXPECT_EQ(dos_get_attributes("loop"), DOS_ATTR_ARCHIVE);
+    ASSERT_EQ(mkdir("closed", 0755), 0);
+    touch("closed/file");
+    ASSERT_EQ(chmod("closed", 0644), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    EXPECT_EXIT(
+        {
+            if (getuid() == 0 && setuid(65534) != 0) exit(3);
+            int a = dos_get_attributes("closed/file");
+            exit(a == DOS_ATTR_ARCHIVE ? 0 : a < 0 ? 4 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dos_get_attributes("gone/file"), -1);
+    chmod("closed", 0755);
+}
+
 TEST(DosWildcards, MatchAsOnDos) {
     struct Case {
         const char* pattern;

@@ -26,12 +26,11 @@ namespace {
 
 struct ExitTest : ::testing::Test {
     void SetUp() override {
-        first_window = last_window = nullptr;
-        first_buffer = last_buffer = nullptr;
+        bl_free_all();
         cur_window = window_new(nullptr);
         cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
         cur_window->buffer = cur_buffer;
-        io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
+        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
         mp_history_clear();
     }
     std::string last_message() {

@@ -41,8 +41,7 @@ struct Reader : TempDirTest {
         TempDirTest::SetUp();
         setenv("HOME", dir.c_str(), 1);
         unsetenv("KEZ");
-        first_window = last_window = nullptr;
-        first_buffer = last_buffer = nullptr;
+        bl_free_all();
         cur_window = window_new(nullptr);
         cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
         cur_window->buffer = cur_buffer;

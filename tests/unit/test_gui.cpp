@@ -60,8 +60,7 @@ struct Gui : TempDirTest {
         headless_reset();
         w16_input_ended = FALSE;
 
-        first_window = last_window = nullptr;
-        first_buffer = last_buffer = nullptr;
+        bl_free_all();
         cur_window = window_new(nullptr);
         cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
         cur_window->buffer = cur_buffer;
@@ -107,23 +106,7 @@ struct Gui : TempDirTest {
         edit_state = MODE_NORMAL;
         vis_active = FALSE;
         interrupt_pending = FALSE;
-        for (Window* w = first_window; w;) {
-            Window* next = w->next;
-            mem_free(w->row_line);
-            mem_free(w->row_count);
-            mem_free(w);
-            w = next;
-        }
-        for (Buffer* b = first_buffer; b;) {
-            Buffer* next = b->next;
-            opt_free_buffer_options(b);
-            mem_free(b->full_name);
-            mem_free(b->short_name);
-            mem_free(b);
-            b = next;
-        }
-        first_window = last_window = cur_window = nullptr;
-        first_buffer = last_buffer = cur_buffer = nullptr;
+        bl_free_all();
         for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
         mem_free(arg_list);
         arg_list = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "option_text.h"
+
 #include <cstring>
 #include <deque>
 #include <string>
@@ -109,8 +111,8 @@ protected:
         p_visualbell = 0;
         p_report = 2;
         p_cmdheight = 1;
-        p_shortmess = (char*)"";
-        p_mouse = (char*)"";
+        set_option_text("shortmess", "");
+        set_option_text("mouse", "");
         pending_redraw = cmdline_redraw_due = 0;
         beep_count = visual_beep_count = 0;
     }
@@ -297,7 +299,7 @@ TEST_F(MessagesTest, MiddleShorteningKeepsHeadAndTailWithinTheRoom) {
 }
 
 TEST_F(MessagesTest, ShortmessTShortensAWideMessageInTheMiddle) {
-    p_shortmess = (char*)"T";
+    set_option_text("shortmess", "T");
     if (!opt_shortmess_has('T')) GTEST_SKIP() << "the 'shortmess' flag test is not available yet";
     std::string text = std::string(20, 'h') + std::string(30, 'm') + std::string(20, 't');
     mp_show(text.c_str());
@@ -511,7 +513,7 @@ TEST_F(MessagesTest, HitReturnPromptAnswers) {
 
     // With 'mouse' allowing the prompt, a click is taken as a command.
     reset_state();
-    p_mouse = (char*)"r";
+    set_option_text("mouse", "r");
     keys = {left_click, '\r'};
     mp_hit_return_prompt(FALSE);
     EXPECT_EQ(keys.size(), 1u);

@@ -24,7 +24,7 @@ struct OsServices : TempDirTest {
     void SetUp() override {
         TempDirTest::SetUp();
         // Backslashes before file-name characters separate components.
-        opt_set_default(opt_find("isfname"), FALSE);
+        opt_set_default(opt_find("isfname"), TRUE);
         classes_build();
     }
     // The names a pattern expands to, joined by spaces.

@@ -9,25 +9,17 @@
 #include "gui/os_services.h"
 #include "messages_of.h"
 #include "read_file.h"
+#include "option_text.h"
 #include "options/option_vars.h"
 #include "temp_dir.h"
 
 namespace {
 
 struct Shell : TempDirTest {
-    char* saved_shell = nullptr;
-    char* saved_flag = nullptr;
     void SetUp() override {
         TempDirTest::SetUp();
-        saved_shell = p_shell;
-        saved_flag = p_shellcmdflag;
-        p_shell = (char*)"command.com";
-        p_shellcmdflag = (char*)"/c";
-    }
-    void TearDown() override {
-        p_shell = saved_shell;
-        p_shellcmdflag = saved_flag;
-        TempDirTest::TearDown();
+        set_option_text("shell", "command.com");
+        set_option_text("shellcmdflag", "/c");
     }
 };
 

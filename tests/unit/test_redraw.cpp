@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "option_text.h"
+
 #include "owned_codes.h"
 
 #include <string>
@@ -64,7 +66,6 @@ protected:
     Window win{};
 
     void SetUp() override {
-        tc_code_store = store_code;
         release_codes();
         tc_load_builtin("gui");
         gui_in_use = TRUE;
@@ -98,7 +99,7 @@ protected:
         first_window = last_window = cur_window = nullptr;
         cur_buffer = nullptr;
         lcs_eol = lcs_extends = lcs_trail = lcs_tab1 = lcs_tab2 = 0;
-        p_display = nullptr;
+        set_option_text("display", "");
         p_showmode = 0;
         p_paste = 0;
         p_compatible = 0;
@@ -227,14 +228,14 @@ TEST_F(RedrawTest, ALineThatDoesNotFitShowsAtSignRows) {
 
     // With 'display' set, the part that fits is shown with "@@@" at the end
     // of the last row.
-    p_display = (char*)"lastline";
+    set_option_text("display", "lastline");
     draw();
     EXPECT_EQ(row(6), std::string(20, 'x'));
     EXPECT_EQ(row(7), std::string(17, 'x') + "@@@");
 
     // A first line longer than the window shows as much as fits.
     set_text({std::string(200, 'y'), "next"});
-    p_display = nullptr;
+    set_option_text("display", "");
     draw();
     EXPECT_EQ(row(7), std::string(20, 'y'));
     EXPECT_EQ(win.bottom_line, 2);

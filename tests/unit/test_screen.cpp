@@ -41,7 +41,6 @@ std::string sent() {
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tc_code_store = store_code;
         use_terminal("gui");
         gui_in_use = TRUE;
         p_ttyscroll = 999;
@@ -254,7 +253,7 @@ TEST_F(ScreenTest, ClearingTheScreenSendsTheCodeAndMarksEverythingForRedraw) {
 
     // Without a clear-screen code every cell must be sent again later.
     use_terminal("ansi");
-    term_codes[TC_cl] = nullptr;
+    store_code(TC_cl, "");
     scr_clear();
     EXPECT_EQ(scr_row_chars(0)[0], 0);
     EXPECT_EQ(term_row, 9999);

@@ -1,6 +1,8 @@
 // The command line, file-name helpers and version report.
 #include <gtest/gtest.h>
 
+#include "option_text.h"
+
 #include "editor_state.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "startup/startup.h"
 #include "startup/version.h"
 #include "util/memory.h"
+#include "messages_of.h"
 #include "temp_dir.h"
 
 namespace {
@@ -38,8 +41,7 @@ struct Editor : TempDirTest {
         setenv("HOME", dir.c_str(), 1);
         unsetenv("KEZ");
         unsetenv("KEZRUNTIME");
-        first_window = last_window = nullptr;
-        first_buffer = last_buffer = nullptr;
+        bl_free_all();
         cur_window = window_new(nullptr);
         cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
         cur_window->buffer = cur_buffer;
@@ -72,10 +74,11 @@ struct Editor : TempDirTest {
         main_parse_args((int)argv.size(), argv.data(), &sa);
         return sa;
     }
-    void reset_args() {
+    void reset_args() { reset_args_to(64); }
+    void reset_args_to(int room) {
         path_free_list(arg_count, arg_list);
         arg_count = 0;
-        arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
+        arg_list = (char**)mem_alloc_clear(room * (int32_t)sizeof(char*));
     }
     std::vector<std::string> args() {
         std::vector<std::string> r;
@@ -174,6 +177,68 @@ TEST_F(Editor, ProgramNames) {
     EXPECT_FALSE(restricted_mode);
 }
 
+// "-W" onto a file that cannot be written: the first typed key reports it
+// once, and the keys are no longer written.
+TEST_F(Editor, AScriptOutputThatCannotBeWrittenIsReported) {
+    parse({"-W", "/dev/full"});
+    ASSERT_NE(script_out, nullptr);
+    int16_t saved_count = (int16_t)p_updatecount;
+    p_updatecount = 0;
+    EXPECT_EQ(messages_of([] { script_out_key('a'); }), "Write error in script file\n");
+    EXPECT_EQ(script_out, nullptr);
+    EXPECT_EQ(messages_of([] { script_out_key('b'); }), "");
+    p_updatecount = saved_count;
+}
+
+// Buffers are found by their full name whatever the case and the kind of
+// separator; a renamed buffer is found by its new name only. Many names are
+// told apart (the buffer list keeps an index of them).
+TEST_F(Editor, BuffersAreFoundByTheirFullName) {
+    touch("Mixed.TXT");
+    Buffer* mixed = bl_add("Mixed.TXT");
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(bl_add("mixed.txt"), mixed);
+    EXPECT_EQ(bl_add((dir + "/MIXED.txt").c_str()), mixed);
+    std::vector<Buffer*> made;
+    for (int i = 0; i < 3000; ++i) made.push_back(bl_add(("n" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 3000; i += 7) {
+        EXPECT_EQ(bl_add(("N" + std::to_string(i)).c_str()), made[(size_t)i]);
+        EXPECT_EQ(bl_find_by_name(made[(size_t)i]->full_name), made[(size_t)i]);
+    }
+    int count = 0;
+    for (Buffer* b = first_buffer; b; b = b->next) ++count;
+    EXPECT_EQ(count, 1 + 1 + 3000);   // the first buffer, Mixed.TXT, n0..n2999
+
+    std::string old_full = made[5]->full_name;
+    Buffer* saved_cur = cur_buffer;
+    cur_buffer = made[5];
+    ASSERT_EQ(bl_set_name("renamed", "renamed", FALSE), OK);
+    cur_buffer = saved_cur;
+    EXPECT_EQ(bl_find_by_name(old_full.c_str()), nullptr);
+    EXPECT_EQ(bl_add("RENAMED"), made[5]);
+}
+
+// The argument count is 16 bits: one name more than it holds is refused as
+// a command-line error, whether typed or found by a pattern.
+TEST_F(Editor, MoreFileNamesThanTheCountHoldsAreRefused) {
+    const int most = 32767;
+    mem_free(arg_list);
+    arg_list = (char**)mem_alloc_clear((most + 2) * (int32_t)sizeof(char*));
+    std::vector<std::string> names;
+    for (int i = 1; i <= most; ++i) names.push_back("f" + std::to_string(i));
+    parse(names);
+    EXPECT_EQ(arg_count, most);
+    reset_args_to(most + 2);
+    names.push_back("f32768");
+    EXPECT_EXIT(parse(names), ::testing::ExitedWithCode(1), "Too many edit arguments: \"f32768\"");
+
+    mkdir("many", 0755);
+    for (int i = 0; i <= most; ++i) touch("many/" + std::to_string(i));
+    reset_args_to(2);
+    StartupArgs sa = parse({"many/*"});
+    EXPECT_EXIT(main_after_parse(&sa), ::testing::ExitedWithCode(1), "Too many edit arguments");
+}
+
 TEST_F(Editor, ArgumentListExpansion) {
     touch("a.c");
     touch("b.bak");
@@ -212,16 +277,14 @@ TEST_F(Editor, OneFullPathChangesTheCurrentDirectory) {
 }
 
 TEST_F(Editor, SuffixesMatchTheEndIgnoringCase) {
-    char* saved = p_suffixes;
-    p_suffixes = (char*)".bak,~,.o,.h";
+    set_option_text("suffixes", ".bak,~,.o,.h");
     EXPECT_TRUE(path_has_suffix("x.BAK"));
     EXPECT_TRUE(path_has_suffix("x~"));
     EXPECT_TRUE(path_has_suffix("a.h"));
     EXPECT_FALSE(path_has_suffix("a.c"));
     EXPECT_FALSE(path_has_suffix("h"));
-    p_suffixes = (char*)",.o";  // an empty item ends the search
+    set_option_text("suffixes", ",.o");  // an empty item ends the search
     EXPECT_FALSE(path_has_suffix("a.o"));
-    p_suffixes = saved;
 }
 
 TEST_F(Editor, PathCompare) {
@@ -297,8 +360,7 @@ TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
     unsetenv("HOME");
     unsetenv("KEZ");
     unsetenv("KEZRUNTIME");
-    char* saved_helpfile = p_helpfile;
-    p_helpfile = (char*)"$KEZRUNTIME\\doc\\help.txt";  // with "$": not used as the place
+    set_option_text("helpfile", "$KEZRUNTIME\\doc\\help.txt");  // with "$": not used as the place
     mkdir("inst", 0755);
     mkdir("inst/runtime", 0755);
     mkdir("inst/runtime/src", 0755);
@@ -312,7 +374,7 @@ TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
     mem_free((void*)v);
     mem_free(program_path);
     program_path = nullptr;
-    p_helpfile = saved_helpfile;
+    opt_set_default(opt_find("helpfile"), TRUE);
 }
 
 TEST_F(Editor, HomeShownAsTilde) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "option_text.h"
+
 #include "owned_codes.h"
 
 #include <cstring>
@@ -28,9 +30,9 @@ std::string sent() {
 class TermCodesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tc_code_store = store_code;
         release_codes();
         tc_clear_codes();
+        set_option_text("cpoptions", "");
         sent();
         saved_lines = p_lines;
         saved_columns = p_columns;
@@ -43,7 +45,7 @@ protected:
         gui_in_use = FALSE;
         full_screen_active = FALSE;
         redraw_blocked = FALSE;
-        p_cpoptions = nullptr;
+        set_option_text("cpoptions", "");
         p_writedelay = 0;
         p_lines = saved_lines;
         p_columns = saved_columns;
@@ -197,10 +199,10 @@ TEST_F(TermCodesTest, KeyCodesInTypedInputBecomeKeys) {
     // A code cut short: more input is needed.
     EXPECT_EQ(match("x\x1bO", 3), -1);
     // ... unless 'cpoptions' has "K" and the code does not start the input.
-    p_cpoptions = (char*)"K";
+    set_option_text("cpoptions", "K");
     EXPECT_EQ(match("x\x1bO", 3), 0);
     EXPECT_EQ(match("\x1bO", 2), -1);
-    p_cpoptions = nullptr;
+    set_option_text("cpoptions", "");
     // Already converted keys and other bytes are passed over; positions from
     // max on are not looked at.
     EXPECT_EQ(match("\x80kd\x1bOB", 6), 6);

@@ -10,11 +10,13 @@
 
 #include "buffer_window.h"
 #include "display/message.h"
+#include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
+#include "option_text.h"
 #include "modes/lines.h"
 #include "modes/registers.h"
 #include "modes/state.h"
@@ -30,6 +32,17 @@ namespace {
 std::string typed;
 
 int fake_wait(long wait_ms) {
+    // A reader that never answers a pending interrupt spins here; the test
+    // fails instead of hanging, and <Esc> ends what was reading.
+    static int spins;
+    if (!interrupt_pending) {
+        spins = 0;
+    } else if (++spins > 100000) {
+        ADD_FAILURE() << "the interrupt is never answered";
+        interrupt_pending = FALSE;
+        typed = "\x1b";
+        spins = 0;
+    }
     if (!typed.empty()) return OK;
     if (wait_ms < 0) {
         ADD_FAILURE() << "the key reader waits for keys that never come";
@@ -40,6 +53,13 @@ int fake_wait(long wait_ms) {
 }
 
 int fake_read(char* buf, int max) {
+    // A typed CTRL-C: the GUI drops its input and raises the interrupt.
+    size_t ctrl_c = typed.find('\x03');
+    if (ctrl_c != std::string::npos) {
+        typed.erase(0, ctrl_c + 1);
+        interrupt_pending = TRUE;
+        return 0;
+    }
     int n = (int)typed.size() < max ? (int)typed.size() : max;
     memcpy(buf, typed.data(), (size_t)n);
     typed.erase(0, (size_t)n);
@@ -82,7 +102,7 @@ protected:
         p_timeoutlen = 1000;
         p_ttimeoutlen = -1;
         p_remap = TRUE;
-        p_pastetoggle = nullptr;
+        set_option_text("pastetoggle", "");
         p_showmode = FALSE;
         p_updatecount = 0;
         reset_key_reader();
@@ -267,6 +287,34 @@ TEST_F(KeyReaderTest, AScriptFeedsKeysThenInputReturnsToTheKeyboard) {
     EXPECT_EQ(key_get(), 'z');
 }
 
+// A script's last keys can still wait in its typeahead when its end is
+// read: here the start of 'pastetoggle', as an <Esc> that may start a key
+// code waits. They are keys of the script all the same.
+TEST_F(KeyReaderTest, AScriptsLastPendingKeysOutliveItsEnd) {
+    struct Case {
+        int16_t state;
+        const char* pastetoggle;
+        const char* script;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {MODE_INSERT, "\x1bp", "ab\x1b", {'a', 'b', 0x1b}},
+        {MODE_NORMAL, "zq", "az", {'a', 'z'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        write("keys", c.script);
+        set_option_text("pastetoggle", c.pastetoggle);
+        edit_state = c.state;
+        typed.clear();
+        ASSERT_EQ(script_open("keys"), OK);
+        EXPECT_EQ(keys((int)c.keys.size()), c.keys);
+        EXPECT_EQ(script_files[0], nullptr);
+        EXPECT_EQ(typeahead.length, 0);
+    }
+    set_option_text("pastetoggle", "");
+}
+
 TEST_F(KeyReaderTest, ScriptsNestFifteenDeep) {
     write("outer", "12");
     write("inner", "ab");
@@ -325,6 +373,18 @@ TEST_F(KeyReaderTest, AnInterruptFlushesEverythingWaiting) {
     EXPECT_EQ(key_get(), 27);
     interrupt_pending = FALSE;
     edit_state = MODE_NORMAL;
+}
+
+TEST_F(KeyReaderTest, CtrlCAbandonsTheCommandLineAndAnswersTheInterrupt) {
+    typed = "ab\x03";
+    EXPECT_EQ(cl_getline(':'), nullptr);
+    EXPECT_FALSE(interrupt_pending);
+    // Later keys are read again.
+    typed = "xy\r";
+    char* line = cl_getline(':');
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line, "xy");
+    mem_free(line);
 }
 
 TEST_F(KeyReaderTest, RepeatingAPutFromANumberedRegisterTakesTheNextOne) {
