@@ -181,10 +181,8 @@ int hlg_attr_entry(int table, const void* entry) {
         rebuilding_tables = FALSE;
         for (int i = 0; i < ga->len; ++i)
             if (same_entry(table, i, entry)) return 32 + i;
-        if (ga->len >= MAX_ATTR_ENTRIES) {
-            mp_error("Too many different highlighting attributes in use");
-            return 0;
-        }
+        // Still full: the rebuild has said so.
+        if (ga->len >= MAX_ATTR_ENTRIES) return 0;
     }
     if (grow_ensure(ga, 1) == FAIL) return 0;
     char* base = (char*)ga->data + (size_t)ga->len * ga->item_size;
