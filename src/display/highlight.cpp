@@ -358,7 +358,9 @@ void hlg_free_fonts() {
         if (g->font) w16_free_font(g->font);
         g->font = 0;
     }
-    for (GuiFont* f : {&gui.text_font, &gui.bold_text_font, &gui.italic_text_font, &gui.bold_italic_text_font}) {
+    // The text font itself is the backend's: it deletes it when the window
+    // goes (w16_exit); the other three are never loaded.
+    for (GuiFont* f : {&gui.bold_text_font, &gui.italic_text_font, &gui.bold_italic_text_font}) {
         if (*f) w16_free_font(*f);
         *f = 0;
     }
