@@ -140,6 +140,7 @@ void opt_init_after_gui() {
     // default 'background' dark.
     if (!opt_was_set("background") && w16_lightness(gui.bg_color) < 127) {
         opt_set_string_direct(-1, "background", "dark", TRUE);
+        hlg_init_defaults(FALSE);
         hlg_gui_started();
     }
 }
