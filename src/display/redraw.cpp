@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
@@ -80,8 +81,7 @@ void scr_update(int kind) {
     need_hit_return = FALSE;
 
     mp_compute_command_row();
-    // (The attribute table is built again here when the highlight settings
-    // changed.)
+    if (hlg_occasions_due) hlg_occasions_changed();
 
     if (kind == REDRAW_CLEAR) {
         scr_message_delay(FALSE);

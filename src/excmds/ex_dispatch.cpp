@@ -19,6 +19,8 @@
 #include "startup/env.h"
 #include "storage/swap.h"
 #include "input/typeahead.h"
+#include "display/highlight.h"
+#include "input/mappings.h"
 #include "options/option.h"
 #include "startup/version.h"
 #include "storage/undo.h"
@@ -131,6 +133,115 @@ static const ExCommand ex_commands[] = {
     {"write", 1, ex_write},   {"wq", 2, ex_wq},             {"xit", 1, ex_xit},
 };
 
+
+// ---------------------------------------------------------------------------
+// Mappings, abbreviations and highlight groups. These commands take "|" as
+// the start of the next command and keep CTRL-V in their argument.
+
+#define EXF_BANG 0x001       // "!" may follow the name
+#define EXF_CTRLV 0x002      // CTRL-V stays in the argument with the next character
+#define EXF_NOCOMMENT 0x004  // a double quote is text, trailing blanks stay
+#define EXF_DEFINE 0x008     // a defining map command (shown when secure)
+
+enum ExMapKind { EX_MAP, EX_MAPCLEAR, EX_HIGHLIGHT };
+
+struct ExMapCommand {
+    const char* name;
+    int16_t min_len;   // shortest abbreviation
+    int16_t kind;      // ExMapKind
+    int16_t flags;     // EXF_ bits
+};
+
+#define MAP_FLAGS (EXF_CTRLV | EXF_NOCOMMENT)
+static const ExMapCommand ex_map_commands[] = {
+    {"abbreviate", 2, EX_MAP, MAP_FLAGS},          {"abclear", 3, EX_MAPCLEAR, 0},
+    {"cabbrev", 2, EX_MAP, MAP_FLAGS},             {"cabclear", 4, EX_MAPCLEAR, 0},
+    {"cmap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},   {"cmapclear", 5, EX_MAPCLEAR, 0},
+    {"cnoremap", 3, EX_MAP, MAP_FLAGS | EXF_DEFINE}, {"cnoreabbrev", 6, EX_MAP, MAP_FLAGS},
+    {"cunmap", 2, EX_MAP, MAP_FLAGS},              {"cunabbrev", 4, EX_MAP, MAP_FLAGS},
+    {"highlight", 2, EX_HIGHLIGHT, EXF_BANG},      {"iabbrev", 2, EX_MAP, MAP_FLAGS},
+    {"iabclear", 4, EX_MAPCLEAR, 0},               {"imap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"imapclear", 5, EX_MAPCLEAR, 0},              {"inoremap", 3, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"inoreabbrev", 6, EX_MAP, MAP_FLAGS},         {"iunmap", 2, EX_MAP, MAP_FLAGS},
+    {"iunabbrev", 4, EX_MAP, MAP_FLAGS},           {"map", 3, EX_MAP, EXF_BANG | MAP_FLAGS | EXF_DEFINE},
+    {"mapclear", 4, EX_MAPCLEAR, EXF_BANG},        {"nmap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"nmapclear", 5, EX_MAPCLEAR, 0},              {"nnoremap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"noremap", 2, EX_MAP, EXF_BANG | MAP_FLAGS | EXF_DEFINE}, {"noreabbrev", 5, EX_MAP, MAP_FLAGS},
+    {"nunmap", 3, EX_MAP, MAP_FLAGS},              {"omap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"omapclear", 5, EX_MAPCLEAR, 0},              {"onoremap", 3, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"ounmap", 2, EX_MAP, MAP_FLAGS},              {"unabbreviate", 3, EX_MAP, MAP_FLAGS},
+    {"unmap", 3, EX_MAP, EXF_BANG | MAP_FLAGS},    {"vmap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"vmapclear", 5, EX_MAPCLEAR, 0},              {"vnoremap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
+    {"vunmap", 2, EX_MAP, MAP_FLAGS},
+};
+
+static const ExMapCommand* find_map_command(const char* name, int len) {
+    for (const ExMapCommand& c : ex_map_commands)
+        if (len >= c.min_len && (int)strlen(c.name) >= len && strncmp(c.name, name, (size_t)len) == 0) return &c;
+    return nullptr;
+}
+
+// Ends the argument at an unescaped "|", newline or (with comments) double
+// quote; the next command, or null.
+static char* split_at_bar(char* arg, int flags) {
+    int backslash_protects = !((flags & EXF_CTRLV) && p_cpoptions && strchr(p_cpoptions, 'b'));
+    char* next = nullptr;
+    for (char* p = arg; *p; ++p) {
+        if (*p == 026) {
+            if (flags & EXF_CTRLV) {
+                if (p[1] == 0) break;
+                ++p;
+            } else {
+                memmove(p, p + 1, strlen(p));
+                if (*p == 0) break;
+            }
+            continue;
+        }
+        if (*p == '|' || *p == '\n' || (*p == '"' && !(flags & EXF_NOCOMMENT))) {
+            if (p > arg && p[-1] == '\\' && backslash_protects) {
+                memmove(p - 1, p, strlen(p) + 1);
+                --p;
+                continue;
+            }
+            if (*p != '"') next = p + 1;
+            *p = 0;
+            break;
+        }
+    }
+    if (!(flags & EXF_NOCOMMENT)) {
+        char* end = arg + strlen(arg);
+        while (end > arg + 1 && (end[-1] == ' ' || end[-1] == '\t') && end[-2] != '\\' && end[-2] != 026) *--end = 0;
+    }
+    return next;
+}
+
+// Runs one of these commands; the next command after "|", or null.
+static char* execute_map_command(const ExMapCommand* cmd, char* line, char* after_name) {
+    char* p = after_name;
+    int bang = FALSE;
+    if (*p == '!' && (cmd->flags & EXF_BANG)) {
+        bang = TRUE;
+        ++p;
+    }
+    char* arg = skip_white(p);
+    char* next = split_at_bar(arg, cmd->flags);
+    if ((cmd->flags & EXF_DEFINE) && secure_state) {
+        // A startup file shows every mapping it makes.
+        secure_state = 2;
+        mp_put_trans(skip_white(line));
+        mp_putc('\n');
+    }
+    if (quit_retry_count > 0) --quit_retry_count;
+    switch (cmd->kind) {
+    case EX_MAP: map_command(cmd->name, bang, arg); break;
+    case EX_MAPCLEAR: map_clear_command(cmd->name, bang); break;
+    case EX_HIGHLIGHT: hlg_command(arg, bang, FALSE); break;
+    }
+    return next;
+}
+
+// ---------------------------------------------------------------------------
+
 static const ExCommand* find_command(const char* name, int len) {
     for (const ExCommand& c : ex_commands)
         if (len >= c.min_len && (int)strlen(c.name) >= len && strncmp(c.name, name, (size_t)len) == 0) return &c;
@@ -150,6 +261,10 @@ static void execute_one(char* line) {
     else
         while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
     int len = (int)(p - name);
+    if (const ExMapCommand* mc = len ? find_map_command(name, len) : nullptr) {
+        if (char* next = execute_map_command(mc, name, p)) execute_one(next);
+        return;
+    }
     const ExCommand* cmd = len ? find_command(name, len) : nullptr;
     if (!cmd) {
         char text[100];

@@ -7,6 +7,7 @@
 
 #include "buffers/layout.h"
 #include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
@@ -556,8 +557,7 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
             env_kezruntime_set_by_editor = FALSE;
         }
     } else if (varp == &p_highlight) {
-        // PENDING highlight groups: if hlg_occasions_changed() fails,
-        // errmsg = "Invalid argument".
+        if (hlg_occasions_changed() == FAIL) errmsg = e_invarg;
     } else if (b && varp == &b->p_nrformats) {
         if (!list_of(value, nrformats_values)) errmsg = e_invarg;
     } else if (varp == &p_background) {
@@ -650,8 +650,7 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         if (new_value_owned && new_value_owned != opt_empty_string) mem_free(new_value_owned);
         *varp = old_value;
         if (is_class_option(varp)) classes_build();
-        // PENDING highlight groups: for 'highlight', hlg_occasions_changed()
-        // again for the restored value.
+        if (varp == &p_highlight) hlg_occasions_changed();
         return errmsg;
     }
 
@@ -659,8 +658,7 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
     opt_mark_owned(index);
 
     if (varp == &p_background) {
-        // PENDING highlight groups: hlg_init_defaults(FALSE) - the default
-        // groups for the new background.
+        hlg_init_defaults(FALSE);
     } else if (varp == &p_guioptions) {
         gx_choose_components();
     }

@@ -117,8 +117,6 @@ void opt_init_startup() {
         if (value_is_default) opt_store_string(i, loc, copy);
     }
 
-    // PENDING highlight groups: hlg_init_defaults(TRUE) - the default
-    // highlight groups.
     if (cur_buffer)
         cur_buffer->start_fileformat =
             (int16_t)(uint8_t)(cur_buffer->p_fileformat ? cur_buffer->p_fileformat[0] : 0);
@@ -133,7 +131,7 @@ void opt_init_after_screen() {
     info_column = screen_columns;
     if (!opt_was_set("background") && p_term && !strcmp(p_term, "linux")) {
         opt_set_string_direct(-1, "background", "dark", TRUE);
-        // PENDING highlight groups: hlg_init_defaults(FALSE).
+        hlg_init_defaults(FALSE);
     }
 }
 
@@ -142,6 +140,7 @@ void opt_init_after_gui() {
     // default 'background' dark.
     if (!opt_was_set("background") && w16_lightness(gui.bg_color) < 127) {
         opt_set_string_direct(-1, "background", "dark", TRUE);
+        hlg_init_defaults(FALSE);
         hlg_gui_started();
     }
 }

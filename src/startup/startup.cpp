@@ -10,6 +10,7 @@
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
 #include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
@@ -18,8 +19,9 @@
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
-#include "input/typeahead.h"
 #include "gui/selection.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
 #include "options/option.h"
@@ -122,6 +124,9 @@ void main_startup(int argc, char** argv) {
     opt_init_after_screen();
     cur_window->height = (int16_t)(p_lines - 1);
     command_row = (int16_t)(p_lines - 1);
+    map_init_defaults();
+    hlg_init_defaults(TRUE);
+    hlg_occasions_changed();
     gx_parse_cursor_shapes();
 
     main_read_startup_files(&sa);

@@ -15,6 +15,7 @@
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
 #include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
@@ -954,6 +955,53 @@ TEST_F(Clipboard, RegisterStarGoesToTheClipboardAndComesBack) {
     EXPECT_EQ(reg_clip_text(&back, &back_len), MOTION_CHAR);
     EXPECT_EQ(std::string(back, (size_t)back_len), "xy");
     mem_free(back);
+}
+
+// ---- Highlight groups ----
+
+// The text area draws each occasion in its group's colours: an error
+// message in ErrorMsg (White on Red), the Visual area in Visual (reverse,
+// Grey as the text colour and the normal text colour as the background).
+TEST_F(Gui, ErrorMessagesAndTheVisualAreaShowTheirGroupsColours) {
+    hlg_reset();
+    hlg_init_defaults(TRUE);
+    hlg_gui_started();
+    set_text({"abcdef"});
+    cur_window->cursor = {1, 3};
+    vis_active = TRUE;
+    vis_kind = 'v';
+    vis_anchor = {1, 1};
+    scr_update(REDRAW_ALL_LINES);
+    append_messages = 0;   // the message starts on the command line
+    mp_row = command_row;
+    mp_col = 0;
+    mp_error("Boom");
+    tc_flush();
+
+    const GuiColor red = w16_get_color("Red"), white = w16_get_color("White"), grey = w16_get_color("Grey");
+    HeadlessCell e = cell(23, 0);
+    EXPECT_EQ(e.ch, 'B');
+    EXPECT_EQ(e.fg, (uint32_t)white);
+    EXPECT_EQ(e.bg, (uint32_t)red);
+    // Reverse swaps the group's colours: the text in the normal text
+    // colour on Grey.
+    HeadlessCell v = cell(0, 2);
+    EXPECT_EQ(v.ch, 'c');
+    EXPECT_EQ(v.fg, (uint32_t)gui.fg_color);
+    EXPECT_EQ(v.bg, (uint32_t)grey);
+    HeadlessCell outside = cell(0, 5);
+    EXPECT_EQ(outside.fg, (uint32_t)gui.fg_color);
+    EXPECT_EQ(outside.bg, (uint32_t)gui.bg_color);
+
+    // A group changed by ":highlight" draws in its new colours.
+    hlg_command("ErrorMsg guibg=Blue", FALSE, FALSE);
+    hlg_occasions_changed();
+    mp_row = command_row;
+    mp_col = 0;
+    mp_puts_attr("Again", hlg_attr('e'));
+    tc_flush();
+    EXPECT_EQ(cell(23, 0).bg, (uint32_t)w16_get_color("Blue"));
+    hlg_reset();
 }
 
 // ---- Closing ----

@@ -75,6 +75,10 @@ protected:
         seen.clear();
         mp_key_source = typed_key;
         mp_raw_key_source = raw_key;
+        // The default highlight groups give the occasions their attributes.
+        hlg_reset();
+        hlg_init_defaults(TRUE);
+        hlg_occasions_changed();
     }
     void TearDown() override {
         reset_state();

@@ -69,6 +69,10 @@ protected:
         release_codes();
         tc_load_builtin("gui");
         gui_in_use = TRUE;
+        // The default groups give the occasions their attributes.
+        hlg_reset();
+        hlg_init_defaults(TRUE);
+        hlg_occasions_changed();
         full_screen_active = TRUE;
         last_key_typed = TRUE;
         error_on_display = FALSE;
