@@ -18,6 +18,7 @@
 #include "modes/registers_private.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "platform/win16/kernel.h"
 #include "util/memory.h"
 
 namespace {
@@ -210,6 +211,44 @@ TEST_F(OpsTest, DeleteFromTheIndentToBeforeTrailingBlanksIsLinewise) {
     ASSERT_EQ(opr_delete(&oa), OK);
     EXPECT_EQ(lines(), (Lines{"x", "y"}));
     EXPECT_EQ(reg('1').type, MOTION_LINE);
+}
+
+// The allocator's next check finds too little free memory, once.
+uint32_t no_free_space() { return 100; }
+int nothing_released() { return FALSE; }
+int answer;
+int answer_key() { return answer; }
+
+TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
+    set_lines({"keep this", "line"});
+    int (*saved_release)(void) = mem_release_hook;
+    int (*saved_keys)() = mp_key_source;
+    mem_release_hook = nothing_released;
+    mp_key_source = answer_key;
+    kernel_set_free_space_hook(no_free_space);
+    struct Row {
+        int key;
+        Lines want;
+        const char* messages;
+    } rows[] = {
+        {'n', {"keep this", "line"}, "Out of memory!\ncannot yank; delete anyway (y/n)?\nCommand aborted\n"},
+        {'y', {"this", "line"}, "Out of memory!\ncannot yank; delete anyway (y/n)?\n"},
+    };
+    for (const Row& r : rows) {
+        answer = r.key;
+        alloc_running_total = 8191;   // the next allocation checks and fails
+        out_of_memory_shown = FALSE;
+        OperatorArgs oa = chars(OPR_DELETE, Pos{1, 0}, Pos{1, 5}, FALSE);
+        std::string msgs = messages_of([&] { opr_delete(&oa); });
+        EXPECT_EQ(lines(), r.want) << (char)r.key;
+        EXPECT_EQ(reg('-').lines, Lines{}) << (char)r.key;
+        EXPECT_EQ(msgs, r.messages) << (char)r.key;
+    }
+    kernel_set_free_space_hook(nullptr);
+    mem_release_hook = saved_release;
+    mp_key_source = saved_keys;
+    alloc_running_total = 0;
+    out_of_memory_shown = FALSE;
 }
 
 TEST_F(OpsTest, BlockDeleteSplitsACutTabIntoSpaces) {
