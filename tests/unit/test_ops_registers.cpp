@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,70 @@ TEST_F(OpsTest, RecordedTextIsStoredAndAppended) {
     strcpy(t, "j");
     ASSERT_EQ(reg_store_text('Q', t), OK);
     EXPECT_EQ(reg('q'), (RegisterText{{"ddj"}, MOTION_CHAR}));
+}
+
+// Random deletes and yanks, named and not, against a model of the
+// registers: "0 gets plain yanks, "1-"9 shift on line deletes and named
+// deletes, "- gets small deletes, an upper-case name appends.
+TEST_F(OpsTest, RandomDeletesAndYanksMatchAModelOfTheRegisters) {
+    std::map<int, RegisterText> model;
+    int unnamed = '0';
+    std::mt19937 rng(1234);
+    auto store = [&](int name, const RegisterText& t, bool append) {
+        RegisterText& r = model[name];
+        if (!append || r.lines.empty()) {
+            r = t;
+            return;
+        }
+        if (t.type == MOTION_LINE) r.type = MOTION_LINE;
+        if (r.type == MOTION_CHAR) {
+            r.lines.back() += t.lines[0];
+            r.lines.insert(r.lines.end(), t.lines.begin() + 1, t.lines.end());
+        } else {
+            r.lines.insert(r.lines.end(), t.lines.begin(), t.lines.end());
+        }
+    };
+    auto shift = [&] {
+        for (int i = '9'; i > '1'; --i) model[i] = model[i - 1];
+        model['1'] = RegisterText{{}, MOTION_CHAR};
+    };
+    for (int step = 0; step < 300; ++step) {
+        set_lines({"alpha beta", "gamma delta", "epsilon"});
+        int kind = (int)(rng() % 4);   // small delete, line delete, yank line, small yank
+        int name = 0;
+        if (rng() % 3 == 0) name = (rng() % 2 ? 'a' : 'A') + (int)(rng() % 3);
+        LineNr l = 1 + (LineNr)(rng() % 3);
+        std::string line = lines()[(size_t)l - 1];
+        OperatorArgs oa = kind % 2 == 0 ? chars(kind == 0 ? OPR_DELETE : OPR_YANK, Pos{l, 0}, Pos{l, 2}, TRUE, name)
+                                        : lines_op(kind == 1 ? OPR_DELETE : OPR_YANK, l, l, name);
+        RegisterText text = kind % 2 == 0 ? RegisterText{{line.substr(0, 3)}, MOTION_CHAR}
+                                          : RegisterText{{line}, MOTION_LINE};
+        int lower = name ? name | 0x20 : 0;
+        if (kind == 0 || kind == 1) {
+            ASSERT_EQ(opr_delete(&oa), OK);
+            if (name) store(lower, text, name != lower);
+            if (name || kind == 1) {
+                shift();
+                store('1', text, false);
+                unnamed = '1';
+            } else {
+                store('-', text, false);
+                unnamed = '-';
+            }
+        } else {
+            ASSERT_EQ(opr_yank(&oa, FALSE, FALSE), OK);
+            int target = name ? lower : '0';
+            store(target, text, name && name != lower);
+            unnamed = target;
+        }
+        for (const char* n = "0123456789abc-"; *n; ++n) {
+            RegisterText want = model.count(*n) ? model[*n] : RegisterText{{}, MOTION_CHAR};
+            RegisterText got = reg(*n);
+            if (got.lines.empty()) got.type = want.type;   // an empty register has no kind
+            ASSERT_EQ(got, want) << "register " << *n << " after step " << step;
+        }
+        ASSERT_EQ(reg(0), model[unnamed]) << "unnamed after step " << step;
+    }
 }
 
 // ---------------------------------------------------------------------------
