@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
+#include "buffers/records.h"
 #include "display/message.h"
 #include "excmds/cmdline.h"
 #include "excmds/quit.h"
 #include "excmds/source.h"
 #include "fileio/fileio.h"
+#include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/registers.h"
 #include "options/option.h"
@@ -65,6 +67,12 @@ static void execute_one(char* line) {
     else
         while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
     int len = (int)(p - name);
+    if (len == 0 && ea.address_count > 0 && (*p == 0 || *p == '|')) {
+        // A range alone goes to its last line.
+        cur_window->cursor = Pos{ea.last_line > 0 ? ea.last_line : 1, 0};
+        ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+        return;
+    }
     const ExCommand* cmd = len ? find_command(name, len) : nullptr;
     if (!cmd) {
         char text[100];
