@@ -36,6 +36,11 @@ static void ex_write(ExCmdArgs* ea) { fio_write_command(ea); }
 static void ex_wq(ExCmdArgs* ea) {
     if (fio_write_command(ea) == OK) ex_quit(ea);
 }
+// ":xit" and ":exit": written only when changed (or to a named file).
+static void ex_xit(ExCmdArgs* ea) {
+    if ((cur_buffer->changed || *ea->arg) && fio_write_command(ea) == FAIL) return;
+    ex_quit(ea);
+}
 
 void ex_bang(ExCmdArgs* ea);
 
@@ -45,7 +50,7 @@ static const ExCommand ex_commands[] = {
     {"mark", 2, ex_mark},     {"marks", 5, ex_marks},       {"qall", 2, ex_qall},
     {"quit", 1, ex_quit},     {"registers", 3, ex_registers}, {"set", 2, ex_set},
     {"source", 2, ex_source}, {"version", 2, ex_version},   {"write", 1, ex_write},
-    {"wq", 2, ex_wq},
+    {"wq", 2, ex_wq},         {"xit", 1, ex_xit},           {"exit", 3, ex_xit},
 };
 
 static const ExCommand* find_command(const char* name, int len) {
