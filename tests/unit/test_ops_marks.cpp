@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "messages_of.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
+#include "modes/operators.h"
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "util/memory.h"
@@ -78,6 +81,69 @@ TEST_F(MarksTest, MarksFollowDeletedAndInsertedLines) {
     cursor(1, 0);
     ln_open_line(FORWARD, FALSE, FALSE, 0);
     EXPECT_EQ(mark_line('b'), 4);
+}
+
+// Random line deletes, linewise puts and joins; every mark must stay on the
+// line it was set on (or the line that line was joined into), or be
+// cleared when its line was deleted.
+TEST_F(MarksTest, RandomLineChangesKeepMarksOnTheirLines) {
+    std::mt19937 rng(99);
+    int next_id = 0;
+    // Each line is "L<id>"; ids[i] lists the ids that line i+1 now holds.
+    std::vector<std::vector<int>> ids;
+    Lines start;
+    for (int i = 0; i < 12; ++i) {
+        ids.push_back({next_id});
+        start.push_back("L" + std::to_string(next_id++));
+    }
+    set_lines(start);
+    std::map<int, int> mark_id;   // mark name -> id of its line (-1: cleared)
+    for (int step = 0; step < 400; ++step) {
+        LineNr count = buf->store.line_count;
+        int op = (int)(rng() % 4);
+        if (op == 0) {
+            // Set a mark on a random line.
+            int name = 'a' + (int)(rng() % 26);
+            LineNr l = 1 + (LineNr)(rng() % (uint32_t)count);
+            cursor(l, 0);
+            ASSERT_EQ(mark_set(name), OK);
+            mark_id[name] = ids[(size_t)l - 1][0];
+        } else if (op == 1 && count > 3) {
+            LineNr l = 1 + (LineNr)(rng() % (uint32_t)count);
+            LineNr n = 1 + (LineNr)(rng() % 2);
+            if (l + n - 1 > count) n = count - l + 1;
+            cursor(l, 0);
+            ln_del_lines(n, FALSE, TRUE);
+            for (auto& m : mark_id)
+                for (LineNr k = l; k < l + n; ++k)
+                    for (int id : ids[(size_t)k - 1])
+                        if (m.second == id) m.second = -1;
+            ids.erase(ids.begin() + (l - 1), ids.begin() + (l - 1 + n));
+        } else if (op == 2) {
+            LineNr l = 1 + (LineNr)(rng() % (uint32_t)count);
+            int dir = rng() % 2 ? FORWARD : BACKWARD;
+            char* t = text_save(("L" + std::to_string(next_id)).c_str());
+            reg_store_text('z', t);
+            cursor(l, 0);
+            reg_put('z', dir, -1, 0);   // -1: linewise, once
+            LineNr at = dir == FORWARD ? l : l - 1;
+            ids.insert(ids.begin() + at, std::vector<int>{next_id++});
+        } else if (op == 3 && count > 1) {
+            LineNr l = 1 + (LineNr)(rng() % (uint32_t)(count - 1));
+            cursor(l, 0);
+            ASSERT_EQ(opr_join_one(TRUE, FALSE), OK);
+            ids[(size_t)l - 1].insert(ids[(size_t)l - 1].end(), ids[(size_t)l].begin(), ids[(size_t)l].end());
+            ids.erase(ids.begin() + l);
+        }
+        ASSERT_EQ((size_t)buf->store.line_count, ids.size()) << "step " << step;
+        for (auto& m : mark_id) {
+            LineNr want = 0;
+            for (size_t i = 0; i < ids.size() && m.second >= 0; ++i)
+                for (int id : ids[i])
+                    if (id == m.second) want = (LineNr)i + 1;
+            ASSERT_EQ(mark_get(m.first, FALSE)->lnum, want) << "mark " << (char)m.first << " step " << step;
+        }
+    }
 }
 
 TEST_F(MarksTest, MarkErrors) {

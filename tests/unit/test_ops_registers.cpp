@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "modes/registers_private.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "platform/win16/kernel.h"
 #include "util/memory.h"
 
 namespace {
@@ -191,6 +194,70 @@ TEST_F(OpsTest, RecordedTextIsStoredAndAppended) {
     EXPECT_EQ(reg('q'), (RegisterText{{"ddj"}, MOTION_CHAR}));
 }
 
+// Random deletes and yanks, named and not, against a model of the
+// registers: "0 gets plain yanks, "1-"9 shift on line deletes and named
+// deletes, "- gets small deletes, an upper-case name appends.
+TEST_F(OpsTest, RandomDeletesAndYanksMatchAModelOfTheRegisters) {
+    std::map<int, RegisterText> model;
+    int unnamed = '0';
+    std::mt19937 rng(1234);
+    auto store = [&](int name, const RegisterText& t, bool append) {
+        RegisterText& r = model[name];
+        if (!append || r.lines.empty()) {
+            r = t;
+            return;
+        }
+        if (t.type == MOTION_LINE) r.type = MOTION_LINE;
+        if (r.type == MOTION_CHAR) {
+            r.lines.back() += t.lines[0];
+            r.lines.insert(r.lines.end(), t.lines.begin() + 1, t.lines.end());
+        } else {
+            r.lines.insert(r.lines.end(), t.lines.begin(), t.lines.end());
+        }
+    };
+    auto shift = [&] {
+        for (int i = '9'; i > '1'; --i) model[i] = model[i - 1];
+        model['1'] = RegisterText{{}, MOTION_CHAR};
+    };
+    for (int step = 0; step < 300; ++step) {
+        set_lines({"alpha beta", "gamma delta", "epsilon"});
+        int kind = (int)(rng() % 4);   // small delete, line delete, yank line, small yank
+        int name = 0;
+        if (rng() % 3 == 0) name = (rng() % 2 ? 'a' : 'A') + (int)(rng() % 3);
+        LineNr l = 1 + (LineNr)(rng() % 3);
+        std::string line = lines()[(size_t)l - 1];
+        OperatorArgs oa = kind % 2 == 0 ? chars(kind == 0 ? OPR_DELETE : OPR_YANK, Pos{l, 0}, Pos{l, 2}, TRUE, name)
+                                        : lines_op(kind == 1 ? OPR_DELETE : OPR_YANK, l, l, name);
+        RegisterText text = kind % 2 == 0 ? RegisterText{{line.substr(0, 3)}, MOTION_CHAR}
+                                          : RegisterText{{line}, MOTION_LINE};
+        int lower = name ? name | 0x20 : 0;
+        if (kind == 0 || kind == 1) {
+            ASSERT_EQ(opr_delete(&oa), OK);
+            if (name) store(lower, text, name != lower);
+            if (name || kind == 1) {
+                shift();
+                store('1', text, false);
+                unnamed = '1';
+            } else {
+                store('-', text, false);
+                unnamed = '-';
+            }
+        } else {
+            ASSERT_EQ(opr_yank(&oa, FALSE, FALSE), OK);
+            int target = name ? lower : '0';
+            store(target, text, name && name != lower);
+            unnamed = target;
+        }
+        for (const char* n = "0123456789abc-"; *n; ++n) {
+            RegisterText want = model.count(*n) ? model[*n] : RegisterText{{}, MOTION_CHAR};
+            RegisterText got = reg(*n);
+            if (got.lines.empty()) got.type = want.type;   // an empty register has no kind
+            ASSERT_EQ(got, want) << "register " << *n << " after step " << step;
+        }
+        ASSERT_EQ(reg(0), model[unnamed]) << "unnamed after step " << step;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Delete edge cases
 
@@ -210,6 +277,44 @@ TEST_F(OpsTest, DeleteFromTheIndentToBeforeTrailingBlanksIsLinewise) {
     ASSERT_EQ(opr_delete(&oa), OK);
     EXPECT_EQ(lines(), (Lines{"x", "y"}));
     EXPECT_EQ(reg('1').type, MOTION_LINE);
+}
+
+// The allocator's next check finds too little free memory, once.
+uint32_t no_free_space() { return 100; }
+int nothing_released() { return FALSE; }
+int answer;
+int answer_key() { return answer; }
+
+TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
+    set_lines({"keep this", "line"});
+    int (*saved_release)(void) = mem_release_hook;
+    int (*saved_keys)() = mp_key_source;
+    mem_release_hook = nothing_released;
+    mp_key_source = answer_key;
+    kernel_set_free_space_hook(no_free_space);
+    struct Row {
+        int key;
+        Lines want;
+        const char* messages;
+    } rows[] = {
+        {'n', {"keep this", "line"}, "Out of memory!\ncannot yank; delete anyway (y/n)?\nCommand aborted\n"},
+        {'y', {"this", "line"}, "Out of memory!\ncannot yank; delete anyway (y/n)?\n"},
+    };
+    for (const Row& r : rows) {
+        answer = r.key;
+        alloc_running_total = 8191;   // the next allocation checks and fails
+        out_of_memory_shown = FALSE;
+        OperatorArgs oa = chars(OPR_DELETE, Pos{1, 0}, Pos{1, 5}, FALSE);
+        std::string msgs = messages_of([&] { opr_delete(&oa); });
+        EXPECT_EQ(lines(), r.want) << (char)r.key;
+        EXPECT_EQ(reg('-').lines, Lines{}) << (char)r.key;
+        EXPECT_EQ(msgs, r.messages) << (char)r.key;
+    }
+    kernel_set_free_space_hook(nullptr);
+    mem_release_hook = saved_release;
+    mp_key_source = saved_keys;
+    alloc_running_total = 0;
+    out_of_memory_shown = FALSE;
 }
 
 TEST_F(OpsTest, BlockDeleteSplitsACutTabIntoSpaces) {
