@@ -23,7 +23,19 @@ char* ex_getline_cmdline(int prompt, void* data, int indent) {
     return line;
 }
 
-char* ex_getline_exmode(int prompt, void* data, int indent) { return cl_getline(prompt); }
+// Ex-mode input: the prompt and the typed line stay on the screen, and the
+// output of the command starts on the next row.
+char* ex_getline_exmode(int prompt, void* data, int indent) {
+    if (mp_col > 0) mp_putc('\n');
+    mp_putc(prompt);
+    char* line = cl_getline(prompt);
+    if (line) {
+        mp_puts(line);
+        mp_putc('\n');
+        line_has_output = FALSE;
+    }
+    return line;
+}
 
 // Ex mode shows the new cursor line after a command that moved it without
 // printing anything itself.
@@ -53,6 +65,7 @@ void ex_mode_loop() {
         need_hit_return = FALSE;
         ex_empty_line = FALSE;
         ex_printed_self = FALSE;
+        if (mp_col > 0) mp_putc('\n');
         int16_t row = mp_row;
         LineNr line_before = cur_window->cursor.lnum;
         ex_execute_lines(nullptr, ex_getline_exmode, nullptr, EXEC_NOWAIT);
