@@ -489,11 +489,12 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             pending = block;
         }
         if (first && !(exec_flags & EXEC_NOWAIT) && cmdline_depth == 0) {
-            // Starting the message area here (message_started, mp_begin,
-            // append_messages) waits for the command-line editor that
-            // shows the typed line: without it the start would wipe the
-            // message kept for the redraw.
+            // Starting the message area here (message_started, mp_begin)
+            // waits for the command-line editor that shows the typed line:
+            // without it the start would wipe the message kept for the
+            // redraw. The commands' messages follow one another.
             saved_line_output = line_has_output;
+            ++append_messages;
             ++hit_return_deferred;
             ++redraw_blocked;
             message_setup = TRUE;
@@ -529,6 +530,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     if (message_setup) {
         --redraw_blocked;
         --hit_return_deferred;
+        if (append_messages > 0) --append_messages;
         if (result == FAIL) {
             need_hit_return = FALSE;
             message_started = FALSE;
