@@ -228,8 +228,8 @@ void ex_nop(ExCmdArgs* ea) {}
 
 void ex_digraphs(ExCmdArgs* ea) { mp_error("No digraphs in this version"); }
 
+// ":visual" and ":view" end Ex mode; with a file name they also edit it.
 void ex_visual(ExCmdArgs* ea) {
-    if (!ex_mode_on) return;
     ex_mode_on = FALSE;
     if (*ea->argument) ex_pending(ea);
 }
