@@ -348,6 +348,15 @@ static void execute_parsed(CommandState* st) {
         ea->bang = TRUE;
         ++p;
     }
+    // ":global!" is ":vglobal".
+    static const int cmd_global = index_of("global");
+    static const int cmd_vglobal = index_of("vglobal");
+    if (index == cmd_global && ea->bang) {
+        index = cmd_vglobal;
+        ea->command_index = (int16_t)index;
+        entry = &ex_cmd_table[index];
+        ea->bang = FALSE;
+    }
     ea->flags = entry->flags;
     if (ea->address_count > 0 && !(ea->flags & EXF_RANGE)) {
         st->error = "No range allowed";
