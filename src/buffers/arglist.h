@@ -18,3 +18,8 @@ int buffer_check_changed(Buffer* buf, int try_autowrite, int count_windows, int 
 // Files dropped on the window: the argument list becomes `names` (count of
 // them) and the first is edited.
 void arglist_from_drop(int count, char** names);
+
+// Writes the whole buffer to its own file (with force as "!"); OK or FAIL.
+int buffer_write_all(Buffer* buf, int force);
+// With 'autowrite' set: writes every changed buffer that has a file name.
+void autowrite_all();

@@ -11,6 +11,12 @@ int layout_open_several(int count);
 int layout_one_real_window();
 void layout_equalize(Window* next_current, int clear_screen);
 void layout_enter(Window* win, int sync_undo);
+// Closes one window ("Cannot close last window" for the only one), freeing
+// its buffer when free_buffer is set.
+void layout_close(int free_buffer, Window* win);
+// Closes all windows but the current one; "Already only one window" when
+// message is set and there is nothing to close.
+void layout_only(int message, int force);
 // The smallest number of screen rows the layout needs (at most the largest
 // screen).
 int layout_min_rows();

@@ -1,317 +1,558 @@
-// Executing Ex command lines. The command table holds the commands that
-// exist so far; any other name is "Not an editor command".
+// Executing Ex command lines: splitting them into commands, parsing each
+// command (range, name, "!", register, count, argument), checking it against
+// its flags and calling its handler.
 #include "excmds/ex_dispatch.h"
+#include "util/chars.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/arglist.h"
-#include "display/message.h"
-#include "excmds/cmdline.h"
-#include "excmds/quit.h"
-#include "excmds/source.h"
-#include "buffers/buffer_list.h"
 #include "buffers/records.h"
+#include "display/message.h"
 #include "display/screen.h"
-#include "fileio/fileio.h"
+#include "input/typeahead.h"
+#include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/registers.h"
-#include "startup/env.h"
-#include "storage/swap.h"
-#include "input/typeahead.h"
-#include "display/highlight.h"
-#include "input/mappings.h"
-#include "options/option.h"
-#include "startup/version.h"
-#include "storage/undo.h"
-#include "util/chars.h"
+#include "options/option_vars.h"
+#include "startup/globals.h"
+#include "buffers/arglist.h"
 #include "util/memory.h"
 
-struct ExCommand {
-    const char* name;
-    int16_t min_len;   // shortest abbreviation
-    void (*handler)(ExCmdArgs* ea);
-};
+int16_t if_skip_level;
+int16_t cmdline_depth;
+int16_t ex_printed_self;
+int16_t ex_empty_line;
+char* colon_register_text;
+char* colon_register_pending;
 
-static void ex_set(ExCmdArgs* ea) { opt_set_command(ea->arg, FALSE); }
-static void ex_version(ExCmdArgs* ea) { version_command(ea->arg); }
-// ":source file" executes its command lines; ":source! file" reads it as
-// typed keys (a script, at most 15 deep).
-static void ex_source(ExCmdArgs* ea) {
-    if (*ea->arg == 0) {
-        mp_error("Argument required");
-        return;
-    }
-    if (ea->bang) {
-        script_open(ea->arg);
-        return;
-    }
-    if (source_file(ea->arg, FALSE, FALSE) == FAIL && source_depth < SOURCE_DEPTH_MAX)
-        mp_error_str("Can't open file %s", ea->arg);
+static char* skip_blanks(char* p) {
+    while (is_white(*p)) ++p;
+    return p;
+}
+static int is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+static int index_of(const char* name) {
+    for (int i = 0; i < EX_CMD_COUNT; ++i)
+        if (strcmp(ex_cmd_table[i].name, name) == 0) return i;
+    return EX_CMD_COUNT;
 }
 
-// --- Writing files and swap files ---------------------------------------------
-//
-// ":write", ":update", ":wq", ":xit"/":exit", ":preserve" and ":recover",
-// with the ranges of ":write" ("1,5w file").
+// --- Command name lookup ----------------------------------------------------
 
-// The argument of ":write": ">>" for appending; FAIL for ">" alone and for
-// the filter form, which is not there yet.
-static int write_args(ExCmdArgs* ea, int* append_mode) {
-    *append_mode = FALSE;
-    char* p = ea->arg;
-    if (*p == '>') {
-        if (p[1] != '>') {
-            mp_error("Use w or w>>");
+int ex_find_command(char* p, char** end) {
+    static const int cmd_k = index_of("k");
+    static const int cmd_substitute = index_of("substitute");
+    if (*p == 'k') {
+        *end = p + 1;
+        return cmd_k;
+    }
+    if (p[0] == 's' && (p[1] == 'c' || p[1] == 'g' || (p[1] == 'i' && p[2] != 'm') || p[1] == 'I' ||
+                        (p[1] == 'r' && p[2] != 'e'))) {
+        *end = p + 1;
+        return cmd_substitute;
+    }
+    char* e = p;
+    while (is_letter(*e)) ++e;
+    if (e == p && *p && strchr("@*!=><&~#", *p)) ++e;
+    *end = e;
+    size_t len = (size_t)(e - p);
+    if (len == 0) return EX_CMD_COUNT;
+    int start = *p >= 'a' && *p <= 'z' ? ex_cmd_first[*p - 'a'] : ex_cmd_first[26];
+    for (int i = start; i < EX_CMD_COUNT; ++i)
+        if (strlen(ex_cmd_table[i].name) >= len && strncmp(ex_cmd_table[i].name, p, len) == 0) return i;
+    return EX_CMD_COUNT;
+}
+
+// --- Bar and comment splitting ----------------------------------------------
+
+static int is_register_command(int index) {
+    const char* n = ex_cmd_table[index].name;
+    return (n[0] == '@' || n[0] == '*') && n[1] == 0;
+}
+
+static void ex_split_at_bar(ExCmdArgs* ea) {
+    char* p = ea->argument;
+    for (; *p; ++p) {
+        if (*p == 0x16) {  // CTRL-V
+            if (ea->flags & (EXF_CTRLV | EXF_XFILE)) {
+                ++p;
+            } else {
+                memmove(p, p + 1, strlen(p + 1) + 1);
+            }
+            if (!*p) break;
+            continue;
+        }
+        int ends = *p == '|' || *p == '\n' ||
+                   (*p == '"' && !(ea->flags & EXF_NOCOMMENT) &&
+                    !(p == ea->argument && is_register_command(ea->command_index)));
+        if (!ends) continue;
+        int protect = p > ea->argument && p[-1] == '\\' &&
+                      !(p_cpoptions && strchr(p_cpoptions, 'b') && (ea->flags & EXF_CTRLV));
+        if (protect) {
+            memmove(p - 1, p, strlen(p) + 1);
+            --p;
+            continue;
+        }
+        ea->next_command = ex_after_bar(p);
+        *p = 0;
+        break;
+    }
+    if (!(ea->flags & EXF_NOCOMMENT)) {
+        char* e = ea->argument + strlen(ea->argument);
+        while (e > ea->argument + 1 && is_white(e[-1]) && e[-2] != '\\' && e[-2] != 0x16) --e;
+        *e = 0;
+    }
+}
+
+// ":!" and the filters: the argument ends at a newline not after a
+// backslash.
+static void ex_split_at_newline(ExCmdArgs* ea) {
+    for (char* p = ea->argument; *p; ++p) {
+        if (*p == '\\' && p[1]) {
+            ++p;
+        } else if (*p == '\n') {
+            *p = 0;
+            ea->next_command = p + 1;
+            break;
+        }
+    }
+}
+
+// --- Executing one command --------------------------------------------------
+
+struct CommandState {
+    ExCmdArgs ea;
+    char* line;          // the block
+    char* cmd_start;     // the command's text, for messages
+    const char* error;   // the error text to show at the end
+    int verbose;
+};
+
+static char error_buffer[120];
+
+static LineNr last_line_nr() { return cur_buffer->store.line_count; }
+
+static void cursor_to_line(LineNr lnum) {
+    if (lnum < 1) lnum = 1;
+    if (lnum > last_line_nr()) lnum = last_line_nr();
+    cur_window->cursor.lnum = lnum;
+    if (p_startofline) ln_begin_line(BOL_NONBLANK);
+    else ln_clamp_cursor_col();
+}
+
+// The range part: addresses separated by "," and ";". FAIL after an error
+// (the error, if any, has been given or set).
+static int parse_range(CommandState* st, char** pp) {
+    ExCmdArgs* ea = &st->ea;
+    char* p = *pp;
+    for (;;) {
+        ea->first_line = ea->last_line;
+        ea->last_line = cur_window->cursor.lnum;
+        p = skip_blanks(p);
+        char* t = p;
+        LineNr lnum = ex_parse_address(ea->parse_only, &t);
+        if (!t) {
+            st->error = ex_address_error();
             return FAIL;
         }
-        *append_mode = TRUE;
-        ea->arg = skip_white(p + 2);
-    } else if (*p == '!' && !ea->bang) {
-        mp_error("Sorry, this command is not implemented");
+        p = t;
+        if (lnum == ADDRESS_NONE) {
+            if (*p == '%') {
+                ++p;
+                ea->first_line = 1;
+                ea->last_line = last_line_nr();
+                ++ea->address_count;
+            } else if (*p == '*' && !(p_cpoptions && strchr(p_cpoptions, '*'))) {
+                ++p;
+                if (!ea->parse_only) {
+                    Pos* m = mark_get('<', FALSE);
+                    if (mark_check(m) == FAIL) return FAIL;
+                    ea->first_line = m->lnum;
+                    m = mark_get('>', FALSE);
+                    if (mark_check(m) == FAIL) return FAIL;
+                    ea->last_line = m->lnum;
+                }
+                ++ea->address_count;
+            }
+        } else {
+            ea->last_line = lnum;
+        }
+        ++ea->address_count;
+        if (*p == ';') {
+            if (!ea->parse_only) cur_window->cursor.lnum = ea->last_line;
+            ++p;
+        } else if (*p == ',') {
+            ++p;
+        } else {
+            // One address: the range is that line; an absent one counts not.
+            if (ea->address_count == 1) {
+                ea->first_line = ea->last_line;
+                if (lnum == ADDRESS_NONE) ea->address_count = 0;
+            } else if (ea->address_count > 2) {
+                ea->address_count = 2;
+            }
+            break;
+        }
+    }
+    *pp = p;
+    return OK;
+}
+
+static void fix_cursor_line() {
+    if (cur_window->cursor.lnum < 1) cur_window->cursor.lnum = 1;
+    if (cur_window->cursor.lnum > last_line_nr()) cur_window->cursor.lnum = last_line_nr();
+}
+
+// A line without a command name: go to the line, or print the range for
+// the "|" form.
+static void range_only(CommandState* st, char* p) {
+    ExCmdArgs* ea = &st->ea;
+    if (ea->parse_only) return;
+    if (*p == '|') {
+        static const int cmd_print = index_of("print");
+        ea->flags = EXF_RANGE | EXF_BAR | EXF_COUNT;
+        ea->command_index = (int16_t)cmd_print;
+        ea->argument = p + 1;
+        st->error = ex_check_range(ea);
+        if (st->error) return;
+        if (ea->first_line == 0) ea->first_line = 1;
+        if (ea->last_line == 0) ea->last_line = 1;
+        ex_cmd_table[cmd_print].handler(ea);
+        return;
+    }
+    if (ea->address_count > 0) {
+        if (ea->last_line < 0) {
+            st->error = "Invalid range";
+            return;
+        }
+        cursor_to_line(ea->last_line == 0 ? 1 : ea->last_line);
+    }
+}
+
+// Steps of the argument: register name and count.
+static int take_register_and_count(CommandState* st) {
+    ExCmdArgs* ea = &st->ea;
+    static const int cmd_put = index_of("put");
+    char* a = ea->argument;
+    if ((ea->flags & EXF_REG) && *a && !((ea->flags & EXF_COUNT) && is_digit(*a)) &&
+        reg_valid((uint8_t)*a, ea->command_index != cmd_put)) {
+        ea->register_name = (uint8_t)*a;
+        a = skip_blanks(a + 1);
+    }
+    if ((ea->flags & EXF_COUNT) && is_digit(*a)) {
+        char* d = a;
+        while (is_digit(*d)) ++d;
+        if (!(ea->flags & EXF_BUFNAME) || *d == 0 || is_white(*d)) {
+            int32_t n = 0;
+            for (char* q = a; q < d; ++q) n = n > 100000000 ? n : n * 10 + (*q - '0');
+            a = skip_blanks(d);
+            if (n == 0) {
+                st->error = "Zero count";
+                return FAIL;
+            }
+            if (ea->flags & EXF_NOTADDR) {
+                ea->last_line = n;
+                if (ea->address_count == 0) ea->address_count = 1;
+            } else {
+                ea->first_line = ea->last_line;
+                ea->last_line += n - 1;
+                if (ea->last_line > last_line_nr()) ea->last_line = last_line_nr();
+                ++ea->address_count;
+            }
+        }
+    }
+    ea->argument = a;
+    return OK;
+}
+
+// The "|" and comment checks of a command without an argument, and the
+// required argument.
+static int check_argument(CommandState* st) {
+    ExCmdArgs* ea = &st->ea;
+    if (!(ea->flags & EXF_EXTRA) && *ea->argument && *ea->argument != '"' && *ea->argument != '|') {
+        st->error = "Trailing characters";
         return FAIL;
     }
-    if (ea->address_count == 0) {
-        ea->first_line = 1;
-        ea->last_line = cur_buffer->store.line_count;
+    if ((ea->flags & EXF_NEEDARG) && !*ea->argument) {
+        st->error = "Argument required";
+        return FAIL;
     }
     return OK;
 }
 
-static int ex_write_common(ExCmdArgs* ea) {
-    int append_mode;
-    if (write_args(ea, &append_mode) == FAIL) return FAIL;
-    return fio_write_command(ea->first_line, ea->last_line, ea->bang, append_mode, ea->arg);
-}
+// Buffer names of ":buffer" and the like are looked up by the buffer list,
+// which is not built yet: the name stays in the argument.
 
-static void ex_write(ExCmdArgs* ea) { ex_write_common(ea); }
+// Parses the command at st->line and runs it. Returns the next command.
+static void execute_parsed(CommandState* st) {
+    ExCmdArgs* ea = &st->ea;
+    char* p = st->line;
+    while (*p == ':' || is_white(*p)) ++p;
+    if (*p == 0 && ex_mode_on && st->ea.supplier == ex_getline_exmode) {
+        // An empty line in Ex mode means the next line.
+        char* plus = text_save("+");
+        if (!plus) return;
+        mem_free(st->line);
+        st->line = p = plus;
+        ex_empty_line = TRUE;
+    }
+    if (*p == 0 || *p == '"') return;
+    ea->parse_only = if_skip_level > 0;
 
-static void ex_update(ExCmdArgs* ea) {
-    if (buf_is_modified(cur_buffer)) ex_write_common(ea);
-}
+    // Range.
+    st->cmd_start = p;
+    if (parse_range(st, &p) == FAIL) return;
+    fix_cursor_line();
+    while (*p == ':' || is_white(*p)) ++p;
 
-// ":wq" always writes, ":xit" and ":exit" only a changed buffer; a failed
-// write keeps the editor running.
-static void ex_wq(ExCmdArgs* ea) {
-    if (ex_write_common(ea) == FAIL) return;
-    ex_quit(ea);
-}
+    // No command name.
+    if (*p == 0 || *p == '"' || *p == '|' || *p == '\n') {
+        if (*p == '|' || *p == '\n') ea->next_command = ex_after_bar(p);
+        if (*p == '\n') *p = 0;
+        range_only(st, p);
+        if (*p == '|') *p = 0;
+        return;
+    }
 
-static void ex_xit(ExCmdArgs* ea) {
-    if (buf_is_modified(cur_buffer) && ex_write_common(ea) == FAIL) return;
-    ex_quit(ea);
-}
+    // Name.
+    ea->name_start = p;
+    char* end;
+    int index = ex_find_command(p, &end);
+    if (index == EX_CMD_COUNT) {
+        if (!ea->parse_only) {
+            if (st->verbose) snprintf(error_buffer, sizeof error_buffer, "Not an editor command");
+            else snprintf(error_buffer, sizeof error_buffer, "Not an editor command: %.40s", st->line);
+            st->error = error_buffer;
+        }
+        return;
+    }
+    ea->command_index = (int16_t)index;
+    const ExCmdEntry* entry = &ex_cmd_table[index];
+    p = end;
 
-static void ex_preserve(ExCmdArgs* ea) { sw_preserve(cur_buffer, TRUE); }
+    // ":if" skipping: the condition cannot be evaluated, so the block is
+    // always skipped; skipped commands look no further (not even for "|").
+    static const int cmd_if = index_of("if");
+    static const int cmd_endif = index_of("endif");
+    if (index == cmd_if) ++if_skip_level;
+    if (if_skip_level > 0) {
+        if (index == cmd_endif) --if_skip_level;
+        return;
+    }
 
-static void ex_recover(ExCmdArgs* ea) {
-    if (*ea->arg) {
-        if (buf_is_modified(cur_buffer) && !ea->bang) {
-            mp_error("No write since last change (use ! to override)");
+    static const int cmd_substitute = index_of("substitute");
+    static const int cmd_help = index_of("help");
+    static const int cmd_bang = index_of("!");
+    if (*p == '!' && index != cmd_substitute && index != cmd_bang) {
+        ea->bang = TRUE;
+        ++p;
+    }
+    // ":global!" is ":vglobal".
+    static const int cmd_global = index_of("global");
+    static const int cmd_vglobal = index_of("vglobal");
+    if (index == cmd_global && ea->bang) {
+        index = cmd_vglobal;
+        ea->command_index = (int16_t)index;
+        entry = &ex_cmd_table[index];
+        ea->bang = FALSE;
+    }
+    ea->flags = entry->flags;
+    if (ea->address_count > 0 && !(ea->flags & EXF_RANGE)) {
+        st->error = "No range allowed";
+        return;
+    }
+    if (ea->bang && !(ea->flags & EXF_BANG)) {
+        st->error = index == cmd_help ? "Don't panic!" : "No ! allowed";
+        return;
+    }
+
+    if (!global_running && ea->first_line > ea->last_line) {
+        if (st->verbose) {
+            st->error = "Backwards range given";
             return;
         }
-        char name[NAME_BUFFER_SIZE];
-        env_expand(ea->arg, name, sizeof name);
-        bl_set_name(name, name, FALSE);
+        if (mp_yes_no_question("Backwards range given, OK to swap", FALSE) != 'y') return;
+        LineNr t = ea->first_line;
+        ea->first_line = ea->last_line;
+        ea->last_line = t;
     }
-    sw_recover();
-    scr_request_redraw(REDRAW_ALL_LINES);
-}
+    st->error = ex_check_range(ea);
+    if (st->error) return;
+    if ((ea->flags & EXF_NOTADDR) && ea->address_count == 0) ea->last_line = 1;
+    if (!(ea->flags & EXF_ZERO)) {
+        if (ea->first_line == 0) ea->first_line = 1;
+        if (ea->last_line == 0) ea->last_line = 1;
+    }
 
-void ex_bang(ExCmdArgs* ea);
-
-// --- The command table ------------------------------------------------------
-
-static const ExCommand ex_commands[] = {
-    {"!", 1, ex_bang},
-    {"cquit", 2, ex_cquit},   {"display", 2, ex_registers}, {"exit", 3, ex_xit},
-    {"jumps", 2, ex_jumps},   {"k", 1, ex_mark},            {"mark", 2, ex_mark},
-    {"marks", 5, ex_marks},   {"preserve", 3, ex_preserve}, {"qall", 2, ex_qall},
-    {"quit", 1, ex_quit},     {"recover", 3, ex_recover},   {"redo", 3, ex_redo},
-    {"registers", 3, ex_registers}, {"set", 2, ex_set},     {"source", 2, ex_source},
-    {"undo", 1, ex_undo},     {"update", 2, ex_update},     {"version", 2, ex_version},
-    {"write", 1, ex_write},   {"wq", 2, ex_wq},             {"xit", 1, ex_xit},
-};
-
-
-// ---------------------------------------------------------------------------
-// Mappings, abbreviations and highlight groups. These commands take "|" as
-// the start of the next command and keep CTRL-V in their argument.
-
-#define EXF_BANG 0x001       // "!" may follow the name
-#define EXF_CTRLV 0x002      // CTRL-V stays in the argument with the next character
-#define EXF_NOCOMMENT 0x004  // a double quote is text, trailing blanks stay
-#define EXF_DEFINE 0x008     // a defining map command (shown when secure)
-
-enum ExMapKind { EX_MAP, EX_MAPCLEAR, EX_HIGHLIGHT };
-
-struct ExMapCommand {
-    const char* name;
-    int16_t min_len;   // shortest abbreviation
-    int16_t kind;      // ExMapKind
-    int16_t flags;     // EXF_ bits
-};
-
-#define MAP_FLAGS (EXF_CTRLV | EXF_NOCOMMENT)
-static const ExMapCommand ex_map_commands[] = {
-    {"abbreviate", 2, EX_MAP, MAP_FLAGS},          {"abclear", 3, EX_MAPCLEAR, 0},
-    {"cabbrev", 2, EX_MAP, MAP_FLAGS},             {"cabclear", 4, EX_MAPCLEAR, 0},
-    {"cmap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},   {"cmapclear", 5, EX_MAPCLEAR, 0},
-    {"cnoremap", 3, EX_MAP, MAP_FLAGS | EXF_DEFINE}, {"cnoreabbrev", 6, EX_MAP, MAP_FLAGS},
-    {"cunmap", 2, EX_MAP, MAP_FLAGS},              {"cunabbrev", 4, EX_MAP, MAP_FLAGS},
-    {"highlight", 2, EX_HIGHLIGHT, EXF_BANG},      {"iabbrev", 2, EX_MAP, MAP_FLAGS},
-    {"iabclear", 4, EX_MAPCLEAR, 0},               {"imap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"imapclear", 5, EX_MAPCLEAR, 0},              {"inoremap", 3, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"inoreabbrev", 6, EX_MAP, MAP_FLAGS},         {"iunmap", 2, EX_MAP, MAP_FLAGS},
-    {"iunabbrev", 4, EX_MAP, MAP_FLAGS},           {"map", 3, EX_MAP, EXF_BANG | MAP_FLAGS | EXF_DEFINE},
-    {"mapclear", 4, EX_MAPCLEAR, EXF_BANG},        {"nmap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"nmapclear", 5, EX_MAPCLEAR, 0},              {"nnoremap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"noremap", 2, EX_MAP, EXF_BANG | MAP_FLAGS | EXF_DEFINE}, {"noreabbrev", 5, EX_MAP, MAP_FLAGS},
-    {"nunmap", 3, EX_MAP, MAP_FLAGS},              {"omap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"omapclear", 5, EX_MAPCLEAR, 0},              {"onoremap", 3, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"ounmap", 2, EX_MAP, MAP_FLAGS},              {"unabbreviate", 3, EX_MAP, MAP_FLAGS},
-    {"unmap", 3, EX_MAP, EXF_BANG | MAP_FLAGS},    {"vmap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"vmapclear", 5, EX_MAPCLEAR, 0},              {"vnoremap", 2, EX_MAP, MAP_FLAGS | EXF_DEFINE},
-    {"vunmap", 2, EX_MAP, MAP_FLAGS},
-};
-
-static const ExMapCommand* find_map_command(const char* name, int len) {
-    for (const ExMapCommand& c : ex_map_commands)
-        if (len >= c.min_len && (int)strlen(c.name) >= len && strncmp(c.name, name, (size_t)len) == 0) return &c;
-    return nullptr;
-}
-
-// Ends the argument at an unescaped "|", newline or (with comments) double
-// quote; the next command, or null.
-static char* split_at_bar(char* arg, int flags) {
-    int backslash_protects = !((flags & EXF_CTRLV) && p_cpoptions && strchr(p_cpoptions, 'b'));
-    char* next = nullptr;
-    for (char* p = arg; *p; ++p) {
-        if (*p == 026) {
-            if (flags & EXF_CTRLV) {
-                if (p[1] == 0) break;
-                ++p;
-            } else {
-                memmove(p, p + 1, strlen(p));
-                if (*p == 0) break;
+    // Argument.
+    ea->argument = index == cmd_bang ? p : skip_blanks(p);
+    const char* name = entry->name;
+    int is_write = strcmp(name, "write") == 0 || strcmp(name, "update") == 0;
+    if (is_write) {
+        if (ea->argument[0] == '>') {
+            if (ea->argument[1] != '>') {
+                st->error = "Use w or w>>";
+                return;
             }
-            continue;
-        }
-        if (*p == '|' || *p == '\n' || (*p == '"' && !(flags & EXF_NOCOMMENT))) {
-            if (p > arg && p[-1] == '\\' && backslash_protects) {
-                memmove(p - 1, p, strlen(p) + 1);
-                --p;
-                continue;
-            }
-            if (*p != '"') next = p + 1;
-            *p = 0;
-            break;
+            ea->append_mode = TRUE;
+            ea->argument = skip_blanks(ea->argument + 2);
+        } else if (ea->argument[0] == '!' && name[0] == 'w' && !ea->bang) {
+            ea->filter_mode = TRUE;
         }
     }
-    if (!(flags & EXF_NOCOMMENT)) {
-        char* end = arg + strlen(arg);
-        while (end > arg + 1 && (end[-1] == ' ' || end[-1] == '\t') && end[-2] != '\\' && end[-2] != 026) *--end = 0;
+    if (strcmp(name, "read") == 0 && (ea->bang || *ea->argument == '!')) {
+        if (*ea->argument == '!') ++ea->argument;
+        ea->filter_mode = TRUE;
+        ea->bang = FALSE;
     }
+    if ((name[0] == '>' || name[0] == '<') && name[1] == 0) {
+        ea->shift_count = 1;
+        while (*ea->argument == name[0]) {
+            ++ea->argument;
+            ++ea->shift_count;
+        }
+        ea->argument = skip_blanks(ea->argument);
+    }
+    if ((ea->flags & EXF_PLUSCMD) && !ea->filter_mode && *ea->argument == '+')
+        ea->plus_command = ex_get_plus_cmd(&ea->argument);
+    if ((ea->flags & EXF_BAR) && !ea->filter_mode) ex_split_at_bar(ea);
+    else if (index == cmd_bang || ea->filter_mode) ex_split_at_newline(ea);
+
+    if ((ea->flags & EXF_WHOLE) && ea->address_count == 0) {
+        ea->first_line = 1;
+        ea->last_line = last_line_nr();
+    }
+    if (take_register_and_count(st) == FAIL) return;
+    if (check_argument(st) == FAIL) return;
+    if (ea->flags & EXF_XFILE) {
+        const char* error = nullptr;
+        if (ex_expand_file_argument(ea, &st->line, &error) == FAIL) {
+            st->error = error;
+            return;
+        }
+    }
+    if (!entry->handler) {
+        st->error = "Sorry, this command is not implemented";
+        return;
+    }
+    entry->handler(ea);
+}
+
+char* ex_execute_command(char** line, int verbose, void* supplier_data, ExGetLine supplier) {
+    CommandState st;
+    memset(&st, 0, sizeof st);
+    st.ea.first_line = st.ea.last_line = 1;
+    st.ea.supplier = supplier;
+    st.ea.supplier_data = supplier_data;
+    st.line = *line;
+    st.verbose = verbose;
+    if (quit_retry_count > 0) --quit_retry_count;
+    int16_t shown_before = error_shown;
+    execute_parsed(&st);
+    *line = st.line;
+    // End step.
+    if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
+    if (st.error && *st.error && !shown_before && !error_shown) {
+        if (verbose) {
+            snprintf(io_buffer, IO_BUFFER_SIZE, "%s: %s", st.error, st.cmd_start ? st.cmd_start : *line);
+            mp_error(io_buffer);
+        } else {
+            mp_error(st.error);
+        }
+    }
+    char* next = st.ea.next_command;
+    if (next && !*next) next = nullptr;
     return next;
 }
 
-// Runs one of these commands; the next command after "|", or null.
-static char* execute_map_command(const ExMapCommand* cmd, char* line, char* after_name) {
-    char* p = after_name;
-    int bang = FALSE;
-    if (*p == '!' && (cmd->flags & EXF_BANG)) {
-        bang = TRUE;
-        ++p;
-    }
-    char* arg = skip_white(p);
-    char* next = split_at_bar(arg, cmd->flags);
-    if ((cmd->flags & EXF_DEFINE) && secure_state) {
-        // A startup file shows every mapping it makes.
-        secure_state = 2;
-        mp_put_trans(skip_white(line));
-        mp_putc('\n');
-    }
-    if (quit_retry_count > 0) --quit_retry_count;
-    switch (cmd->kind) {
-    case EX_MAP: map_command(cmd->name, bang, arg); break;
-    case EX_MAPCLEAR: map_clear_command(cmd->name, bang); break;
-    case EX_HIGHLIGHT: hlg_command(arg, bang, FALSE); break;
-    }
-    return next;
-}
+// --- Executing a command line -----------------------------------------------
 
-// ---------------------------------------------------------------------------
-
-static const ExCommand* find_command(const char* name, int len) {
-    for (const ExCommand& c : ex_commands)
-        if (len >= c.min_len && (int)strlen(c.name) >= len && strncmp(c.name, name, (size_t)len) == 0) return &c;
-    return nullptr;
-}
-
-static void execute_one(char* line) {
-    char* p = line;
-    while (*p == ':' || *p == ' ' || *p == '\t') ++p;
-    if (*p == 0 || *p == '"') return;
-    ExCmdArgs ea;
-    memset(&ea, 0, sizeof ea);
-    if (ex_parse_range(&p, &ea) == FAIL) return;
-    while (*p == ' ' || *p == '\t') ++p;
-    char* name = p;
-    if (*p == '!' || *p == 'k') ++p;   // ":!cmd" and ":kx" need no blank before the argument
-    else
-        while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
-    int len = (int)(p - name);
-    if (const ExMapCommand* mc = len ? find_map_command(name, len) : nullptr) {
-        if (char* next = execute_map_command(mc, name, p)) execute_one(next);
-        return;
-    }
-    const ExCommand* cmd = len ? find_command(name, len) : nullptr;
-    if (!cmd) {
-        char text[100];
-        if (p_verbose) snprintf(text, sizeof text, "Not an editor command");
-        else snprintf(text, sizeof text, "Not an editor command: %.40s", line);
-        mp_error(text);
-        return;
-    }
-    ea.cmd = name;
-    ea.cmdline = line;
-    if (*p == '!' && *name != '!') {
-        ea.bang = TRUE;
-        ++p;
-    }
-    char* arg = skip_white(p);
-    // Trailing blanks are not part of the argument.
-    char* end = arg + strlen(arg);
-    while (end > arg && (end[-1] == ' ' || end[-1] == '\t')) *--end = 0;
-    ea.arg = arg;
-    if (quit_retry_count > 0) --quit_retry_count;
-    cmd->handler(&ea);
-}
-
-int ex_execute_lines(const char* text, ExGetLine supplier, void* supplier_data, int flags) {
-    if (text) {
-        char* line = text_save(text);
-        if (!line) return FAIL;
-        error_shown = FALSE;
-        execute_one(line);
-        mem_free(line);
-        return error_shown ? FAIL : OK;
-    }
-    if (!supplier) return FAIL;
+int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, int exec_flags) {
     int result = OK;
-    while (char* line = supplier(':', supplier_data, 0)) {
-        error_shown = FALSE;
-        execute_one(line);
-        if (error_shown) result = FAIL;
-        mem_free(line);
-        if (!(flags & EXEC_REPEAT)) break;
+    char* block = nullptr;      // the text being executed
+    char* pending = nullptr;    // the next command in the block
+    int first = TRUE, lines_asked = 0, message_setup = FALSE, messages_appended = FALSE;
+    int16_t saved_line_output = 0;
+    error_shown = FALSE;
+    if (supplier != ex_getline_cmdline) last_key_typed = FALSE;
+    for (;;) {
+        if (!pending) {
+            if (first && line) {
+                block = text_save(line);
+                if (!block) {
+                    result = FAIL;
+                    break;
+                }
+            } else {
+                error_shown = FALSE;
+                if (lines_asked > 0 && supplier == ex_getline_cmdline) line_has_output = TRUE;
+                block = supplier ? supplier(':', supplier_data, 0) : nullptr;
+                ++lines_asked;
+                if (!block) {
+                    if (last_key_typed) need_hit_return = FALSE;
+                    result = FAIL;
+                    break;
+                }
+            }
+            pending = block;
+        }
+        if (first && !(exec_flags & EXEC_NOWAIT) && cmdline_depth == 0) {
+            // Starting the message area here (message_started, mp_begin)
+            // waits for the command-line editor that shows the typed line:
+            // without it the start would wipe the message kept for the
+            // redraw. The first command's message starts on the command
+            // line, the messages of the commands after it follow it.
+            saved_line_output = line_has_output;
+            ++hit_return_deferred;
+            ++redraw_blocked;
+            message_setup = TRUE;
+        }
+        first = FALSE;
+        ++cmdline_depth;
+        char* next = ex_execute_command(&block, exec_flags & EXEC_VERBOSE, supplier_data, supplier);
+        --cmdline_depth;
+        if (message_setup && !messages_appended) {
+            ++append_messages;
+            messages_appended = TRUE;
+        }
+        if (!next) {
+            mem_free(block);
+            block = pending = nullptr;
+            if (supplier == ex_getline_cmdline && colon_register_pending) {
+                mem_free(colon_register_text);
+                colon_register_text = colon_register_pending;
+                colon_register_pending = nullptr;
+            }
+        } else {
+            memmove(block, next, strlen(next) + 1);
+            pending = block;
+        }
+        // A typed line goes on after an error with its next command; lines
+        // from a file, a register or the startup stop at the error, but
+        // with EXEC_REPEAT the reading goes on with the next line.
+        if (interrupt_pending) break;
+        int typed = supplier == ex_getline_exmode || supplier == ex_getline_cmdline;
+        if (pending && error_shown && !typed) {
+            mem_free(block);
+            block = pending = nullptr;
+        }
+        if (!pending && !(exec_flags & EXEC_REPEAT)) break;
     }
+    mem_free(block);
+    if (message_setup) {
+        --redraw_blocked;
+        --hit_return_deferred;
+        if (messages_appended && append_messages > 0) --append_messages;
+        if (result == FAIL) {
+            need_hit_return = FALSE;
+            message_started = FALSE;
+            scr_request_redraw(REDRAW_ALL_LINES);
+        } else if (need_hit_return) {
+            line_has_output = saved_line_output;
+            mp_hit_return_prompt(FALSE);
+        }
+    }
+    if (cmdline_depth == 0) if_skip_level = 0;
     return result;
-}
-
-void ex_mode_command() {
-    char* line = cl_getline(':');
-    if (!line) return;
-    execute_one(line);
-    mem_free(line);
 }

@@ -1,30 +1,141 @@
-// ":quit", ":qall" and ":cquit".
+// The commands that end the editor or close windows: ":quit", ":qall",
+// ":close", ":pclose", ":only", ":hide", ":exit"/":xit"/":wq",
+// ":wall"/":wqall"/":xall" and ":cquit".
 #include "excmds/quit.h"
 
+#include <cstring>
+
 #include "buffers/arglist.h"
+#include "buffers/buffer_list.h"
 #include "buffers/layout.h"
 #include "buffers/records.h"
+#include "display/message.h"
+#include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
+#include "fileio/fileio.h"
 #include "options/option_vars.h"
 #include "startup/exit.h"
 #include "startup/globals.h"
 
+// A quit command that does not quit after all.
+static void leave_exiting_state() {
+    app_is_exiting = FALSE;
+    tc_set_mode(TC_MODE_RAW);
+}
+
+// The checks of step 2 of ":quit": TRUE when the quit is refused (the
+// reason has been given).
+static int quit_refused(int force) {
+    return (!p_hidden && buffer_check_changed(cur_buffer, FALSE, FALSE, force)) ||
+           arglist_more_files(TRUE, force) == FAIL || (layout_one_real_window() && buffers_find_changed(force));
+}
+
+// Exits when this is the last window, otherwise closes the current one.
+static void quit_or_close(int free_buffer) {
+    if (layout_one_real_window()) app_exit(0);
+    layout_close(free_buffer, cur_window);
+}
+
 void ex_quit(ExCmdArgs* ea) {
     int force = ea->bang;
     if (arglist_more_files(FALSE, force) == OK && layout_one_real_window()) app_is_exiting = TRUE;
-    if ((!p_hidden && buffer_check_changed(cur_buffer, FALSE, FALSE, force)) ||
-        arglist_more_files(TRUE, force) == FAIL ||
-        (layout_one_real_window() && buffers_find_changed(force))) {
-        app_is_exiting = FALSE;
+    if (quit_refused(force)) {
+        leave_exiting_state();
         return;
     }
-    if (layout_one_real_window()) app_exit(0);
+    quit_or_close(!p_hidden || force);
 }
 
 void ex_qall(ExCmdArgs* ea) {
     app_is_exiting = TRUE;
     if (ea->bang || !buffers_find_changed(FALSE)) app_exit(0);
-    app_is_exiting = FALSE;
+    leave_exiting_state();
 }
 
 void ex_cquit(ExCmdArgs* ea) { app_exit(1); }
+
+// --- Closing windows --------------------------------------------------------
+
+static int windows_showing(Buffer* buf) {
+    int n = 0;
+    for (Window* w = first_window; w; w = w->next)
+        if (w->buffer == buf) ++n;
+    return n;
+}
+
+static void close_window(Window* win, int force) {
+    Buffer* buf = win->buffer;
+    int needs_hiding = buffer_is_changed(buf) && windows_showing(buf) <= 1;
+    if (needs_hiding && !p_hidden && !force) {
+        mp_error("No write since last change (use ! to override)");
+        return;
+    }
+    layout_close(!needs_hiding && !p_hidden, win);
+}
+
+void ex_close(ExCmdArgs* ea) { close_window(cur_window, ea->bang); }
+
+void ex_pclose(ExCmdArgs* ea) {
+    for (Window* w = first_window; w; w = w->next)
+        if (w->is_preview) {
+            close_window(w, ea->bang);
+            return;
+        }
+}
+
+void ex_hide(ExCmdArgs* ea) {
+    layout_close(FALSE, cur_window);
+}
+
+void ex_only(ExCmdArgs* ea) {
+    layout_only(TRUE, ea->bang);
+}
+
+// --- Writing and quitting ---------------------------------------------------
+
+void ex_exit(ExCmdArgs* ea) {
+    int force = ea->bang;
+    int always_write = strcmp(ex_cmd_table[ea->command_index].name, "wq") == 0;
+    if (arglist_more_files(FALSE, force) == OK && layout_one_real_window()) app_is_exiting = TRUE;
+    if ((always_write || buffer_is_changed(cur_buffer)) && ex_write_range(ea) == FAIL) {
+        leave_exiting_state();
+        return;
+    }
+    if (quit_refused(force)) {
+        leave_exiting_state();
+        return;
+    }
+    quit_or_close(!p_hidden);
+}
+
+// Writes every changed buffer; the number of errors.
+static int write_changed_buffers(int force) {
+    int errors = 0;
+    for (Buffer* buf = first_buffer; buf; buf = buf->next) {
+        if (!buffer_is_changed(buf)) continue;
+        if (!p_write) {
+            mp_error("File not written: Writing is disabled by 'write' option");
+            ++errors;
+            break;
+        }
+        if (!buf->full_name) {
+            mp_error("No file name");
+            ++errors;
+        } else if (buf->p_readonly && !force) {
+            mp_error("'readonly' option is set (use ! to override)");
+            ++errors;
+        } else if (buffer_write_all(buf, force) == FAIL) {
+            ++errors;
+        }
+    }
+    return errors;
+}
+
+void ex_wqall(ExCmdArgs* ea) {
+    int exiting = strcmp(ex_cmd_table[ea->command_index].name, "wall") != 0;
+    if (exiting) app_is_exiting = TRUE;
+    int errors = write_changed_buffers(ea->bang);
+    if (!exiting) return;
+    if (errors == 0) app_exit(0);
+    leave_exiting_state();
+}

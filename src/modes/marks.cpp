@@ -9,6 +9,7 @@
 // set). mark_get hands out a copy in a static Pos that the next call
 // overwrites.
 #include "modes/marks.h"
+#include "modes/lines.h"
 
 #include <cstdio>
 #include <cstring>
@@ -354,6 +355,7 @@ void ex_mark(ExCmdArgs* ea) {
     }
     Pos saved = cur_window->cursor;
     cur_window->cursor = Pos{ea->last_line, 0};
+    ln_begin_line(BOL_NONBLANK);
     if (mark_set((uint8_t)*a) == FAIL) mp_error("Argument must be a letter or forward/backward quote");
     cur_window->cursor = saved;
 }

@@ -89,3 +89,10 @@ void nm_start_visual(int mode);
 void nm_set_redo(int reg_name, long count, int cmd1, int cmd2, int cmd3, int cmd4);
 // Stuffs the Ex command of the ":", "=", "!" and "gq" operators.
 void nm_op_to_ex(OperatorArgs* oap);
+
+#define FIND_IDENT 1
+#define FIND_STRING 2
+
+// The identifier (or with FIND_STRING the non-blank string) under or after
+// the cursor: its start and length; 0 after an error message.
+int ident_under_cursor(const char** start, int find_type);

@@ -388,10 +388,7 @@ void nv_colon(CommandArgs* cap) {
             stuff_number(cap->count_given - 1);
         }
     }
-    char* line = cl_getline(':');
-    if (!line) return;
-    ex_execute_lines(line, nullptr, nullptr, 0);
-    mem_free(line);
+    ex_execute_lines(nullptr, ex_getline_cmdline, nullptr, 0);
 }
 
 void nv_exmode(CommandArgs* cap) {

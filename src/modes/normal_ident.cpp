@@ -9,6 +9,7 @@
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
+#include "modes/normal.h"
 #include "modes/normal_private.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
@@ -22,12 +23,7 @@ static Pos& cursor() { return cur_window->cursor; }
 
 
 
-#define FIND_IDENT 1
-#define FIND_STRING 2
-
-// The identifier (or with FIND_STRING the non-blank string) under or after
-// the cursor: its start and length; 0 after an error message.
-static int ident_under_cursor(const char** start, int find_type) {
+int ident_under_cursor(const char** start, int find_type) {
     const char* line = ml_get_curline();
     int col = cursor().col;
     int i;

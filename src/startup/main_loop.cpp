@@ -48,7 +48,7 @@ void run_command_loop() {
             scr_cursor_on();
         }
         pointer_to_cursor_due = FALSE;
-        if (ex_mode_on) ex_mode_command();
+        if (ex_mode_on) ex_mode_loop();
         else nm_command(&loop_operator, TRUE);
     }
 }

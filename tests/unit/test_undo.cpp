@@ -441,7 +441,9 @@ TEST_F(UndoTest, ExUndoAndRedo) {
     EXPECT_EQ(lines(), Lines{"b"});
     EXPECT_EQ(ex_execute_lines("u", nullptr, nullptr, 0), OK);
     EXPECT_EQ(lines(), Lines{"a"});
-    std::string m = messages_of([] { EXPECT_EQ(ex_execute_lines("redo 3", nullptr, nullptr, 0), FAIL); });
+    // A command's error is reported; only a line that cannot be had makes
+    // the command line fail.
+    std::string m = messages_of([] { EXPECT_EQ(ex_execute_lines("redo 3", nullptr, nullptr, 0), OK); });
     EXPECT_EQ(m, "Trailing characters\n");
     EXPECT_EQ(lines(), Lines{"a"});
 }

@@ -1,0 +1,111 @@
+// Ex handlers that hand the command to other parts of the editor.
+#include <cstring>
+
+#include "buffers/buffer_list.h"
+#include "buffers/records.h"
+#include "display/highlight.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "storage/swap.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "excmds/ex_dispatch.h"
+#include "excmds/source.h"
+#include "fileio/fileio.h"
+#include "modes/operators.h"
+#include "options/option.h"
+#include "startup/version.h"
+
+void ex_set(ExCmdArgs* ea) { opt_set_command(ea->argument, FALSE); }
+
+void ex_version(ExCmdArgs* ea) { version_command(ea->argument); }
+
+// ":source file" executes its command lines; ":source! file" reads it as
+// typed keys (a script, at most 15 deep).
+void ex_source(ExCmdArgs* ea) {
+    if (*ea->argument == 0) {
+        mp_error("Argument required");
+        return;
+    }
+    if (ea->bang) {
+        script_open(ea->argument);
+        return;
+    }
+    if (source_file(ea->argument, FALSE, FALSE) == FAIL && source_depth < SOURCE_DEPTH_MAX)
+        mp_error_str("Can't open file %s", ea->argument);
+}
+
+// --- Writing files and swap files ---------------------------------------------
+
+int ex_write_range(ExCmdArgs* ea) {
+    if (ea->address_count == 0) {
+        ea->first_line = 1;
+        ea->last_line = cur_buffer->store.line_count;
+    }
+    return fio_write_command(ea->first_line, ea->last_line, ea->bang, ea->append_mode, ea->argument);
+}
+
+void ex_write(ExCmdArgs* ea) {
+    // ":write !cmd" is a filter of the line-range commands.
+    if (ea->filter_mode) ex_pending(ea);
+    else ex_write_range(ea);
+}
+
+void ex_update(ExCmdArgs* ea) {
+    if (buf_is_modified(cur_buffer)) ex_write(ea);
+}
+
+void ex_preserve(ExCmdArgs* ea) { sw_preserve(cur_buffer, TRUE); }
+
+void ex_recover(ExCmdArgs* ea) {
+    if (*ea->argument) {
+        if (buf_is_modified(cur_buffer) && !ea->bang) {
+            mp_error("No write since last change (use ! to override)");
+            return;
+        }
+        char name[NAME_BUFFER_SIZE];
+        env_expand(ea->argument, name, sizeof name);
+        bl_set_name(name, name, FALSE);
+    }
+    sw_recover();
+    scr_request_redraw(REDRAW_ALL_LINES);
+}
+
+// --- Mappings, abbreviations and highlight groups ----------------------------
+
+// The defining map commands show what they define while a startup file runs
+// under 'secure'.
+static int defines_mapping(const char* name) {
+    return strstr(name, "map") && !strstr(name, "unmap") && !strstr(name, "mapclear");
+}
+
+void ex_map(ExCmdArgs* ea) {
+    const char* name = ex_cmd_table[ea->command_index].name;
+    if (defines_mapping(name) && secure_state) {
+        secure_state = 2;
+        mp_put_trans(ea->name_start);
+        mp_putc('\n');
+    }
+    map_command(name, ea->bang, ea->argument);
+}
+
+void ex_mapclear(ExCmdArgs* ea) { map_clear_command(ex_cmd_table[ea->command_index].name, ea->bang); }
+
+void ex_highlight(ExCmdArgs* ea) { hlg_command(ea->argument, ea->bang, FALSE); }
+
+void ex_messages(ExCmdArgs* ea) { mp_history_show(); }
+
+void ex_intro(ExCmdArgs* ea) { scr_intro_command(); }
+
+// ":put": below last_line, above it with "!"; line 0 puts above line 1.
+void ex_put(ExCmdArgs* ea) {
+    int direction = ea->bang ? BACKWARD : FORWARD;
+    if (ea->last_line == 0) {
+        ea->last_line = 1;
+        direction = BACKWARD;
+    }
+    cur_window->cursor.lnum = ea->last_line;
+    reg_put(ea->register_name, direction, 1, 0);
+}
