@@ -670,7 +670,7 @@ void nv_search(CommandArgs* cap) {
     set_char_motion(oap, FALSE);
     cur_window->set_wanted_col = TRUE;
     int r = search_command(dir_char, nm_search_text, cap->count_or_one,
-                           SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG | SRCH_HISTORY, oap);
+                           SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG, oap);
     nm_cursor_line_changed();
     if (r == 0) nm_cancel_op(oap);
     else if (r == 2) oap->motion_kind = MOTION_LINE;
