@@ -1,12 +1,13 @@
 // Stand-in for the range parsing of the Ex command lines until the full
 // dispatcher is built: line numbers, ".", "$", "%", marks, and "+" and "-"
-// offsets, one or two addresses separated by "," or ";". No searches.
+// offsets, pattern addresses, one or two addresses separated by "," or ";".
 #include <cstring>
 
 #include "buffers/records.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "modes/marks.h"
+#include "search/search_command.h"
 
 static int is_digit_char(int c) { return c >= '0' && c <= '9'; }
 
@@ -38,14 +39,21 @@ static int parse_address(char** p, LineNr* lnum, int* given) {
         if (mark_check(pos) == FAIL) return FAIL;
         l = pos->lnum;
         s += 2;
+    } else if (*s == '/' || *s == '?' || *s == '\\') {
+        if (search_address(&s, l, FALSE, &l) == FAIL) return FAIL;
     } else if (*s != '+' && *s != '-') {
         *given = FALSE;
     }
-    while (*s == '+' || *s == '-') {
-        int sign = *s++ == '+' ? 1 : -1;
-        LineNr n = is_digit_char(*s) ? read_digits(&s) : 1;
-        l += sign * n;
-        *given = TRUE;
+    for (;;) {
+        while (*s == '+' || *s == '-') {
+            int sign = *s++ == '+' ? 1 : -1;
+            LineNr n = is_digit_char(*s) ? read_digits(&s) : 1;
+            l += sign * n;
+            *given = TRUE;
+        }
+        // "/one//two/": the next pattern searches from the line found so far.
+        if (!*given || (*s != '/' && *s != '?')) break;
+        if (search_address(&s, l, FALSE, &l) == FAIL) return FAIL;
     }
     *lnum = l;
     *p = s;
