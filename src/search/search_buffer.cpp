@@ -11,6 +11,7 @@
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"
+#include "storage/block_file.h"
 #include "storage/line_store.h"
 #include "util/memory.h"
 
@@ -78,6 +79,94 @@ static int accept_in_line(SearchScan* s, const char* line, int dir, ColNr* col, 
     return found;
 }
 
+// --- Skipping blocks ----------------------------------------------------------------
+
+// A program whose matches all hold a literal lets the search pass over whole
+// data blocks of the line store that do not contain it: the text of a
+// block's lines lies together between text_start and text_end.
+struct Literal {
+    const char* text;
+    size_t len;
+    size_t rare;   // the index of the byte that is looked for first
+};
+
+// Picks the byte of the literal least likely to be common in text, so that
+// memchr hops over most of a block.
+static size_t rare_byte(const char* text, size_t len) {
+    static const char common[] = " etaoinsrhldcumfpgwybvkxjqz";
+    size_t best = 0, best_rank = 0;
+    for (size_t i = 0; i < len; ++i) {
+        const char* at = strchr(common, text[i]);
+        size_t rank = at ? (size_t)(at - common) : sizeof common;
+        if (i == 0 || rank > best_rank) {
+            best = i;
+            best_rank = rank;
+        }
+    }
+    return best;
+}
+
+// The literal occurs in the n bytes at d.
+static int holds_literal(const char* d, size_t n, const Literal& lit) {
+    if (n < lit.len) return FALSE;
+    const char* p = d + lit.rare;
+    const char* end = d + n - (lit.len - 1 - lit.rare);   // the rare byte's last possible place
+    uint8_t c = (uint8_t)lit.text[lit.rare];
+    while (p < end) {
+        p = (const char*)memchr(p, c, (size_t)(end - p));
+        if (p == nullptr) return FALSE;
+        if (memcmp(p - lit.rare, lit.text, lit.len) == 0) return TRUE;
+        ++p;
+    }
+    return FALSE;
+}
+
+// The node after node in the program, or null.
+static const uint8_t* node_next(const uint8_t* node) {
+    int offset = (node[1] << 8) | node[2];
+    if (offset == 0) return nullptr;
+    return node[0] == RX_LOOP_BACK ? node - offset : node + offset;
+}
+
+// A literal that every match contains: the matcher's own, or else the text
+// that a pattern of one branch begins with (after "^"). len 0: none.
+static Literal required_literal(const RegProg* prog) {
+    if (prog->must_text && prog->must_len > 0)
+        return {prog->must_text, (size_t)prog->must_len, rare_byte(prog->must_text, (size_t)prog->must_len)};
+    const uint8_t* branch = prog->program + 1;
+    const uint8_t* after = node_next(branch);
+    if (after == nullptr || after[0] != RX_END) return {nullptr, 0, 0};
+    const uint8_t* scan = branch + 3;
+    if (scan[0] == RX_LINE_START) scan = node_next(scan);
+    if (scan == nullptr || scan[0] != RX_TEXT) return {nullptr, 0, 0};
+    const char* text = (const char*)scan + 3;
+    size_t len = strlen(text);
+    return {text, len, len ? rare_byte(text, len) : 0};
+}
+
+// The first line from lnum on in direction dir whose data block may hold
+// the program's literal, not going past limit (a line that is searched
+// anyway).
+static LineNr skip_blocks(Buffer* buf, Literal lit, LineNr lnum, int dir, LineNr limit) {
+    LineStore* store = &buf->store;
+    while (lnum >= 1 && lnum <= store->line_count && lnum != limit) {
+        Block* block = ml_find_block(buf, lnum, ML_FIND);
+        if (block == nullptr) return lnum;
+        const char* d = block->data;
+        uint16_t text_start, text_end;
+        memcpy(&text_start, d + 4, sizeof text_start);
+        memcpy(&text_end, d + 6, sizeof text_end);
+        if (text_end > text_start && holds_literal(d + text_start, (size_t)(text_end - text_start), lit))
+            return lnum;
+        LineNr next = dir == FORWARD ? store->locked_last_line + 1 : store->locked_first_line - 1;
+        if (dir == FORWARD ? (lnum < limit && next > limit) : (lnum > limit && next < limit)) return limit;
+        lnum = next;
+        break_check_counted();
+        if (interrupt_pending) return lnum;
+    }
+    return lnum;
+}
+
 // What one count of the search ended with.
 enum { SCAN_FOUND, SCAN_NOT_FOUND, SCAN_INTERRUPTED, SCAN_ERROR };
 
@@ -95,8 +184,18 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
         lnum = s->start.lnum - 1;
         s->first_line = FALSE;
     }
+    // Ignoring case, the literal may stand in the text in another case.
+    Literal lit = re_ignore_case ? Literal{nullptr, 0, 0} : required_literal(s->prog);
+    int skip = lit.len > 0;
+    // The changed copy of a line must be in its block to be seen there.
+    if (skip && (buf->store.flags & LS_COPY_CHANGED)) ml_flush_cached(buf);
     for (int pass = 0; pass < 2; ++pass) {
         for (; lnum > 0 && lnum <= line_count; lnum += dir, s->first_line = FALSE) {
+            if (skip && !s->first_line) {
+                lnum = skip_blocks(buf, lit, lnum, dir, pass == 1 ? s->start.lnum : 0);
+                if (interrupt_pending) return SCAN_INTERRUPTED;
+                if (lnum < 1 || lnum > line_count) break;
+            }
             const char* line = ml_get(buf, lnum, FALSE);
             ColNr col, end_col;
             if (re_exec(s->prog, line, TRUE)) {

@@ -332,3 +332,54 @@ TEST_F(SearchTest, LongLinesDoNotOverflow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks of the line store without the pattern's literal are passed over
+// whole; the result must be what a line-by-line search gives.
+TEST_F(SearchTest, PassingOverBlocksFindsWhatLinesGive) {
+    std::vector<std::string> text(3000, "filler text of a line, nothing to see");
+    text[9] = "KEZ at ten";
+    text[2499] = "KEZ at 2500";
+    set_lines(text);
+    struct {
+        Pos from;
+        int dir;
+        const char* pattern;
+        Pos found;
+    } cases[] = {
+        {{20, 0}, FORWARD, "KEZ", {2500, 0}},
+        {{2400, 0}, BACKWARD, "KEZ", {10, 0}},
+        {{2600, 0}, FORWARD, "KEZ", {10, 0}},          // wraps
+        {{5, 0}, BACKWARD, "KEZ", {2500, 0}},          // wraps backward
+        {{2500, 5}, FORWARD, "^KEZ at 2", {2500, 0}},  // the start line itself, after wrapping
+        {{1, 0}, FORWARD, "at t[aeiou]n", {10, 4}},    // a literal in the middle
+        {{1, 0}, FORWARD, "kez", {0, 0}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        Pos pos = c.from;
+        int r = search_buffer(buf, &pos, c.dir, c.pattern, 1, 0, PAT_LAST);
+        if (c.found.lnum == 0) {
+            EXPECT_EQ(r, FAIL);
+            continue;
+        }
+        ASSERT_EQ(r, OK);
+        EXPECT_EQ(pos.lnum, c.found.lnum);
+        EXPECT_EQ(pos.col, c.found.col);
+    }
+    // Ignoring case, the lower-case literal finds the upper-case text.
+    p_ignorecase = TRUE;
+    Pos pos = {20, 0};
+    ASSERT_EQ(search_buffer(buf, &pos, FORWARD, "kez", 1, 0, PAT_LAST), OK);
+    EXPECT_EQ(pos.lnum, 2500);
+    p_ignorecase = FALSE;
+    // A line just changed (its copy not yet back in its block) is seen.
+    ASSERT_EQ(ml_change_line(1500, (char*)"now KEZ here", TRUE), OK);
+    pos = {20, 0};
+    ASSERT_EQ(search_buffer(buf, &pos, FORWARD, "KEZ", 1, 0, PAT_LAST), OK);
+    EXPECT_EQ(pos.lnum, 1500);
+    EXPECT_EQ(pos.col, 4);
+}
+
+}  // namespace
