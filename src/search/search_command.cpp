@@ -92,9 +92,10 @@ static void echo_search(int dir_char, const char* pattern, const SearchOffset* o
         if (off->value != 0 || off->line) snprintf(p, 20, "%ld", (long)off->value);
         else *p = 0;
     }
+    // A long search is cut at the front ("<") rather than asking for Return.
     int16_t saved = history_suspended;
     history_suspended = TRUE;
-    mp_show(text);
+    mp_show_trunc(text, TRUE, 0);
     history_suspended = saved;
     mem_free(text);
 }
