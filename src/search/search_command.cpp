@@ -24,6 +24,10 @@ int32_t search_used_len;
 // the end of the buffer (the position may then be on the line's end).
 static int step_forward(Pos* pos) {
     const char* line = ml_get(cur_buffer, pos->lnum, FALSE);
+    // A column beyond the line (an Ex address searches from COL_END) is
+    // its end.
+    ColNr len = (ColNr)strlen(line);
+    if (pos->col > len) pos->col = len;
     if (line[pos->col] != 0 && line[pos->col + 1] != 0) {
         ++pos->col;
         return OK;
@@ -40,13 +44,15 @@ static int step_forward(Pos* pos) {
 // Back over one character, to the last character of the previous line
 // from column 0; FAIL at the start of the buffer.
 static int step_backward(Pos* pos) {
+    ColNr len = (ColNr)strlen(ml_get(cur_buffer, pos->lnum, FALSE));
+    if (pos->col > len) pos->col = len;
     if (pos->col > 0) {
         --pos->col;
         return OK;
     }
     if (pos->lnum <= 1) return FAIL;
     --pos->lnum;
-    int len = (int)strlen(ml_get(cur_buffer, pos->lnum, FALSE));
+    len = (ColNr)strlen(ml_get(cur_buffer, pos->lnum, FALSE));
     pos->col = (ColNr)(len > 0 ? len - 1 : 0);
     return OK;
 }
@@ -106,6 +112,7 @@ static void echo_search(int dir_char, const char* pattern, const SearchOffset* o
 // repeating "/pat/e+1" finds the next match.
 static void take_back_offset(Pos* pos, const SearchOffset* off) {
     if (off->line || off->value == 0) return;
+    if (pos->lnum < 1 || pos->lnum > cur_buffer->store.line_count) return;
     if (off->value > 0) {
         for (int32_t c = off->value; c > 0; --c) {
             if (step_backward(pos) == FAIL) {
@@ -268,12 +275,17 @@ int search_address(char** text, LineNr from, int skip, LineNr* lnum) {
         *text = after;
         return OK;
     }
-    char* pattern = text_save_n(cmd, (int32_t)(end - cmd));
+    // The pattern with its closing delimiter and nothing after it: no
+    // offset is read, and the remembered offset is cleared (also for "//").
+    int32_t len = (int32_t)(end - cmd);
+    char* pattern = (char*)mem_alloc(len + 2, FALSE);
     if (pattern == nullptr) return FAIL;
+    memcpy(pattern, cmd, (size_t)len);
+    pattern[len] = (char)dir_char;
+    pattern[len + 1] = 0;
     Pos saved = cur_window->cursor;
     cur_window->cursor.lnum = from;
     cur_window->cursor.col = (ColNr)(dir_char == '/' ? COL_END : 0);
-    // The pattern has no delimiter left, so no offset is read from it.
     int r = search_command(dir_char, pattern, 1, SRCH_START | SRCH_HISTORY | SRCH_MSG | SRCH_NFMSG | SRCH_NOOFFSET,
                            nullptr);
     if (r != 0) *lnum = cur_window->cursor.lnum;

@@ -296,6 +296,20 @@ TEST_F(SearchTest, ExAddresses) {
     ASSERT_EQ(search_address(&p, 1, TRUE, &l), OK);
     EXPECT_EQ(l, 7);
     EXPECT_STREQ(p, "d");
+    // "//" after a search with a character offset: the line itself still
+    // never matches, no offset is taken, and the offset is forgotten.
+    cursor(1, 2);
+    ASSERT_EQ(search_command('/', "ne/e-1", 1, SRCH_OFFSET, nullptr), 1);
+    EXPECT_EQ(win->cursor.lnum, 3);
+    char empty[] = "//";
+    p = empty;
+    ASSERT_EQ(search_address(&p, 3, FALSE, &l), OK);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(last_patterns[0].offset.value, 0);
+    ASSERT_EQ(search_command('/', "ne/s+1", 1, SRCH_OFFSET, nullptr), 1);
+    p = empty;
+    ASSERT_EQ(search_address(&p, 1, FALSE, &l), OK);
+    EXPECT_EQ(l, 3);
     char bad[] = "\\x";
     p = bad;
     EXPECT_EQ(messages_of([&] { EXPECT_EQ(search_address(&p, 1, FALSE, &l), FAIL); }),
