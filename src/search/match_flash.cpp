@@ -12,6 +12,7 @@
 #include "options/option_vars.h"
 #include "search/motions.h"
 #include "search/search.h"
+#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 
@@ -46,6 +47,8 @@ void match_flash() {
     Pos match = *found;
     Window* w = cur_window;
     if (!match_visible(w, match)) return;
+    // Nothing can be shown without a screen, or while redrawing is held.
+    if (!mp_screen_usable() || redraw_blocked) return;
 
     // The bracket just typed is shown first.
     scr_update_cursor_line();
