@@ -42,5 +42,5 @@ extern int32_t search_match_len;
 // set when a message was given).
 RegProg* search_compile(const char* pattern, int save_as, int use, int options);
 
-// Frees the remembered patterns (at exit).
+// Forgets the remembered patterns (their texts are freed).
 void search_free_patterns();
