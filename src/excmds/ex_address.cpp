@@ -20,67 +20,21 @@ static LineNr read_number(char** p) {
     return n;
 }
 
-// Passes over a pattern up to its unescaped delimiter (and past it).
-static char* skip_pattern(char* p, int delim) {
-    while (*p && *p != delim) {
-        if (*p == '\\' && p[1]) ++p;
-        ++p;
-    }
-    return *p ? p + 1 : p;
-}
-
-// Searches from line `from` for the pattern (null: the last search pattern,
-// `use` PAT_SEARCH or PAT_SUBST); the line found, or 0 after the search's
-// message. A forward search starts at the end of the line, a backward one at
-// its start, so the line itself never matches.
-static LineNr search_from(LineNr from, int dir_char, char* pattern, int use, int32_t* used) {
-    Pos saved = cur_window->cursor;
-    cur_window->cursor.lnum = from;
-    cur_window->cursor.col = dir_char == '/' ? (ColNr)strlen(ml_get_line(from)) : 0;
-    const int options = SRCH_START | SRCH_HISTORY | SRCH_MSG | SRCH_NFMSG;
-    LineNr found = 0;
-    if (use == PAT_SUBST) {
-        Pos pos = cur_window->cursor;
-        if (search_buffer(cur_buffer, &pos, FORWARD, nullptr, 1, options, PAT_SUBST) == OK) found = pos.lnum;
-    } else if (search_command(dir_char, pattern, 1, options, nullptr)) {
-        found = cur_window->cursor.lnum;
-    }
-    if (used) *used = search_used_len;
-    cur_window->cursor = saved;
-    return found;
-}
-
-// A pattern address at *p ("/pat/", "?pat?", "\/", "\?", "\&") searched from
-// `from`; 0 after an error, which *error names when it is the dispatcher's.
+// A pattern address at *p ("/pat/", "?pat?", "\/", "\?", "\&") searched
+// from `from` by the search commands; 0 after an error, which *failed tells
+// (2: a backslash not followed by "/", "?" or "&", the dispatcher's error).
 static LineNr pattern_address(char** p, LineNr from, int parse_only, int* failed) {
     char* s = *p;
-    if (*s == '/' || *s == '?') {
-        int delim = *s++;
-        if (parse_only) {
-            *p = skip_pattern(s, delim);
-            return from;
-        }
-        int32_t used = 0;
-        LineNr l = search_from(from, delim, s, PAT_SEARCH, &used);
-        // The search took the pattern up to its delimiter.
-        char* e = s + used;
-        if (*e == delim) ++e;
-        *p = e;
-        if (l == 0) *failed = TRUE;
-        return l;
-    }
-    // A backslash address.
-    ++s;
-    if (*s != '/' && *s != '?' && *s != '&') {
+    if (*s == '\\' && s[1] != '/' && s[1] != '?' && s[1] != '&') {
         *failed = 2;
         return 0;
     }
-    *p = s + 1;
-    if (parse_only) return from;
-    LineNr l = *s == '&' ? search_from(from, '/', nullptr, PAT_SUBST, nullptr)
-                         : search_from(from, *s, (char*)"", PAT_SEARCH, nullptr);
-    if (l == 0) *failed = TRUE;
-    return l;
+    LineNr lnum = from;
+    if (search_address(p, from, parse_only, &lnum) == FAIL) {
+        *failed = TRUE;
+        return 0;
+    }
+    return parse_only ? from : lnum;
 }
 
 static const char* address_error;

@@ -134,7 +134,7 @@ void nv_ident(CommandArgs* cap) {
         oap->inclusive = FALSE;
         cur_window->set_wanted_col = TRUE;
         int r = search_command(key == '*' ? '/' : '?', buf, cap->count_or_one,
-                               SRCH_MARK | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG | SRCH_HISTORY, oap);
+                               SRCH_ECHO | SRCH_MSG | SRCH_NFMSG | SRCH_HISTORY, oap);
         nm_cursor_line_changed();
         if (r == 0) nm_cancel_op(oap);
         return;

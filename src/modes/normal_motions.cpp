@@ -650,6 +650,15 @@ void nm_screen_row_position(CommandArgs* cap, int which) {
 
 // --- Searches ---------------------------------------------------------------------------
 
+// A search may end on the NUL after a line ("/$"): the cursor moves back
+// onto the last character, and a pending operator then includes it.
+void nm_adjust_cursor(OperatorArgs* oap) {
+    if (cursor().col > 0 && *ml_get_cursor() == 0 && (!vis_active || (p_selection && *p_selection == 'o'))) {
+        --cursor().col;
+        if (oap->op_kind != OPR_NONE) oap->inclusive = TRUE;
+    }
+}
+
 // The text of the last "/" or "?" motion, for the redo chain of its operator.
 char* nm_search_text;
 
@@ -670,7 +679,8 @@ void nv_search(CommandArgs* cap) {
     set_char_motion(oap, FALSE);
     cur_window->set_wanted_col = TRUE;
     int r = search_command(dir_char, nm_search_text, cap->count_or_one,
-                           SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG | SRCH_HISTORY, oap);
+                           SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG, oap);
+    if (r != 0) nm_adjust_cursor(oap);
     nm_cursor_line_changed();
     if (r == 0) nm_cancel_op(oap);
     else if (r == 2) oap->motion_kind = MOTION_LINE;
@@ -683,6 +693,7 @@ void nv_next(CommandArgs* cap) {
     cur_window->set_wanted_col = TRUE;
     int r = search_command(0, nullptr, cap->count_or_one,
                            SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG | (nm_arg ? SRCH_REVERSE : 0), oap);
+    if (r != 0) nm_adjust_cursor(oap);
     nm_cursor_line_changed();
     if (r == 0) nm_cancel_op(oap);
     else if (r == 2) oap->motion_kind = MOTION_LINE;

@@ -117,15 +117,14 @@ static int start_percent(MatchScan* s, int* hash_dir) {
     const char* line = s->line;
     if (!s->cpo_match) {
         const char* p = skip_blanks(line);
-        if (*p == '#' && s->pos.col <= p - line) {
+        int col = s->pos.col;
+        if (*p == '#' && col <= p - line) {
+            // Other preprocessor lines ("#define f(x)") match brackets.
             p = skip_blanks(p + 1);
             if (!strncmp(p, "if", 2) || !strncmp(p, "el", 2)) *hash_dir = 1;
             else if (!strncmp(p, "endif", 5)) *hash_dir = -1;
-            else return FALSE;
-            return TRUE;
-        }
-        int col = s->pos.col;
-        if (line[col] == '/') {
+            if (*hash_dir) return TRUE;
+        } else if (line[col] == '/') {
             if (line[col + 1] == '*') {
                 s->comment_dir = FORWARD;
                 s->pos.col++;

@@ -1,16 +1,46 @@
-// Searching and the text motions built on it.
+// Searching and the text motions built on it: the remembered patterns,
+// compiling a search pattern with the case rules, and the 'showmatch' flash.
 #pragma once
 
 #include "util/types.h"
 
+struct RegProg;
+
 // The 'showmatch' flash for the bracket just typed in Insert mode.
 void match_flash();
 
+// The offset of a search command ("/pat/e+1", "/pat/-2").
+struct SearchOffset {
+    int16_t dir;     // '/' or '?'
+    int16_t line;    // a line offset
+    int16_t end;     // 0 or SRCH_END: counted from the end of the match
+    int32_t value;
+};
+
 // The remembered patterns: 0 the last search pattern, 1 the last substitute
-// pattern (register "/" reads the first).
+// pattern (register "/" reads the first). Only the search pattern's offset
+// is used.
 struct SearchPattern {
-    char* pattern;   // owned, or null
-    int16_t magic;
-    int16_t no_scs;
+    char* pattern;           // owned, or null
+    int16_t magic;           // 'magic' when it was saved
+    int16_t skip_smartcase;  // 'smartcase' does not apply ("*" and "#")
+    SearchOffset offset;
 };
 extern SearchPattern last_patterns[2];
+// The index of the pattern saved last.
+extern int16_t last_pattern_used;
+// The text of the pattern compiled last (for the messages).
+extern const char* last_pattern_text;
+// Length of the last match search_buffer found.
+extern int32_t search_match_len;
+
+// Compiles pattern (empty or null: the remembered pattern of `use`) with
+// the case rules of 'ignorecase' and 'smartcase'; saves it as the search
+// pattern (save_as 0), the substitute pattern (1) or both (2) unless
+// options has SRCH_KEEP; SRCH_HISTORY adds a given pattern to the search
+// history. The caller frees the program; null after an error (re_error
+// set when a message was given).
+RegProg* search_compile(const char* pattern, int save_as, int use, int options);
+
+// Forgets the remembered patterns (their texts are freed).
+void search_free_patterns();

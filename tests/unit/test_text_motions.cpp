@@ -169,6 +169,7 @@ TEST_F(TextMotionTest, PercentMatchesBracketsSkippingQuotedOnesAndCharacterConst
         {{"/* x", " y */"}, {2, 3}, {1, 0}},
         {{"#if A", "#else", "#endif"}, {1, 0}, {2, 0}},
         {{"#if A", "#if B", "#endif", "#endif"}, {4, 0}, {1, 0}},
+        {{"#define f(x) (x)"}, {1, 0}, {1, 11}},  // another preprocessor line matches brackets
         {{"no brackets"}, {1, 0}, {0, 0}},
         {{"(unbalanced"}, {1, 0}, {0, 0}},
     };
