@@ -504,6 +504,10 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
             return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
         }
         if (insm_cursor_key(c)) return KEY_STAYS;
+        // The mouse commands belong to the mouse subsystem; until it takes
+        // them, clicks, drags and scroll bars change nothing here.
+        if (key_mouse_decode(c, nullptr, nullptr) >= 0 || c == KEY_VSCROLL || c == KEY_HSCROLL || c == KEY_MOUSE)
+            return KEY_STAYS;
         break;
     }
     normal_char(c, inserted_space);
