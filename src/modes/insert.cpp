@@ -344,7 +344,7 @@ static void begin_insertion(int command, int start_of_line, int32_t count, int r
     insm_first_blank_col = COL_END;
     if (!insm_auto_indent) insm_auto_indent_end = 0;
 
-    if (command != 0 && !restarting) redo_command(command, command == 'r' ? 1 : count);
+    if (command != 0 && !restarting) redo_command(command, count);
 
     if (command == 'R') {
         edit_state = MODE_REPLACE;
@@ -517,6 +517,8 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
 int insm_edit(int command, int start_of_line, int32_t count) {
     int restarting = resume_insert != 0;
     begin_insertion(command, start_of_line, count, restarting);
+    // "r" with a count replaced count characters by one line break.
+    if (command == 'r') count = 1;
 
     int16_t inserted_space = FALSE;
     int last_key = 0;

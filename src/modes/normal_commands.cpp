@@ -166,7 +166,7 @@ void nv_replace(CommandArgs* cap) {
         ln_del_chars(cap->count_or_one, FALSE);
         stuff_key(CR);
         stuff_key(ESC);
-        nm_edit('r', FALSE, 1);
+        nm_edit('r', FALSE, cap->count_or_one);
         return;
     }
     nm_set_redo(oap->reg_name, cap->count_given, 0, 'r', literal ? CTRL_V : 0, c);
