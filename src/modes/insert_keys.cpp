@@ -385,8 +385,8 @@ int insm_literal() {
         int value;
         if (KEY_IS_SPECIAL(next)) break;
         if (radix == 16) {
+            if (!((next >= '0' && next <= '9') || (next >= 'a' && next <= 'f') || (next >= 'A' && next <= 'F'))) break;
             value = hex_digit_value(next);
-            if (value < 0) break;
         } else if (radix == 8) {
             if (next < '0' || next > '7') break;
             value = next - '0';

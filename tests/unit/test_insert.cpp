@@ -200,3 +200,31 @@ TEST_F(InsertKeysTest, ULineRestoreUndoAndUndoOfOpenLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// CTRL-V: the keys after it and what is inserted, with the key left over.
+TEST_F(InsertKeysTest, CtrlVReadsCodesCappedAt255AndPushesBackTheKeyAfter) {
+    struct Row {
+        const char* keys;
+        int code;
+        int left_over;   // the key pushed back, 0 for none
+    } rows[] = {
+        {"065", 'A', 0},      {"x41", 'A', 0},  {"X4g", 4, 'g'},     {"o101", 'A', 0}, {"O19", 1, '9'},
+        {"300", 255, 0},      {"999", 255, 0},  {"12a", 12, 'a'},    {"000", '\n', 0}, {"a", 'a', 0},
+        {"\x80\xff" "X", '\n', 0},              {"\x1b", 0x1b, 0},   {"x", 'x', 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.keys);
+        drop_pending_keys();
+        // "x" alone is hexadecimal with no digit: the key after it decides.
+        std::string keys = r.keys;
+        if (keys == "x") keys += "x";
+        typeahead_insert(keys.c_str(), 0, -1, FALSE);
+        EXPECT_EQ(insm_literal(), r.code);
+        int next = pushed_back_key >= 0 ? key_get() : 0;
+        EXPECT_EQ(next, r.left_over);
+    }
+}
+
+}  // namespace
