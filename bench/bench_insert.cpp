@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
 
     printf("%d characters typed in Insert mode (a line break every %d) in the middle of the file\n", CHAR_COUNT,
            LINE_EVERY);
-    printf("%-15s %9s %9s %10s %12s %9s %10s %10s\n", "file", "fixed s", "typing s", "chars/s", "CPU chars/s",
-           "undo s", "undo/type", "peak MB");
+    printf("%-15s %9s %9s %10s %12s %9s %11s %10s\n", "file", "fixed s", "typing s", "chars/s", "CPU chars/s",
+           "undo s", "undo CPU s", "peak MB");
     const FileShape shapes[] = {{"short-1M.txt", 1, 0, 80}, {"short-100M.txt", 100, 0, 80}};
     for (const FileShape& shape : shapes) {
         std::string path = dir + "/" + shape.name;
@@ -170,11 +170,14 @@ int main(int argc, char** argv) {
         RunResult undo = best_of_three(bin_dir, dir, shape.name, undo_path);
         double typing_s = keys.seconds - base.seconds;
         double typing_cpu = keys.cpu_seconds - base.cpu_seconds;
+        // Undoing one step is far below the noise of a run: negative
+        // differences are shown as they are.
         double undo_s = undo.seconds - keys.seconds;
+        double undo_cpu = undo.cpu_seconds - keys.cpu_seconds;
         long peak = keys.peak_kb > undo.peak_kb ? keys.peak_kb : undo.peak_kb;
-        printf("%-15s %9.3f %9.3f %10.0f %12.0f %9.3f %10.2f %10.1f\n", shape.name, base.seconds, typing_s,
+        printf("%-15s %9.3f %9.3f %10.0f %12.0f %9.3f %11.3f %10.1f\n", shape.name, base.seconds, typing_s,
                typing_s > 0 ? CHAR_COUNT / typing_s : 0.0, typing_cpu > 0 ? CHAR_COUNT / typing_cpu : 0.0, undo_s,
-               typing_s > 0 ? undo_s / typing_s : 0.0, peak / 1024.0);
+               undo_cpu, peak / 1024.0);
         fflush(stdout);
     }
     return 0;
