@@ -1,29 +1,82 @@
-// Insert and Replace mode: the state that the line operations share with it.
+// Insert, Replace and Virtual Replace mode: the state the line operations
+// and the Normal-mode commands share with it, and its entry points.
 #pragma once
 
 #include "util/types.h"
 
-extern Pos insm_start_pos;           // where the insertion started
+// --- The insertion in progress -------------------------------------------------
+
+extern Pos insm_start_pos;           // where this insertion started
+extern int insm_start_width;         // screen width of the start line when it began
+extern ColNr insm_first_blank_col;   // screen column of the first blank typed on the start line
 extern int16_t insm_moved;           // a cursor key moved the cursor in this insertion
 extern int16_t insm_auto_indent;     // automatic indent was inserted on this line
 extern ColNr insm_auto_indent_end;   // where that indent ends
+extern int insm_next_indent;         // indent for the next line after "^" CTRL-D (0: none)
+extern int16_t insm_ctrl_o_at_end;   // CTRL-O was typed after the last character ...
+extern LineNr insm_ctrl_o_line;      // ... of this line
+extern int insm_dollar_col;          // screen column of a "$" shown for a change, 0: none
 extern LineNr insm_vr_line_count;    // line count when Virtual Replace mode began
 extern int32_t insm_vr_lines_changed;
+extern ColNr insm_vr_col;
 
-// The Replace-mode stack: for every character typed over text the replaced
-// byte, a 0 entry for a character that was added.
+// --- The Replace stack ---------------------------------------------------------
+// For every character typed over text the replaced byte, a 0 entry for a
+// character that was added.
+
 extern int16_t rstack_offset;        // entries from the top where new ones go
 void rstack_push(int c);
 int rstack_pop();                    // the top entry, or -1 when empty
+void rstack_join(int off);           // removes the off-th 0 entry from the top
+void rstack_restore();               // puts back the characters above the next 0 entry
+void rstack_backspace();             // undoes one typed character at the cursor
 void rstack_clear();
 int rstack_length();
 
+// --- The last inserted text ----------------------------------------------------
+
+// The last inserted text after its command part, ending in ESC; null when
+// nothing was inserted yet.
+const char* insm_last_inserted();
 // A copy of the last inserted text without its ESC (register "."), or null
 // when nothing was inserted yet. The caller frees it.
 char* insm_last_inserted_copy();
-
-// Insert mode: command is the key that started it ('i', 'a', 'o', ... or 0
-// for the change operator); true when it ended by CTRL-O (a command busy).
-int insm_edit(int command, int start_of_line, int32_t count);
 // The last inserted text becomes CTRL-V, c, ESC (used by "r").
 void insm_set_last(int c);
+// Stuffs the command key (when not 0), then the last inserted text count
+// times, then ESC unless no_esc. "No inserted text yet" and FAIL without one.
+int insm_replay_last(int command, int32_t count, int no_esc);
+
+// --- The mode ------------------------------------------------------------------
+
+// Runs the mode: command is the key that started it ('i', 'a', 'A', 'I',
+// 'o', 'O', 'R', 'V' for gR, 'v' for gr, 'g' for gI, 'r' for "r" with a
+// line break, 0 for the change operator); start_of_line: the insertion
+// starts at column 0; count: how many times the text is inserted. True
+// when it ended by CTRL-O (a Normal command follows, then it restarts).
+int insm_edit(int command, int start_of_line, int32_t count);
+// Inserts one typed key: a special key (or, with literal, a key with
+// modifiers) as its name, otherwise as a character.
+void insm_special(int key, int allow_modifier, int literal);
+// Inserts c with 'textwidth' formatting; with c = 0 only formats the
+// cursor line (force: format even without 'textwidth'). second_indent >= 0
+// is the indent of a line made by breaking the first one.
+void insm_char(int c, int force, int second_indent, int literal);
+// The formatting width: 'textwidth', else the screen width less
+// 'wrapmargin'; with force and 0 the screen width - 1, at most 79.
+int insm_text_width(int force);
+// CTRL-V: a typed key or a character given by its code; see insert_keys.cpp.
+int insm_literal();
+
+#define INDENT_SET 1   // insm_change_indent: set to amount
+#define INDENT_INC 2   // one 'shiftwidth' more
+#define INDENT_DEC 3   // one 'shiftwidth' less
+void insm_change_indent(int type, int amount, int rounding, int replaced);
+
+// An abbreviation ending before the cursor was expanded for the typed c.
+int insm_check_abbr(int c);
+void insm_show_dollar(int col);
+void insm_hide_dollar();
+
+// The Insert-mode globals as at startup (for a fresh start and for tests).
+void insm_reset_globals();

@@ -15,6 +15,7 @@
 #include "gui/os_services.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
+#include "modes/insert.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
@@ -362,12 +363,14 @@ void nm_command(OperatorArgs* oap, int to_script) {
         ColNr old_col = cur_window->wanted_col;
         old_pos = cur_window->cursor;
         nm_keep_op_end = FALSE;
+        nm_insert_busy = FALSE;
         if (!cmd) {
             nm_cancel_op_beep(oap);
         } else {
             nm_arg = cmd->arg;
             cmd->handler(&ca);
         }
+        if (nm_insert_busy) command_busy = TRUE;
 
         // 11. The register is kept only by some commands.
         if (oap->op_kind == OPR_NONE && !op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))
@@ -391,11 +394,11 @@ void nm_command(OperatorArgs* oap, int to_script) {
         select_resume = 0;
         if (p_showmode) cmdline_redraw_due = TRUE;
     }
-    if (resume_insert && !vis_active && visual_mapping_len == 0 && oap->op_kind == OPR_NONE &&
+    if (resume_insert && !command_busy && !vis_active && visual_mapping_len == 0 && oap->op_kind == OPR_NONE &&
         stuff_is_empty() && oap->reg_name == 0) {
+        // Insert mode sees resume_insert still set: it is restarting.
         int cmd = resume_insert;
-        resume_insert = 0;
-        nm_edit(cmd == 'V' ? 'V' : cmd == 'R' ? 'R' : cmd == 'I' ? 'i' : cmd, FALSE, 1);
+        insm_edit(cmd == 'I' ? 'i' : cmd, FALSE, 1);
     }
     if (select_resume == 2) select_resume = 1;
     (void)to_script;

@@ -41,8 +41,18 @@ void nm_stuff_op(CommandArgs* cap, const char* keys) {
     stuff_string(keys);
 }
 
+int16_t nm_insert_busy;
+
 int nm_edit(int command, int start_of_line, int32_t count) {
-    return insm_edit(command, start_of_line, count);
+    // A command typed after CTRL-O that enters Insert mode starts a new
+    // insertion, not a restarted one; only "r" with a line break and "gr"
+    // return to the Insert mode that CTRL-O left.
+    int keep = command == 'r' || command == 'v' ? resume_insert : 0;
+    resume_insert = 0;
+    int busy = insm_edit(command, start_of_line, count);
+    if (busy) nm_insert_busy = TRUE;
+    if (resume_insert == 0) resume_insert = (int16_t)keep;
+    return busy;
 }
 
 // --- Operators ---------------------------------------------------------------------
@@ -156,7 +166,7 @@ void nv_replace(CommandArgs* cap) {
         ln_del_chars(cap->count_or_one, FALSE);
         stuff_key(CR);
         stuff_key(ESC);
-        nm_edit('r', FALSE, 1);
+        nm_edit('r', FALSE, cap->count_or_one);
         return;
     }
     nm_set_redo(oap->reg_name, cap->count_given, 0, 'r', literal ? CTRL_V : 0, c);
@@ -306,24 +316,30 @@ void nv_Replace(CommandArgs* cap) {
 
 // --- Undo and redo ------------------------------------------------------------------
 
-// "u": in Visual mode and after "gu" the lower-case operator. Undo itself
-// is not available yet and beeps.
+// "u": in Visual mode and after "gu" the lower-case operator; else undo
+// count steps. CTRL-R redoes, "U" restores the last changed line (in Visual
+// mode and after "gU" the upper-case operator).
 void nv_undo(CommandArgs* cap) {
     if (cap->cmd_key == 'u' && (vis_active || cap->oap->op_kind == OPR_LOWER)) {
         start_operator(cap, OPR_LOWER);
         return;
     }
-    nm_cancel_op_beep(cap->oap);
+    if (nm_refuse_op(cap->oap)) return;
+    u_undo_command(cap->count_or_one);
 }
 
-void nv_redo(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+void nv_redo(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    u_redo_command(cap->count_or_one);
+}
 
 void nv_Undo(CommandArgs* cap) {
     if (vis_active || cap->oap->op_kind == OPR_UPPER) {
         start_operator(cap, OPR_UPPER);
         return;
     }
-    nm_cancel_op_beep(cap->oap);
+    if (nm_refuse_op(cap->oap)) return;
+    u_restore_line();
 }
 
 void nv_dot(CommandArgs* cap) {

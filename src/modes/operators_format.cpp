@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
+#include "modes/insert.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
@@ -23,18 +24,8 @@
 
 void opr_note_lines_changed();
 
-// The formatting width: 'textwidth', else the window width less
-// 'wrapmargin', else the screen width - 1 but at most 79.
-static int text_width() {
-    int tw = (int)cur_buffer->p_textwidth;
-    if (tw == 0 && cur_buffer->p_wrapmargin) tw = screen_columns - (int)cur_buffer->p_wrapmargin;
-    if (tw < 0) tw = 0;
-    if (tw == 0) {
-        tw = screen_columns - 1;
-        if (tw > 79) tw = 79;
-    }
-    return tw;
-}
+// The formatting width, as Insert mode breaks lines (with force: never 0).
+static int text_width() { return insm_text_width(TRUE); }
 
 // The line starts with an nroff macro named in list (pairs of characters,
 // a space standing for no second character).

@@ -40,20 +40,10 @@ static char* heap_copy(const std::string& s) { return text_save_n(s.data(), (int
 
 // Register "." is typed again: the insert command, the text, ESC.
 static void put_inserted_text(int direction, int32_t count, int flags) {
-    char* text = insm_last_inserted_copy();
-    if (!text) {
-        mp_error("No inserted text yet");
-        return;
-    }
-    const char* cmd = count == -1 ? (direction == FORWARD ? "o" : "O") : (direction == FORWARD ? "a" : "i");
+    int cmd = count == -1 ? (direction == FORWARD ? 'o' : 'O') : (direction == FORWARD ? 'a' : 'i');
     if (count < 1) count = 1;
-    std::string keys;
-    stuff_string(cmd);
-    for (int32_t i = 0; i < count; ++i) reg_stuff_escaped(text);
-    char esc[2] = {ESC, 0};
-    stuff_string(esc);
+    if (insm_replay_last(cmd, count, FALSE) == FAIL) return;
     if ((flags & PUTF_AFTER_TEXT) && ml_get_cursor()[0] != 0 && ml_get_cursor()[1] != 0) stuff_string("l");
-    mem_free(text);
 }
 
 // The screen column where a block goes in: after the cursor character for

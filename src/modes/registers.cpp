@@ -88,7 +88,10 @@ void reg_free_lines(YankRegister* r) {
 void reg_free_current() { reg_free_lines(reg_current); }
 
 void reg_clear_all() {
-    for (int i = 0; i < REG_COUNT; ++i) reg_free_lines(&registers[i]);
+    for (int i = 0; i < REG_COUNT; ++i) {
+        reg_free_lines(&registers[i]);
+        registers[i] = YankRegister{};   // an empty register is characterwise
+    }
     reg_current = nullptr;
     reg_previous = nullptr;
     reg_append = FALSE;

@@ -63,6 +63,10 @@ int u_save_inserted_line(LineNr lnum);
 // count lines from lnum on will be deleted.
 int u_save_deleted_lines(LineNr lnum, LineNr count);
 
+// Lines first .. last are already saved in the open step, in a region that
+// grows and shrinks with the line count (see undo_save.cpp).
+int u_lines_saved(LineNr first, LineNr last);
+
 // Closes the current undo step: the next change starts a new one.
 void u_close_step();
 

@@ -255,6 +255,26 @@ int u_save_deleted_lines(LineNr lnum, LineNr count) {
     return u_record(lnum - 1, lnum + count, new_bottom);
 }
 
+// Lines first .. last lie inside the region of the newest entry of the open
+// step, and that region follows later changes of the line count (its bottom
+// is still to be computed or lies past the last line): changing, splitting
+// or joining those lines needs no new entry, as undoing the entry puts the
+// whole region back.  Insert mode asks this before every character so that
+// one stay in Insert mode saves each line once.
+int u_lines_saved(LineNr first, LineNr last) {
+    Buffer* buf = cur_buffer;
+    if (undo_disabled) return TRUE;
+    if (!buf || buf->undo_step_closed || !buf->undo_newest) return FALSE;
+    UndoEntry* e = buf->undo_newest->entries;
+    if (!e) return FALSE;
+    LineNr count = buf->store.line_count;
+    LineNr bottom;
+    if (e->line_count_then) bottom = e->top + e->size + 1 + (count - e->line_count_then);
+    else if (e->bottom == 0) bottom = count + 1;
+    else return FALSE;
+    return first > e->top && last < bottom && bottom <= count + 1;
+}
+
 // ---------------------------------------------------------------------------
 // The line kept for "U"
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "option_text.h"
 #include "buffers/records.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
@@ -45,7 +46,6 @@ class Mappings : public ::testing::Test {
 protected:
     Buffer buffer{};
     Buffer* saved_buffer = nullptr;
-    char* saved_cpo = nullptr;
 
     void SetUp() override {
         // Keyword characters: letters, digits and "_".
@@ -54,8 +54,7 @@ protected:
                                                 (c >= '0' && c <= '9') || c == '_');
         saved_buffer = cur_buffer;
         cur_buffer = &buffer;
-        saved_cpo = p_cpoptions;
-        p_cpoptions = (char*)"";
+        set_option_text("cpoptions", "");
         input_gui_wait = fake_wait;
         input_gui_read = fake_read;
         gui_in_use = TRUE;
@@ -65,7 +64,7 @@ protected:
         p_ttimeoutlen = -1;
         p_remap = TRUE;
         p_maxmapdepth = 1000;
-        p_pastetoggle = nullptr;
+        set_option_text("pastetoggle", "");
         p_paste = FALSE;
         p_showmode = FALSE;
         p_updatecount = 0;
@@ -80,7 +79,6 @@ protected:
         input_gui_wait = gx_wait_input;
         input_gui_read = gx_read_input;
         gui_in_use = FALSE;
-        p_cpoptions = saved_cpo;
         cur_buffer = saved_buffer;
         edit_state = MODE_NORMAL;
     }

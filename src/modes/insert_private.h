@@ -1,0 +1,66 @@
+// What the files of Insert mode share and nobody else uses.
+#pragma once
+
+#include "modes/insert.h"
+
+#define REPLACE_FLAG 0x200   // set in edit_state in Replace and Virtual Replace mode
+
+#define CTRL_AT 0x00
+#define CTRL_A 0x01
+#define CTRL_C 0x03
+#define CTRL_D 0x04
+#define CTRL_E 0x05
+#define CTRL_H 0x08
+#define TAB 0x09
+#define NL 0x0A
+#define CTRL_L 0x0C
+#define CR 0x0D
+#define CTRL_N 0x0E
+#define CTRL_O 0x0F
+#define CTRL_P 0x10
+#define CTRL_Q 0x11
+#define CTRL_R 0x12
+#define CTRL_T 0x14
+#define CTRL_U 0x15
+#define CTRL_V 0x16
+#define CTRL_W 0x17
+#define CTRL_Y 0x19
+#define CTRL_Z 0x1A
+#define ESC 0x1B
+#define CTRL_BSL 0x1C
+
+// Backspace kinds.
+#define BS_CHAR 1
+#define BS_WORD 2
+#define BS_LINE 4
+
+// The redo chain's length when this insertion began (its command part).
+extern int32_t insm_new_skip;
+// 'textwidth' is not applied (a character copied with CTRL-E or CTRL-Y).
+extern int16_t insm_no_format;
+
+int insm_is_replace();
+// Before a change: the insertion restarts after a cursor key, and the
+// cursor line is saved for undo. FAIL: the change must not be made.
+int insm_restart_after_move();
+// Lines first .. last are saved for undo in the open step (once).
+int insm_save_lines(LineNr first, LineNr last);
+// Stops the insertion: last inserted text, change marks, automatic indent.
+void insm_finish(Pos end_pos);
+// Leaves the mode (ESC): true when it ends; with a count the text is
+// inserted again first.
+int insm_escape(int32_t* count, int command);
+// Screen column where the cursor's character starts.
+int insm_cursor_vcol();
+
+// --- Keys (insert_keys.cpp) ----------------------------------------------------
+
+void insm_backspace(int key, int mode, int inserted_space);
+void insm_del_key();
+int insm_tab();
+int insm_newline();
+void insm_indent_key(int key, int last_key);
+void insm_register();
+void insm_copy_char(int below);
+// A cursor, page or wheel key: true when it was one.
+int insm_cursor_key(int key);
