@@ -17,6 +17,8 @@
 #include "excmds/ex_dispatch.h"
 
 void ex_pending(ExCmdArgs* ea);
+// The command-line history.
+void ex_history(ExCmdArgs* ea);
 // Quitting, directory and small commands.
 void ex_quit(ExCmdArgs* ea);
 void ex_qall(ExCmdArgs* ea);
@@ -178,7 +180,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 100 */ {"helpfind", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
     /* 101 */ {"highlight", EXF_BANG | EXF_EXTRA | EXF_BAR, ex_highlight},
     /* 102 */ {"hide", EXF_BANG | EXF_BAR, ex_hide},
-    /* 103 */ {"history", EXF_EXTRA | EXF_BAR, ex_pending},
+    /* 103 */ {"history", EXF_EXTRA | EXF_BAR, ex_history},
     /* 104 */ {"insert", EXF_RANGE | EXF_BANG | EXF_BAR, ex_pending},
     /* 105 */ {"iabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 106 */ {"iabclear", EXF_BAR, ex_mapclear},
