@@ -9,11 +9,13 @@
 
 #include "display/message.h"
 #include "display/screen.h"
+#include "gui/gui_core.h"
 #include "excmds/cmdline_complete.h"
 #include "excmds/history.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
+#include "modes/mouse.h"
 #include "modes/registers.h"
 #include "modes/registers_private.h"
 #include "modes/state.h"
@@ -333,7 +335,7 @@ static void move_left(int word) {
 // byte; abbreviations may expand first.
 static void insert_key(int c, int literal) {
     if (!literal && (c >= 512 || !is_keyword_char(c)) && abbr_list && !abbr_disabled && !p_paste) {
-        if (abbr_check(c, cmdline.text, cmdline.length, 0)) return;
+        if (abbr_check(c, cmdline.text, cmdline.cursor, 0)) return;
     }
     if (c >= 256 || key_modifiers) {
         const char* name = key_to_name(c, key_modifiers);
@@ -346,10 +348,36 @@ static void insert_key(int c, int literal) {
 
 static int is_mouse_ignored(int c) {
     return c == KEY_MIDDLEDRAG || c == KEY_MIDDLERELEASE || c == KEY_LEFTMOUSE_NM || c == KEY_LEFTRELEASE_NM ||
-           c == KEY_MOUSEDOWN || c == KEY_MOUSEUP || c == KEY_IGNORE || c == KEY_SELECT ||
-           c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE || c == KEY_LEFTDRAG || c == KEY_LEFTRELEASE ||
-           c == KEY_RIGHTDRAG || c == KEY_RIGHTRELEASE || c == KEY_MIDDLEMOUSE || c == KEY_VSCROLL ||
+           c == KEY_MOUSEDOWN || c == KEY_MOUSEUP || c == KEY_IGNORE || c == KEY_SELECT || c == KEY_VSCROLL ||
            c == KEY_HSCROLL || c == KEY_MOUSE;
+}
+
+// The mouse works on the command line in the GUI, or when 'mouse' has "c"
+// or "a".
+static int mouse_allowed() {
+    return gui.running || (p_mouse && (strchr(p_mouse, 'c') || strchr(p_mouse, 'a')));
+}
+
+// A release ignores drags and releases until the next click.
+static int16_t ignore_drag_release;
+
+// Clicks and drags put the cursor on the character under the mouse.
+static void mouse_key(int c) {
+    if (!mouse_allowed()) return;
+    int is_click = c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE;
+    if (is_click) ignore_drag_release = FALSE;
+    else if (ignore_drag_release) return;
+    if (c == KEY_LEFTRELEASE || c == KEY_RIGHTRELEASE) ignore_drag_release = TRUE;
+    int cols = screen_columns > 0 ? screen_columns : 80;
+    int col = column_of(0);
+    int pos = 0;
+    for (; pos < cmdline.length; ++pos) {
+        int w = byte_cells(cmdline.text[pos]);
+        int row = cmdline_row + col / cols;
+        if (row >= mouse_screen_row && (col % cols) + w > mouse_screen_col) break;
+        col += w;
+    }
+    set_cursor(pos);
 }
 
 // ---- The key loop ----
@@ -416,7 +444,7 @@ char* cl_getline(int first_char, int indent) {
                    (c == ESC && (!typed || (p_cpoptions && strchr(p_cpoptions, 'x'))));
         if (ends && !(c == ESC && is_wild)) {
             if (abbr_list && !abbr_disabled && !p_paste &&
-                abbr_check(c + 0x100, cmdline.text, cmdline.length, 0))
+                abbr_check(c + 0x100, cmdline.text, cmdline.cursor, 0))
                 continue;
             break;
         }
@@ -450,6 +478,7 @@ char* cl_getline(int first_char, int indent) {
             }
         } else if (c == KEY_INS) {
             cmdline.replace_mode = !cmdline.replace_mode;
+            if (gui.running) gx_draw_cursor(TRUE, FALSE);   // the "ci"/"cr" shape
         } else if (c == CTRL_U) {
             cmdline.length = 0;
             set_cursor(0);
@@ -488,14 +517,23 @@ char* cl_getline(int first_char, int indent) {
             message_cursor_to(cmdline.cursor_col);
             mp_putc('^');
             place_cursor();
+            ignore_drag_release = TRUE;
             int lit = read_literal();
             key_modifiers = 0;
             draw_from(cmdline.cursor);
             insert_key(lit, TRUE);
         } else if (c == KEY_K_PLUS || c == KEY_K_MINUS || c == KEY_K_DIVIDE || c == KEY_K_MULTIPLY) {
             insert_key(c == KEY_K_PLUS ? '+' : c == KEY_K_MINUS ? '-' : c == KEY_K_DIVIDE ? '/' : '*', FALSE);
+        } else if (c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE || c == KEY_LEFTDRAG || c == KEY_LEFTRELEASE ||
+                   c == KEY_RIGHTDRAG || c == KEY_RIGHTRELEASE) {
+            mouse_key(c);
+        } else if (c == KEY_MIDDLEMOUSE) {
+            if (mouse_allowed()) {
+                reg_paste_cmdline(gui.running ? '*' : 0);
+                cl_redraw();
+            }
         } else if (is_mouse_ignored(c)) {
-            // The mouse does not place the cursor on the command line here.
+            // Nothing to do on the command line.
         } else {
             if (c < 512) key_modifiers = 0;
             insert_key(c, FALSE);
