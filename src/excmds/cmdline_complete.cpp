@@ -14,6 +14,7 @@
 #include "display/screen.h"
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
+#include "excmds/help.h"
 #include "input/typeahead.h"
 #include "options/option_vars.h"
 #include "platform/dos/dos.h"
@@ -166,7 +167,10 @@ static char* word_pattern(const char* word) {
 static int expand(CompletionState* s) {
     free_matches(s);
     s->match_count = 0;
-    if (s->context == CTX_HELP) return 0;   // no help tags without the help files
+    if (s->context == CTX_HELP) {
+        if (help_lookup_tags(s->typed, &s->match_count, &s->matches) == FAIL) s->match_count = 0;
+        return s->match_count;
+    }
     char* pattern = word_pattern(s->typed);
     if (!pattern) return 0;
     int flags = EXPAND_DIRS | EXPAND_ADD_SLASH | (s->context == CTX_FILES ? EXPAND_FILES : 0);
