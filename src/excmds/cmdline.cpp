@@ -1,55 +1,566 @@
-// Reading a command line from the keys: <CR> or <NL> ends it, <Esc> and
-// CTRL-C abandon it, <BS> deletes the character before the cursor.
-// Abbreviations expand before a non-keyword character and before the line
-// ends. Least command line until the command-line editor with its history
-// and completion replaces it.
+// The command-line editor: one line read at the bottom of the screen after
+// ":", "/", "?" and the like. Its own key loop takes keys through the
+// typeahead with mappings, edits the line in a growing block, draws it with
+// the message functions from the command row on, recalls earlier lines
+// from the histories and completes file names (cmdline_complete.cpp).
 #include "excmds/cmdline.h"
 
-#include <string>
+#include <cstring>
 
+#include "display/message.h"
+#include "display/screen.h"
+#include "gui/gui_core.h"
+#include "excmds/cmdline_complete.h"
+#include "excmds/history.h"
+#include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
+#include "modes/mouse.h"
+#include "modes/registers.h"
+#include "modes/registers_private.h"
 #include "modes/state.h"
-#include "startup/globals.h"
 #include "options/option_vars.h"
+#include "startup/globals.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
-static const int CTRL_C = 3;
-static const int ESC = 0x1B;
+CmdLine cmdline;
+int16_t cmdline_row;
 
-char* cl_getline(int prompt) {
-    int16_t saved_state = edit_state;
-    edit_state = MODE_CMDLINE;
-    std::string line;
-    char* result = nullptr;
-    for (;;) {
-        int c = key_get();
-        // Abbreviations: checked while any exist and 'paste' is off.
-        int check_abbr = abbr_list && !abbr_disabled && !p_paste;
-        if ((c == '\r' || c == '\n') && check_abbr && abbr_check(c + 0x100, line.c_str(), (int)line.size(), 0))
-            continue;
-        if (c == '\r' || c == '\n') {
-            result = text_save(line.c_str());
-            break;
-        }
-        if (c == CTRL_C) {
-            // The interrupt is answered here; left pending, the key reader
-            // would give CTRL-C again for every later key.
-            if (!global_running) interrupt_pending = FALSE;
-            break;
-        }
-        if (c == ESC) break;
-        if (c == 0x08 || c == 0x7F) {
-            if (line.empty()) break;
-            line.pop_back();
-            continue;
-        }
-        if (c > 0 && c < 256 && !is_keyword_char(c) && check_abbr &&
-            abbr_check(c, line.c_str(), (int)line.size(), 0))
-            continue;
-        if (c > 0 && c < 256) line += (char)c;
+// The line is on the screen. Drawing waits until a key has to be waited
+// for: a line whose keys are all typed ahead (a mapping, a register, keys
+// pasted or piped in) is not drawn at all, and what the screen showed
+// before stays until the next message.
+static int16_t line_shown;
+
+static const int CTRL_A = 0x01, CTRL_B = 0x02, CTRL_C = 0x03, CTRL_D = 0x04, CTRL_E = 0x05;
+static const int CTRL_H = 0x08, CTRL_L = 0x0C, CTRL_N = 0x0E, CTRL_P = 0x10, CTRL_Q = 0x11;
+static const int CTRL_R = 0x12, CTRL_U = 0x15, CTRL_V = 0x16, CTRL_W = 0x17;
+static const int CTRL_BSL = 0x1C, ESC = 0x1B;
+
+// ---- The text block ----
+
+// Block size for a request of n bytes.
+static int block_size(int n) { return n < 80 ? 100 : n + 20; }
+
+// Room for extra more bytes (and a NUL); FAIL when memory ran out.
+static int grow_for(int extra) {
+    if (cmdline.length + extra + 1 < cmdline.capacity) return OK;
+    int size = block_size(cmdline.length + extra);
+    if (size > 0x7FFF) return FAIL;
+    char* fresh = (char*)mem_alloc_report(size);
+    if (!fresh) return FAIL;
+    if (cmdline.length) memcpy(fresh, cmdline.text, cmdline.length);
+    mem_free(cmdline.text);
+    cmdline.text = fresh;
+    cmdline.capacity = (int16_t)size;
+    return OK;
+}
+
+// ---- Drawing ----
+
+// Screen cells the line area may use.
+static int cell_limit() {
+    if (!mp_screen_usable()) return 32767;
+    return screen_rows * screen_columns;
+}
+
+static int byte_cells(int c) { return char_cells((uint8_t)c); }
+
+// Column of the cursor counted from the area's start.
+static int column_of(int pos) {
+    int col = (cmdline.prompt ? (int)strlen(cmdline.prompt) : cmdline.first_char ? 1 : 0) + cmdline.indent;
+    for (int i = 0; i < pos; ++i) col += byte_cells(cmdline.text[i]);
+    return col;
+}
+
+static void place_cursor() {
+    int cols = screen_columns > 0 ? screen_columns : 80;
+    int row = cmdline_row + cmdline.cursor_col / cols;
+    if (row > screen_rows - 1) row = screen_rows - 1;
+    if (mp_screen_usable()) scr_goto(row, cmdline.cursor_col % cols);
+}
+
+// Message cursor to the cell col of the area.
+static void message_cursor_to(int col) {
+    int cols = screen_columns > 0 ? screen_columns : 80;
+    mp_row = (int16_t)(cmdline_row + col / cols);
+    mp_col = (int16_t)(col % cols);
+}
+
+// Shows the text from byte from on, then clears the rest of the screen.
+static void draw_from(int from) {
+    if (!line_shown) return;
+    message_cursor_to(column_of(from));
+    int16_t before = cmdline_row;
+    int16_t row_before = mp_row;
+    mp_put_trans_len(cmdline.text + from, cmdline.length - from, 0);
+    // Output that scrolled the screen moved the start of the line up.
+    (void)before;
+    (void)row_before;
+    mp_clear_to_end();
+}
+
+static void draw_prompt() {
+    if (!line_shown) return;
+    mp_row = cmdline_row;
+    mp_col = 0;
+    if (cmdline.prompt) mp_puts_attr(cmdline.prompt, cmdline.prompt_attr);
+    else if (cmdline.first_char) mp_putc(cmdline.first_char);
+    for (int i = 0; i < cmdline.indent; ++i) mp_putc(' ');
+}
+
+void cl_redraw() {
+    cmdline.cursor_col = (int16_t)column_of(cmdline.cursor);
+    if (!line_shown) return;
+    draw_prompt();
+    draw_from(0);
+    cmdline.cursor_col = (int16_t)column_of(cmdline.cursor);
+    place_cursor();
+}
+
+// Cursor on the last byte: the column stops before the screen's cells.
+static void set_cursor(int pos) {
+    cmdline.cursor = (int16_t)pos;
+    int col = column_of(pos);
+    int limit = cell_limit();
+    if (col >= limit) col = limit - 1;
+    cmdline.cursor_col = (int16_t)col;
+}
+
+// Shows the line when it is not on the screen yet: in the command-line
+// area, which is the command row, or the row below messages that are kept
+// (going there is not counted as scrolling).
+void cl_show() {
+    if (line_shown) return;
+    line_shown = TRUE;
+    if (mp_screen_usable() && !ex_mode_on) {
+        int16_t scrolled = scrolled_lines;
+        scrolled_lines = 0;
+        mp_begin();
+        scrolled_lines = (int16_t)(scrolled_lines + scrolled);
+        mp_col = 0;
     }
+    cmdline_row = mp_row;
+    if (!ex_mode_on) cl_redraw();
+}
+
+// ---- Inserting ----
+
+void cl_insert_text(const char* text, int len, int redraw) {
+    if (len < 0) len = (int)strlen(text);
+    if (len == 0) return;
+    if (grow_for(len) == FAIL) return;
+    int at = cmdline.cursor;
+    if (!cmdline.replace_mode) {
+        memmove(cmdline.text + at + len, cmdline.text + at, cmdline.length - at);
+        cmdline.length = (int16_t)(cmdline.length + len);
+    } else if (at + len > cmdline.length) {
+        cmdline.length = (int16_t)(at + len);
+    }
+    memcpy(cmdline.text + at, text, len);
+    if (redraw) draw_from(at);
+    int limit = cell_limit();
+    int col = cmdline.cursor_col;
+    for (int i = 0; i < len; ++i) {
+        int w = byte_cells(cmdline.text[at + i]);
+        if (col + w >= limit) break;
+        col += w;
+        ++cmdline.cursor;
+    }
+    cmdline.cursor_col = (int16_t)col;
+}
+
+static void paste_hook(const char* text) { cl_insert_text(text, -1, TRUE); }
+
+// ---- History recall ----
+
+struct Recall {
+    char* prefix;     // the text before the cursor when recall began (owned)
+    char* saved;      // the text as typed, restored past the newest entry
+    int position;     // history index, history_size: past the newest
+    int type;
+};
+
+static void recall_forget(Recall* r) {
+    mem_free(r->prefix);
+    mem_free(r->saved);
+    r->prefix = nullptr;
+    r->saved = nullptr;
+}
+
+static int is_older_key(int c) {
+    return c == KEY_UP || c == KEY_S_UP || c == CTRL_P || c == KEY_PAGEUP || c == KEY_K_PAGEUP;
+}
+
+// One step through the history; FALSE when it cannot go on.
+static int recall_step(Recall* r, int older) {
+    int newest = hist_newest[r->type];
+    int i = r->position;
+    if (older) {
+        if (i == history_size) i = newest;
+        else if (i == 0) {
+            if (newest == history_size - 1) return FALSE;
+            i = history_size - 1;
+        } else {
+            int oldest = newest + 1 == history_size ? 0 : newest + 1;
+            if (i == oldest) return FALSE;
+            --i;
+        }
+    } else {
+        if (i == newest) i = history_size;
+        else if (i == history_size) return FALSE;
+        else i = i + 1 == history_size ? 0 : i + 1;
+    }
+    if (i < 0) return FALSE;
+    if (i != history_size && history[r->type][i].text == nullptr) return FALSE;
+    r->position = i;
+    return TRUE;
+}
+
+static void replace_text(const char* text) {
+    cmdline.length = 0;
+    cmdline.cursor = 0;
+    int len = (int)strlen(text);
+    if (grow_for(len) == FAIL) return;
+    memcpy(cmdline.text, text, len);
+    cmdline.length = (int16_t)len;
+    set_cursor(len);
+    cl_redraw();
+}
+
+static void recall(Recall* r, int key) {
+    if (history_size <= 0 || cmdline.first_char == 0 || !history[r->type]) return;
+    int start = r->position;
+    cmdline.text[cmdline.length] = 0;
+    if (!r->prefix) {
+        r->saved = text_save(cmdline.text);
+        r->prefix = text_save_n(cmdline.text, cmdline.cursor);
+        if (!r->saved || !r->prefix) {
+            recall_forget(r);
+            return;
+        }
+    }
+    int older = is_older_key(key);
+    int match_prefix = key == KEY_UP || key == KEY_DOWN;
+    int plen = (int)strlen(r->prefix);
+    for (;;) {
+        if (!recall_step(r, older)) {
+            r->position = start;
+            break;
+        }
+        if (!match_prefix) break;
+        if (r->position == history_size) break;
+        if (strncmp(history[r->type][r->position].text, r->prefix, plen) == 0) break;
+        if (r->position == start) break;
+    }
+    if (r->position == start) {
+        mp_beep();
+        return;
+    }
+    replace_text(r->position == history_size ? r->saved : history[r->type][r->position].text);
+}
+
+// ---- Editing keys ----
+
+static int is_blank_byte(int c) { return c == ' ' || c == '\t' || (c >= 10 && c <= 13); }
+
+// <BS>, CTRL-H, <Del>, CTRL-W. FALSE when the line is abandoned.
+static int delete_key(int c) {
+    if (c == KEY_DEL && cmdline.cursor < cmdline.length) ++cmdline.cursor;
+    if (cmdline.cursor > 0) {
+        int end = cmdline.cursor;
+        int p = end;
+        if (c == CTRL_W) {
+            while (p > 0 && is_blank_byte((uint8_t)cmdline.text[p - 1])) --p;
+            if (p > 0) {
+                int kw = is_keyword_char((uint8_t)cmdline.text[p - 1]);
+                while (p > 0 && !is_blank_byte((uint8_t)cmdline.text[p - 1]) &&
+                       is_keyword_char((uint8_t)cmdline.text[p - 1]) == kw)
+                    --p;
+            }
+        } else {
+            --p;
+        }
+        memmove(cmdline.text + p, cmdline.text + end, cmdline.length - end);
+        cmdline.length = (int16_t)(cmdline.length - (end - p));
+        set_cursor(p);
+        draw_from(p);
+        return TRUE;
+    }
+    if (cmdline.length == 0 && c != CTRL_W && !cmdline.prompt && cmdline.indent == 0) return FALSE;
+    return TRUE;
+}
+
+// A character typed after CTRL-V: up to three decimal digits give its code,
+// any other key itself.
+static int read_literal() {
+    ++mapping_off;
+    int c = key_get();
+    if (c >= '0' && c <= '9') {
+        int code = c - '0';
+        for (int n = 1; n < 3; ++n) {
+            int d = key_get();
+            if (d < '0' || d > '9') {
+                key_unget(d);
+                break;
+            }
+            code = code * 10 + d - '0';
+        }
+        c = code > 255 ? 255 : code;
+    }
+    --mapping_off;
+    return c;
+}
+
+static void move_right(int word, int typed) {
+    do {
+        if (cmdline.cursor >= cmdline.length) break;
+        int w = byte_cells(cmdline.text[cmdline.cursor]);
+        if (typed && cmdline.cursor_col + w >= cell_limit()) break;
+        cmdline.cursor_col = (int16_t)(cmdline.cursor_col + w);
+        ++cmdline.cursor;
+    } while (word && cmdline.cursor < cmdline.length && cmdline.text[cmdline.cursor] != ' ');
+}
+
+static void move_left(int word) {
+    do {
+        if (cmdline.cursor == 0) break;
+        --cmdline.cursor;
+    } while (word && cmdline.cursor > 0 && cmdline.text[cmdline.cursor - 1] != ' ');
+    set_cursor(cmdline.cursor);
+}
+
+// Inserts a key: a key code or a key with modifiers as its name, else the
+// byte; abbreviations may expand first.
+static void insert_key(int c, int literal) {
+    if (!literal && (c >= 512 || !is_keyword_char(c)) && abbr_list && !abbr_disabled && !p_paste) {
+        if (abbr_check(c, cmdline.text, cmdline.cursor, 0)) return;
+    }
+    if (c >= 256 || key_modifiers) {
+        const char* name = key_to_name(c, key_modifiers);
+        cl_insert_text(name, -1, TRUE);
+    } else {
+        char b = (char)c;
+        cl_insert_text(&b, 1, TRUE);
+    }
+}
+
+static int is_mouse_ignored(int c) {
+    return c == KEY_MIDDLEDRAG || c == KEY_MIDDLERELEASE || c == KEY_LEFTMOUSE_NM || c == KEY_LEFTRELEASE_NM ||
+           c == KEY_MOUSEDOWN || c == KEY_MOUSEUP || c == KEY_IGNORE || c == KEY_SELECT || c == KEY_VSCROLL ||
+           c == KEY_HSCROLL || c == KEY_MOUSE;
+}
+
+// The mouse works on the command line in the GUI, or when 'mouse' has "c"
+// or "a".
+static int mouse_allowed() {
+    return gui.running || (p_mouse && (strchr(p_mouse, 'c') || strchr(p_mouse, 'a')));
+}
+
+// A release ignores drags and releases until the next click.
+static int16_t ignore_drag_release;
+
+// Clicks and drags put the cursor on the character under the mouse.
+static void mouse_key(int c) {
+    if (!mouse_allowed()) return;
+    int is_click = c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE;
+    if (is_click) ignore_drag_release = FALSE;
+    else if (ignore_drag_release) return;
+    if (c == KEY_LEFTRELEASE || c == KEY_RIGHTRELEASE) ignore_drag_release = TRUE;
+    int cols = screen_columns > 0 ? screen_columns : 80;
+    int col = column_of(0);
+    int pos = 0;
+    for (; pos < cmdline.length; ++pos) {
+        int w = byte_cells(cmdline.text[pos]);
+        int row = cmdline_row + col / cols;
+        if (row >= mouse_screen_row && (col % cols) + w > mouse_screen_col) break;
+        col += w;
+    }
+    set_cursor(pos);
+}
+
+// ---- The key loop ----
+
+char* cl_getline(int first_char, int indent) {
+    // 1. Remember the state; start the line.
+    int16_t saved_append = append_messages;
+    int16_t saved_state = edit_state;
+    cmdline.replace_mode = FALSE;
+    cmdline.first_char = (int16_t)(first_char == '@' ? 0 : first_char);
+    cmdline.indent = (int16_t)indent;
+    cmdline.prompt = nullptr;
+    cmdline.length = cmdline.cursor = 0;
+    cmdline.capacity = (int16_t)block_size(ex_mode_on ? 250 : 0);
+    cmdline.text = (char*)mem_alloc_report(cmdline.capacity);
+    if (!cmdline.text) return nullptr;
+    cmdline.text[0] = 0;
+
+    // 2. The command-line area, the prompt and the indent.
+    line_shown = FALSE;
+    set_cursor(0);
+
+    // 3. Command-line state; the histories follow 'history'.
+    append_messages = FALSE;
+    edit_state = MODE_CMDLINE;
+    reg_cmdline_put = paste_hook;
+    hist_resize();
+    Recall recall_state = {nullptr, nullptr, history_size, hist_kind_for_key(first_char)};
+    CompletionState completion;
+    cl_completion_begin(&completion);
+
+    int typed_any = FALSE;
+    int abandoned = FALSE;
+    int esc_as_wildchar = FALSE;
+    for (;;) {
+        if (!key_available()) cl_show();
+        if (line_shown) place_cursor();
+        int c = key_get();
+        int typed = last_key_typed;
+        if (typed) typed_any = TRUE;
+        if (c == CTRL_C && !global_running) interrupt_pending = FALSE;
+
+        int is_history_key = c == KEY_UP || c == KEY_DOWN || c == KEY_S_UP || c == KEY_S_DOWN || c == KEY_PAGEUP ||
+                             c == KEY_PAGEDOWN || c == KEY_K_PAGEUP || c == KEY_K_PAGEDOWN ||
+                             ((c == CTRL_N || c == CTRL_P) && completion.match_count < 0);
+        if (recall_state.prefix && !is_history_key && c != KEY_LEFT && c != KEY_RIGHT) recall_forget(&recall_state);
+
+        if (c == KEY_S_TAB && completion.match_count >= 0) c = CTRL_P;
+        int is_wild = (c == p_wildchar && typed) || c == p_wildcharm;
+        if (!is_wild && c != CTRL_N && c != CTRL_P && c != CTRL_A && c != CTRL_L) cl_completion_end(&completion);
+        if (c != p_wildchar) esc_as_wildchar = FALSE;
+
+        if (c == CTRL_BSL) {
+            int next = key_get();
+            if (next == CTRL_N) {
+                abandoned = TRUE;
+                break;
+            }
+            key_unget(next);
+            insert_key(c, TRUE);
+            continue;
+        }
+        int ends = c == '\r' || c == '\n' || c == KEY_K_ENTER ||
+                   (c == ESC && (!typed || (p_cpoptions && strchr(p_cpoptions, 'x'))));
+        if (ends && !(c == ESC && is_wild)) {
+            if (abbr_list && !abbr_disabled && !p_paste &&
+                abbr_check(c + 0x100, cmdline.text, cmdline.cursor, 0))
+                continue;
+            break;
+        }
+        if (is_wild) {
+            if (c == ESC && esc_as_wildchar) {
+                abandoned = TRUE;
+                break;
+            }
+            if (cl_completion_key(&completion, c) == FALSE) insert_key(c, TRUE);
+            esc_as_wildchar = c == ESC;
+            continue;
+        }
+        if (c == KEY_S_TAB) {
+            cl_completion_last(&completion);
+            continue;
+        }
+        if (c == 0 || c == KEY_NUL) c = '\n';
+
+        if (c == KEY_BS || c == CTRL_H || c == 0x7F || c == KEY_DEL || c == CTRL_W) {
+            if (!delete_key(c)) {
+                mem_free(cmdline.text);
+                cmdline.text = nullptr;
+                if (line_shown) {
+                    mp_row = cmdline_row;
+                    mp_col = 0;
+                    mp_putc(' ');
+                    mp_row = cmdline_row;
+                    mp_col = 0;
+                }
+                break;
+            }
+        } else if (c == KEY_INS) {
+            cmdline.replace_mode = !cmdline.replace_mode;
+            if (gui.running) gx_draw_cursor(TRUE, FALSE);   // the "ci"/"cr" shape
+        } else if (c == CTRL_U) {
+            cmdline.length = 0;
+            set_cursor(0);
+            draw_from(0);
+        } else if (c == ESC || c == CTRL_C) {
+            abandoned = TRUE;
+            break;
+        } else if (c == CTRL_R) {
+            cl_show();
+            message_cursor_to(cmdline.cursor_col);
+            mp_putc('"');
+            place_cursor();
+            ++mapping_off;
+            int name = key_get();
+            --mapping_off;
+            if (name != ESC) reg_paste_cmdline(name);
+            cl_redraw();
+        } else if (c == CTRL_D) {
+            if (!cl_completion_list(&completion)) insert_key(c, TRUE);
+        } else if (c == KEY_RIGHT || c == KEY_S_RIGHT) {
+            move_right(c == KEY_S_RIGHT || (key_modifiers & MOD_CTRL), typed);
+        } else if (c == KEY_LEFT || c == KEY_S_LEFT) {
+            move_left(c == KEY_S_LEFT || (key_modifiers & MOD_CTRL));
+        } else if (c == CTRL_B || c == KEY_HOME || c == KEY_K_HOME || c == KEY_S_HOME || c == KEY_X_HOME) {
+            set_cursor(0);
+        } else if (c == CTRL_E || c == KEY_END || c == KEY_K_END || c == KEY_S_END || c == KEY_X_END) {
+            set_cursor(cmdline.length);
+        } else if (c == CTRL_A || c == CTRL_L) {
+            if (!cl_completion_key(&completion, c)) insert_key(c, TRUE);
+        } else if ((c == CTRL_N || c == CTRL_P) && completion.match_count >= 0) {
+            cl_completion_key(&completion, c);
+        } else if (is_history_key) {
+            recall(&recall_state, c);
+        } else if (c == CTRL_V || c == CTRL_Q) {
+            cl_show();
+            message_cursor_to(cmdline.cursor_col);
+            mp_putc('^');
+            place_cursor();
+            ignore_drag_release = TRUE;
+            int lit = read_literal();
+            key_modifiers = 0;
+            draw_from(cmdline.cursor);
+            insert_key(lit, TRUE);
+        } else if (c == KEY_K_PLUS || c == KEY_K_MINUS || c == KEY_K_DIVIDE || c == KEY_K_MULTIPLY) {
+            insert_key(c == KEY_K_PLUS ? '+' : c == KEY_K_MINUS ? '-' : c == KEY_K_DIVIDE ? '/' : '*', FALSE);
+        } else if (c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE || c == KEY_LEFTDRAG || c == KEY_LEFTRELEASE ||
+                   c == KEY_RIGHTDRAG || c == KEY_RIGHTRELEASE) {
+            mouse_key(c);
+        } else if (c == KEY_MIDDLEMOUSE) {
+            if (mouse_allowed()) {
+                reg_paste_cmdline(gui.running ? '*' : 0);
+                cl_redraw();
+            }
+        } else if (is_mouse_ignored(c)) {
+            // Nothing to do on the command line.
+        } else {
+            if (c < 512) key_modifiers = 0;
+            insert_key(c, FALSE);
+        }
+    }
+    recall_forget(&recall_state);
+    cl_completion_end(&completion);
+
+    // Finishing: the history, then an abandoned line is thrown away.
+    char* result = cmdline.text;
+    if (result) {
+        result[cmdline.length] = 0;
+        int type = hist_kind_for_key(first_char);
+        if (cmdline.length > 0 && cmdline.first_char && (typed_any || type == HISTORY_SEARCH))
+            hist_add(type, result, TRUE);
+        if (abandoned) {
+            mem_free(result);
+            result = nullptr;
+            if (line_shown) mp_clear_cmdline();
+        }
+    }
+    cmdline.text = nullptr;
+    append_messages = saved_append;
+    if (typed_any) need_hit_return = FALSE;
     edit_state = saved_state;
+    reg_cmdline_put = nullptr;
     return result;
 }
+
+void cl_message_cursor_at_end() { message_cursor_to(column_of(cmdline.length)); }

@@ -17,6 +17,10 @@
 #include "excmds/ex_dispatch.h"
 
 void ex_pending(ExCmdArgs* ea);
+// The command-line history.
+void ex_history(ExCmdArgs* ea);
+// Writing the mappings and options as a command file.
+void ex_mkexrc(ExCmdArgs* ea);
 // Quitting, directory and small commands.
 void ex_quit(ExCmdArgs* ea);
 void ex_qall(ExCmdArgs* ea);
@@ -178,7 +182,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 100 */ {"helpfind", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
     /* 101 */ {"highlight", EXF_BANG | EXF_EXTRA | EXF_BAR, ex_highlight},
     /* 102 */ {"hide", EXF_BANG | EXF_BAR, ex_hide},
-    /* 103 */ {"history", EXF_EXTRA | EXF_BAR, ex_pending},
+    /* 103 */ {"history", EXF_EXTRA | EXF_BAR, ex_history},
     /* 104 */ {"insert", EXF_RANGE | EXF_BANG | EXF_BAR, ex_pending},
     /* 105 */ {"iabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 106 */ {"iabclear", EXF_BAR, ex_mapclear},
@@ -213,9 +217,9 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 135 */ {"marks", EXF_EXTRA | EXF_BAR, ex_marks},
     /* 136 */ {"menu", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
     /* 137 */ {"messages", EXF_BAR, ex_messages},
-    /* 138 */ {"mkexrc", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, ex_pending},
+    /* 138 */ {"mkexrc", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, ex_mkexrc},
     /* 139 */ {"mksession", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, nullptr},
-    /* 140 */ {"mkkezrc", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, ex_pending},
+    /* 140 */ {"mkkezrc", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, ex_mkexrc},
     /* 141 */ {"mode", EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_mode},
     /* 142 */ {"next", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
     /* 143 */ {"new", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},

@@ -7,15 +7,23 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/cmdline.h"
+#include "input/keycodes.h"
+#include "input/typeahead.h"
 #include "modes/state.h"
 #include "startup/globals.h"
 #include "storage/line_store.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
+#include <string>
+
 // A line typed at ":" becomes the contents of register ":" once it has been
-// executed completely.
+// executed completely. While a register runs as commands, its ":" before
+// the command is taken here.
 char* ex_getline_cmdline(int prompt, void* data, int indent) {
-    char* line = cl_getline(prompt);
+    (void)data;
+    if (executing_register && key_peek() == ':') key_get();
+    char* line = cl_getline(prompt, indent);
     if (line && prompt == ':') {
         mem_free(colon_register_pending);
         colon_register_pending = text_save(line);
@@ -23,18 +31,97 @@ char* ex_getline_cmdline(int prompt, void* data, int indent) {
     return line;
 }
 
-// Ex-mode input: the prompt and the typed line stay on the screen, and the
-// output of the command starts on the next row.
-char* ex_getline_exmode(int prompt, void* data, int indent) {
-    if (mp_col > 0) mp_putc('\n');
-    mp_putc(prompt);
-    char* line = cl_getline(prompt);
-    if (line) {
-        mp_puts(line);
-        mp_putc('\n');
-        line_has_output = FALSE;
+// ---- Ex-mode input: keys read one by one and echoed, without mappings ----
+
+static const int CTRL_H = 0x08, CTRL_U = 0x15, CTRL_V = 0x16;
+
+// Screen column after the first len bytes of line, from start_col.
+static int echo_column(const char* line, int len, int start_col) {
+    int col = start_col;
+    for (int i = 0; i < len; ++i) {
+        uint8_t c = (uint8_t)line[i];
+        if (c == '\t') col += 8 - col % 8;
+        else col += char_cells(c);
     }
-    return line;
+    return col;
+}
+
+static void echo_byte(int c) {
+    if (c == '\n') mp_putc('\n');
+    else if (c == '\t') {
+        do mp_putc(' ');
+        while (mp_col % 8);
+    } else {
+        char b[2] = {(char)c, 0};
+        mp_put_trans(b);
+    }
+}
+
+char* ex_getline_exmode(int prompt, void* data, int indent) {
+    (void)data;
+    // 1. A new line; the prompt and the indent.
+    if (mp_col > 0) mp_putc('\n');
+    if (prompt == ':') {
+        mp_putc(':');
+        for (int i = 0; i < indent; ++i) mp_putc(' ');
+    }
+    int start_col = mp_col;
+    std::string line;
+    int literal = FALSE;
+    char* result = nullptr;
+    ++mapping_off;
+    for (;;) {
+        tc_flush();
+        int c = key_get();
+        if (interrupt_pending) break;
+        if (c >= 256) {
+            // A special key stands for its bytes: the lead byte or NUL.
+            if (c == KEY_SPECIAL_LEAD) c = KEY_LEAD;
+            else if (c == KEY_NUL) c = 0;
+            else if (c == KEY_BS) c = CTRL_H;
+            else if (c == KEY_DEL) c = 0x7F;
+            else continue;
+        }
+        if (!literal) {
+            if (c == '\r') c = '\n';
+            if (c == KEY_BS || c == CTRL_H || c == 0x7F) {
+                if (!line.empty()) {
+                    line.pop_back();
+                    int to = echo_column(line.c_str(), (int)line.size(), start_col);
+                    while (mp_col > to) {
+                        mp_putc('\b');
+                        mp_putc(' ');
+                        mp_putc('\b');
+                    }
+                }
+                continue;
+            }
+            if (c == CTRL_U) {
+                mp_col = (int16_t)start_col;
+                mp_clear_to_end();
+                line.clear();
+                continue;
+            }
+            if (c == CTRL_V) {
+                literal = TRUE;
+                continue;
+            }
+        }
+        literal = FALSE;
+        if (c == '\n') {
+            // The line break is echoed as a new line and ends the line.
+            mp_putc('\n');
+            result = text_save(line.c_str());
+            break;
+        }
+        line += (char)c;
+        echo_byte(c);
+    }
+    --mapping_off;
+    // The output of the command starts on the row after the echoed line.
+    mp_col = 0;
+    line_has_output = FALSE;
+    return result;
 }
 
 // Ex mode shows the new cursor line after a command that moved it without

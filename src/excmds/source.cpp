@@ -1,4 +1,7 @@
-// Reading command files: each line is one Ex command line.
+// Reading command files: each line is one Ex command line. Lines end in
+// CR LF or LF (decided by the first line unless 'fileformats' is empty), a
+// line end escaped with CTRL-V continues the line, and a line starting with
+// a backslash continues the line before it.
 #include "excmds/source.h"
 
 #include <cctype>
@@ -9,7 +12,10 @@
 
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
 #include "options/option.h"
+#include "options/option_vars.h"
 #include "platform/dos/dos.h"
 #include "startup/env.h"
 #include "startup/paths.h"
@@ -20,27 +26,117 @@ int32_t source_line;
 int16_t secure_state;
 int16_t source_depth;
 
-struct SourceReader {
-    FILE* file;
-};
+static const int CTRL_V = 22;
+static const int CTRL_Z = 26;
 
-// One line of the file without its line end, or null at the end.
-static char* source_next_line(int prompt, void* data, int indent) {
-    SourceReader* reader = (SourceReader*)data;
-    std::string line;
+// ---- Reading lines ----
+
+// Reads one physical line (up to and with its LF) onto the end of line;
+// FALSE when nothing could be read.
+static int read_raw(FILE* f, std::string& line) {
     int c;
-    while ((c = getc(reader->file)) != EOF && c != '\n') line += (char)c;
-    if (c == EOF && line.empty()) return nullptr;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++source_line;
+    int any = FALSE;
+    while ((c = getc(f)) != EOF) {
+        any = TRUE;
+        line += (char)c;
+        if (c == '\n') break;
+    }
+    return any;
+}
+
+char* source_read_line(SourceReader* reader) {
+    std::string line;
+    for (;;) {
+        ++source_line;
+        size_t start = line.size();
+        if (interrupt_pending || !read_raw(reader->file, line)) break;
+        // A CTRL-Z alone on a line of a CR LF file marks the end of a DOS
+        // text file.
+        if (reader->line_format == 1 && line.size() - start == 1 && line[start] == CTRL_Z) {
+            line.resize(start);
+            break;
+        }
+        if (line.back() != '\n') break;   // the last line without a line end
+        size_t lf = line.size() - 1;
+        int has_cr = lf > start && line[lf - 1] == '\r';
+        if (reader->line_format == -1) reader->line_format = has_cr ? 1 : 0;
+        if (reader->line_format == 1) {
+            if (has_cr) {
+                line.erase(lf - 1, 1);
+                --lf;
+            } else {
+                if (!reader->format_warned) {
+                    reader->format_warned = TRUE;
+                    mp_error("Warning: Wrong line separator, ^M may be missing");
+                }
+                reader->line_format = 0;
+            }
+        }
+        // An odd number of CTRL-Vs before the line end escapes it.
+        int count = 0;
+        for (size_t i = lf; i > start && line[i - 1] == CTRL_V; --i) ++count;
+        if (count % 2 == 1) continue;
+        line.erase(lf);
+        break;
+    }
+    if (line.empty() && (feof(reader->file) || interrupt_pending)) {
+        --source_line;   // no line was read
+        return nullptr;
+    }
     return text_save(line.c_str());
 }
+
+char* source_next_line(int prompt, void* data, int indent) {
+    (void)prompt;
+    (void)indent;
+    SourceReader* reader = (SourceReader*)data;
+    char* line;
+    if (reader->next_line) {
+        line = reader->next_line;
+        reader->next_line = nullptr;
+        ++source_line;
+    } else {
+        line = source_read_line(reader);
+    }
+    if (!line) return nullptr;
+    if (p_cpoptions && strchr(p_cpoptions, 'C')) return line;
+    // Continuation lines: the look-ahead line is counted once it is used.
+    --source_line;
+    reader->next_line = source_read_line(reader);
+    while (reader->next_line) {
+        const char* p = reader->next_line;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p != '\\') break;
+        size_t len = strlen(line);
+        char* joined = (char*)mem_alloc_report((int32_t)(len + strlen(p + 1) + 1));
+        if (!joined) break;
+        memcpy(joined, line, len);
+        strcpy(joined + len, p + 1);
+        mem_free(line);
+        mem_free(reader->next_line);
+        line = joined;
+        reader->next_line = source_read_line(reader);
+    }
+    // The look-ahead line is counted again when it is handed out.
+    if (reader->next_line) --source_line;
+    ++source_line;
+    return line;
+}
+
+// ---- Executing a file ----
 
 // Whether the tail of a name is ".kezrc", "_gkezrc", "_exrc" and so on.
 static int is_rc_tail(const char* tail) {
     if (tail[0] != '.' && tail[0] != '_') return FALSE;
     return !strcasecmp(tail + 1, "kezrc") || !strcasecmp(tail + 1, "gkezrc") ||
            !strcasecmp(tail + 1, "exrc");
+}
+
+static void verbose_message(const char* fmt, const char* name) {
+    if (p_verbose <= 0) return;
+    char text[NAME_BUFFER_SIZE + 30];
+    snprintf(text, sizeof text, fmt, name);
+    mp_show(text);
 }
 
 int source_file(const char* name, int try_other_name, int is_kezrc) {
@@ -60,21 +156,13 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
         }
     }
     if (!f) {
-        if (p_verbose > 0) {
-            char text[NAME_BUFFER_SIZE + 20];
-            snprintf(text, sizeof text, "could not source \"%s\"", name);
-            mp_show(text);
-        }
+        verbose_message("could not source \"%s\"", name);
         mem_free(expanded);
         return FAIL;
     }
-    if (p_verbose > 0) {
-        char text[NAME_BUFFER_SIZE + 20];
-        snprintf(text, sizeof text, "sourcing \"%s\"", name);
-        mp_show(text);
-    }
+    verbose_message("sourcing \"%s\"", name);
     if (is_kezrc) opt_startup_file_found();
-    SourceReader reader = {f};
+    SourceReader reader = {f, nullptr, (int16_t)(p_fileformats && *p_fileformats ? -1 : 1), FALSE};
     const char* saved_name = source_name;
     int32_t saved_line = source_line;
     source_name = expanded;
@@ -82,11 +170,51 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
     ++source_depth;
     ex_execute_lines(nullptr, source_next_line, &reader, EXEC_VERBOSE | EXEC_NOWAIT | EXEC_REPEAT);
     --source_depth;
+    fclose(f);
+    mem_free(reader.next_line);
+    if (interrupt_pending) mp_error("Interrupted");
     source_name = saved_name;
     source_line = saved_line;
-    fclose(f);
     mem_free(expanded);
+    verbose_message("finished sourcing \"%s\"", name);
     return OK;
 }
 
+int secure_refused() {
+    if (secure_state == 0) return FALSE;
+    secure_state = 2;
+    mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
+    return TRUE;
+}
+
+// ---- Writing command files ----
+
 int rc_put_line_end(FILE* file) { return fputs("\r\n", file) < 0 ? FAIL : OK; }
+
+FILE* rc_open_for_write(const char* name, int bang, const char* mode) {
+    if (!bang && mode[0] != 'a' && dos_get_attributes(name) >= 0) {
+        mp_error_str("\"%s\" exists (use ! to override)", name);
+        return nullptr;
+    }
+    FILE* f = (FILE*)dos_fopen(name, mode);
+    if (!f) {
+        mp_error_str("Cannot open \"%s\" for writing", name);
+        return nullptr;
+    }
+    return f;
+}
+
+// ":mkexrc [file]" and ":mkkezrc [file]": the mappings, abbreviations and
+// options as a command file.
+void ex_mkexrc(ExCmdArgs* ea) {
+    int is_kezrc = ea->name_start && !strncmp(ea->name_start, "mkk", 3);
+    const char* name = *ea->argument ? ea->argument : is_kezrc ? "_kezrc" : "_exrc";
+    FILE* f = rc_open_for_write(name, ea->bang, "wb");
+    if (!f) return;
+    int ok = TRUE;
+    if (is_kezrc) ok = fputs("version 5.0", f) >= 0 && rc_put_line_end(f) == OK;
+    if (ok) ok = fputs(p_compatible ? "set compatible" : "set nocompatible", f) >= 0 && rc_put_line_end(f) == OK;
+    if (ok) ok = map_write_commands(f) == OK && opt_write_all(f) == OK;
+    if (fclose(f) != 0) ok = FALSE;
+    if (!ok) mp_error("Error while writing");
+}

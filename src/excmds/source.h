@@ -1,4 +1,6 @@
-// Command files: reading a file of Ex command lines.
+// Command files: reading a file of Ex command lines, the secure state of
+// startup files in the current directory, and opening a command file for
+// writing.
 #pragma once
 
 #include <cstdio>
@@ -17,9 +19,34 @@ extern int16_t secure_state;
 
 extern int16_t source_depth;   // source_file calls under way
 
+// One command file being read.
+struct SourceReader {
+    FILE* file;
+    char* next_line;        // a line read ahead for continuation lines (owned)
+    int16_t line_format;    // 1: CR LF, 0: LF, -1: not known yet
+    int16_t format_warned;  // the line-separator warning was given
+};
+
 // FAIL when the file cannot be opened, or when the nesting is too deep (the
 // error is then given here and source_depth is SOURCE_DEPTH_MAX).
 int source_file(const char* name, int try_other_name, int is_kezrc);
+// One physical line (line ends escaped with CTRL-V joined), owned by the
+// caller; null at the end of the file or on an interrupt.
+char* source_read_line(SourceReader* reader);
+// The line supplier of command files: lines continued with a backslash at
+// the start of the next line are joined (unless 'cpoptions' has "C").
+char* source_next_line(int prompt, void* data, int indent);
+
+// TRUE (with the error) when commands that run programs or write files are
+// not allowed now.
+int secure_refused();
+
+// Opens the file of an Ex command's argument for writing; an existing file
+// only with "!" (or when appending). Null after the error.
+FILE* rc_open_for_write(const char* name, int bang, const char* mode);
 
 // Writes the line end of command files (CR LF); OK or FAIL.
 int rc_put_line_end(FILE* file);
+
+struct ExCmdArgs;
+void ex_mkexrc(ExCmdArgs* ea);

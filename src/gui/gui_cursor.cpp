@@ -6,6 +6,7 @@
 #include "display/highlight.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "excmds/cmdline.h"
 #include "gui/gui_cursor.h"
 #include "gui/gui_core.h"
 #include "gui/selection.h"
@@ -144,7 +145,11 @@ int gx_cursor_shape_index() {
     if (edit_state == MODE_SHOWMATCH) return SHAPE_SM;
     if (edit_state == MODE_REPLACE || edit_state == MODE_VREPLACE) return SHAPE_R;
     if (edit_state & MODE_INSERT) return SHAPE_I;
-    if (edit_state & MODE_CMDLINE) return SHAPE_C;
+    if (edit_state & MODE_CMDLINE) {
+        // At the end of the line "c"; inside it overstrike or inserting.
+        if (cmdline.cursor >= cmdline.length) return SHAPE_C;
+        return cmdline.replace_mode ? SHAPE_CR : SHAPE_CI;
+    }
     int mode = nm_effective_mode();
     if (mode == MODE_OP_PENDING) return SHAPE_O;
     if (mode == MODE_VISUAL) return p_selection && p_selection[0] == 'e' ? SHAPE_VE : SHAPE_V;

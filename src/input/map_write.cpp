@@ -8,6 +8,7 @@
 #include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
+#include "options/option_vars.h"
 #include "util/memory.h"
 
 #define CTRL_V 22
@@ -102,8 +103,7 @@ static int write_entry(FILE* file, const MapEntry* mp, int is_abbr, int* cpo_sav
         return FAIL;
     }
     if (!*cpo_saved && needs_cpo_b(mp)) {
-        if (put_str(file, "let cpo_save=&cpo") == FAIL || rc_put_line_end(file) == FAIL ||
-            put_str(file, "set cpo=B") == FAIL || rc_put_line_end(file) == FAIL)
+        if (put_str(file, "set cpo=B") == FAIL || rc_put_line_end(file) == FAIL)
             return FAIL;
         *cpo_saved = TRUE;
     }
@@ -125,9 +125,11 @@ int map_write_commands(FILE* file) {
             if (write_entry(file, mp, FALSE, &cpo_saved) == FAIL) return FAIL;
     for (MapEntry* mp = abbr_list; mp; mp = mp->next)
         if (write_entry(file, mp, TRUE, &cpo_saved) == FAIL) return FAIL;
+    // 'cpoptions' back to its value now; the file is read by an editor
+    // without variables, so the value is written out.
     if (cpo_saved &&
-        (put_str(file, "let &cpo=cpo_save") == FAIL || rc_put_line_end(file) == FAIL ||
-         put_str(file, "unlet cpo_save") == FAIL || rc_put_line_end(file) == FAIL))
+        (put_str(file, "set cpo=") == FAIL ||
+         map_write_escaped(file, p_cpoptions ? p_cpoptions : "", TRUE) == FAIL || rc_put_line_end(file) == FAIL))
         return FAIL;
     return OK;
 }

@@ -387,7 +387,6 @@ TEST_F(Mappings, TheTablesAreWrittenAsCommands) {
               "omap m mm\r\n"
               "vmap m mm\r\n"
               "omap o \x16<\r\n"
-              "let cpo_save=&cpo\r\n"
               "set cpo=B\r\n"
               "vmap <C-Up> <Nop>\r\n"
               "nmap <F2> :set ts=3\x16\r\r\n"
@@ -395,8 +394,8 @@ TEST_F(Mappings, TheTablesAreWrittenAsCommands) {
               "noremap! N y\r\n"
               "abbr adn and\r\n"
               "iabbr teh the\r\n"
-              "let &cpo=cpo_save\r\n"
-              "unlet cpo_save\r\n");
+              // 'cpoptions' written back as it is (no variables here).
+              "set cpo=" + std::string(p_cpoptions ? p_cpoptions : "") + "\r\n");
 
     // A mode set no command gives.
     map_free_all();
