@@ -17,3 +17,12 @@ int buffer_check_changed(Buffer* buf, int try_autowrite, int count_windows, int 
 // Files dropped on the window: the argument list becomes `names` (count of
 // them) and the first is edited.
 void arglist_from_drop(int count, char** names);
+
+// edit_file flags.
+#define EF_HIDE 0x01        // the buffer left stays loaded
+#define EF_ADD_ONLY 0x02    // only add the name to the buffer list
+
+// Edits the buffer numbered number (when not 0) or the named file (null
+// name: a new empty buffer) in the current window. OK or FAIL.
+int edit_file(int number, int flags, LineNr lnum, const char* command, const char* short_name,
+              const char* full_name);

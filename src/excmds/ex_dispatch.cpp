@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
+#include "buffers/layout_cmds.h"
 #include "display/message.h"
 #include "excmds/cmdline.h"
 #include "excmds/quit.h"
@@ -46,6 +47,12 @@ static const ExCommand ex_commands[] = {
     {"set", 2, ex_set},       {"source", 2, ex_source},     {"undo", 1, ex_undo},
     {"version", 2, ex_version}, {"write", 1, ex_write},
     {"wq", 2, ex_wq},
+
+    // Window commands (buffers/layout_cmds.cpp).
+    {"all", 2, ex_all},       {"ball", 2, ex_ball},         {"close", 3, ex_close},
+    {"new", 3, ex_split},     {"only", 2, ex_only},         {"pclose", 2, ex_pclose},
+    {"resize", 3, ex_resize}, {"sall", 3, ex_all},          {"sball", 3, ex_ball},
+    {"split", 2, ex_split},   {"sunhide", 3, ex_unhide},    {"unhide", 3, ex_unhide},
 };
 
 static const ExCommand* find_command(const char* name, int len) {

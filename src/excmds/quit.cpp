@@ -3,6 +3,7 @@
 
 #include "buffers/arglist.h"
 #include "buffers/layout.h"
+#include "buffers/layout_cmds.h"
 #include "buffers/records.h"
 #include "excmds/ex_dispatch.h"
 #include "options/option_vars.h"
@@ -19,6 +20,7 @@ void ex_quit(ExCmdArgs* ea) {
         return;
     }
     if (layout_one_real_window()) app_exit(0);
+    else layout_quit_window(!p_hidden || force);
 }
 
 void ex_qall(ExCmdArgs* ea) {
