@@ -158,8 +158,10 @@ void layout_set_height(int32_t height) {
         if (height < p_winminheight) height = p_winminheight;
         room = p_winminheight;
     } else {
+        // The current window's own rows are counted below in full: starting
+        // at one would let the windows run one row past the command line.
         if (height <= 0) height = 1;
-        room = 1;
+        room = 0;
     }
     int64_t free_rows = screen_rows - (int64_t)p_cmdheight;
     for (Window* w = first_window; w; w = w->next) {
