@@ -188,6 +188,7 @@ const LayoutCase cases[] = {
     {"motions with counts stop at the ends", "s s s j9", "5| 5| 5| 4|*", 0, 1},
     {"w wraps to the first window", "s s b w", "7|* 7| 6|", 0, 1},
     {"w with a count goes to that window", "s s w2", "7| 7|* 6|", 0, 1},
+    {"entering a 0-row window with 'winminheight' 0", "L2 M0 s s s j _ -3 t", "1|* 15| 3| 0|", 0, 1},
     {"laststatus 2 on one window", "L2", "22|*", 0, 1},
     {"laststatus 0 after a split", "s L0", "11|* 11", 0, 1},
     {"drag a status line down", "s5 d3", "8|* 13|", 0, 0},
