@@ -256,6 +256,23 @@ TEST_F(LayoutTest, MinheightThatDoesNotFitIsLowered) {
     EXPECT_EQ(p_winminheight, 5);
 }
 
+TEST_F(LayoutTest, DraggingTheLastStatusLineChangesTheCommandLine) {
+    p_equalalways = FALSE;
+    step("s5");                 // 5 16, command line at row 23
+    p_cmdheight = 3;            // three command-line rows: 5 14
+    layout_window_height(last_window, 14);
+    command_row = 21;
+    step("j");
+    layout_drag_status(5);      // down as far as one command-line row allows
+    EXPECT_EQ(layout_text(), "5| 16|*");
+    EXPECT_EQ(p_cmdheight, 1);
+    EXPECT_EQ(command_row, 23);
+    layout_drag_status(-4);     // up: the command-line area grows
+    EXPECT_EQ(layout_text(), "5| 12|*");
+    EXPECT_EQ(p_cmdheight, 5);
+    check_invariant("after dragging");
+}
+
 TEST_F(LayoutTest, ClosedWindowFreesItsRows) {
     step("s");
     Window* below = last_window;
