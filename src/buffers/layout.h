@@ -86,10 +86,5 @@ void layout_open_per_buffer(int32_t count, int all);
 
 // --- CTRL-W ---------------------------------------------------------------------------
 
-// The pending split of the next tag jump (0: none, -1: default height) and
-// the preview window's height asked for with CTRL-W }.
-extern int32_t pending_tag_split;
-extern int32_t preview_tag_height;
-
 // The Normal-mode CTRL-W command: count as typed (0: none) and the key.
 void ctrl_w_command(int32_t count, int key);

@@ -22,9 +22,6 @@
 
 #define CTRL(c) ((c) & 0x1f)
 
-int32_t pending_tag_split;
-int32_t preview_tag_height;
-
 // ---------------------------------------------------------------------------
 // CTRL-W
 
@@ -45,14 +42,6 @@ static Window* nth_window(int32_t n) {
     Window* w = first_window;
     for (int32_t i = 1; i < n && w->next; ++i) w = w->next;
     return w;
-}
-
-// The tag-jump keys: the next tag jump splits first (and, for the preview
-// form, opens the preview window). Only the request is recorded here.
-static void tag_split(int32_t count, const char* keys) {
-    end_visual_for_window_command();
-    pending_tag_split = count ? count : -1;
-    stuff_string(keys);
 }
 
 void ctrl_w_command(int32_t count, int key) {
@@ -150,31 +139,11 @@ void ctrl_w_command(int32_t count, int key) {
         pointer_to_cursor_due = TRUE;
         layout_set_height(count ? count : 9999);
         return;
-    case '}':
-        preview_tag_height = count ? count : p_previewheight;
-        tag_split(count, "\x1d");
-        return;
-    case ']': case CTRL(']'):
-        tag_split(count, "\x1d");
-        return;
-    case 'g': case CTRL('G'): {
-        ++mapping_off;
-        ++keys_allowed;
-        int next = key_get_safe();
-        --keys_allowed;
-        --mapping_off;
-        if (next == CTRL(']') || next == ']' || next == '}') {
-            if (next == '}') {
-                preview_tag_height = count ? count : p_previewheight;
-                next = CTRL(']');
-            }
-            char keys[3] = {'g', (char)next, 0};
-            tag_split(count, keys);
-            return;
-        }
+    case '}': case ']': case CTRL(']'): case 'g': case CTRL('G'):
+        // The split-and-jump-to-tag commands wait for the tag commands:
+        // until they exist these keys do nothing but beep.
         scr_beep(FALSE);
         return;
-    }
     default:
         scr_beep(FALSE);
         return;
@@ -192,13 +161,8 @@ void ex_split(ExCmdArgs* ea) {
     pointer_to_cursor_due = TRUE;
     int is_new = ea->cmd && ea->cmd[0] == 'n';
     Window* old = cur_window;
-    if (layout_split(ex_count(ea), FALSE, FALSE) == FAIL) return;
-    if (*ea->arg == 0) {
-        if (is_new) edit_file(0, EF_HIDE, 1, nullptr, nullptr, nullptr);
-        scr_request_redraw(REDRAW_ALL_LINES);
-        return;
-    }
-    // "#" and "#N" name the alternate file and buffer N.
+    // "#" and "#N" name the alternate file and buffer N; they are looked up
+    // before anything is split.
     int number = 0;
     if (ea->arg[0] == '#') {
         number = ea->arg[1] ? atoi(ea->arg + 1) : old->alt_number;
@@ -208,9 +172,14 @@ void ex_split(ExCmdArgs* ea) {
         if (!found) {
             if (number == 0) mp_error("No alternate file");
             else mp_error_num("buffer %ld not found", number);
-            layout_close(FALSE, cur_window);
             return;
         }
+    }
+    if (layout_split(ex_count(ea), FALSE, FALSE) == FAIL) return;
+    if (*ea->arg == 0) {
+        if (is_new) edit_file(0, EF_HIDE, 1, nullptr, nullptr, nullptr);
+        scr_request_redraw(REDRAW_ALL_LINES);
+        return;
     }
     if (edit_file(number, EF_HIDE, 0, nullptr, ea->arg, ea->arg) == FAIL) {
         // The file cannot be edited: the new window goes again.

@@ -142,7 +142,9 @@ struct LayoutTest : ::testing::Test {
         for (Window* w = first_window; w; w = w->next) {
             EXPECT_EQ(w->win_row, row) << where;
             EXPECT_GE(w->height, 0) << where;
-            if (w != last_window) EXPECT_EQ(w->status_height, 1) << where;
+            if (w != last_window) {
+                EXPECT_EQ(w->status_height, 1) << where;
+            }
             row += w->height + w->status_height;
         }
         EXPECT_EQ(row + p_cmdheight, screen_rows) << where;
