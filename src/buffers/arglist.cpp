@@ -44,6 +44,8 @@ int buffers_find_changed(int hidden_only) {
 
 int buffer_check_changed(Buffer* buf, int try_autowrite, int count_windows, int force) {
     if (force || !buffer_is_changed(buf)) return FALSE;
+    // Another window still shows the text.
+    if (!count_windows && buf->window_count > 1) return FALSE;
     mp_error("No write since last change (use ! to override)");
     return TRUE;
 }

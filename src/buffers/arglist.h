@@ -23,3 +23,11 @@ void arglist_from_drop(int count, char** names);
 int buffer_write_all(Buffer* buf, int force);
 // With 'autowrite' set: writes every changed buffer that has a file name.
 void autowrite_all();
+// edit_file flags.
+#define EF_HIDE 0x01        // the buffer left stays loaded
+#define EF_ADD_ONLY 0x02    // only add the name to the buffer list
+
+// Edits the buffer numbered number (when not 0) or the named file (null
+// name: a new empty buffer) in the current window. OK or FAIL.
+int edit_file(int number, int flags, LineNr lnum, const char* command, const char* short_name,
+              const char* full_name);

@@ -4,6 +4,7 @@
 #include "util/types.h"
 
 struct Buffer;
+struct Window;
 
 Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int reuse_current);
 Buffer* bl_add(const char* name);
@@ -17,3 +18,10 @@ int bl_set_name(const char* full_name, const char* short_name, int report);
 int buffer_open(int read_stdin);
 int buffer_is_changed(Buffer* buf);
 const char* buffer_display_name(Buffer* buf);
+
+// A window stops showing buf (win: that window, or null); with unload the
+// text is freed when no window shows it any more.
+void buffer_close(int unload, int del, Buffer* buf, Window* win);
+// Writes a changed buffer when 'autowrite' and 'write' are set: OK when
+// written.
+int buffer_autowrite(Buffer* buf, int force);

@@ -1,18 +1,33 @@
-// The window layout: the list of windows on the screen.
+// The window layout: window records, entering a window and the rows the
+// windows take on the screen.
 #include "buffers/layout.h"
 
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "display/termcodes.h"
+#include "gui/gui_core.h"
+#include "modes/lines.h"
+#include "modes/normal.h"
+#include "modes/state.h"
+#include "options/option.h"
 #include "options/option_vars.h"
+#include "startup/globals.h"
 #include "storage/undo.h"
 #include "util/memory.h"
 
-// A new window after `after` (or first), zero-filled and initialised.
+void gx_create_window_scrollbars(Window* win);
+void gx_destroy_window_scrollbars(Window* win);
+
+// ---------------------------------------------------------------------------
+// Window records
+
 Window* window_new(Window* after) {
     Window* win = (Window*)mem_alloc_clear(sizeof(Window));
     if (!win) return nullptr;
+    if (scr_alloc_row_table(win) == FAIL) {
+        mem_free(win);
+        return nullptr;
+    }
     win->prev = after;
     if (after) {
         win->next = after->next;
@@ -26,6 +41,7 @@ Window* window_new(Window* after) {
         first_window = win;
     }
     window_init(win);
+    gx_create_window_scrollbars(win);
     return win;
 }
 
@@ -34,22 +50,107 @@ void window_init(Window* win) {
     win->cursor.col = 0;
     win->top_line = 1;
     win->bottom_line = 2;
+    win->fraction = 0;
     win->fraction_row = -1;
     win->p_wrap = 1;
 }
 
-// Only one window fits until the layout can split the screen.
-int layout_open_several(int count) { return 1; }
+void window_delete(Window* win) {
+    if (prev_window == win) prev_window = nullptr;
+    mem_free(win->row_line);
+    mem_free(win->row_count);
+    for (int i = 0; i < win->tag_stack_len && i < TAG_STACK_SIZE; ++i) mem_free(win->tag_stack[i].tag_name);
+    gx_destroy_window_scrollbars(win);
+    if (win->prev) win->prev->next = win->next;
+    else first_window = win->next;
+    if (win->next) win->next->prev = win->prev;
+    else last_window = win->prev;
+    mem_free(win);
+}
 
-int layout_one_real_window() { return first_window == last_window; }
+void window_reset_empty(Window* win) {
+    win->redraw_kind = REDRAW_ALL_LINES;
+    win->cursor.lnum = 1;
+    win->cursor.col = 0;
+    win->wanted_col = 0;
+    win->context_mark.lnum = 1;
+    win->context_mark.col = 0;
+    win->prev_context_mark.lnum = 0;
+    win->prev_context_mark.col = 0;
+    win->top_line = 1;
+    win->bottom_line = 2;
+}
 
-void layout_equalize(Window* next_current, int clear_screen) {}
+int layout_one_real_window() {
+    int count = 0;
+    for (Window* w = first_window; w; w = w->next)
+        if (w == cur_window || !w->buffer || !w->buffer->is_help) ++count;
+    return count < 2;
+}
 
-void layout_enter(Window* win, int sync_undo) {
+void layout_clamp_to_buffer(int include_current) {
+    for (Window* w = first_window; w; w = w->next) {
+        if (w->buffer != cur_buffer || (w == cur_window && !include_current)) continue;
+        LineNr last = cur_buffer->store.line_count;
+        if (w->cursor.lnum > last) w->cursor.lnum = last;
+        if (w->top_line > last) w->top_line = last;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Entering a window
+
+void layout_enter(Window* win, int sync_undo) { layout_enter_ext(win, sync_undo, FALSE); }
+
+void layout_enter_ext(Window* win, int sync_undo, int current_is_invalid) {
+    if (win == cur_window && !current_is_invalid) return;
+    int other_buffer = cur_buffer && win->buffer != cur_buffer;
     // An undo step never spans two buffers.
-    if (sync_undo && cur_buffer && win->buffer != cur_buffer) u_close_step();
+    if (sync_undo && other_buffer) u_close_step();
+    if (other_buffer && win->buffer) opt_copy_buffer_options(win->buffer, cur_buffer, COPY_ON_ENTER | COPY_SKIP_HELP);
+    if (!current_is_invalid && cur_window) {
+        prev_window = cur_window;
+        cur_window->redraw_status = TRUE;
+    }
     cur_window = win;
     cur_buffer = win->buffer;
+    if (cur_buffer && cur_buffer->store.line_count > 0) ln_clamp_cursor();
+    scr_note_change_above_cursor();
+    win->redraw_status = TRUE;
+    if (resume_insert) win->redraw_kind = REDRAW_VALID;
+    if (win->height < p_winheight && first_window != last_window) layout_set_height(p_winheight);
+}
+
+void layout_goto(Window* win) {
+    if (win->buffer != cur_buffer && vis_active) nm_end_visual();
+    vis_reselect = FALSE;
+    pointer_to_cursor_due = TRUE;
+    layout_enter(win, TRUE);
+}
+
+Window* layout_goto_buffer(Buffer* buf) {
+    for (Window* w = first_window; w; w = w->next)
+        if (w->buffer == buf) {
+            layout_enter(w, TRUE);
+            return w;
+        }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+int layout_recompute_rows() {
+    int row = 0;
+    for (Window* w = first_window; w; w = w->next) {
+        if (w->win_row != row) {
+            w->win_row = (int16_t)row;
+            if (w->redraw_kind < REDRAW_ALL_LINES) w->redraw_kind = REDRAW_ALL_LINES;
+            w->redraw_status = TRUE;
+        }
+        row += w->height + w->status_height;
+    }
+    return row;
 }
 
 int layout_min_rows() {
@@ -59,59 +160,4 @@ int layout_min_rows() {
     for (Window* w = first_window; w; w = w->next) total += w->status_height + (int64_t)p_winminheight;
     if (p_winminheight == 0) ++total;  // the current window needs a line
     return total > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : (int)total;
-}
-
-// Every window's first row from the heights above it.
-static void windows_rows_from_heights() {
-    int row = 0;
-    for (Window* w = first_window; w; w = w->next) {
-        if (w->win_row != row) {
-            w->win_row = (int16_t)row;
-            w->redraw_status = TRUE;
-        }
-        w->redraw_kind = REDRAW_ALL_LINES;
-        row += w->height + w->status_height;
-    }
-}
-
-void layout_cmdheight_changed(int32_t old) {
-    if (!full_screen_active || !last_window) {
-        // While the editor starts without a screen, the screen start sizes
-        // the windows; the command line must leave them the rows they need
-        // of the 'lines' the screen starts with.
-        int32_t room = p_lines - (layout_min_rows() - p_cmdheight);
-        if (p_cmdheight > room && room >= 1) {
-            p_cmdheight = room;
-            mp_error("Not enough room");
-        }
-        return;
-    }
-    int32_t grow = p_cmdheight - old;
-    if (grow > 0) {
-        // The lines come from the last window and then the windows above
-        // it, each down to 'winminheight' (the current window to one line).
-        int32_t missing = grow;
-        for (Window* w = last_window; w && missing > 0; w = w->prev) {
-            int32_t keep = p_winminheight > 0 ? p_winminheight : (w == cur_window ? 1 : 0);
-            int32_t take = w->height - keep;
-            if (take > missing) take = missing;
-            if (take > 0) {
-                w->height = (int16_t)(w->height - take);
-                missing -= take;
-            }
-        }
-        p_cmdheight -= missing;
-        windows_rows_from_heights();
-        mp_compute_command_row();
-        scr_fill(command_row, screen_rows, 0, screen_columns, ' ', ' ', 0);
-        mp_row = command_row;
-        // Given on the cleared area, where it can be read.
-        if (missing > 0) mp_error("Not enough room");
-    } else if (grow < 0) {
-        mp_compute_command_row();
-        if (mp_row < command_row) mp_row = command_row;
-        last_window->height = (int16_t)(last_window->height - grow);
-        windows_rows_from_heights();
-    }
-    cmdline_redraw_due = TRUE;
 }

@@ -1,5 +1,6 @@
 // The screen size: taking it from the GUI, keeping it within limits and
 // rebuilding the display for a new size.
+#include "buffers/layout.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -32,35 +33,6 @@ static int min_rows() {
     return rows > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : (int)rows;
 }
 
-// Fits the windows to a new number of rows: the last window takes the
-// difference; when rows are missing, windows shrink from the last upwards.
-static void windows_follow_rows() {
-    if (last_window == nullptr) return;
-    int cmdheight = p_cmdheight < 1 ? 1 : p_cmdheight > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : (int)p_cmdheight;
-    Window* last = last_window;
-    int extra = screen_rows - cmdheight - (last->win_row + last->height + last->status_height);
-    for (Window* w = last; w && extra < 0; w = w->prev) {
-        int keep = p_winminheight > 0 ? (p_winminheight > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : (int)p_winminheight) : 0;
-        int take = w->height - keep;
-        if (take > -extra) take = -extra;
-        if (take > 0) {
-            w->height = (int16_t)(w->height - take);
-            extra += take;
-        }
-    }
-    if (extra > 0) last->height = (int16_t)(last->height + extra);
-    int row = 0;
-    for (Window* w = first_window; w; w = w->next) {
-        if (w->win_row != row) {
-            w->win_row = (int16_t)row;
-            w->redraw_kind = REDRAW_ALL_LINES;
-            w->redraw_status = TRUE;
-        }
-        row += w->height + w->status_height;
-    }
-    mp_compute_command_row();
-}
-
 void tc_check_size() {
     static int16_t old_rows;
     if (screen_columns < 12) screen_columns = 12;
@@ -70,7 +42,7 @@ void tc_check_size() {
     p_columns = screen_columns;
     if (old_rows != screen_rows) {
         old_rows = screen_rows;
-        windows_follow_rows();
+        layout_rows_changed();
     }
 }
 

@@ -69,6 +69,12 @@ void ex_recover(ExCmdArgs* ea);
 void ex_map(ExCmdArgs* ea);
 void ex_mapclear(ExCmdArgs* ea);
 void ex_highlight(ExCmdArgs* ea);
+// Window commands (buffers/layout_cmds.cpp).
+void ex_split(ExCmdArgs* ea);
+void ex_resize(ExCmdArgs* ea);
+void ex_all(ExCmdArgs* ea);
+void ex_ball(ExCmdArgs* ea);
+void ex_unhide(ExCmdArgs* ea);
 void ex_bang(ExCmdArgs* ea);
 void ex_messages(ExCmdArgs* ea);
 void ex_intro(ExCmdArgs* ea);
@@ -82,7 +88,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*   0 */ {"append", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_ZERO, ex_pending},
     /*   1 */ {"abbreviate", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*   2 */ {"abclear", EXF_BAR, ex_mapclear},
-    /*   3 */ {"all", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
+    /*   3 */ {"all", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_all},
     /*   4 */ {"amenu", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
     /*   5 */ {"anoremenu", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
     /*   6 */ {"args", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_PLUSCMD, ex_pending},
@@ -93,7 +99,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*  11 */ {"aunmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
     /*  12 */ {"buffer", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_BUFNAME, ex_pending},
     /*  13 */ {"bNext", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
-    /*  14 */ {"ball", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
+    /*  14 */ {"ball", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_ball},
     /*  15 */ {"badd", EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /*  16 */ {"bdelete", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_BUFNAME, ex_pending},
     /*  17 */ {"behave", EXF_EXTRA | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR, ex_behave},
@@ -222,7 +228,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 140 */ {"mkkezrc", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, ex_mkexrc},
     /* 141 */ {"mode", EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_mode},
     /* 142 */ {"next", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
-    /* 143 */ {"new", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
+    /* 143 */ {"new", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_split},
     /* 144 */ {"nmap", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 145 */ {"nmapclear", EXF_BAR, ex_mapclear},
     /* 146 */ {"nmenu", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
@@ -275,7 +281,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 193 */ {"redo", EXF_BAR, ex_redo},
     /* 194 */ {"redir", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR, ex_redir},
     /* 195 */ {"registers", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT, ex_registers},
-    /* 196 */ {"resize", EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_pending},
+    /* 196 */ {"resize", EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_resize},
     /* 197 */ {"retab", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_ONEFILE | EXF_WHOLE | EXF_BAR, nullptr},
     /* 198 */ {"return", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
     /* 199 */ {"rewind", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_PLUSCMD, ex_pending},
@@ -284,10 +290,10 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 202 */ {"substitute", EXF_RANGE | EXF_EXTRA, ex_pending},
     /* 203 */ {"sNext", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
     /* 204 */ {"sargument", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
-    /* 205 */ {"sall", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
+    /* 205 */ {"sall", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_all},
     /* 206 */ {"sbuffer", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_BUFNAME, ex_pending},
     /* 207 */ {"sbNext", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
-    /* 208 */ {"sball", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
+    /* 208 */ {"sball", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_ball},
     /* 209 */ {"sblast", EXF_BAR, ex_pending},
     /* 210 */ {"sbmodified", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
     /* 211 */ {"sbnext", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
@@ -304,7 +310,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 222 */ {"sniff", EXF_EXTRA | EXF_BAR, nullptr},
     /* 223 */ {"snomagic", EXF_RANGE | EXF_EXTRA, ex_pending},
     /* 224 */ {"source", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, ex_source},
-    /* 225 */ {"split", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
+    /* 225 */ {"split", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_split},
     /* 226 */ {"sprevious", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
     /* 227 */ {"srewind", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /* 228 */ {"stop", EXF_BANG | EXF_BAR, ex_stop},
@@ -312,7 +318,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 230 */ {"startinsert", EXF_BANG | EXF_BAR, ex_startinsert},
     /* 231 */ {"stjump", EXF_BANG | EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_pending},
     /* 232 */ {"stselect", EXF_BANG | EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_pending},
-    /* 233 */ {"sunhide", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
+    /* 233 */ {"sunhide", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_unhide},
     /* 234 */ {"suspend", EXF_BANG | EXF_BAR, ex_stop},
     /* 235 */ {"sview", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /* 236 */ {"swapname", EXF_BAR, ex_swapname},
@@ -336,7 +342,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 254 */ {"tunmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
     /* 255 */ {"undo", EXF_BAR, ex_undo},
     /* 256 */ {"unabbreviate", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
-    /* 257 */ {"unhide", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
+    /* 257 */ {"unhide", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_unhide},
     /* 258 */ {"unlet", EXF_BANG | EXF_EXTRA | EXF_NEEDARG | EXF_BAR, nullptr},
     /* 259 */ {"unmap", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 260 */ {"unmenu", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},

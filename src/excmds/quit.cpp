@@ -8,6 +8,7 @@
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
+#include "buffers/layout_cmds.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/termcodes.h"
@@ -56,39 +57,8 @@ void ex_cquit(ExCmdArgs* ea) { app_exit(1); }
 
 // --- Closing windows --------------------------------------------------------
 
-static int windows_showing(Buffer* buf) {
-    int n = 0;
-    for (Window* w = first_window; w; w = w->next)
-        if (w->buffer == buf) ++n;
-    return n;
-}
-
-static void close_window(Window* win, int force) {
-    Buffer* buf = win->buffer;
-    int needs_hiding = buffer_is_changed(buf) && windows_showing(buf) <= 1;
-    if (needs_hiding && !p_hidden && !force) {
-        mp_error("No write since last change (use ! to override)");
-        return;
-    }
-    layout_close(!needs_hiding && !p_hidden, win);
-}
-
-void ex_close(ExCmdArgs* ea) { close_window(cur_window, ea->bang); }
-
-void ex_pclose(ExCmdArgs* ea) {
-    for (Window* w = first_window; w; w = w->next)
-        if (w->is_preview) {
-            close_window(w, ea->bang);
-            return;
-        }
-}
-
 void ex_hide(ExCmdArgs* ea) {
     layout_close(FALSE, cur_window);
-}
-
-void ex_only(ExCmdArgs* ea) {
-    layout_only(TRUE, ea->bang);
 }
 
 // --- Writing and quitting ---------------------------------------------------

@@ -4,6 +4,7 @@
 // ESC and the commands this edition does not have.
 #include <cstring>
 
+#include "buffers/layout.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -456,7 +457,15 @@ void nv_suspend(CommandArgs* cap) {
 }
 
 // CTRL-W: the window commands are not available yet.
-void nv_window(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+// CTRL-W and its key: the window commands, with the count typed before or
+// after CTRL-W.
+void nv_window(CommandArgs* cap) {
+    if (cap->oap->op_kind != OPR_NONE) {
+        nm_cancel_op_beep(cap->oap);
+        return;
+    }
+    ctrl_w_command(cap->count_given, cap->arg_key);
+}
 
 void nv_ctrlo(CommandArgs* cap) {
     if (vis_active && vis_select) {

@@ -190,8 +190,7 @@ const char* opt_set_bool(int index, int value) {
         // PENDING platform: make the path separator "/" when 'shellslash' is
         // on and "\" when it is off.
     } else if (varp == &p_equalalways) {
-        // PENDING window layout: when switched on, layout_equalize(nullptr,
-        // FALSE) - make all windows equally high.
+        if (value && full_screen_active) layout_equalize(nullptr, FALSE);
     } else if (varp == &p_weirdinvert) {
         opt_set_string_direct(-1, "t_xs", value ? "y" : "", TRUE);
     }
@@ -226,9 +225,10 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
             errmsg = e_positive;
             p_helpheight = 0;
         }
-        // PENDING window layout: with more than one window, when the current
-        // window is lower than 'winheight' (in a help buffer 'helpheight'),
-        // layout_set_height(that height).
+        if (full_screen_active && cur_window && first_window != last_window) {
+            int32_t wanted = cur_buffer && cur_buffer->is_help ? p_helpheight : p_winheight;
+            if (cur_window->height < wanted) layout_set_height(wanted);
+        }
     } else if (varp == &p_winminheight) {
         if (p_winminheight < 0) {
             errmsg = e_positive;
@@ -238,11 +238,9 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
             errmsg = e_winheight;
             p_winminheight = p_winheight;
         }
-        // PENDING window layout: layout_check_minheight() - apply the new
-        // minimum heights.
+        if (last_window && screen_rows > 0) layout_check_minheight();
     } else if (varp == &p_laststatus) {
-        // PENDING window layout: layout_update_last_status() - add or remove
-        // the last window's status line.
+        if (last_window && screen_rows > 0) layout_update_last_status();
     }
 
     // A new 'cmdheight' takes its rows from the windows first, so that the

@@ -78,6 +78,33 @@ static void load_windows() {
     layout_enter(first_window, FALSE);
 }
 
+// The windows 2 .. count of "-o" edit the next files of the argument list
+// (an empty buffer when the names ran out).
+static void edit_other_windows(int count) {
+    Buffer* first_buf = first_window->buffer;
+    int index = 1;
+    Window* win = first_window;
+    for (int i = 2; i <= count && win->next; ++i) {
+        win = win->next;
+        layout_enter(win, FALSE);
+        if (cur_buffer == first_buf || !cur_buffer->name) {
+            cur_window->arg_index = (int16_t)index;
+            if (index < arg_count)
+                edit_file(0, EF_HIDE, 0, nullptr, arg_list[index], arg_list[index]);
+            else
+                edit_file(0, EF_HIDE, 0, nullptr, nullptr, nullptr);
+            if (index == arg_count - 1) arg_had_last = TRUE;
+            ++index;
+        }
+        if (interrupt_pending) {
+            key_get();
+            break;
+        }
+    }
+    layout_enter(first_window, FALSE);
+    layout_equalize(nullptr, FALSE);
+}
+
 static void run_start_commands(StartupArgs* sa) {
     cur_window->cursor.lnum = 0;
     source_name = "command line";
@@ -167,8 +194,18 @@ void main_startup(int argc, char** argv) {
     else scr_clear();
 
     if (sa.windows_wanted == 0) sa.windows_wanted = arg_count;
-    if (sa.windows_wanted > 1) sa.windows_wanted = (int16_t)layout_open_several(sa.windows_wanted);
-    else sa.windows_wanted = 1;
+    if (sa.windows_wanted > 1) {
+        if (first_window == last_window) {
+            sa.windows_wanted = (int16_t)layout_open_several(sa.windows_wanted);
+        } else {
+            // The startup files split the screen already.
+            int16_t n = 0;
+            for (Window* w = first_window; w; w = w->next) ++n;
+            sa.windows_wanted = n;
+        }
+    } else {
+        sa.windows_wanted = 1;
+    }
 
     if (recovery_mode) {
         sw_recover();
@@ -178,6 +215,7 @@ void main_startup(int argc, char** argv) {
     }
 
     if (ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
+    if (sa.windows_wanted > 1) edit_other_windows(sa.windows_wanted);
 
     for (int i = sa.windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
     fio_shorten_names(FALSE);

@@ -510,6 +510,37 @@ TEST_F(Scrollbars, TheRightScrollbarFollowsTheWindowsView) {
     EXPECT_EQ(pos(), 30);
 }
 
+// Each window has scrollbars of its own beside its rows and status line;
+// closing a window destroys them and the window left takes the rows.
+TEST_F(Scrollbars, EachWindowHasItsOwnAndClosingOneDestroysThem) {
+    ASSERT_EQ(layout_split(0, FALSE, FALSE), OK);
+    Window* top = first_window;
+    Window* bottom = last_window;
+    ASSERT_NE(top, bottom);
+    HWND top_bar = (HWND)top->scrollbars[GX_SB_RIGHT].handle;
+    HWND bottom_bar = (HWND)bottom->scrollbars[GX_SB_RIGHT].handle;
+    ASSERT_NE(top_bar, nullptr);
+    ASSERT_NE(bottom_bar, nullptr);
+    EXPECT_NE(top_bar, bottom_bar);
+    gx_sync_scrollbars(FALSE);
+    RECT r;
+    POINT origin = {0, 0};
+    ClientToScreen(w16.frame, &origin);
+    GetWindowRect(top_bar, &r);
+    EXPECT_EQ(r.top - origin.y, top->win_row * 16);
+    EXPECT_EQ(r.bottom - r.top, (top->height + 1) * 16);
+    GetWindowRect(bottom_bar, &r);
+    EXPECT_EQ(r.top - origin.y, bottom->win_row * 16);
+    EXPECT_EQ(r.bottom - r.top, (bottom->height + 1) * 16);
+
+    layout_close(FALSE, top);
+    EXPECT_FALSE(IsWindow(top_bar));
+    gx_sync_scrollbars(FALSE);
+    GetWindowRect(bottom_bar, &r);
+    EXPECT_EQ(r.top - origin.y, 0);
+    EXPECT_EQ(r.bottom - r.top, 23 * 16);
+}
+
 TEST_F(Scrollbars, MovingTheScrollbarScrollsTheWindow) {
     scroll(SB_LINEDOWN);
     EXPECT_EQ(cur_window->top_line, 2);
