@@ -24,7 +24,7 @@
 static LineNr global_mark_lines(RegProg* prog, LineNr first, LineNr last, int invert) {
     LineNr marked = 0;
     for (LineNr l = first; l <= last && !interrupt_pending; ++l) {
-        int match = re_exec(prog, ml_get_line(l), TRUE);
+        int match = re_exec(prog, ml_get_line(l), TRUE) ? TRUE : FALSE;
         if (match != invert) {
             ml_mark_line(l);
             ++marked;
@@ -57,7 +57,8 @@ static void global_execute(const char* cmd) {
 }
 
 void ex_global(ExCmdArgs* ea) {
-    int invert = ea->bang || (ea->name_start && ea->name_start[0] == 'v');
+    // ":global!" arrives as ":vglobal".
+    int invert = strcmp(ex_cmd_table[ea->command_index].name, "vglobal") == 0;
     if (global_running) {
         mp_error("Cannot do :global recursive");
         return;

@@ -330,7 +330,8 @@ int subst_message() {
         char text[120];
         snprintf(text, sizeof text, "%s%ld substitution%s on %ld line%s", interrupt_pending ? "(Interrupted) " : "",
                  (long)subst_count, subst_count == 1 ? "" : "s", (long)subst_lines, subst_lines == 1 ? "" : "s");
-        if (mp_show(text)) mp_keep_message(text, 0);
+        mp_show(text);
+        mp_keep_message(text, 0);
         return TRUE;
     }
     if (interrupt_pending) {
