@@ -84,6 +84,7 @@ void ex_print(ExCmdArgs* ea);
 void ex_list(ExCmdArgs* ea);
 void ex_number(ExCmdArgs* ea);
 void ex_z(ExCmdArgs* ea);
+void ex_shell(ExCmdArgs* ea);
 
 // Index of the first entry for each first letter "a" to "z"; the 27th for
 // any other first character.
@@ -307,7 +308,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 213 */ {"sbrewind", EXF_BAR, ex_pending},
     /* 214 */ {"set", EXF_EXTRA | EXF_BAR, ex_set},
     /* 215 */ {"sfind", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
-    /* 216 */ {"shell", EXF_BAR, ex_pending},
+    /* 216 */ {"shell", EXF_BAR, ex_shell},
     /* 217 */ {"simalt", EXF_EXTRA | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR, ex_pending},
     /* 218 */ {"sleep", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_sleep},
     /* 219 */ {"slast", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_PLUSCMD, ex_pending},
