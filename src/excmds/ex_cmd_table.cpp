@@ -85,6 +85,10 @@ void ex_list(ExCmdArgs* ea);
 void ex_number(ExCmdArgs* ea);
 void ex_z(ExCmdArgs* ea);
 void ex_shell(ExCmdArgs* ea);
+void ex_append(ExCmdArgs* ea);
+void ex_insert(ExCmdArgs* ea);
+void ex_change(ExCmdArgs* ea);
+void ex_ascii(ExCmdArgs* ea);
 
 // Index of the first entry for each first letter "a" to "z"; the 27th for
 // any other first character.
@@ -92,7 +96,7 @@ const int16_t ex_cmd_first[27] = {0,   12,  27,  64,  75,  88,  94,  99,  104, 1
                                   157, 167, 189, 191, 202, 239, 255, 262, 273, 284, 286, 287, 288};
 
 const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
-    /*   0 */ {"append", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_ZERO, ex_pending},
+    /*   0 */ {"append", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_ZERO, ex_append},
     /*   1 */ {"abbreviate", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*   2 */ {"abclear", EXF_BAR, ex_mapclear},
     /*   3 */ {"all", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_pending},
@@ -100,7 +104,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*   5 */ {"anoremenu", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
     /*   6 */ {"args", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /*   7 */ {"argument", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
-    /*   8 */ {"ascii", EXF_BAR, ex_pending},
+    /*   8 */ {"ascii", EXF_BAR, ex_ascii},
     /*   9 */ {"autocmd", EXF_BANG | EXF_EXTRA | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
     /*  10 */ {"augroup", EXF_EXTRA | EXF_ONEFILE | EXF_BAR, nullptr},
     /*  11 */ {"aunmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
@@ -119,7 +123,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*  24 */ {"browse", EXF_EXTRA | EXF_NEEDARG | EXF_NOCOMMENT, ex_browse},
     /*  25 */ {"buffers", EXF_BAR, ex_pending},
     /*  26 */ {"bunload", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_BUFNAME, ex_pending},
-    /*  27 */ {"change", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT, ex_pending},
+    /*  27 */ {"change", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT, ex_change},
     /*  28 */ {"cNext", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT | EXF_NOTADDR, nullptr},
     /*  29 */ {"cabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*  30 */ {"cabclear", EXF_BAR, ex_mapclear},
@@ -196,7 +200,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 101 */ {"highlight", EXF_BANG | EXF_EXTRA | EXF_BAR, ex_highlight},
     /* 102 */ {"hide", EXF_BANG | EXF_BAR, ex_hide},
     /* 103 */ {"history", EXF_EXTRA | EXF_BAR, ex_pending},
-    /* 104 */ {"insert", EXF_RANGE | EXF_BANG | EXF_BAR, ex_pending},
+    /* 104 */ {"insert", EXF_RANGE | EXF_BANG | EXF_BAR, ex_insert},
     /* 105 */ {"iabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 106 */ {"iabclear", EXF_BAR, ex_mapclear},
     /* 107 */ {"if", EXF_EXTRA | EXF_NOCOMMENT, nullptr},

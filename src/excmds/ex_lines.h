@@ -30,3 +30,7 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
 void run_shell(const char* cmd, int flags);
 void ex_read_filter(struct ExCmdArgs* ea);
 void ex_write_filter(struct ExCmdArgs* ea);
+
+// Appends lines read from supplier (null: typed) after line after, up to a
+// line ".".
+void append_lines(LineNr after, char* (*supplier)(int, void*, int), void* supplier_data);
