@@ -46,7 +46,7 @@ static void global_execute(const char* cmd) {
     while (!interrupt_pending && global_running == 1 && (lnum = ml_take_marked()) != 0) {
         cur_window->cursor = Pos{lnum, 0};
         ex_execute_lines(*cmd ? cmd : "p", nullptr, nullptr, EXEC_NOWAIT);
-        break_check();
+        break_check_counted();
     }
     global_running = 0;
     if (global_sub_changed) ln_begin_line(BOL_NONBLANK);

@@ -195,15 +195,25 @@ struct SubstRun {
     int matched_any;          // some line matched
     LineNr first_changed;     // 0: none
     LineNr last_line;         // the end of the range (moves with split lines)
-    LineNr saved_line;        // the line last saved for undo (moves down with it)
+    LineNr saved_top;         // the lines saved for undo last: saved_top ..
+    LineNr saved_bottom;      // saved_bottom - 1 (moving down with broken lines)
 };
 
-// Saves line lnum for undo before its first change: the one region then
-// also covers the lines its replacement breaks off.
+// Lines saved for undo together: one region for many lines keeps the undo
+// information close to the size of the text itself.
+#define SUBST_SAVE_LINES 128
+
+// Saves line lnum for undo before its first change, with the lines after
+// it up to SUBST_SAVE_LINES (within the range): the region then also covers
+// the next lines' changes and the lines the replacements break off.
 static int subst_save_line(SubstRun* sr, LineNr lnum) {
-    if (sr->saved_line == lnum) return OK;
-    if (u_save_range(lnum - 1, lnum + 1) == FAIL) return FAIL;
-    sr->saved_line = lnum;
+    if (lnum >= sr->saved_top && lnum < sr->saved_bottom) return OK;
+    LineNr bottom = lnum + SUBST_SAVE_LINES;
+    if (bottom > sr->last_line + 1) bottom = sr->last_line + 1;
+    if (bottom <= lnum) bottom = lnum + 1;
+    if (u_save_range(lnum - 1, bottom) == FAIL) return FAIL;
+    sr->saved_top = lnum;
+    sr->saved_bottom = bottom;
     return OK;
 }
 
@@ -216,7 +226,7 @@ static int subst_break_line(SubstRun* sr, LineNr* lnum, const char* text, int32_
     mark_shift_lines(*lnum, MARK_DELETED - 1, 1, 0);
     ++*lnum;
     ++sr->last_line;
-    ++sr->saved_line;
+    ++sr->saved_bottom;
     return OK;
 }
 
