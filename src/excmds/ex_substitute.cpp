@@ -158,8 +158,9 @@ static int subst_parse(ExCmdArgs* ea, SubstCommand* sc) {
 enum { ASK_YES, ASK_NO, ASK_ALL, ASK_QUIT };
 
 // The question for one match at (lnum, col); the answer.
-static int subst_question(LineNr lnum, ColNr col, const char* replacement) {
+static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char* replacement) {
     cur_window->cursor = Pos{lnum, col};
+    confirm_match_len = (int16_t)(match_len > 0 ? (match_len > 0x7FFF ? 0x7FFF : match_len) : 1);
     int16_t saved_state = edit_state;
     edit_state = MODE_CONFIRM;
     ++mapping_off;
@@ -178,6 +179,8 @@ static int subst_question(LineNr lnum, ColNr col, const char* replacement) {
         else if (c == KEY_CTRL_Y) view_scroll_down(1);
     }
     if (answer == ASK_QUIT) interrupt_pending = FALSE;
+    confirm_match_len = 0;
+    scr_request_redraw(REDRAW_VALID);
     --mapping_off;
     edit_state = saved_state;
     return answer;
@@ -268,6 +271,9 @@ static int subst_store_line(SubstRun* sr, LineNr lnum, const std::string& text) 
 // The matches in line *lnum (which may move down when the replacement
 // breaks lines). FAIL ends the command.
 static int subst_line(SubstRun* sr, LineNr* lnum) {
+    // Most lines do not match: only a matching line is copied (and matched
+    // again on the copy, which the replacements are built from).
+    if (!re_exec(sr->prog, ml_get_line(*lnum), TRUE)) return OK;
     char* copy = text_save(ml_get_line(*lnum));
     if (!copy) return FAIL;
     if (!re_exec(sr->prog, copy, TRUE)) {
@@ -298,7 +304,7 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
                     std::string now = out + (copy + copied);
                     if (subst_store_line(sr, *lnum, now) == FAIL) { result = FAIL; break; }
                 }
-                answer = subst_question(*lnum, (ColNr)(out.size() + (start - copied)), sr->replacement);
+                answer = subst_question(*lnum, (ColNr)(out.size() + (start - copied)), end - start, sr->replacement);
             }
             if (answer == ASK_QUIT) {
                 sr->quit = TRUE;

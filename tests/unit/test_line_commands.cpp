@@ -29,8 +29,11 @@ class LineCommandsTest : public BufferWindowTest {
 protected:
     int16_t saved_gd = 0, saved_ed = 0, saved_magic = 0, saved_ic = 0;
     int32_t saved_report = 0;
+    char* saved_cpo = nullptr;
     void SetUp() override {
         BufferWindowTest::SetUp();
+        saved_cpo = p_cpoptions;
+        p_cpoptions = (char*)"";
         os_init_case_tables();
         saved_gd = p_gdefault;
         saved_ed = p_edcompatible;
@@ -48,6 +51,7 @@ protected:
         last_replacement = nullptr;
     }
     void TearDown() override {
+        p_cpoptions = saved_cpo;
         p_gdefault = saved_gd;
         p_edcompatible = saved_ed;
         p_magic = saved_magic;
@@ -61,6 +65,8 @@ protected:
         BufferWindowTest::TearDown();
     }
     // Runs the command lines one after the other, each as its own change.
+    // (Deletions go to the black-hole register: the registers are shared
+    // with other suites.)
     std::string run(const std::vector<const char*>& commands) {
         return messages_of([&] {
             for (const char* c : commands) {
@@ -169,19 +175,19 @@ struct GlobalCase {
 
 TEST_F(LineCommandsTest, GlobalTable) {
     const GlobalCase cases[] = {
-        {"delete matching", {"x1", "x2", "y", "x3"}, "g/x/d", {"y"}, "3 fewer lines \n"},
-        {"vglobal", {"x1", "", "y", ""}, "v/./d", {"x1", "y"}, ""},
-        {"global!", {"x1", "y", "x2"}, "g!/x/d", {"x1", "x2"}, ""},
+        {"delete matching", {"x1", "x2", "y", "x3"}, "g/x/d _", {"y"}, "3 fewer lines \n"},
+        {"vglobal", {"x1", "", "y", ""}, "v/./d _", {"x1", "y"}, ""},
+        {"global!", {"x1", "y", "x2"}, "g!/x/d _", {"x1", "x2"}, ""},
         {"substitute once reported", {"ax", "b", "ax", "ax"}, "g/x/s/a/b/", {"bx", "b", "bx", "bx"},
          "3 substitutions on 3 lines\n"},
         {"reverse with move", {"1", "2", "3"}, "g/^/m0", {"3", "2", "1"}, ""},
         {"copies of marked lines", {"a", "b", "a"}, "g/a/t$", {"a", "b", "a", "a", "a"}, ""},
         {"several commands", {"a", "b"}, "g/a/s/a/x/|s/x/yy/", {"yy", "b"}, ""},
-        {"nested refused", {"a", "b"}, "g/a/g/b/d", {"a", "b"}, "Cannot do :global recursive\n"},
+        {"nested refused", {"a", "b"}, "g/a/g/b/d _", {"a", "b"}, "Cannot do :global recursive\n"},
         {"range", {"a", "a", "a"}, "2,3g/a/s//b/", {"a", "b", "b"}, ""},
-        {"not found", {"a"}, "g/zz/d", {"a"}, "Pattern not found: zz\n"},
+        {"not found", {"a"}, "g/zz/d _", {"a"}, "Pattern not found: zz\n"},
         {"missing", {"a"}, "g", {"a"}, "Regular expression missing from global\n"},
-        {"letter delimiter allowed", {"a", "b"}, "g xbxd", {"a"}, ""},
+        {"letter delimiter allowed", {"a", "b"}, "g xbxd _", {"a"}, ""},
     };
     for (const GlobalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +206,7 @@ TEST_F(LineCommandsTest, GlobalTable) {
 TEST_F(LineCommandsTest, GlobalStopsOnInterrupt) {
     set_lines(Lines(50, "x"));
     interrupt_pending = TRUE;
-    std::string m = run({"g/x/d"});
+    std::string m = run({"g/x/d _"});
     EXPECT_EQ(m, "Interrupted\n");
     EXPECT_EQ(lines().size(), 50u);
     interrupt_pending = FALSE;
@@ -246,7 +252,7 @@ TEST_F(LineCommandsTest, MoveCarriesMarks) {
     set_lines({"1", "2", "3", "4", "5"});
     run({"2mark a", "4mark b", "5mark c", "2,3m4"});
     EXPECT_EQ(lines(), (Lines{"1", "4", "2", "3", "5"}));
-    run({"'ad", "'bd", "'cd"});
+    run({"'ad _", "'bd _", "'cd _"});
     EXPECT_EQ(lines(), (Lines{"1", "3"}));
 }
 
