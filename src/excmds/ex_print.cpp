@@ -56,7 +56,7 @@ void ex_number(ExCmdArgs* ea) { print_range(ea, TRUE, FALSE); }
 
 // A line of screen-width minus one "-" characters, on a line of its own.
 static void print_dashes() {
-    mp_putc('\n');
+    mp_begin();
     for (int i = 0; i < screen_columns - 1; ++i) mp_putc('-');
 }
 
@@ -86,7 +86,8 @@ void ex_z(ExCmdArgs* ea) {
         first = lnum - n / 2; last = lnum + n / 2; cursor = lnum + n / 2;
         break;
     case '=':
-        first = lnum - n / 2 + 1; last = lnum + n / 2 - 1; cursor = lnum;
+        // n lines around L: ":z=3" at line 10 shows lines 9 to 11.
+        first = lnum - n / 2; last = lnum + n / 2; cursor = lnum;
         break;
     default:
         first = lnum; last = lnum + n; cursor = lnum + n;
