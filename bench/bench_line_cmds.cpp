@@ -30,6 +30,7 @@ std::string kez_path;
 struct Run {
     double seconds;
     long rss_kb;
+    int status;
 };
 
 // Runs argv in dir with input as standard input (and stdout to out_name
@@ -63,7 +64,7 @@ Run run(const std::vector<std::string>& args, const std::string& dir, const std:
     int status = 0;
     rusage ru;
     wait4(pid, &status, 0, &ru);
-    Run r = {now() - start, ru.ru_maxrss};
+    Run r = {now() - start, ru.ru_maxrss, status};
     if (chdir(cwd) != 0) exit(1);
     posix_spawn_file_actions_destroy(&actions);
     return r;
@@ -126,9 +127,11 @@ int main(int argc, char** argv) {
         Run noundo = run({kez_path, "words.txt"}, work, ":set ul=-1\r:%s/alpha/ALPHA/g\r:w! kez_n.out\r:q!\r");
         Run sed_g = run({"sed", "/beta/d", "words.txt"}, work, "", work + "/sed_g.out");
         Run glob = run({kez_path, "words.txt"}, work, ":g/beta/d\r:w! kez_g.out\r:q!\r");
-        if (read_file(work + "/sed_s.out") != read_file(work + "/kez_s.out") ||
-            read_file(work + "/sed_g.out") != read_file(work + "/kez_g.out") ||
-            read_file(work + "/kez_u.out") != read_file(source)) {
+        // Compared by cmp: a child started while this process held the files
+        // would count this process's peak as its own.
+        if (run({"cmp", "-s", "sed_s.out", "kez_s.out"}, work, "").status != 0 ||
+            run({"cmp", "-s", "sed_g.out", "kez_g.out"}, work, "").status != 0 ||
+            run({"cmp", "-s", "kez_u.out", "words.txt"}, work, "").status != 0) {
             fprintf(stderr, "the editor's output differs from sed's\n");
             return 1;
         }
