@@ -108,6 +108,8 @@ TEST_F(LineCommandsTest, SubstituteTable) {
         {"groups", {"ab cd"}, {"s/\\(\\w*\\) \\(\\w*\\)/\\2 \\1/"}, {"cd ab"}},
         {"other delimiter", {"a/b"}, {"s#/#-#"}, {"a-b"}},
         {"bar ends the command", {"a", "b"}, {"1s/a/x/|2s/b/y/"}, {"x", "y"}},
+        {"\\/ is the last search pattern", {"ab", "ab"}, {"/b", "1s\\/X/"}, {"aX", "ab"}},
+        {"\\& is the last substitute pattern", {"ab", "ab"}, {"1s/a/X/", "/b", "2s\\&Y&"}, {"Xb", "Yb"}},
         {"range over split lines", {"a,b", "c,d"}, {"%s/,/\\r/"}, {"a", "b", "c", "d"}},
     };
     for (const SubstCase& c : cases) {
@@ -187,6 +189,7 @@ TEST_F(LineCommandsTest, GlobalTable) {
         {"range", {"a", "a", "a"}, "2,3g/a/s//b/", {"a", "b", "b"}, ""},
         {"not found", {"a"}, "g/zz/d _", {"a"}, "Pattern not found: zz\n"},
         {"missing", {"a"}, "g", {"a"}, "Regular expression missing from global\n"},
+        {"an error ends the loop", {"a", "a", "a"}, "g/a/s/a/b/|foo", {"b", "a", "a"}, "Not an editor command: foo\n"},
         {"letter delimiter allowed", {"a", "b"}, "g xbxd _", {"a"}, ""},
     };
     for (const GlobalCase& c : cases) {
