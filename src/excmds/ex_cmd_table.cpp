@@ -78,6 +78,27 @@ void ex_unhide(ExCmdArgs* ea);
 void ex_bang(ExCmdArgs* ea);
 void ex_messages(ExCmdArgs* ea);
 void ex_intro(ExCmdArgs* ea);
+// Line-range commands.
+void ex_substitute(ExCmdArgs* ea);
+void ex_smagic(ExCmdArgs* ea);
+void ex_snomagic(ExCmdArgs* ea);
+void ex_global(ExCmdArgs* ea);
+void ex_delete(ExCmdArgs* ea);
+void ex_yank(ExCmdArgs* ea);
+void ex_join(ExCmdArgs* ea);
+void ex_move(ExCmdArgs* ea);
+void ex_copy(ExCmdArgs* ea);
+void ex_shift_right(ExCmdArgs* ea);
+void ex_shift_left(ExCmdArgs* ea);
+void ex_print(ExCmdArgs* ea);
+void ex_list(ExCmdArgs* ea);
+void ex_number(ExCmdArgs* ea);
+void ex_z(ExCmdArgs* ea);
+void ex_shell(ExCmdArgs* ea);
+void ex_append(ExCmdArgs* ea);
+void ex_insert(ExCmdArgs* ea);
+void ex_change(ExCmdArgs* ea);
+void ex_ascii(ExCmdArgs* ea);
 
 // Index of the first entry for each first letter "a" to "z"; the 27th for
 // any other first character.
@@ -85,7 +106,7 @@ const int16_t ex_cmd_first[27] = {0,   12,  27,  64,  75,  88,  94,  99,  104, 1
                                   157, 167, 189, 191, 202, 239, 255, 262, 273, 284, 286, 287, 288};
 
 const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
-    /*   0 */ {"append", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_ZERO, ex_pending},
+    /*   0 */ {"append", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_ZERO, ex_append},
     /*   1 */ {"abbreviate", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*   2 */ {"abclear", EXF_BAR, ex_mapclear},
     /*   3 */ {"all", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_all},
@@ -93,7 +114,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*   5 */ {"anoremenu", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
     /*   6 */ {"args", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /*   7 */ {"argument", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
-    /*   8 */ {"ascii", EXF_BAR, ex_pending},
+    /*   8 */ {"ascii", EXF_BAR, ex_ascii},
     /*   9 */ {"autocmd", EXF_BANG | EXF_EXTRA | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
     /*  10 */ {"augroup", EXF_EXTRA | EXF_ONEFILE | EXF_BAR, nullptr},
     /*  11 */ {"aunmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
@@ -112,7 +133,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*  24 */ {"browse", EXF_EXTRA | EXF_NEEDARG | EXF_NOCOMMENT, ex_browse},
     /*  25 */ {"buffers", EXF_BAR, ex_pending},
     /*  26 */ {"bunload", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_BUFNAME, ex_pending},
-    /*  27 */ {"change", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT, ex_pending},
+    /*  27 */ {"change", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT, ex_change},
     /*  28 */ {"cNext", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT | EXF_NOTADDR, nullptr},
     /*  29 */ {"cabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*  30 */ {"cabclear", EXF_BAR, ex_mapclear},
@@ -135,7 +156,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*  47 */ {"cnoremap", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*  48 */ {"cnoreabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*  49 */ {"cnoremenu", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
-    /*  50 */ {"copy", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_pending},
+    /*  50 */ {"copy", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_copy},
     /*  51 */ {"colder", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, nullptr},
     /*  52 */ {"command", EXF_BANG | EXF_EXTRA | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
     /*  53 */ {"comclear", EXF_BAR, nullptr},
@@ -149,7 +170,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*  61 */ {"cunmap", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*  62 */ {"cunabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /*  63 */ {"cunmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
-    /*  64 */ {"delete", EXF_RANGE | EXF_BAR | EXF_REG | EXF_COUNT, ex_pending},
+    /*  64 */ {"delete", EXF_RANGE | EXF_BAR | EXF_REG | EXF_COUNT, ex_delete},
     /*  65 */ {"delcommand", EXF_EXTRA | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR, nullptr},
     /*  66 */ {"delfunction", EXF_EXTRA | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR, nullptr},
     /*  67 */ {"display", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT, ex_registers},
@@ -179,7 +200,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*  91 */ {"find", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /*  92 */ {"fixdel", EXF_BAR, ex_fixdel},
     /*  93 */ {"function", EXF_BANG | EXF_EXTRA, nullptr},
-    /*  94 */ {"global", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_WHOLE, ex_pending},
+    /*  94 */ {"global", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_WHOLE, ex_global},
     /*  95 */ {"goto", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, nullptr},
     /*  96 */ {"grep", EXF_EXTRA | EXF_XFILE | EXF_NEEDARG | EXF_BAR | EXF_NOCOMMENT, nullptr},
     /*  97 */ {"gui", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_PLUSCMD, ex_pending},
@@ -189,7 +210,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 101 */ {"highlight", EXF_BANG | EXF_EXTRA | EXF_BAR, ex_highlight},
     /* 102 */ {"hide", EXF_BANG | EXF_BAR, ex_hide},
     /* 103 */ {"history", EXF_EXTRA | EXF_BAR, ex_history},
-    /* 104 */ {"insert", EXF_RANGE | EXF_BANG | EXF_BAR, ex_pending},
+    /* 104 */ {"insert", EXF_RANGE | EXF_BANG | EXF_BAR, ex_insert},
     /* 105 */ {"iabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 106 */ {"iabclear", EXF_BAR, ex_mapclear},
     /* 107 */ {"if", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
@@ -207,15 +228,15 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 119 */ {"iunmap", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 120 */ {"iunabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 121 */ {"iunmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
-    /* 122 */ {"join", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT, ex_pending},
+    /* 122 */ {"join", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT, ex_join},
     /* 123 */ {"jumps", EXF_BAR, ex_jumps},
     /* 124 */ {"k", EXF_RANGE | EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_mark},
-    /* 125 */ {"list", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_pending},
+    /* 125 */ {"list", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_list},
     /* 126 */ {"last", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /* 127 */ {"left", EXF_RANGE | EXF_EXTRA | EXF_BAR, nullptr},
     /* 128 */ {"let", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
     /* 129 */ {"ls", EXF_BAR, ex_pending},
-    /* 130 */ {"move", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_pending},
+    /* 130 */ {"move", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_move},
     /* 131 */ {"mark", EXF_RANGE | EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_mark},
     /* 132 */ {"make", EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_NOCOMMENT, nullptr},
     /* 133 */ {"map", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
@@ -239,7 +260,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 151 */ {"noreabbrev", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 152 */ {"noremenu", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_ZERO | EXF_CTRLV | EXF_NOTADDR, nullptr},
     /* 153 */ {"normal", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_NEEDARG | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
-    /* 154 */ {"number", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_pending},
+    /* 154 */ {"number", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_number},
     /* 155 */ {"nunmap", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 156 */ {"nunmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
     /* 157 */ {"open", EXF_BAR, nullptr},
@@ -252,7 +273,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 164 */ {"options", EXF_BAR, nullptr},
     /* 165 */ {"ounmap", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 166 */ {"ounmenu", EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
-    /* 167 */ {"print", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_pending},
+    /* 167 */ {"print", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_print},
     /* 168 */ {"pclose", EXF_BANG | EXF_BAR, ex_pclose},
     /* 169 */ {"perl", EXF_RANGE | EXF_EXTRA | EXF_WHOLE | EXF_NEEDARG, nullptr},
     /* 170 */ {"perldo", EXF_RANGE | EXF_EXTRA | EXF_WHOLE | EXF_NEEDARG, nullptr},
@@ -287,7 +308,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 199 */ {"rewind", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_PLUSCMD, ex_pending},
     /* 200 */ {"right", EXF_RANGE | EXF_EXTRA | EXF_BAR, nullptr},
     /* 201 */ {"rkezinfo", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, nullptr},
-    /* 202 */ {"substitute", EXF_RANGE | EXF_EXTRA, ex_pending},
+    /* 202 */ {"substitute", EXF_RANGE | EXF_EXTRA, ex_substitute},
     /* 203 */ {"sNext", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
     /* 204 */ {"sargument", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
     /* 205 */ {"sall", EXF_RANGE | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_all},
@@ -301,14 +322,14 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 213 */ {"sbrewind", EXF_BAR, ex_pending},
     /* 214 */ {"set", EXF_EXTRA | EXF_BAR, ex_set},
     /* 215 */ {"sfind", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
-    /* 216 */ {"shell", EXF_BAR, ex_pending},
+    /* 216 */ {"shell", EXF_BAR, ex_shell},
     /* 217 */ {"simalt", EXF_EXTRA | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR, ex_pending},
     /* 218 */ {"sleep", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_sleep},
     /* 219 */ {"slast", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_PLUSCMD, ex_pending},
-    /* 220 */ {"smagic", EXF_RANGE | EXF_EXTRA, ex_pending},
+    /* 220 */ {"smagic", EXF_RANGE | EXF_EXTRA, ex_smagic},
     /* 221 */ {"snext", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
     /* 222 */ {"sniff", EXF_EXTRA | EXF_BAR, nullptr},
-    /* 223 */ {"snomagic", EXF_RANGE | EXF_EXTRA, ex_pending},
+    /* 223 */ {"snomagic", EXF_RANGE | EXF_EXTRA, ex_snomagic},
     /* 224 */ {"source", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, ex_source},
     /* 225 */ {"split", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_split},
     /* 226 */ {"sprevious", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
@@ -324,7 +345,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 236 */ {"swapname", EXF_BAR, ex_swapname},
     /* 237 */ {"syntax", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
     /* 238 */ {"syncbind", EXF_BAR, ex_nop},
-    /* 239 */ {"t", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_pending},
+    /* 239 */ {"t", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_copy},
     /* 240 */ {"tNext", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_ZERO | EXF_NOTADDR, ex_pending},
     /* 241 */ {"tag", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_ONEFILE | EXF_BAR | EXF_ZERO | EXF_NOTADDR, ex_pending},
     /* 242 */ {"tags", EXF_BAR, ex_pending},
@@ -347,7 +368,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 259 */ {"unmap", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, ex_map},
     /* 260 */ {"unmenu", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_NOCOMMENT | EXF_CTRLV, nullptr},
     /* 261 */ {"update", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_WHOLE | EXF_BAR, ex_update},
-    /* 262 */ {"vglobal", EXF_RANGE | EXF_EXTRA | EXF_WHOLE, ex_pending},
+    /* 262 */ {"vglobal", EXF_RANGE | EXF_EXTRA | EXF_WHOLE, ex_global},
     /* 263 */ {"version", EXF_EXTRA | EXF_BAR, ex_version},
     /* 264 */ {"visual", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_PLUSCMD, ex_visual},
     /* 265 */ {"view", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_PLUSCMD, ex_visual},
@@ -371,18 +392,18 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 283 */ {"wkezinfo", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR, nullptr},
     /* 284 */ {"xit", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_WHOLE | EXF_BAR, ex_exit},
     /* 285 */ {"xall", EXF_BANG | EXF_BAR, ex_wqall},
-    /* 286 */ {"yank", EXF_RANGE | EXF_BAR | EXF_REG | EXF_COUNT, ex_pending},
-    /* 287 */ {"z", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_pending},
+    /* 286 */ {"yank", EXF_RANGE | EXF_BAR | EXF_REG | EXF_COUNT, ex_yank},
+    /* 287 */ {"z", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_z},
     /* 288 */ {"!", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE, ex_bang},
-    /* 289 */ {"#", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_pending},
-    /* 290 */ {"&", EXF_RANGE | EXF_EXTRA, ex_pending},
+    /* 289 */ {"#", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_number},
+    /* 290 */ {"&", EXF_RANGE | EXF_EXTRA, ex_substitute},
     /* 291 */ {"*", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_at},
-    /* 292 */ {"<", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_pending},
+    /* 292 */ {"<", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_shift_left},
     /* 293 */ {"=", EXF_RANGE | EXF_BAR, ex_equal},
-    /* 294 */ {">", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_pending},
+    /* 294 */ {">", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_shift_right},
     /* 295 */ {"@", EXF_RANGE | EXF_EXTRA | EXF_BAR, ex_at},
     /* 296 */ {"Next", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_pending},
-    /* 297 */ {"Print", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_pending},
+    /* 297 */ {"Print", EXF_RANGE | EXF_BAR | EXF_COUNT, ex_print},
     /* 298 */ {"X", EXF_BAR, nullptr},
-    /* 299 */ {"~", EXF_RANGE | EXF_EXTRA, ex_pending},
+    /* 299 */ {"~", EXF_RANGE | EXF_EXTRA, ex_substitute},
 };

@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
+#include "excmds/ex_lines.h"
 #include "excmds/source.h"
 #include "fileio/fileio.h"
 #include "modes/operators.h"
@@ -49,7 +50,7 @@ int ex_write_range(ExCmdArgs* ea) {
 
 void ex_write(ExCmdArgs* ea) {
     // ":write !cmd" is a filter of the line-range commands.
-    if (ea->filter_mode) ex_pending(ea);
+    if (ea->filter_mode) ex_write_filter(ea);
     else ex_write_range(ea);
 }
 

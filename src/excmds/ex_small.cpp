@@ -11,6 +11,7 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
+#include "excmds/ex_lines.h"
 #include "util/chars.h"
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
@@ -236,7 +237,7 @@ void ex_visual(ExCmdArgs* ea) {
 
 void ex_read(ExCmdArgs* ea) {
     if (ea->filter_mode) {
-        ex_pending(ea);
+        ex_read_filter(ea);
         return;
     }
     if (u_save_range(ea->last_line, ea->last_line + 1) == FAIL) return;

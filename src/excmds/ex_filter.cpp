@@ -1,0 +1,290 @@
+// External commands: ":!cmd", ":{range}!cmd" (filtering lines through a
+// command with temporary files), ":read !cmd", ":write !cmd" and ":shell".
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "buffers/arglist.h"
+#include "buffers/records.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "excmds/ex_dispatch.h"
+#include "excmds/ex_lines.h"
+#include "excmds/source.h"
+#include "fileio/fileio.h"
+#include "gui/os_services.h"
+#include "input/typeahead.h"
+#include "modes/lines.h"
+#include "modes/marks.h"
+#include "options/option_vars.h"
+#include "platform/dos/dos_file.h"
+#include "startup/globals.h"
+#include "storage/line_store.h"
+#include "storage/undo.h"
+#include "util/memory.h"
+
+char* prev_shell_cmd;
+int16_t filter_redo_pending;
+
+// Refuses shell commands in restricted and secure mode; TRUE when refused.
+static int shell_refused() {
+    if (restricted_mode) {
+        mp_error("Shell commands not allowed in rkez");
+        return TRUE;
+    }
+    if (secure_state) {
+        mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The command with every "!" not after a backslash replaced by the
+// previous command (for ":!!" the previous command comes first); it becomes
+// the previous command. Null after an error.
+static char* expand_bangs(const char* cmd, int previous_first) {
+    std::string out;
+    if (previous_first) {
+        if (!prev_shell_cmd) {
+            mp_error("No previous command");
+            return nullptr;
+        }
+        out = prev_shell_cmd;
+    }
+    for (const char* p = cmd; *p; ++p) {
+        if (*p == '\\' && p[1] == '!') {
+            out += '!';
+            ++p;
+        } else if (*p == '!') {
+            if (!prev_shell_cmd) {
+                mp_error("No previous command");
+                return nullptr;
+            }
+            out += prev_shell_cmd;
+        } else {
+            out += *p;
+        }
+    }
+    char* saved = text_save(out.c_str());
+    char* result = text_save(out.c_str());
+    if (!saved || !result) {
+        mem_free(saved);
+        mem_free(result);
+        return nullptr;
+    }
+    mem_free(prev_shell_cmd);
+    prev_shell_cmd = saved;
+    return result;
+}
+
+// cmd between two copies of 'shellquote'.
+static std::string quoted(const char* cmd) {
+    if (!p_shellquote || !*p_shellquote) return cmd;
+    return std::string(p_shellquote) + cmd + p_shellquote;
+}
+
+void run_shell(const char* cmd, int flags) {
+    if (shell_refused()) {
+        mp_end();
+        return;
+    }
+    if (cmd && strncasecmp(cmd, "start ", 6) == 0) {
+        // A separate program: the screen stays.
+        os_run_command(cmd, flags);
+        return;
+    }
+    mp_col = 0;
+    tc_stop_fullscreen();
+    mp_putc('\n');
+    if (p_warn) {
+        for (Buffer* b = first_buffer; b; b = b->next) {
+            if (buf_is_modified(b)) {
+                tc_start_fullscreen();
+                mp_puts("[No write since last change]\n");
+                tc_stop_fullscreen();
+                break;
+            }
+        }
+    }
+    tc_flush();
+    os_run_command(cmd, flags | OS_SHELL_COOKED);
+    timestamps_check_due = TRUE;
+    mp_row = (int16_t)(screen_rows - 1);
+    mp_col = 0;
+    tc_start_fullscreen();
+}
+
+// Removes the temporary files named (empty names are skipped).
+static void remove_temps(const char* in_name, const char* out_name) {
+    if (*in_name) dos_remove(in_name);
+    if (*out_name) dos_remove(out_name);
+}
+
+// The shell command with its redirections: input before the first "|" when
+// 'shellquote' is empty, output through 'shellredir'.
+static std::string filter_command(const char* cmd, const char* in_name, const char* out_name) {
+    std::string shell = cmd;
+    if (*in_name) {
+        const char* bar = (!p_shellquote || !*p_shellquote) ? strchr(cmd, '|') : nullptr;
+        if (bar) shell = std::string(cmd, bar - cmd) + " <" + in_name + " " + bar;
+        else shell += std::string(" <") + in_name;
+    }
+    if (*out_name) {
+        const char* redir = p_shellredir && *p_shellredir ? p_shellredir : ">";
+        if (strstr(redir, "%s")) {
+            std::string r = redir;
+            r.replace(r.find("%s"), 2, out_name);
+            shell += " " + r;
+        } else {
+            shell += std::string(" ") + redir + out_name;
+        }
+    }
+    return shell;
+}
+
+void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, int read_output) {
+    if (!*cmd) return;
+    Window* w = cur_window;
+    Pos saved = w->cursor;
+    w->cursor = Pos{first, 0};
+    char in_name[NAME_BUFFER_SIZE] = "", out_name[NAME_BUFFER_SIZE] = "";
+    if ((feed_input && !dos_temp_name(in_name, sizeof in_name)) ||
+        (read_output && !dos_temp_name(out_name, sizeof out_name))) {
+        mp_error("Can't get temp file name");
+        w->cursor = saved;
+        return;
+    }
+    ++hit_return_deferred;
+    if (feed_input &&
+        fio_write_file(cur_buffer, in_name, in_name, first, last, FALSE, TRUE, FALSE, TRUE) == FAIL) {
+        mp_putc('\n');
+        mp_error_str("Can't create file %s", in_name);
+        --hit_return_deferred;
+        remove_temps(in_name, out_name);
+        w->cursor = saved;
+        return;
+    }
+    if (!read_output) mp_putc('\n');
+    std::string shell = filter_command(cmd, in_name, out_name);
+
+    mp_row = (int16_t)(screen_rows - 1);
+    mp_col = 0;
+    if (read_output && feed_input && p_shellredir && strcmp(p_shellredir, ">") != 0)
+        scr_request_redraw(REDRAW_ALL_LINES);
+    else
+        scr_request_redraw(REDRAW_CLEAR);
+    int options = OS_SHELL_COOKED | (read_output ? OS_SHELL_SILENT : 0);
+    if (os_run_command(shell.c_str(), options) != 0) {
+        scr_request_redraw(REDRAW_CLEAR);
+        mp_hit_return_prompt(FALSE);
+    }
+
+    if (read_output) {
+        LineNr before = cur_buffer->store.line_count;
+        if (u_save_range(last, last + 1) == FAIL ||
+            fio_read_file(out_name, nullptr, last, 0, LINES_ALL, RD_FILTER) == FAIL) {
+            mp_putc('\n');
+            mp_error_str("Can't read file %s", out_name);
+            w->cursor = saved;
+            --hit_return_deferred;
+            mp_hit_return_prompt(FALSE);
+            remove_temps(in_name, out_name);
+            return;
+        }
+        LineNr added = cur_buffer->store.line_count - before;
+        LineNr count;
+        if (feed_input) {
+            count = last - first + 1;
+            w->cursor = Pos{first, 0};
+            ln_del_lines(count, FALSE, TRUE);
+            cur_buffer->change_start = Pos{first, 0};
+            LineNr end = first + added - 1;
+            cur_buffer->change_end = Pos{end > 0 ? end : 1, 0};
+        } else {
+            count = added;
+            w->cursor = Pos{last + added, 0};
+            if (w->cursor.lnum < 1) w->cursor.lnum = 1;
+        }
+        ln_changed();
+        ln_begin_line(BOL_NONBLANK);
+        --hit_return_deferred;
+        scr_request_redraw(REDRAW_ALL_LINES);
+        if (count > p_report) {
+            if (feed_input) {
+                char text[60];
+                snprintf(text, sizeof text, "%ld lines filtered", (long)count);
+                mp_show(text);
+                mp_keep_message(text, 0);
+            } else {
+                mp_report_lines(count);
+            }
+        }
+    } else {
+        w->cursor = saved;
+        --hit_return_deferred;
+        mp_hit_return_prompt(FALSE);
+    }
+    remove_temps(in_name, out_name);
+}
+
+void ex_bang(ExCmdArgs* ea) {
+    if (shell_refused()) return;
+    if (ea->address_count == 0) autowrite_all();
+    char* arg = ea->argument;
+    int previous_first = FALSE;
+    if (*arg == '!') {
+        // ":!!": the previous command, then the rest.
+        previous_first = TRUE;
+        ++arg;
+    }
+    char* cmd = expand_bangs(arg, previous_first);
+    if (!cmd) return;
+    if (filter_redo_pending) {
+        redo_append_string(cmd);
+        redo_append_key('\n');
+        filter_redo_pending = FALSE;
+    }
+    std::string full = quoted(cmd);
+    if (ea->address_count == 0) {
+        mp_begin();
+        mp_putc(':');
+        mp_putc('!');
+        mp_puts(cmd);
+        mp_clear_to_end();
+        run_shell(full.c_str(), 0);
+        mp_hit_return_prompt(FALSE);
+    } else {
+        filter_lines(ea->first_line, ea->last_line, full.c_str(), TRUE, TRUE);
+    }
+    mem_free(cmd);
+}
+
+// ":read !cmd" and ":write !cmd": the command after the "!".
+static void filter_half(ExCmdArgs* ea, int feed_input, int read_output) {
+    if (shell_refused()) return;
+    char* arg = ea->argument;
+    if (*arg == '!') ++arg;
+    char* cmd = expand_bangs(arg, FALSE);
+    if (!cmd) return;
+    std::string full = quoted(cmd);
+    filter_lines(ea->first_line, ea->last_line, full.c_str(), feed_input, read_output);
+    mem_free(cmd);
+}
+
+void ex_read_filter(ExCmdArgs* ea) { filter_half(ea, FALSE, TRUE); }
+
+void ex_write_filter(ExCmdArgs* ea) {
+    if (ea->address_count == 0) {
+        ea->first_line = 1;
+        ea->last_line = cur_buffer->store.line_count;
+    }
+    filter_half(ea, TRUE, FALSE);
+}
+
+void ex_shell(ExCmdArgs* ea) {
+    run_shell(nullptr, 0);
+    scr_request_redraw(REDRAW_CLEAR);
+}

@@ -1,0 +1,36 @@
+// The line-range commands' shared state and helpers: the substitute counts
+// and report that ":global" shares, and printing lines.
+#pragma once
+#include "util/types.h"
+
+// Substitutions and lines with one made by the current ":substitute", or by
+// all of those one ":global" runs.
+extern int32_t subst_count;
+extern int32_t subst_lines;
+// A ":substitute" run by ":global" made changes.
+extern int16_t global_sub_changed;
+// The last replacement string as typed (owned), or null.
+extern char* last_replacement;
+
+// The "N substitutions on N lines" report; whether anything was reported.
+int subst_message();
+// Prints line lnum on the message lines, with its number when with_number
+// or 'number' is set.
+void ex_print_line(LineNr lnum, int with_number);
+
+// External commands (ex_filter.cpp).
+extern char* prev_shell_cmd;
+// Set by the Normal-mode "!" operator: the filter command also goes into
+// the redo buffer.
+extern int16_t filter_redo_pending;
+// Filters lines first..last through cmd: feeding them as its input and/or
+// reading its output in their place (":{range}!", ":write !", ":read !").
+void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, int read_output);
+// Runs cmd (null: the shell) on the terminal.
+void run_shell(const char* cmd, int flags);
+void ex_read_filter(struct ExCmdArgs* ea);
+void ex_write_filter(struct ExCmdArgs* ea);
+
+// Appends lines read from supplier (null: typed) after line after, up to a
+// line ".".
+void append_lines(LineNr after, char* (*supplier)(int, void*, int), void* supplier_data);

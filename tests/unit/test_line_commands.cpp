@@ -1,0 +1,262 @@
+// The line-range commands on a buffer: ":substitute" flags, "&" and "~",
+// ":global" with nested commands, ":move" and ":copy" ranges that overlap
+// their destination, and one-step undo of each.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffer_window.h"
+#include "display/message.h"
+#include "excmds/ex_dispatch.h"
+#include "excmds/ex_lines.h"
+#include "gui/os_services.h"
+#include "input/typeahead.h"
+#include "messages_of.h"
+#include "options/option_vars.h"
+#include "search/regexp.h"
+#include "search/search.h"
+#include "startup/globals.h"
+#include "storage/undo.h"
+#include "util/memory.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class LineCommandsTest : public BufferWindowTest {
+protected:
+    int16_t saved_gd = 0, saved_ed = 0, saved_magic = 0, saved_ic = 0;
+    int32_t saved_report = 0;
+    char* saved_cpo = nullptr;
+    void SetUp() override {
+        BufferWindowTest::SetUp();
+        saved_cpo = p_cpoptions;
+        p_cpoptions = (char*)"";
+        os_init_case_tables();
+        saved_gd = p_gdefault;
+        saved_ed = p_edcompatible;
+        saved_magic = p_magic;
+        saved_ic = p_ignorecase;
+        saved_report = p_report;
+        p_gdefault = FALSE;
+        p_edcompatible = FALSE;
+        p_magic = TRUE;
+        p_ignorecase = FALSE;
+        p_report = 2;
+        interrupt_pending = FALSE;
+        search_free_patterns();
+        mem_free(last_replacement);
+        last_replacement = nullptr;
+    }
+    void TearDown() override {
+        p_cpoptions = saved_cpo;
+        p_gdefault = saved_gd;
+        p_edcompatible = saved_ed;
+        p_magic = saved_magic;
+        p_ignorecase = saved_ic;
+        p_report = saved_report;
+        interrupt_pending = FALSE;
+        search_free_patterns();
+        mem_free(last_replacement);
+        last_replacement = nullptr;
+        re_reset();
+        BufferWindowTest::TearDown();
+    }
+    // Runs the command lines one after the other, each as its own change.
+    // (Deletions go to the black-hole register: the registers are shared
+    // with other suites.)
+    std::string run(const std::vector<const char*>& commands) {
+        return messages_of([&] {
+            for (const char* c : commands) {
+                ex_execute_lines(c, nullptr, nullptr, 0);
+                u_close_step();
+            }
+        });
+    }
+};
+
+struct SubstCase {
+    const char* name;
+    Lines before;
+    std::vector<const char*> commands;
+    Lines after;
+};
+
+TEST_F(LineCommandsTest, SubstituteTable) {
+    const SubstCase cases[] = {
+        {"first only", {"aaa"}, {"s/a/b/"}, {"baa"}},
+        {"g flag", {"aaa"}, {"s/a/b/g"}, {"bbb"}},
+        {"gdefault inverts g", {"aaa"}, {"set gd", "s/a/b/g", "set nogd"}, {"baa"}},
+        {"empty matches", {"abc"}, {"s/x*/-/g"}, {"-a-b-c"}},
+        {"empty line anchor", {""}, {"s/^/x/g"}, {"x"}},
+        {"ampersand in replacement", {"ab"}, {"s/b/<&>/"}, {"a<b>"}},
+        {"escaped ampersand", {"ab"}, {"s/b/\\&/"}, {"a&"}},
+        {"tilde is the previous replacement", {"ab", "cd"}, {"1s/a/X/", "2s/c/~~/"}, {"Xb", "XXd"}},
+        {":& repeats with fresh flags", {"aa", "aa"}, {"1s/a/b/g", "2&"}, {"bb", "ba"}},
+        {":&g", {"aa", "aa"}, {"1s/a/b/", "2&g"}, {"ba", "bb"}},
+        {":~ takes the last search pattern", {"ab", "ab"}, {"1s/a/X/", "2s/b/Y/", "1~"}, {"XY", "aY"}},
+        {"empty pattern is the last one", {"abab"}, {"s/b/1/", "s//2/"}, {"a1a2"}},
+        {"count", {"a", "a", "a", "a"}, {"2s/a/b/ 2"}, {"a", "b", "b", "a"}},
+        {"count past the end", {"a", "a"}, {"2s/a/b/ 5"}, {"a", "b"}},
+        {"i and I", {"Ab", "Ab"}, {"1s/a/x/i", "2s/a/x/I"}, {"xb", "Ab"}},
+        {"edcompatible keeps g", {"aa", "aa", "aa"}, {"set ed", "1s/a/b/g", "2s/a/c/", "3s/a/d/g", "set noed"},
+         {"bb", "cc", "da"}},
+        {"split at carriage return", {"a,b,c"}, {"s/,/\\r/g"}, {"a", "b", "c"}},
+        {"ctrl-v keeps a carriage return", {"a,b"}, {"s/,/\x16\r/"}, {"a\rb"}},
+        {"groups", {"ab cd"}, {"s/\\(\\w*\\) \\(\\w*\\)/\\2 \\1/"}, {"cd ab"}},
+        {"other delimiter", {"a/b"}, {"s#/#-#"}, {"a-b"}},
+        {"bar ends the command", {"a", "b"}, {"1s/a/x/|2s/b/y/"}, {"x", "y"}},
+        {"\\/ is the last search pattern", {"ab", "ab"}, {"/b", "1s\\/X/"}, {"aX", "ab"}},
+        {"\\& is the last substitute pattern", {"ab", "ab"}, {"1s/a/X/", "/b", "2s\\&Y&"}, {"Xb", "Yb"}},
+        {"range over split lines", {"a,b", "c,d"}, {"%s/,/\\r/"}, {"a", "b", "c", "d"}},
+    };
+    for (const SubstCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_lines(c.before);
+        cursor(1, 0);
+        run(c.commands);
+        EXPECT_EQ(lines(), c.after);
+    }
+}
+
+TEST_F(LineCommandsTest, SubstituteErrorsLeaveTheBuffer) {
+    struct ErrorCase {
+        const char* command;
+        const char* message;
+    };
+    const ErrorCase cases[] = {
+        {"s/zz/y/", "Pattern not found: zz\n"},
+        {"s/\\(/y/", "Too many \\(\nInvalid command\n"},
+        {"s a b ", "Regular expressions can't be delimited by letters\n"},
+        {"s\\x", "\\ should be followed by /, ? or &\n"},
+        {"s/a/b/ 0", "Zero count\n"},
+        {"s/a/b/ x", "Trailing characters\n"},
+        {"&&", "Trailing characters\n"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        set_lines({"abc", "def"});
+        cursor(1, 0);
+        std::string m = run({c.command});
+        EXPECT_EQ(m, c.message);
+        EXPECT_EQ(lines(), (Lines{"abc", "def"}));
+    }
+    set_lines({"abc"});
+    mem_free(last_replacement);
+    last_replacement = nullptr;
+    EXPECT_EQ(run({"&"}), "No previous substitute regular expression\n");
+}
+
+TEST_F(LineCommandsTest, SubstituteUndoIsOneStep) {
+    set_lines({"a,a", "b", "a,a,a"});
+    run({"%s/a/x\\ry/g"});
+    EXPECT_EQ(lines(), (Lines{"x", "y,x", "y", "b", "x", "y,x", "y,x", "y"}));
+    run({"undo"});
+    EXPECT_EQ(lines(), (Lines{"a,a", "b", "a,a,a"}));
+    run({"redo"});
+    EXPECT_EQ(lines(), (Lines{"x", "y,x", "y", "b", "x", "y,x", "y,x", "y"}));
+}
+
+TEST_F(LineCommandsTest, SubstituteReport) {
+    set_lines({"a a", "a", "b"});
+    EXPECT_EQ(run({"%s/a/b/g"}), "3 substitutions on 2 lines\n");
+    mp_keep_message(nullptr, 0);
+    set_lines({"a a", "a", "b"});
+    EXPECT_EQ(run({"1s/a/b/g"}), "");
+}
+
+struct GlobalCase {
+    const char* name;
+    Lines before;
+    const char* command;
+    Lines after;
+    const char* message;
+};
+
+TEST_F(LineCommandsTest, GlobalTable) {
+    const GlobalCase cases[] = {
+        {"delete matching", {"x1", "x2", "y", "x3"}, "g/x/d _", {"y"}, "3 fewer lines \n"},
+        {"vglobal", {"x1", "", "y", ""}, "v/./d _", {"x1", "y"}, ""},
+        {"global!", {"x1", "y", "x2"}, "g!/x/d _", {"x1", "x2"}, ""},
+        {"substitute once reported", {"ax", "b", "ax", "ax"}, "g/x/s/a/b/", {"bx", "b", "bx", "bx"},
+         "3 substitutions on 3 lines\n"},
+        {"reverse with move", {"1", "2", "3"}, "g/^/m0", {"3", "2", "1"}, ""},
+        {"copies of marked lines", {"a", "b", "a"}, "g/a/t$", {"a", "b", "a", "a", "a"}, ""},
+        {"several commands", {"a", "b"}, "g/a/s/a/x/|s/x/yy/", {"yy", "b"}, ""},
+        {"nested refused", {"a", "b"}, "g/a/g/b/d _", {"a", "b"}, "Cannot do :global recursive\n"},
+        {"range", {"a", "a", "a"}, "2,3g/a/s//b/", {"a", "b", "b"}, ""},
+        {"not found", {"a"}, "g/zz/d _", {"a"}, "Pattern not found: zz\n"},
+        {"missing", {"a"}, "g", {"a"}, "Regular expression missing from global\n"},
+        {"an error ends the loop", {"a", "a", "a"}, "g/a/s/a/b/|foo", {"b", "a", "a"}, "Not an editor command: foo\n"},
+        {"letter delimiter allowed", {"a", "b"}, "g xbxd _", {"a"}, ""},
+    };
+    for (const GlobalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_lines(c.before);
+        cursor(1, 0);
+        mp_keep_message(nullptr, 0);
+        std::string m = run({c.command});
+        EXPECT_EQ(lines(), c.after);
+        EXPECT_EQ(m, c.message);
+        EXPECT_EQ(global_running, 0);
+        run({"undo"});
+        EXPECT_EQ(lines(), c.before);
+    }
+}
+
+TEST_F(LineCommandsTest, GlobalStopsOnInterrupt) {
+    set_lines(Lines(50, "x"));
+    interrupt_pending = TRUE;
+    std::string m = run({"g/x/d _"});
+    EXPECT_EQ(m, "Interrupted\n");
+    EXPECT_EQ(lines().size(), 50u);
+    interrupt_pending = FALSE;
+}
+
+struct MoveCase {
+    const char* command;
+    Lines after;
+    const char* message;
+};
+
+TEST_F(LineCommandsTest, MoveAndCopyRanges) {
+    const Lines start = {"1", "2", "3", "4", "5"};
+    const MoveCase cases[] = {
+        {"2,4m0", {"2", "3", "4", "1", "5"}, "3 lines moved\n"},
+        {"2,4m5", {"1", "5", "2", "3", "4"}, "3 lines moved\n"},
+        {"2,4m4", {"1", "2", "3", "4", "5"}, "3 lines moved\n"},
+        {"2,4m1", {"1", "2", "3", "4", "5"}, "3 lines moved\n"},
+        {"2,4m3", {"1", "2", "3", "4", "5"}, "Move lines into themselves\n"},
+        {"2,4m2", {"1", "2", "3", "4", "5"}, "Move lines into themselves\n"},
+        {"1m$", {"2", "3", "4", "5", "1"}, ""},
+        {"5m0", {"5", "1", "2", "3", "4"}, ""},
+        {"1m9", {"1", "2", "3", "4", "5"}, "Invalid address\n"},
+        {"2,4t3", {"1", "2", "3", "2", "3", "4", "4", "5"}, "3 more lines \n"},
+        {"2,4t2", {"1", "2", "2", "3", "4", "3", "4", "5"}, "3 more lines \n"},
+        {"1,2t0", {"1", "2", "1", "2", "3", "4", "5"}, ""},
+        {"1,5co$", {"1", "2", "3", "4", "5", "1", "2", "3", "4", "5"}, "5 more lines \n"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        set_lines(start);
+        cursor(1, 0);
+        mp_keep_message(nullptr, 0);
+        std::string m = run({c.command});
+        EXPECT_EQ(lines(), c.after);
+        EXPECT_EQ(m, c.message);
+        run({"undo"});
+        EXPECT_EQ(lines(), start);
+    }
+}
+
+TEST_F(LineCommandsTest, MoveCarriesMarks) {
+    set_lines({"1", "2", "3", "4", "5"});
+    run({"2mark a", "4mark b", "5mark c", "2,3m4"});
+    EXPECT_EQ(lines(), (Lines{"1", "4", "2", "3", "5"}));
+    run({"'ad _", "'bd _", "'cd _"});
+    EXPECT_EQ(lines(), (Lines{"1", "3"}));
+}
+
+}  // namespace
