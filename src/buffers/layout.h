@@ -24,3 +24,7 @@ int layout_min_rows();
 // line that does not fit gives "Not enough room" and 'cmdheight' becomes
 // what could be had.
 void layout_cmdheight_changed(int32_t old);
+// A window about to show a buffer from its start: cursor and view at the top.
+void window_reset_empty(Window* win);
+// The other windows on buf get their cursor and top line inside its lines.
+void layout_clamp_to_buffer(struct Buffer* buf);
