@@ -80,9 +80,14 @@ int bl_find_by_pattern(const char* pattern, const char* end) {
             p += body_len;
             if (dollar) *p++ = '$';
             *p = 0;
-            result = match_attempt(attempt);
-            if (result == -1) break;
-            if (result > 0) break;
+            int found = match_attempt(attempt);
+            if (found == -1 || found > 0) {
+                result = found;
+                break;
+            }
+            // Several buffers matched: an attempt that narrows it down to
+            // one may follow; otherwise the pattern stays ambiguous.
+            if (found == -2) result = -2;
         }
         mem_free(attempt);
         mem_free(re);
@@ -217,6 +222,25 @@ int buffer_command(int action, int start, int direction, int count, int force) {
     return OK;
 }
 
+// The next buffer of a ":bdelete" argument: a number or a name pattern up to
+// the next space that no backslash escapes. FALSE at the end or after a
+// pattern that names no single buffer.
+static int next_buffer_argument(char** pp, int* number) {
+    char* p = skip_white(*pp);
+    if (!*p) return FALSE;
+    if (*p >= '0' && *p <= '9') {
+        *number = (int)strtol(p, &p, 10);
+    } else {
+        char* end = p;
+        while (*end && !((*end == ' ' || *end == '\t') && end[-1] != '\\')) ++end;
+        *number = bl_find_by_pattern(p, end);
+        p = end;
+        if (*number < 0) return FALSE;
+    }
+    *pp = p;
+    return TRUE;
+}
+
 const char* buffer_delete_command(int action, int range_count, int first, int last, char* args, int force) {
     if (range_count == 0 && (!args || !*args)) {
         buffer_command(action, BS_CURRENT, 1, 0, force);
@@ -226,33 +250,18 @@ const char* buffer_delete_command(int action, int range_count, int first, int la
     const char* word = action == BC_UNLOAD ? "unloaded" : "deleted";
     int done = 0;
     int postponed = FALSE;
-    int number = first;
+    int number = 0;
     char* p = args;
-    int from_args = !(args && *args) ? FALSE : TRUE;
-    if (from_args) number = -1;
-    while (!interrupt_pending) {
-        if (from_args) {
-            p = skip_white(p);
-            if (!*p) break;
-            if (*p >= '0' && *p <= '9') {
-                number = (int)strtol(p, &p, 10);
-            } else {
-                char* end = p;
-                while (*end && !(*end == ' ' && end[-1] != '\\')) ++end;
-                number = bl_find_by_pattern(p, end);
-                p = end;
-                if (number < 0) break;
-            }
-        }
-        if (number == cur_buffer->number) {
-            postponed = TRUE;
-        } else if (buffer_command(action, BS_FIRST, 1, number, force) == OK) {
-            ++done;
-        }
-        if (!from_args) {
-            if (number >= last) break;
-            ++number;
-        }
+    // A single number (typed as a count) comes before the names.
+    int have = TRUE;
+    if (range_count == 2) number = first;
+    else if (range_count == 1) number = last;
+    else have = next_buffer_argument(&p, &number);
+    while (have && !interrupt_pending) {
+        if (number == cur_buffer->number) postponed = TRUE;
+        else if (buffer_command(action, BS_FIRST, 1, number, force) == OK) ++done;
+        if (range_count == 2) have = ++number <= last;
+        else have = next_buffer_argument(&p, &number);
     }
     if (!interrupt_pending && postponed && buffer_command(action, BS_CURRENT, 1, 0, force) == OK) ++done;
     if (done == 0) {

@@ -87,6 +87,7 @@ void ex_args(ExCmdArgs* ea) {
         if (current) mp_putc(']');
         mp_putc(' ');
     }
+    mp_clear_to_end();
     mp_end();
 }
 
