@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "buffers/arglist.h"
 #include "buffers/name_index.h"
 #include "buffers/records.h"
 #include "display/message.h"
@@ -171,9 +172,29 @@ Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int r
 
 Buffer* bl_add(const char* name) { return bl_new(name, name, 0, FALSE); }
 
+// Renames the current buffer. Another buffer of that name is dropped from the
+// list when it holds no text; a loaded one makes the rename fail. The swap
+// file is renamed by the callers that need it: recovery names a buffer while
+// it reads the swap file it must not move.
 int bl_set_name(const char* full_name, const char* short_name, int report) {
     if (!cur_buffer) return FAIL;
+    if (full_name && *full_name) {
+        char full[NAME_BUFFER_SIZE];
+        bl_full_name(full_name, full);
+        Buffer* other = bl_find_by_name(full);
+        if (other && other != cur_buffer) {
+            if (other->store.block_file || other->window_count > 0) {
+                if (report) mp_error("Buffer with this name already exists");
+                return FAIL;
+            }
+            buffer_close(TRUE, TRUE, other, nullptr);
+        }
+    } else {
+        full_name = nullptr;
+        short_name = nullptr;
+    }
     set_names(cur_buffer, full_name, short_name);
+    if (cur_window) arglist_check_index(cur_window);
     return OK;
 }
 

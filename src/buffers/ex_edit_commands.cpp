@@ -13,6 +13,7 @@
 #include "modes/marks.h"
 #include "options/option_vars.h"
 #include "startup/globals.h"
+#include "storage/swap.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -46,13 +47,17 @@ void ex_file(ExCmdArgs* ea) {
             return;
         }
         cur_buffer->flags |= BUF_NOT_EDITED;
+        if (cur_buffer->store.block_file) {
+            // The swap file follows the new name, so that recovery finds it.
+            sw_rename();
+            ml_timestamp(cur_buffer);
+        }
         if (old_full) {
             Buffer* b = bl_new(old_full, old_short, cur_window->cursor.lnum, FALSE);
             if (b) cur_window->alt_number = b->number;
         }
         mem_free(old_full);
         mem_free(old_short);
-        arglist_check_index(cur_window);
     }
     file_info_message(FALSE, TRUE, ea->bang);
 }
