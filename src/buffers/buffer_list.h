@@ -31,6 +31,8 @@ Pos bl_get_position(Buffer* buf);
 LineNr bl_get_line(Buffer* buf);
 void bl_remember_current();
 void bl_restore_position();
+// A window that is freed leaves no position behind in any buffer.
+void bl_forget_window(Window* win);
 // The displayed name and remembered line of buffer n; FAIL without a name.
 int bl_name_and_line(int n, const char** name, LineNr* lnum);
 // The alternate file's name; null (with "No alternate file" when report)
