@@ -90,6 +90,10 @@ void bl_free_all() {
         mem_free(b->store.path);
         mem_free(b->full_name);
         mem_free(b->short_name);
+        while (BufferPosition* p = b->positions) {
+            b->positions = p->next;
+            mem_free(p);
+        }
         opt_free_buffer_options(b);
         mem_free(b);
     }
