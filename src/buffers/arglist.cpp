@@ -1,17 +1,141 @@
-// The argument list and the checks for unsaved changes made before leaving
-// a buffer or the editor.
+// The argument list: replacing it, walking it, and the check for files not
+// yet edited made by the quit commands.
 #include "buffers/arglist.h"
 
+#include <cstring>
+
 #include "buffers/buffer_list.h"
+#include "buffers/edit_file.h"
 #include "buffers/layout.h"
 #include "buffers/records.h"
 #include "display/message.h"
+#include "fileio/fileio.h"
+#include "modes/marks.h"
+#include "options/option_vars.h"
 #include "startup/globals.h"
+#include "startup/paths.h"
+#include "util/memory.h"
 
 char** arg_list;
 int16_t arg_count;
 int16_t arg_had_last;
 int16_t quit_retry_count;
+
+static void free_list() {
+    for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
+    mem_free(arg_list);
+    arg_list = nullptr;
+    arg_count = 0;
+}
+
+void arglist_check_index(Window* win) {
+    if (arg_count < 2) {
+        win->arg_index_invalid = FALSE;
+        return;
+    }
+    Buffer* b = win->buffer;
+    win->arg_index_invalid = !(b && b->full_name && win->arg_index >= 0 && win->arg_index < arg_count &&
+                               path_compare(arg_list[win->arg_index], b->full_name, TRUE) == PATH_SAME);
+}
+
+static void check_all_windows() {
+    for (Window* w = first_window; w; w = w->next) arglist_check_index(w);
+}
+
+// Splits text into words at white space, except inside backquotes or double
+// quotes; a backslash keeps the character after it in the word. The words
+// are written over text and collected in words (at most max).
+static int split_words(char* text, char** words, int max) {
+    int n = 0;
+    char* p = text;
+    while (*p) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        char* start = p;
+        char* out = p;
+        int quote = 0;
+        while (*p && (quote || (*p != ' ' && *p != '\t'))) {
+            if (*p == '\\' && p[1] && !quote) {
+                *out++ = *p++;
+                *out++ = *p++;
+                continue;
+            }
+            if (*p == '`' || *p == '"') quote = quote == *p ? 0 : (quote ? quote : *p);
+            *out++ = *p++;
+        }
+        int ended = *p != 0;
+        *out = 0;
+        if (n < max) words[n++] = start;
+        if (ended) ++p;
+    }
+    return n;
+}
+
+int arglist_set(char* text) {
+    size_t len = strlen(text);
+    char* copy = (char*)mem_alloc((int32_t)len + 1, TRUE);
+    if (!copy) return FAIL;
+    memcpy(copy, text, len + 1);
+    int max = (int)(len / 2 + 2);
+    char** words = (char**)mem_alloc(max * (int32_t)sizeof(char*), TRUE);
+    if (!words) {
+        mem_free(copy);
+        return FAIL;
+    }
+    int count = split_words(copy, words, max);
+    int name_count = 0;
+    char** names = nullptr;
+    int result = path_expand_list(count, words, EXPAND_DIRS | EXPAND_FILES | EXPAND_KEEP_MISSING | EXPAND_ADD_SLASH,
+                                  &name_count, &names);
+    mem_free(words);
+    mem_free(copy);
+    if (result == FAIL) return FAIL;
+    if (name_count == 0) {
+        mp_error("No match");
+        return FAIL;
+    }
+    free_list();
+    if (name_count > ARG_COUNT_MAX) {
+        for (int i = ARG_COUNT_MAX; i < name_count; ++i) mem_free(names[i]);
+        name_count = ARG_COUNT_MAX;
+    }
+    arg_list = names;
+    arg_count = (int16_t)name_count;
+    arg_had_last = FALSE;
+    for (int i = 0; i < arg_count; ++i) bl_add(arg_list[i]);
+    check_all_windows();
+    return OK;
+}
+
+int arglist_goto(int index, int bang, LineNr lnum, char* command, int split) {
+    if (index < 0 || index >= arg_count) {
+        if (arg_count <= 1) mp_error("There is only one file to edit");
+        else if (index < 0) mp_error("Cannot go before first file");
+        else mp_error("Cannot go beyond last file");
+        return FAIL;
+    }
+    mark_set_context();
+    if (split) {
+        // No second window can be had yet.
+        return FAIL;
+    }
+    int other = TRUE;
+    if (p_hidden) {
+        char full[NAME_BUFFER_SIZE];
+        bl_full_name(arg_list[index], full);
+        other = bl_is_other_file(cur_buffer, full);
+    }
+    if (!(p_hidden && other) && buffer_check_changed(cur_buffer, TRUE, !other, bang)) return FAIL;
+    cur_window->arg_index = (int16_t)index;
+    if (index == arg_count - 1) arg_had_last = TRUE;
+    if (lnum == 0) {
+        char full[NAME_BUFFER_SIZE];
+        bl_full_name(arg_list[index], full);
+        if (Buffer* b = bl_find_by_name(full)) lnum = bl_get_line(b);
+    }
+    int flags = (p_hidden ? EF_HIDE : 0) | (bang ? EF_FORCE : 0);
+    return edit_file(0, flags, lnum, command, nullptr, arg_list[index]);
+}
 
 int arglist_more_files(int message, int force) {
     if (force || !layout_one_real_window() || arg_count < 2 || arg_had_last) return OK;
@@ -24,28 +148,48 @@ int arglist_more_files(int message, int force) {
     return FAIL;
 }
 
-int buffers_find_changed(int hidden_only) {
-    Buffer* found = nullptr;
-    if (!hidden_only && cur_buffer && buffer_is_changed(cur_buffer)) {
-        found = cur_buffer;
-    } else {
-        for (Buffer* b = first_buffer; b; b = b->next) {
-            if (!buffer_is_changed(b)) continue;
-            if (hidden_only && b->window_count > 0) continue;
-            found = b;
-            break;
-        }
+void arglist_from_drop(int count, char** names) {
+    int keep = FALSE;
+    if (!p_hidden) {
+        // The check of buffer_check_changed, without its message.
+        keep = buffer_is_changed(cur_buffer) && cur_buffer->window_count <= 1 &&
+               buffer_autowrite(cur_buffer, FALSE) == FAIL;
     }
-    if (!found) return FALSE;
-    app_is_exiting = FALSE;
-    mp_error_str("No write since last change for buffer \"%s\"", buffer_display_name(found));
-    return TRUE;
+    // The argument count is 16 bits: names beyond its range are left out.
+    if (count > ARG_COUNT_MAX) count = ARG_COUNT_MAX;
+    char** list = (char**)mem_alloc((count + 1) * (int32_t)sizeof(char*), TRUE);
+    if (!list) return;
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        char* name = text_save(names[i]);
+        if (!name) continue;
+        for (char* p = name; *p; ++p)
+            if (*p == '/') *p = '\\';
+        list[n++] = name;
+        bl_add(name);
+    }
+    free_list();
+    arg_list = list;
+    arg_count = (int16_t)n;
+    arg_had_last = FALSE;
+    check_all_windows();
+    if (n == 0) return;
+    // A changed buffer stays: its window would be split for the first file;
+    // with one window only, the files wait for ":next".
+    if (keep) return;
+    arglist_goto(0, FALSE, 0, nullptr, FALSE);
 }
 
-int buffer_check_changed(Buffer* buf, int try_autowrite, int count_windows, int force) {
-    if (force || !buffer_is_changed(buf)) return FALSE;
-    // Another window still shows the text.
-    if (!count_windows && buf->window_count > 1) return FALSE;
-    mp_error("No write since last change (use ! to override)");
-    return TRUE;
+// ---------------------------------------------------------------------------
+// Writing buffers
+
+int buffer_write_all(Buffer* buf, int force) {
+    const char* shown = buf->short_name ? buf->short_name : buf->full_name;
+    return fio_write_file(buf, buf->full_name, shown, 1, buf->store.line_count, FALSE, force, TRUE, FALSE);
+}
+
+void autowrite_all() {
+    if (!p_autowrite || !p_write) return;
+    for (Buffer* buf = first_buffer; buf; buf = buf->next)
+        if (buffer_is_changed(buf) && buf->full_name && !buf->p_readonly) buffer_write_all(buf, FALSE);
 }

@@ -1,9 +1,10 @@
-// Editing files and the argument list.
+// The argument list and the checks for unsaved changes.
 #pragma once
 
 #include "util/types.h"
 
 struct Buffer;
+struct Window;
 
 extern char** arg_list;     // owned names
 extern int16_t arg_count;
@@ -11,8 +12,17 @@ extern int16_t arg_count;
 extern int16_t arg_had_last;
 extern int16_t quit_retry_count;
 
+// Replaces the argument list by the words of text, expanded; OK or FAIL.
+int arglist_set(char* text);
+// Edits argument index (with "!" as bang, a line and a "+command"); split:
+// the "s" forms that want a new window.
+int arglist_goto(int index, int bang, LineNr lnum, char* command, int split);
+// Sets win->arg_index_invalid: its buffer is not the file at its index.
+void arglist_check_index(Window* win);
 int arglist_more_files(int message, int force);
 int buffers_find_changed(int hidden_only);
+// TRUE (after "No write since last change (use ! to override)") when buf
+// must not be left.
 int buffer_check_changed(Buffer* buf, int try_autowrite, int count_windows, int force);
 
 // Files dropped on the window: the argument list becomes `names` (count of
@@ -21,13 +31,6 @@ void arglist_from_drop(int count, char** names);
 
 // Writes the whole buffer to its own file (with force as "!"); OK or FAIL.
 int buffer_write_all(Buffer* buf, int force);
-// With 'autowrite' set: writes every changed buffer that has a file name.
+// With 'autowrite' and 'write' set: writes every changed buffer that has a
+// file name and is not read-only.
 void autowrite_all();
-// edit_file flags.
-#define EF_HIDE 0x01        // the buffer left stays loaded
-#define EF_ADD_ONLY 0x02    // only add the name to the buffer list
-
-// Edits the buffer numbered number (when not 0) or the named file (null
-// name: a new empty buffer) in the current window. OK or FAIL.
-int edit_file(int number, int flags, LineNr lnum, const char* command, const char* short_name,
-              const char* full_name);

@@ -4,9 +4,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "buffers/arglist.h"
 #include "buffers/name_index.h"
 #include "buffers/records.h"
 #include "display/message.h"
+#include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
@@ -26,7 +28,7 @@ static int16_t last_buffer_number;
 // a separator; a buffer's name keeps the form typed, so that a directory
 // named without one is reported as a directory when it is read, not as an
 // illegal file name.
-static void make_full_name(const char* name, char* full) {
+void bl_full_name(const char* name, char* full) {
     os_absolute_name(name, full, NAME_BUFFER_SIZE, FALSE);
     size_t typed = strlen(name), n = strlen(full);
     if (typed > 0 && !path_is_separator((uint8_t)name[typed - 1]) && n > 3 &&
@@ -46,7 +48,7 @@ static void set_names(Buffer* buf, const char* full_name, const char* short_name
     buf->short_name = nullptr;
     if (full_name) {
         char full[NAME_BUFFER_SIZE];
-        make_full_name(full_name, full);
+        bl_full_name(full_name, full);
         buf->full_name = text_save(full);
         buf->short_name = text_save(short_name ? short_name : full_name);
     }
@@ -88,6 +90,10 @@ void bl_free_all() {
         mem_free(b->store.path);
         mem_free(b->full_name);
         mem_free(b->short_name);
+        while (BufferPosition* p = b->positions) {
+            b->positions = p->next;
+            mem_free(p);
+        }
         opt_free_buffer_options(b);
         mem_free(b);
     }
@@ -99,38 +105,100 @@ void bl_free_all() {
     last_buffer_number = 0;
 }
 
-// Adds a buffer to the end of the list; with a name that is already in the
-// list the existing buffer is given. The name is made absolute once and
-// compared as a name: no file is looked at per buffer in the list.
+// Gives the next buffer number. The 16-bit counter restarts at 1 after an
+// overflow, with a warning that numbers may now be repeated.
+static int16_t next_buffer_number() {
+    int16_t n = (int16_t)(last_buffer_number + 1);
+    if (n <= 0) {
+        mp_error("Warning: List of file names overflow");
+        tc_flush();
+        os_delay(3000L);
+        n = 1;
+    }
+    last_buffer_number = n;
+    return n;
+}
+
+// The current buffer may take the new name itself: it has no name, no other
+// window shows it and it holds nothing.
+static int current_is_reusable() {
+    Buffer* c = cur_buffer;
+    if (!c || c->full_name || c->window_count > 1) return FALSE;
+    if (!c->store.block_file) return TRUE;
+    return c->store.line_count == 1 && *ml_get(c, 1, FALSE) == 0;
+}
+
+// Gives the buffer of a file name, adding one to the end of the list when
+// there is none. The name is made absolute once and compared as a name: no
+// file is looked at per buffer in the list.
 Buffer* bl_new(const char* full_name, const char* short_name, LineNr lnum, int reuse_current) {
     if (full_name) {
         char full[NAME_BUFFER_SIZE];
-        make_full_name(full_name, full);
-        if (Buffer* b = bl_find_by_name(full)) return b;
+        bl_full_name(full_name, full);
+        if (Buffer* b = bl_find_by_name(full)) {
+            if (lnum != 0) bl_set_position(b, lnum, 0);
+            opt_copy_buffer_options(b, cur_buffer, 0);
+            return b;
+        }
     }
-    Buffer* buf = (Buffer*)mem_alloc_clear(sizeof(Buffer));
-    if (!buf) return nullptr;
+    Buffer* buf;
+    int reused = reuse_current && current_is_reusable();
+    if (reused) {
+        buf = cur_buffer;
+    } else {
+        buf = (Buffer*)mem_alloc_clear(sizeof(Buffer));
+        if (!buf) return nullptr;
+    }
     set_names(buf, full_name, short_name);
-    buf->number = ++last_buffer_number;
-    buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
-    mark_clear_buffer(buf);
-    buf->store.line_count = 1;
-    buf->store.flags = LS_EMPTY_BUFFER;
+    if (full_name && !buf->full_name) {
+        if (!reused) mem_free(buf);
+        return nullptr;
+    }
+    if (reused) {
+        buffer_free_contents(buf);
+        buf->window_count = 0;
+    } else {
+        buf->number = next_buffer_number();
+        buf->prev = last_buffer;
+        if (last_buffer) last_buffer->next = buf;
+        else first_buffer = buf;
+        last_buffer = buf;
+        bl_index_add(buf);
+        if (lnum != 0) bl_set_position(buf, lnum, 0);
+        opt_copy_buffer_options(buf, cur_buffer, COPY_ALWAYS);
+    }
     buf->undo_step_closed = TRUE;
-    buf->prev = last_buffer;
-    if (last_buffer) last_buffer->next = buf;
-    else first_buffer = buf;
-    last_buffer = buf;
-    bl_index_add(buf);
-    opt_copy_buffer_options(buf, cur_buffer, 0);
+    buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
+    buffer_clear(buf);
+    mark_clear_buffer(buf);
     return buf;
 }
 
 Buffer* bl_add(const char* name) { return bl_new(name, name, 0, FALSE); }
 
+// Renames the current buffer. Another buffer of that name is dropped from the
+// list when it holds no text; a loaded one makes the rename fail. The swap
+// file is renamed by the callers that need it: recovery names a buffer while
+// it reads the swap file it must not move.
 int bl_set_name(const char* full_name, const char* short_name, int report) {
     if (!cur_buffer) return FAIL;
+    if (full_name && *full_name) {
+        char full[NAME_BUFFER_SIZE];
+        bl_full_name(full_name, full);
+        Buffer* other = bl_find_by_name(full);
+        if (other && other != cur_buffer) {
+            if (other->store.block_file || other->window_count > 0) {
+                if (report) mp_error("Buffer with this name already exists");
+                return FAIL;
+            }
+            buffer_close(TRUE, TRUE, other, nullptr);
+        }
+    } else {
+        full_name = nullptr;
+        short_name = nullptr;
+    }
     set_names(cur_buffer, full_name, short_name);
+    if (cur_window) arglist_check_index(cur_window);
     return OK;
 }
 
@@ -143,9 +211,7 @@ int buffer_open(int read_stdin) {
         if (index >= 0) opt_set_bool(index, TRUE);
     }
     if (ml_new_store() == FAIL) {
-        // PENDING buffer list: buffer_close(FALSE, FALSE, buf, nullptr) and
-        // buffer_enter() of the first loaded buffer; until then the
-        // buffer stays current, without text.
+        buffer_close(FALSE, FALSE, buf, nullptr);
         Buffer* other = first_buffer;
         while (other && (other == buf || !other->store.block_file)) other = other->next;
         if (!other) {
@@ -153,6 +219,7 @@ int buffer_open(int read_stdin) {
             app_exit(2);
         }
         mp_error("Cannot allocate buffer, using other one...");
+        buffer_enter(other);
         return FAIL;
     }
 
@@ -175,7 +242,7 @@ int buffer_open(int read_stdin) {
     if (interrupt_pending) buf->flags |= BUF_READ_ERROR;
 
     if (result == OK) {
-        // PENDING buffer list: modelines_apply().
+        modelines_apply();
         buf->flags &= (int16_t)~(BUF_CHECK_READONLY | BUF_NEVER_LOADED);
     }
     return result;

@@ -3,6 +3,7 @@
 #include "buffers/layout.h"
 
 #include "buffers/arglist.h"
+#include "buffers/edit_file.h"
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
 #include "display/screen.h"

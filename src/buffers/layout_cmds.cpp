@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
+#include "buffers/edit_file.h"
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
 #include "buffers/records.h"

@@ -229,12 +229,6 @@ void ex_nop(ExCmdArgs* ea) {}
 
 void ex_digraphs(ExCmdArgs* ea) { mp_error("No digraphs in this version"); }
 
-// ":visual" and ":view" end Ex mode; with a file name they also edit it.
-void ex_visual(ExCmdArgs* ea) {
-    ex_mode_on = FALSE;
-    if (*ea->argument) ex_pending(ea);
-}
-
 void ex_read(ExCmdArgs* ea) {
     if (ea->filter_mode) {
         ex_read_filter(ea);

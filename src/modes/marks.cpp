@@ -17,6 +17,7 @@
 #include "buffers/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
+#include "buffers/buffer_list.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
@@ -123,9 +124,15 @@ Pos* mark_get(int name, int may_change_file) {
         FileMark* fm = &file_marks[name >= 'A' ? name - 'A' : 26 + name - '0'];
         if (fm->buffer_number == b->number) {
             result = fm->pos;
+        } else if (may_change_file && fm->buffer_number != 0 && fm->pos.lnum > 0) {
+            // Another buffer's mark: that buffer is entered at the mark.
+            Pos mark = fm->pos;
+            if (bl_get_file(fm->buffer_number, mark.lnum, GF_SET_MARK, FALSE) == OK) {
+                cur_window->cursor.col = mark.col;
+                return MARK_OTHER_FILE;
+            }
+            result = Pos{0, 0};
         } else {
-            // Another buffer's mark: there is no going to another buffer
-            // yet, so the mark is not set here.
             result = Pos{0, 0};
         }
     } else {
@@ -197,8 +204,11 @@ Pos* mark_jump_move(int32_t count) {
             count = count < 0 ? -1 : 1;
             continue;
         }
-        // Going to another buffer is not possible yet.
-        return nullptr;
+        // The entry is in another buffer: that buffer is entered there.
+        Pos target = e->pos;
+        if (bl_get_file(e->buffer_number, target.lnum, 0, FALSE) == FAIL) return nullptr;
+        cur_window->cursor.col = target.col;
+        return MARK_OTHER_FILE;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "search/motions.h"
 #include "search/search.h"
 #include "gui/os_services.h"
+#include "buffers/buffer_list.h"
 #include "buffers/file_info.h"
 #include "startup/globals.h"
 #include "storage/line_store.h"
@@ -437,8 +438,11 @@ void nv_ctrlg(CommandArgs* cap) {
     file_info_message(cap->count_given, FALSE, TRUE);
 }
 
-// CTRL-^: editing other files is not available yet.
-void nv_hat(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+// CTRL-^: the alternate file, or the buffer numbered by the count.
+void nv_hat(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    bl_get_file((int)cap->count_given, 0, GF_SET_MARK | GF_ALTERNATE | GF_SWITCHBUF, FALSE);
+}
 
 void nv_Zet(CommandArgs* cap) {
     if (nm_refuse_op_or_visual(cap->oap)) return;

@@ -48,9 +48,11 @@ TEST_F(ExitTest, ClosingWithAModifiedBufferIsRefused) {
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(app_is_exiting);
     EXPECT_EQ(last_message(), "No write since last change for buffer \"notes.txt\"");
+    // The changed buffer is shown, so that it can be written.
+    EXPECT_EQ(cur_buffer, other);
 
     other->changed = FALSE;
-    cur_buffer->changed = TRUE;  // a buffer without a name
+    bl_new(nullptr, nullptr, 0, FALSE)->changed = TRUE;  // a buffer without a name
     testing::internal::CaptureStderr();
     app_close_request();
     testing::internal::GetCapturedStderr();

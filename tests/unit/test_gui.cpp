@@ -62,6 +62,7 @@ struct Gui : TempDirTest {
         w16_input_ended = FALSE;
 
         bl_free_all();
+        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
         cur_window = window_new(nullptr);
         cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
         cur_window->buffer = cur_buffer;
@@ -853,6 +854,18 @@ TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
     ASSERT_EQ(arg_count, 2);
     EXPECT_STREQ(arg_list[0], "sub\\a.txt");
     EXPECT_STREQ(arg_list[1], "C:\\etc\\hostname");
+    // The unchanged, unnamed buffer gives way to the first file.
+    EXPECT_STREQ(cur_buffer->name, "sub\\a.txt");
+}
+
+TEST_F(Drops, AChangedBufferIsKept) {
+    touch("a.txt");
+    cur_buffer->changed = TRUE;
+    Buffer* before = cur_buffer;
+    drop({dir + "/a.txt"});
+    ASSERT_EQ(arg_count, 1);
+    EXPECT_EQ(cur_buffer, before);
+    EXPECT_TRUE(cur_buffer->changed);
 }
 
 TEST_F(Drops, OnTheCommandLineTheNamesAreTyped) {
