@@ -13,6 +13,7 @@
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
+#include "modes/mouse.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"
@@ -484,9 +485,8 @@ void nv_ctrlbsl(CommandArgs* cap) {
 
 void nv_ignore(CommandArgs* cap) { (void)cap; }
 
-// Mouse keys: the mouse commands are not available yet; a pending
-// operator is cleared.
-void nv_mouse(CommandArgs* cap) { nm_cancel_op(cap->oap); }
+// Mouse keys: the mouse commands.
+void nv_mouse(CommandArgs* cap) { nm_mouse(cap->oap, cap->cmd_key, -1, cap->count_or_one, FALSE); }
 
 // The GUI scrolls by itself; a pending operator is cleared with a beep.
 void nv_scrollbar(CommandArgs* cap) {
