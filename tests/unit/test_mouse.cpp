@@ -10,6 +10,7 @@
 
 #include "buffer_window.h"
 #include "display/screen.h"
+#include "gui/selection.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/mouse.h"
@@ -26,6 +27,7 @@ class MouseTest : public BufferWindowTest {
 protected:
     OperatorArgs oa;
     char *saved_cpo = nullptr, *saved_mouse = nullptr, *saved_model = nullptr;
+    int16_t saved_clip = 0;
     static void drop_pending_keys() {
         while (stuff_read(TRUE)) {
         }
@@ -51,6 +53,9 @@ protected:
         p_mouse = (char*)"a";
         saved_model = p_mousemodel;
         p_mousemodel = (char*)"extend";
+        // Without a clipboard the middle button puts the unnamed register.
+        saved_clip = clip_state.clip_usable;
+        clip_state.clip_usable = FALSE;
         // Every test starts with a fresh press.
         release(0, 0);
         vis_active = FALSE;
@@ -63,6 +68,7 @@ protected:
         p_cpoptions = saved_cpo;
         p_mouse = saved_mouse;
         p_mousemodel = saved_model;
+        clip_state.clip_usable = saved_clip;
         BufferWindowTest::TearDown();
     }
     // Runs the keys as Normal-mode commands.
