@@ -18,6 +18,7 @@
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "search/search.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ protected:
         p_mouse = saved_mouse;
         p_mousemodel = saved_model;
         clip_state.clip_usable = saved_clip;
+        // Shift-clicks search: the pattern is not left to other tests.
+        search_free_patterns();
         BufferWindowTest::TearDown();
     }
     // Runs the keys as Normal-mode commands.
