@@ -500,6 +500,12 @@ void nv_error(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
 void nv_g_cmd(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int c = cap->arg_key;
+    // "g" and a mouse key: as the key with Ctrl (tag jump, back in the tags).
+    if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
+        key_modifiers = MOD_CTRL;
+        nm_mouse(oap, c, -1, cap->count_or_one, FALSE);
+        return;
+    }
     switch (c) {
     case CTRL_G:
         if (nm_refuse_op(oap)) return;

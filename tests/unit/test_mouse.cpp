@@ -14,6 +14,8 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/mouse.h"
+#include "modes/register_clip.h"
+#include "util/memory.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
 #include "modes/state.h"
@@ -340,6 +342,51 @@ TEST_F(MouseTest, APressOnAStatusLineEntersThatWindowAndADragMovesIt) {
     win->next = nullptr;
     last_window = win;
     free(lower);
+}
+
+TEST_F(MouseTest, BracketAndTheMiddleButtonPutWithTheIndentOfTheLine) {
+    set_lines({"    one", "two"});
+    win->cursor = {2, 0};
+    run("yy");
+    // "]" puts after the line under the mouse, with that line's indent.
+    std::string keys = "]";
+    mouse_screen_row = 0;
+    mouse_screen_col = 5;
+    keys += {(char)KEY_LEAD, (char)KEY_B1(KEY_MIDDLEMOUSE), (char)KEY_B2(KEY_MIDDLEMOUSE)};
+    run(keys);
+    EXPECT_EQ(lines(), (Lines{"    one", "    two", "two"}));
+}
+
+TEST_F(MouseTest, TheVisualAreaFollowsToRegisterStarWithAutoselect) {
+    set_lines({"alpha beta", "gamma"});
+    clip_state.clip_usable = TRUE;
+    char* saved = p_clipboard;
+    p_clipboard = (char*)"autoselect";
+    ASSERT_TRUE(clip_autoselect());
+    run("wvl");
+    clip_update_visual();
+    char* text;
+    int32_t n;
+    ASSERT_EQ(reg_clip_text(&text, &n), MOTION_CHAR);
+    EXPECT_EQ(std::string(text, (size_t)n), "be");
+    mem_free(text);
+    EXPECT_TRUE(vis_active);     // the area stays
+    EXPECT_POS(cur(), 1, 7);
+    // An unchanged area is not handed over again; a "." of a Visual
+    // operator is never.
+    reg_clip_free();
+    clip_update_visual();
+    EXPECT_EQ(reg_clip_text(&text, &n), -1);
+    run("j");
+    repeat_visual_busy = TRUE;
+    clip_update_visual();
+    repeat_visual_busy = FALSE;
+    EXPECT_EQ(reg_clip_text(&text, &n), -1);
+    clip_update_visual();
+    ASSERT_EQ(reg_clip_text(&text, &n), MOTION_CHAR);
+    EXPECT_EQ(std::string(text, (size_t)n), "beta\r\ngamma");
+    mem_free(text);
+    p_clipboard = saved;
 }
 
 }  // namespace
