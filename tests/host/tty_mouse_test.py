@@ -57,11 +57,15 @@ def main():
 
         # With the mouse off the drag selects screen cells for register "*".
         keys(":set mouse=\r")
+        t.run("set-option", "-g", "set-clipboard", "on")
         keys(sgr(0, 0, 2) + sgr(32, 2, 2) + sgr(0, 2, 2, release=True))
         keys("gg\"*P:w out3.txt\r")
         got = written("out3.txt")
         c.check("a modeless selection goes into register \"*\"", got == "sixwo three\nfour ive\nsix\n",
                 repr(got) + "\n" + t.screen("ed"))
+        # The copy reached the terminal's clipboard too (tmux keeps it as a buffer).
+        buf = wait_for(lambda: t.run("show-buffer", check=False))
+        c.check("the terminal's clipboard gets the copy", buf == "six", repr(buf))
         keys(":q!\r")
     finally:
         t.kill()
