@@ -205,7 +205,7 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
         mouse_skip_check = FALSE;
     } else if (!gui_in_use) {
         if (vis_active && !mouse_allows('v')) return FALSE;
-        if (edit_state == MODE_NORMAL && !vis_active && !mouse_allows('n')) return FALSE;
+        if (edit_state == MODE_NORMAL && !mouse_allows('n')) return FALSE;
     }
 
     // Phase 2: decode; drags and releases belong to a press.
