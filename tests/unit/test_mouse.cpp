@@ -389,4 +389,24 @@ TEST_F(MouseTest, TheVisualAreaFollowsToRegisterStarWithAutoselect) {
     p_clipboard = saved;
 }
 
+// Insert mode hands its mouse keys to nm_mouse without an operator.
+TEST_F(MouseTest, InInsertModeAClickMovesAndTheMiddleButtonInsertsAtTheCursor) {
+    set_lines({"abc", "def"});
+    run("ye");                   // "abc" characterwise
+    edit_state = MODE_INSERT;
+    key_modifiers = 0;
+    mouse_screen_row = 1;
+    mouse_screen_col = 1;
+    EXPECT_TRUE(nm_mouse(nullptr, KEY_LEFTMOUSE, -1, 1, FALSE));
+    EXPECT_POS(cur(), 2, 1);
+    nm_mouse(nullptr, KEY_LEFTRELEASE, -1, 1, FALSE);
+    // The middle button inserts at the cursor, not where the mouse is.
+    mouse_screen_row = 0;
+    mouse_screen_col = 0;
+    EXPECT_FALSE(nm_mouse(nullptr, KEY_MIDDLEMOUSE, -1, 1, FALSE));
+    EXPECT_EQ(lines(), (Lines{"abc", "dabcef"}));
+    EXPECT_EQ(cur().lnum, 2);
+    edit_state = MODE_NORMAL;
+}
+
 }  // namespace
