@@ -12,7 +12,8 @@
 #include "options/option_vars.h"
 
 void clip_own() {
-    // The platform refuses every request to own the system selection.
+    // The platform refuses every request to own the system selection: the
+    // answer stored is always no.
     if (!clip_state.clip_owner && clip_state.clip_usable) clip_state.clip_owner = FALSE;
 }
 

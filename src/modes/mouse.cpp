@@ -141,14 +141,13 @@ static void anchor_far_end(Pos s, Pos e) {
 }
 
 // Repeated clicks: a word, the lines or a block.
-static void select_by_clicks(int is_click, int started_visual) {
+static void select_by_clicks(int is_click) {
     if (vis_active) {
         mouse_word_origin = vis_anchor;
     } else {
         nm_start_visual('v');
         mouse_word_origin = cursor();
     }
-    (void)started_visual;
     vis_kind = (key_modifiers & MOD_CLICK2) ? 'v' : (key_modifiers & MOD_CLICK3) ? 'V' : CTRL_V;
     clip_state.visual_mode = 0;
     if (key_modifiers & MOD_CLICK2) {
@@ -320,7 +319,7 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     } else if (in_status) {
         // Pressing or dragging a status line moves nothing more.
     } else if (multi && normal_or_insert && (is_click || !vis_active)) {
-        select_by_clicks(is_click, !had_visual);
+        select_by_clicks(is_click);
     } else if (vis_active && !had_visual) {
         vis_kind = 'v';
     }
