@@ -10,6 +10,7 @@
 #include "display/termcodes.h"
 #include "startup/globals.h"
 #include "input/keycodes.h"
+#include "modes/mouse.h"
 #include "input/typeahead.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
@@ -144,6 +145,8 @@ void mp_hit_return_prompt(int redraw) {
         if (c <= 0) c = KEY_CR;   // no key can be read: do not wait forever
         // Any other key is executed as a command after the prompt; a mouse
         // click thus positions the cursor.
+        int is_click = FALSE;
+        if (key_mouse_decode(c, &is_click, nullptr) >= 0 && is_click) mouse_jump(MJ_SET_POSITION, nullptr);
         if (c != KEY_CR && c != KEY_NL && c != ' ') {
             stuff_key(c);
             redraw_requested = TRUE;

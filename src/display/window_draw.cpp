@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "gui/selection.h"
 #include "display/highlight.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
@@ -356,8 +357,9 @@ static void draw_window(Window* win, int depth) {
     int height = win->height;
     if (height <= 0 || win->buffer == nullptr || !scr_valid(FALSE)) return;
     if (win->row_line == nullptr && scr_alloc_row_table(win) == FAIL) return;
-    // (With the system clipboard and automatic selection, the Visual area
-    // is handed to the clipboard here.)
+    // With the system clipboard and automatic selection, the Visual area
+    // follows to the clipboard.
+    if (clip_state.clip_usable && clip_autoselect()) clip_update_visual();
 
     LineNr line_count = line_count_of(win);
     LineNr old_bottom = win->bottom_line;

@@ -34,6 +34,17 @@ struct ClipState {
 extern ClipState clip_state;
 
 void clip_setup(int usable);
+// Asks to own the system selection (the answer is always no).
+void clip_own();
+// The Visual area goes to the clipboard by itself ('guioptions' "a" with
+// the GUI, 'clipboard' "autoselect" without).
+int clip_autoselect();
+// The Visual area follows to the clipboard; called by the screen update.
+void clip_update_visual();
+// Register "*" onto the system clipboard (the Visual area when empty).
+void clip_hand_over();
+// The system clipboard's text into register "*".
+void clip_fetch();
 void sel_start(int button, int32_t x, int32_t y, int modifiers, int repeated);
 void sel_process(int button, int32_t x, int32_t y, int modifiers, int repeated);
 void sel_clear();

@@ -14,6 +14,7 @@
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
+#include "modes/mouse.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"
@@ -513,9 +514,8 @@ void nv_ctrlbsl(CommandArgs* cap) {
 
 void nv_ignore(CommandArgs* cap) { (void)cap; }
 
-// Mouse keys: the mouse commands are not available yet; a pending
-// operator is cleared.
-void nv_mouse(CommandArgs* cap) { nm_cancel_op(cap->oap); }
+// Mouse keys: the mouse commands.
+void nv_mouse(CommandArgs* cap) { nm_mouse(cap->oap, cap->cmd_key, -1, cap->count_or_one, FALSE); }
 
 // The GUI scrolls by itself; a pending operator is cleared with a beep.
 void nv_scrollbar(CommandArgs* cap) {
@@ -529,6 +529,12 @@ void nv_error(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
 void nv_g_cmd(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int c = cap->arg_key;
+    // "g" and a mouse key: as the key with Ctrl (tag jump, back in the tags).
+    if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
+        key_modifiers = MOD_CTRL;
+        nm_mouse(oap, c, -1, cap->count_or_one, FALSE);
+        return;
+    }
     switch (c) {
     case CTRL_G:
         if (nm_refuse_op(oap)) return;

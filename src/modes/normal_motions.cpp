@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
+#include "modes/mouse.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
@@ -483,6 +484,11 @@ void nv_brackets(CommandArgs* cap) {
         if (paragraph_move(oap, nm_arg, cap->count_or_one, what, both) == FAIL) nm_motion_failed(cap);
         else if (oap->op_kind == OPR_NONE) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
         nm_cursor_line_changed();
+        return;
+    }
+    // "[" or "]" and a mouse key: a put at the mouse with the indent adjusted.
+    if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
+        nm_mouse(oap, c, key == '[' ? -1 : 1, cap->count_or_one, TRUE);
         return;
     }
     if (c == 'p' || c == 'P') {

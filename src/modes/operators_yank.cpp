@@ -9,6 +9,7 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "gui/w16_backend.h"
+#include "gui/selection.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"
@@ -166,6 +167,11 @@ int opr_yank(OperatorArgs* oap, int deleting, int report) {
         if (n > p_report) mp_show_fmt("%ld line%s yanked", (long)n, n == 1 ? "" : "s");
     }
     opr_set_change_marks(oap->start, oap->end);
-    if (target == &registers[REG_CLIPBOARD] && reg_clipboard_usable()) w16_clip_set();
+    // A yank into "*" goes to the system clipboard (not while the clipboard
+    // itself asks for the Visual area).
+    if (target == &registers[REG_CLIPBOARD] && reg_clipboard_usable() && !clip_state.clip_owner) {
+        clip_own();
+        clip_hand_over();
+    }
     return OK;
 }

@@ -22,6 +22,7 @@
 #include "gui/gui_core.h"
 #include "gui/gui_cursor.h"
 #include "gui/os_services.h"
+#include "gui/selection.h"
 #include "gui/w16_private.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
@@ -1066,5 +1067,166 @@ TEST_F(Gui, TheEndOfTheSessionExitsWithOne) {
     inject(ev);
     EXPECT_EXIT(pump(), ::testing::ExitedWithCode(1), "");
 }
+
+// ---- The modeless selection ----
+
+// With the mouse off in Normal mode, presses and drags select screen cells:
+// inverted on the text area, copied into register "*" and onto the system
+// clipboard on release.
+struct Selection : Mouse {
+    void SetUp() override {
+        Mouse::SetUp();
+        opt_set_string_direct(-1, "mouse", "", TRUE);
+        set_text({"abc def", "second row   ", "third", "(((  x"});
+        scr_update(REDRAW_ALL_LINES);
+        pump();
+    }
+    void TearDown() override {
+        sel_clear();
+        Mouse::TearDown();
+    }
+    static void press(int r, int c, int16_t button = 0) { inject(mouse(HOST_EVENT_BUTTON_DOWN, r, c, button)); pump(); }
+    static void move(int r, int c) { inject(mouse(HOST_EVENT_MOTION, r, c)); pump(); }
+    static void up(int r, int c, int16_t button = 0) { inject(mouse(HOST_EVENT_BUTTON_UP, r, c, button)); pump(); }
+    // The inverted cells of a row as '#', others '.'.
+    static std::string inverted(int r, int width = 14) {
+        std::string out;
+        for (int c = 0; c < width; ++c) out += cell(r, c).inverted ? '#' : '.';
+        return out;
+    }
+    static std::string clipboard() {
+        char* data;
+        int32_t len;
+        if (!host_headless.clip_get(nullptr, &data, &len)) return "<none>";
+        std::string t(data, (size_t)len);
+        free(data);
+        return t;
+    }
+    static std::string star() {
+        char* t;
+        int32_t n;
+        if (reg_clip_text(&t, &n) < 0) return "<empty>";
+        std::string out(t, (size_t)n);
+        mem_free(t);
+        return out;
+    }
+};
+
+TEST_F(Selection, DraggingSelectsCellsAndTheReleaseCopiesThem) {
+    press(0, 0);
+    move(0, 4);
+    // The cell under the pointer is included.
+    EXPECT_EQ(inverted(0), "#####.........");
+    EXPECT_EQ(clip_state.sel_phase, SEL_DRAGGING);
+    up(0, 4);
+    EXPECT_EQ(clip_state.sel_phase, SEL_MADE);
+    EXPECT_EQ(clipboard(), "abc d");
+    EXPECT_EQ(star(), "abc d");
+    // Nothing went to the editor as keys.
+    EXPECT_EQ(events(), "");
+
+    // Across rows, past the end of a row's text: to the right edge, the
+    // trailing spaces dropped, the pieces joined by newlines.
+    p_mousetime = 0;   // not a double click
+    press(0, 5);
+    p_mousetime = 500;
+    move(1, 2);
+    EXPECT_EQ(inverted(0), ".....#########");   // the old selection is gone
+    move(2, 30);
+    EXPECT_EQ(inverted(0), ".....#########");
+    EXPECT_EQ(inverted(2, 6), "######");
+    up(2, 30);
+    EXPECT_EQ(clipboard(), "ef\r\nsecond row\r\nthird\r\n");
+}
+
+TEST_F(Selection, APressAndReleaseOnOneCellSelectsNothing) {
+    HostClipItem before = {nullptr, "kept", 4};
+    host_headless.clip_put(&before, 1);
+    press(1, 3);
+    up(1, 3);
+    EXPECT_EQ(clip_state.sel_phase, SEL_NONE);
+    EXPECT_EQ(inverted(1), "..............");
+    EXPECT_EQ(clipboard(), "kept");
+}
+
+TEST_F(Selection, DoubleAndTripleClicksSelectWordsAndRows) {
+    struct Case {
+        int row, col, clicks;
+        const char* text;
+    } cases[] = {
+        {0, 5, 2, "def"},
+        {3, 1, 2, "((("},
+        {3, 3, 2, "  "},
+        {1, 1, 3, "second row\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int i = 0; i < c.clicks; ++i) {
+            press(c.row, c.col);
+            up(c.row, c.col);
+        }
+        EXPECT_EQ(clipboard(), c.text);
+        inject(mouse(HOST_EVENT_BUTTON_DOWN, 10, 10 + c.row));   // a plain click between cases
+        inject(mouse(HOST_EVENT_BUTTON_UP, 10, 10 + c.row));
+        pump();
+        p_mousetime = 0;
+        pump();
+        p_mousetime = 500;
+    }
+}
+
+TEST_F(Selection, TheRightButtonMovesTheNearerEnd) {
+    press(1, 2);
+    move(1, 6);
+    up(1, 6);
+    EXPECT_EQ(clipboard(), "cond ");
+    // After the end: the end moves.
+    press(1, 8, 2);
+    up(1, 8, 2);
+    EXPECT_EQ(clipboard(), "cond ro");
+    // Before the start: the start moves.
+    press(1, 0, 2);
+    up(1, 0, 2);
+    EXPECT_EQ(clipboard(), "second ro");
+    EXPECT_EQ(inverted(1), "#########.....");
+}
+
+TEST_F(Selection, RedrawingOneOfItsRowsRemovesTheSelection) {
+    press(0, 0);
+    move(1, 2);
+    up(1, 2);
+    EXPECT_EQ(clip_state.sel_phase, SEL_MADE);
+    // Another row drawn: it stays.
+    sel_clear_rows(3, 3);
+    EXPECT_EQ(clip_state.sel_phase, SEL_MADE);
+    sel_clear_rows(1, 1);
+    EXPECT_EQ(clip_state.sel_phase, SEL_NONE);
+    EXPECT_EQ(inverted(0), "..............");
+    EXPECT_EQ(inverted(1), "..............");
+}
+
+TEST_F(Selection, ScrollingMovesItWithTheText) {
+    press(2, 0);
+    move(3, 1);
+    up(3, 1);
+    sel_scroll(1);
+    EXPECT_EQ(clip_state.start.row, 1);
+    EXPECT_EQ(clip_state.end.row, 2);
+    EXPECT_EQ(clip_state.sel_phase, SEL_MADE);
+    sel_scroll(3);
+    EXPECT_EQ(clip_state.sel_phase, SEL_NONE);
+}
+
+TEST_F(Selection, RegisterStarReadsTheClipboardAndAYankWritesIt) {
+    HostClipItem other = {nullptr, "from elsewhere", 14};
+    host_headless.clip_put(&other, 1);
+    reg_clip_fetch();
+    EXPECT_EQ(star(), "from elsewhere");
+    const char text[] = "mine\n";
+    reg_clip_store(MOTION_LINE, text, 5);
+    clip_hand_over();
+    EXPECT_EQ(clipboard(), "mine\r\n");
+}
+
 
 }  // namespace

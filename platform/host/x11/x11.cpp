@@ -614,6 +614,12 @@ bool wait_event(XEvent* out, Match match) {
 }
 
 // Reads a property of the helper window, in pieces when it is INCR.
+// The bytes of `count` items of a property's format: Xlib hands 32-bit
+// items over as longs.
+static size_t property_bytes(int format, unsigned long count) {
+    return count * (format == 32 ? sizeof(long) : (size_t)(format / 8));
+}
+
 bool read_property(Window w, Atom property, Atom* type, std::string* data) {
     data->clear();
     Atom actual;
@@ -625,7 +631,7 @@ bool read_property(Window w, Atom property, Atom* type, std::string* data) {
         return false;
     *type = actual;
     if (actual != a_incr) {
-        if (bytes) data->assign((const char*)bytes, count * (size_t)(format / 8));
+        if (bytes) data->assign((const char*)bytes, property_bytes(format, count));
         if (bytes) XFree(bytes);
         return actual != None;
     }
@@ -643,7 +649,7 @@ bool read_property(Window w, Atom property, Atom* type, std::string* data) {
                                &after, &bytes) != Success)
             return false;
         *type = actual;
-        size_t n = count * (size_t)(format / 8);
+        size_t n = property_bytes(format, count);
         if (bytes) {
             data->append((const char*)bytes, n);
             XFree(bytes);

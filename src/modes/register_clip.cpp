@@ -1,22 +1,41 @@
-// Stand-in for the clipboard side of register "*" until the selection is
-// built: the register is always filled from the system clipboard (the
-// editor never owns a selection it would yank a Visual area from), and the
-// conversions give the clipboard the register's lines.
+// Register "*" and the system clipboard: reading the register fetches the
+// clipboard's text, and the register is converted to and from the text the
+// clipboard holds (lines split at newlines, NUL bytes inside lines).
 #include <cstring>
-#include <string>
 
-#include "gui/w16_backend.h"
+#include "buffers/records.h"
+#include "gui/selection.h"
+#include "modes/normal.h"
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
+#include "modes/state.h"
 #include "util/memory.h"
 
 static YankRegister* clip_register() { return &registers[REG_CLIPBOARD]; }
 
 void reg_clip_free() { reg_free_lines(clip_register()); }
 
+// The Visual area into register "*" without leaving Visual mode.
+static void yank_visual_area() {
+    if (!vis_active) return;
+    OperatorArgs oa;
+    nm_clear_op(&oa);
+    oa.op_kind = OPR_YANK;
+    oa.reg_name = '*';
+    CommandArgs cap{};
+    cap.oap = &oa;
+    cap.count_or_one = 1;
+    nm_do_operator(&cap, nullptr, nullptr, cur_window->cursor.col, TRUE, FALSE);
+}
+
 void reg_clip_fetch() {
+    if (clip_state.clip_owner) {
+        // Handing over: the register keeps its text, or takes the Visual area.
+        if (!clip_register()->lines) yank_visual_area();
+        return;
+    }
     reg_clip_free();
-    w16_clip_request();
+    clip_fetch();
 }
 
 void reg_clip_store(int type, const char* text, int32_t length) {
@@ -54,16 +73,24 @@ int reg_clip_text(char** text_out, int32_t* length_out) {
     *length_out = 0;
     YankRegister* r = clip_register();
     if (!r->lines) return -1;
-    std::string all;
+    // Phase 1: the size; phase 2: the text.
+    int32_t size = 0;
     for (int32_t i = 0; i < r->op_lines; ++i) {
-        for (const char* p = r->lines[i]; *p; ++p) all += *p == '\n' ? '\0' : *p;
-        if (r->type != MOTION_CHAR || i + 1 < r->op_lines) all += "\r\n";
+        size += (int32_t)strlen(r->lines[i]);
+        if (r->type != MOTION_CHAR || i + 1 < r->op_lines) size += 2;
     }
-    char* block = (char*)mem_alloc((int32_t)all.size() + 1, TRUE);
+    char* block = (char*)mem_alloc(size + 1, TRUE);
     if (!block) return -1;
-    memcpy(block, all.data(), all.size());
-    block[all.size()] = 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < r->op_lines; ++i) {
+        for (const char* p = r->lines[i]; *p; ++p) block[n++] = *p == '\n' ? '\0' : *p;
+        if (r->type != MOTION_CHAR || i + 1 < r->op_lines) {
+            block[n++] = '\r';
+            block[n++] = '\n';
+        }
+    }
+    block[n] = 0;
     *text_out = block;
-    *length_out = (int32_t)all.size();
+    *length_out = n;
     return r->type;
 }

@@ -1,0 +1,52 @@
+// The clipboard side of register "*": owning the system selection (never
+// granted here), handing the register to the system clipboard, fetching
+// it back, and the Visual area following to the clipboard.
+#include <cstring>
+
+#include "buffers/records.h"
+#include "gui/gui_core.h"
+#include "gui/selection.h"
+#include "gui/w16_backend.h"
+#include "modes/register_clip.h"
+#include "modes/state.h"
+#include "options/option_vars.h"
+
+void clip_own() {
+    // The platform refuses every request to own the system selection: the
+    // answer stored is always no.
+    if (!clip_state.clip_owner && clip_state.clip_usable) clip_state.clip_owner = FALSE;
+}
+
+int clip_autoselect() {
+    if (gui_in_use) return p_guioptions && strchr(p_guioptions, 'a') != nullptr;
+    return p_clipboard && strchr(p_clipboard, 't') != nullptr;
+}
+
+void clip_hand_over() {
+    clip_state.clip_owner = TRUE;
+    reg_clip_fetch();
+    clip_state.clip_owner = FALSE;
+    w16_clip_set();
+}
+
+void clip_fetch() { w16_clip_request(); }
+
+static int pos_before(Pos a, Pos b) { return a.lnum < b.lnum || (a.lnum == b.lnum && a.col < b.col); }
+
+void clip_update_visual() {
+    if (!vis_active || repeat_visual_busy || !cur_window) return;
+    Pos c = cur_window->cursor;
+    Pos s = pos_before(c, vis_anchor) ? c : vis_anchor;
+    Pos e = pos_before(c, vis_anchor) ? vis_anchor : c;
+    ClipState& cs = clip_state;
+    if (cs.start.row == s.lnum && cs.start.col == s.col && cs.end.row == e.lnum && cs.end.col == e.col &&
+        cs.visual_mode == vis_kind)
+        return;
+    sel_clear();
+    cs.start = ClipPos{s.lnum, (int16_t)s.col};
+    cs.end = ClipPos{e.lnum, (int16_t)e.col};
+    cs.visual_mode = vis_kind;
+    reg_clip_free();
+    clip_own();
+    clip_hand_over();
+}

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""The editor's GUI on a real X server (Xvfb): register "*" exchanges text
+with another program (xclip) through the CLIPBOARD selection, and xdotool
+clicks and drags position the cursor, make a Visual area and a modeless
+selection.
+
+Usage: x11_editor_test.py KEZ. Exits 77 (skipped) when Xvfb, xdotool or
+xclip is missing.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from host_checks import Checks, read, wait_for
+from x11_host_test import start_xvfb
+
+
+def main():
+    kez = os.path.abspath(sys.argv[1])
+    missing = [p for p in ("Xvfb", "xdotool", "xclip") if not shutil.which(p)]
+    if missing:
+        print("SKIP: %s not installed" % ", ".join(missing))
+        return 77
+    xvfb, display = start_xvfb()
+    if not xvfb:
+        print("SKIP: Xvfb does not start")
+        return 77
+    c = Checks()
+    tmp = tempfile.mkdtemp(prefix="kez-x11ed-")
+    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp)
+    procs = []
+
+    def run(*args, **kw):
+        return subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              timeout=15, **kw)
+
+    try:
+        with open(os.path.join(tmp, "a.txt"), "w") as fh:
+            fh.write("one two three\nfour five\nsix\n")
+        app = subprocess.Popen([kez, "-g", "a.txt"], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        procs.append(app)
+        win = wait_for(lambda: run("xdotool", "search", "--name", "Kez").stdout.split())
+        c.check("the window appears", bool(win))
+        if not win:
+            return 1
+        win = win[-1]
+        run("xdotool", "windowfocus", "--sync", win)
+
+        def keys(text):
+            run("xdotool", "type", "--window", win, "--delay", "15", text)
+
+        def written(name):
+            path = os.path.join(tmp, name)
+            return wait_for(lambda: read(path)) and read(path)
+
+        def clipboard():
+            return run("xclip", "-selection", "clipboard", "-o").stdout
+
+        # Without scrollbars and menu the text area is the whole window:
+        # 80 x 24 cells.
+        keys(":set go=\r")
+        time.sleep(0.5)
+        geometry = dict(l.split("=") for l in run("xdotool", "getwindowgeometry", "--shell", win).stdout.split())
+        cw, ch = int(geometry["WIDTH"]) / 80.0, int(geometry["HEIGHT"]) / 24.0
+
+        def at(row, col):
+            return ["mousemove", "--window", win, str(int(col * cw + cw / 2)), str(int(row * ch + ch / 2))]
+
+        # A yank into "*" is on the CLIPBOARD for other programs.
+        keys('"*yy')
+        got = wait_for(lambda: clipboard() == "one two three\n" and clipboard())
+        c.check("another program reads what \"*yy yanked", got == "one two three\n", repr(clipboard()))
+
+        # Another program's text comes back through "*".
+        xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], env=env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(xclip)
+        xclip.communicate(b"from xclip", timeout=10)
+        keys('"*P:w out1.txt\r')
+        got = written("out1.txt")
+        c.check("\"*P puts another program's text", got == "from xclipone two three\nfour five\nsix\n", repr(got))
+
+        # A click on "f" of "five", then x.
+        keys(":set mouse=a\r")
+        run("xdotool", *at(1, 5), "click", "1")
+        keys("x:w out2.txt\r")
+        got = written("out2.txt")
+        c.check("a click puts the cursor on the clicked character", got == "from xclipone two three\nfour ive\nsix\n",
+                repr(got))
+
+        # A drag over "six" makes a Visual area; "*y puts it on the clipboard.
+        run("xdotool", *at(2, 0), "mousedown", "1", *at(2, 1), *at(2, 2), "mouseup", "1")
+        keys('"*y')
+        got = wait_for(lambda: clipboard() == "six" and clipboard())
+        c.check("a drag makes a Visual area", got == "six", repr(clipboard()))
+
+        # With the mouse off a drag selects screen cells; the release hands
+        # them to the clipboard.
+        keys(":set mouse=\r")
+        run("xdotool", *at(1, 0), "mousedown", "1", *at(1, 2), *at(1, 3), "mouseup", "1")
+        got = wait_for(lambda: clipboard() == "four" and clipboard())
+        c.check("a modeless selection goes to the clipboard", got == "four", repr(clipboard()))
+        keys(":q!\r")
+        c.check("the editor ends", wait_for(lambda: app.poll() is not None), "")
+    finally:
+        for p in procs:
+            if p.poll() is None:
+                p.kill()
+        xvfb.kill()
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("%d passed, %d failed" % (c.passed, c.failed))
+    return 1 if c.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
