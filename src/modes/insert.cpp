@@ -27,6 +27,7 @@
 #include "input/typeahead.h"
 #include "modes/insert_private.h"
 #include "modes/lines.h"
+#include "modes/mouse.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "storage/line_store.h"
@@ -509,10 +510,22 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
             return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
         }
         if (insm_cursor_key(c)) return KEY_STAYS;
-        // The mouse commands belong to the mouse subsystem; until it takes
-        // them, clicks, drags and scroll bars change nothing here.
-        if (key_mouse_decode(c, nullptr, nullptr) >= 0 || c == KEY_VSCROLL || c == KEY_HSCROLL || c == KEY_MOUSE)
+        // Clicks and drags move the cursor (a move that starts a new
+        // insertion); the middle button inserts at the cursor.
+        if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
+            Pos old = cur_window->cursor;
+            insm_hide_dollar();
+            if (nm_mouse(nullptr, c, -1, 1, FALSE) && !insm_moved &&
+                (old.lnum != cur_window->cursor.lnum || old.col != cur_window->cursor.col)) {
+                // As a cursor key: the insertion so far is complete.
+                scr_note_cursor_moved(cur_window);
+                redo_append_key(ESC);
+                insm_finish(old);
+                insm_moved = TRUE;
+            }
             return KEY_STAYS;
+        }
+        if (c == KEY_VSCROLL || c == KEY_HSCROLL || c == KEY_MOUSE) return KEY_STAYS;
         break;
     }
     normal_char(c, inserted_space);

@@ -345,6 +345,21 @@ TEST_F(MouseTest, APressOnAStatusLineEntersThatWindowAndADragMovesIt) {
     free(lower);
 }
 
+TEST_F(MouseTest, AClickInInsertModeMovesWhereTypingGoesOn) {
+    set_lines({"one", "two"});
+    mouse_screen_row = 1;
+    mouse_screen_col = 1;
+    std::string keys = "iX";
+    keys += {(char)KEY_LEAD, (char)KEY_B1(KEY_LEFTMOUSE), (char)KEY_B2(KEY_LEFTMOUSE)};
+    keys += "Y\x1b";
+    run(keys);
+    EXPECT_EQ(std::string(ml_get_line(1)), "Xone");
+    EXPECT_EQ(std::string(ml_get_line(2)), "tYwo");
+    // "." repeats only what was typed after the click.
+    run("0.");
+    EXPECT_EQ(std::string(ml_get_line(2)), "YtYwo");
+}
+
 TEST_F(MouseTest, BracketAndTheMiddleButtonPutWithTheIndentOfTheLine) {
     set_lines({"    one", "two"});
     win->cursor = {2, 0};
