@@ -130,12 +130,10 @@ int main(int argc, char** argv) {
     double redone = now() - start;
     int redo_ok = buffer_sum(buf) == changed;
 
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
     printf("%-8s %9s %9s %8s %8s %8s %10s %8s %8s\n", "changes", "lines", "change s", "undo s", "redo s",
            "undo/chg", "pool MB", "peak MB", "checks");
     printf("%-8ld %9ld %9.3f %8.3f %8.3f %8.2f %10.1f %8.1f %8s\n", changes, (long)count, typed, undone,
-           redone, typed > 0 ? undone / typed : 0.0, pool / 1048576.0, ru.ru_maxrss / 1024.0,
+           redone, typed > 0 ? undone / typed : 0.0, pool / 1048576.0, peak_rss_kb() / 1024.0,
            undo_ok && redo_ok ? "ok" : !undo_ok ? "WRONG undo" : "WRONG redo");
     u_clear_all(buf);
     ml_discard(buf, TRUE);
