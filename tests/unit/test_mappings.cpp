@@ -10,6 +10,7 @@
 
 #include "option_text.h"
 #include "buffers/records.h"
+#include "fake_gui_input.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
@@ -21,26 +22,7 @@
 
 namespace {
 
-// What the user types: the GUI's input queue. A wait without limit for keys
-// that never come ends the test's input with CTRL-\.
-std::string typed;
-
-int fake_wait(long wait_ms) {
-    if (!typed.empty()) return OK;
-    if (wait_ms < 0) {
-        ADD_FAILURE() << "the key reader waits for keys that never come";
-        typed = "\x1c";
-        return OK;
-    }
-    return FAIL;
-}
-
-int fake_read(char* buf, int max) {
-    int n = (int)typed.size() < max ? (int)typed.size() : max;
-    memcpy(buf, typed.data(), (size_t)n);
-    typed.erase(0, (size_t)n);
-    return n;
-}
+using fake_gui::typed;
 
 class Mappings : public ::testing::Test {
 protected:
@@ -55,9 +37,7 @@ protected:
         saved_buffer = cur_buffer;
         cur_buffer = &buffer;
         set_option_text("cpoptions", "");
-        input_gui_wait = fake_wait;
-        input_gui_read = fake_read;
-        gui_in_use = TRUE;
+        fake_gui::install();
         p_timeout = TRUE;
         p_ttimeout = TRUE;
         p_timeoutlen = 1000;
@@ -76,9 +56,7 @@ protected:
     void TearDown() override {
         map_free_all();
         reset_typeahead();
-        input_gui_wait = gx_wait_input;
-        input_gui_read = gx_read_input;
-        gui_in_use = FALSE;
+        fake_gui::uninstall();
         cur_buffer = saved_buffer;
         edit_state = MODE_NORMAL;
     }
