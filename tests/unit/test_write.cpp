@@ -36,6 +36,7 @@
 #include "storage/swap.h"
 #include "util/chars.h"
 #include "util/memory.h"
+#include "file_editor.h"
 #include "read_file.h"
 #include "temp_dir.h"
 
@@ -86,33 +87,7 @@ TEST(DerivedNames, NamesInDirectoryEntries) {
 
 // One window on one buffer with the default options, in a temporary
 // directory.
-struct Writing : TempDirTest {
-    void SetUp() override {
-        TempDirTest::SetUp();
-        setenv("HOME", dir.c_str(), 1);
-        unsetenv("KEZ");
-        first_window = last_window = nullptr;
-        first_buffer = last_buffer = nullptr;
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
-        cur_buffer->window_count = 1;
-        env_find_home();
-        opt_init_startup();
-        classes_build();
-        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-        readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
-        interrupt_pending = FALSE;
-        opt_set_string_direct(-1, "shortmess", "", TRUE);
-    }
-    void TearDown() override {
-        interrupt_pending = FALSE;
-        mp_keep_message(nullptr, 0);
-        free_windows_and_buffers();
-        mem_free(home_dir);
-        home_dir = nullptr;
-        TempDirTest::TearDown();
-    }
+struct Writing : FileEditorTest {
     template <typename F>
     static std::string capture(F f) {
         line_has_output = FALSE;
