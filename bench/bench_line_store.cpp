@@ -177,31 +177,7 @@ int load_file(const char* path, const char* out) {
     if (ml_new_store() == FAIL) return 1;
 
     double start = now();
-    FILE* f = fopen(path, "rb");
-    if (!f) return 1;
-    std::vector<char> chunk(1 << 16);
-    std::string carry;
-    LineNr lnum = 0;
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), f)) > 0) {
-        char* p = chunk.data();
-        char* end = p + got;
-        while (char* nl = (char*)memchr(p, '\n', (size_t)(end - p))) {
-            if (!carry.empty()) {
-                carry.append(p, (size_t)(nl - p));
-                if (ml_insert_line(lnum, carry.c_str(), (int32_t)carry.size() + 1, TRUE) == FAIL) return 1;
-                carry.clear();
-            } else if (ml_insert_line(lnum, p, (int32_t)(nl - p) + 1, TRUE) == FAIL) {
-                return 1;
-            }
-            ++lnum;
-            p = nl + 1;
-        }
-        carry.append(p, (size_t)(end - p));
-    }
-    fclose(f);
-    // The empty line of the new buffer is now the last one.
-    ml_remove_line(buf->store.line_count, FALSE);
+    if (append_file_lines(path) == FAIL) return 1;
     return report_load(buf, start, now(), out);
 }
 

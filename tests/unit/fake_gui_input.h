@@ -56,6 +56,21 @@ inline void install() {
     gui_in_use = TRUE;
 }
 
+// Nothing typed, stuffed, in the typeahead or pushed back, no interrupt
+// pending, mappings and keys allowed.
+inline void clear_input() {
+    while (stuff_read(TRUE) != 0) {
+    }
+    typeahead_init();
+    typeahead.offset = typeahead.length = 0;
+    typeahead.mapped_len = typeahead.no_abbr_count = 0;
+    typeahead.text[0] = 0;
+    pushed_back_key = -1;
+    interrupt_pending = 0;
+    mapping_off = keys_allowed = 0;
+    typed.clear();
+}
+
 // The real GUI input again.
 inline void uninstall() {
     input_gui_wait = gx_wait_input;

@@ -49,28 +49,16 @@ protected:
         p_showmode = FALSE;
         p_updatecount = 0;
         p_errorbells = FALSE;
-        reset_typeahead();
+        fake_gui::clear_input();
         map_free_all();
         edit_state = MODE_NORMAL;
     }
     void TearDown() override {
         map_free_all();
-        reset_typeahead();
+        fake_gui::clear_input();
         fake_gui::uninstall();
         cur_buffer = saved_buffer;
         edit_state = MODE_NORMAL;
-    }
-    static void reset_typeahead() {
-        while (stuff_read(TRUE) != 0) {
-        }
-        typeahead_init();
-        typeahead.offset = typeahead.length = 0;
-        typeahead.mapped_len = typeahead.no_abbr_count = 0;
-        typeahead.text[0] = 0;
-        pushed_back_key = -1;
-        interrupt_pending = 0;
-        mapping_off = keys_allowed = 0;
-        typed.clear();
     }
     // The keys key_get gives until the typed input is used up and nothing
     // is pending.
@@ -229,7 +217,7 @@ TEST_F(Mappings, ALongerMappingIsWaitedForUntilTheTimeout) {
     typeahead_insert("d", 0, 2, FALSE);
     EXPECT_EQ(map_find(&typeahead, &mp, &longest), MAP_FIND_NONE);
     EXPECT_EQ(longest, 2);
-    reset_typeahead();
+    fake_gui::clear_input();
 
     // Keys marked not remappable are not looked up.
     typeahead_insert("abc", -1, 0, TRUE);
@@ -311,7 +299,7 @@ TEST_F(Mappings, AnAbbreviationPutsItsExpansionInFrontOfTheTypeahead) {
         {"say nr", ' ', TRUE, "\b\bx ", 0},                     // noremap: all fixed
     };
     for (const Case& c : cases) {
-        reset_typeahead();
+        fake_gui::clear_input();
         EXPECT_EQ(abbr_check(c.key, c.line, (int)strlen(c.line), 0), c.expanded) << c.line;
         EXPECT_EQ(pending(), c.typeahead) << c.line;
         if (!c.expanded) continue;
@@ -330,7 +318,7 @@ TEST_F(Mappings, AnAbbreviationPutsItsExpansionInFrontOfTheTypeahead) {
         EXPECT_FALSE(abbr_check(' ', c.line, (int)strlen(c.line), 0));
     }
     // Removing by the left-hand side, typed after it was expanded.
-    reset_typeahead();
+    fake_gui::clear_input();
     EXPECT_EQ(define("cunabbrev", "bar"), MAP_OK);
     EXPECT_EQ(define("cunabbrev", "foo"), MAP_NO_SUCH);
 }

@@ -35,25 +35,17 @@ using fake_gui::typed;
 // The typeahead emptied, nothing stuffed, recorded or pending.
 void reset_key_reader() {
     while (script_files[script_level]) script_close();
-    while (stuff_read(TRUE) != 0) {
-    }
-    typeahead_init();
-    typeahead.offset = typeahead.length = 0;
-    typeahead.mapped_len = typeahead.no_abbr_count = 0;
-    typeahead.text[0] = 0;
-    pushed_back_key = -1;
-    interrupt_pending = executing_register = 0;
+    fake_gui::clear_input();
+    executing_register = 0;
     rec_active = 0;
     chain_free(&record_chain);
     chain_free(&redo_chain);
     chain_free(&old_redo_chain);
     redo_blocked = FALSE;
-    mapping_off = keys_allowed = 0;
     edit_state = MODE_NORMAL;
     resume_insert = 0;
     vis_active = 0;
     repeat_visual_busy = 0;
-    typed.clear();
 }
 
 class KeyReaderTest : public TempDirTest {
