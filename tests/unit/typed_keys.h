@@ -34,7 +34,8 @@ protected:
         BufferWindowTest::SetUp();
         drop_pending_keys();
         for (int c = 0; c < 256; ++c)
-            buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            buf->keyword_chars[c] =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         reg_clear_all();
         nm_clear_op(&oa);
         edit_state = MODE_NORMAL;
