@@ -1,6 +1,8 @@
-// What the benchmarks share: the clock and the generated test files.
+// What the benchmarks share: the clock, the generated test files and the
+// peak resident size.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -63,4 +65,11 @@ inline std::string read_file(const std::string& path) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
     fclose(f);
     return s;
+}
+
+// The peak resident size of this process so far, in KB.
+inline long peak_rss_kb() {
+    rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
 }

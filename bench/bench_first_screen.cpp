@@ -12,50 +12,15 @@
 // part. The screen dump is checked: the file's first line on the first row,
 // the file message with the line count on the last. The bare load is
 // kez_bench's "--load" (the line store filled in a process of its own).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "bench_files.h"
-
-extern char** environ;
+#include "bench_editor.h"
 
 namespace {
-
-// Runs argv with the given environment and standard input; the wall time,
-// and the exit status in *status.
-double run(const std::vector<std::string>& args, const std::vector<std::string>& env, const char* input,
-           int* status) {
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back((char*)a.c_str());
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back((char*)e.c_str());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input ? input : "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    double start = now();
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        perror(argv[0]);
-        exit(1);
-    }
-    waitpid(pid, status, 0);
-    double t = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    return t;
-}
 
 // The bare load of kez_bench: seconds, and the line count.
 double bare_load(const std::string& bin_dir, const std::string& path, long* lines) {
@@ -63,7 +28,7 @@ double bare_load(const std::string& bin_dir, const std::string& path, long* line
     double best = 1e9;
     for (int r = 0; r < 3; ++r) {
         int status;
-        run({bin_dir + "/kez_bench", "--load", path, out}, {}, nullptr, &status);
+        spawn_wait({bin_dir + "/kez_bench", "--load", path, out}, {}, nullptr, &status);
         double load, get;
         long rss, swap;
         unsigned long long sum;
@@ -97,7 +62,7 @@ double first_screen(const std::string& bin_dir, const std::string& dir, const st
         int status;
         // Started in the file's directory with its short name, so that the
         // file message fits on one row.
-        double t = run({bin_dir + "/kez", path.substr(path.rfind('/') + 1)}, env, keys.c_str(), &status);
+        double t = spawn_wait({bin_dir + "/kez", path.substr(path.rfind('/') + 1)}, env, keys.c_str(), &status);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fprintf(stderr, "the editor on %s did not end with exit code 0\n", path.c_str());
             exit(1);
@@ -130,17 +95,8 @@ bool screen_complete(const std::string& dump, const std::string& path, long line
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "/tmp/kez-bench";
-    mkdir(dir.c_str(), 0755);
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = 0;
-    std::string bin_dir = self;
-    bin_dir.resize(bin_dir.rfind('/'));
-    if (chdir(dir.c_str()) != 0) {
-        perror(dir.c_str());
-        return 1;
-    }
+    std::string bin_dir;
+    if (!enter_bench_dir(dir, &bin_dir)) return 1;
 
     std::string small = dir + "/one-line.txt";
     FILE* s = fopen(small.c_str(), "w");

@@ -13,22 +13,12 @@
 // is the largest of the runs with keys. A 1 MB run writes its buffer after
 // the typing and again after "u": the first must hold the typed lines, the
 // second must equal the original file.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "bench_files.h"
-
-extern char** environ;
+#include "bench_editor.h"
 
 namespace {
 
@@ -39,76 +29,6 @@ std::string typed_text() {
     std::string text;
     for (int i = 1; i <= CHAR_COUNT; ++i) text += i % LINE_EVERY == 0 ? '\r' : (char)('a' + i % 26);
     return text;
-}
-
-struct RunResult {
-    double seconds;       // wall time
-    double cpu_seconds;   // user and system time
-    long peak_kb;
-};
-
-RunResult run_editor(const std::string& bin_dir, const std::string& dir, const std::string& file,
-                     const std::string& keys_path) {
-    std::string home = dir + "/home";
-    mkdir(home.c_str(), 0755);
-    std::vector<std::string> env = {"KEZ_HOST=headless", "HOME=" + home, "PATH=/usr/bin:/bin", "TMPDIR=" + dir};
-    std::vector<std::string> args = {bin_dir + "/kez", file};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back((char*)a.c_str());
-    argv.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back((char*)e.c_str());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, keys_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    double start = now();
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        perror(argv[0]);
-        exit(1);
-    }
-    int status;
-    struct rusage usage;
-    wait4(pid, &status, 0, &usage);
-    double t = now() - start;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "the editor on %s did not end with exit code 0\n", file.c_str());
-        exit(1);
-    }
-    double cpu = (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + (double)usage.ru_stime.tv_sec +
-                 usage.ru_stime.tv_usec / 1e6;
-    return {t, cpu, usage.ru_maxrss};
-}
-
-void write_keys(const std::string& path, const std::string& keys) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) {
-        perror(path.c_str());
-        exit(1);
-    }
-    fwrite(keys.data(), 1, keys.size(), f);
-    fclose(f);
-}
-
-RunResult best_of_three(const std::string& bin_dir, const std::string& dir, const std::string& file,
-                        const std::string& keys_path) {
-    RunResult best = {1e9, 1e9, 0};
-    for (int r = 0; r < 3; ++r) {
-        RunResult one = run_editor(bin_dir, dir, file, keys_path);
-        if (one.seconds < best.seconds) best.seconds = one.seconds;
-        if (one.cpu_seconds < best.cpu_seconds) best.cpu_seconds = one.cpu_seconds;
-        if (one.peak_kb > best.peak_kb) best.peak_kb = one.peak_kb;
-    }
-    return best;
-}
-
-long count_lines(const std::string& s) {
-    long n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
 }
 
 // The 1 MB run: the typed lines are there, and "u" takes them all away.
@@ -129,17 +49,8 @@ void check_written(const std::string& original, const std::string& typed, const 
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : "/tmp/kez-bench";
-    mkdir(dir.c_str(), 0755);
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 1;
-    self[n] = 0;
-    std::string bin_dir = self;
-    bin_dir.resize(bin_dir.rfind('/'));
-    if (chdir(dir.c_str()) != 0) {
-        perror(dir.c_str());
-        return 1;
-    }
+    std::string bin_dir;
+    if (!enter_bench_dir(dir, &bin_dir)) return 1;
     std::string typing = "50%o" + typed_text() + "\x1b";
     std::string base_path = dir + "/insert-base";
     std::string keys_path = dir + "/insert-keys";

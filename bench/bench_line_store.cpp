@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_buffer.h"
 #include "bench_files.h"
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
@@ -146,11 +147,9 @@ int report_load(Buffer* buf, double start, double loaded, const char* out) {
     }
     double got_all = now();
 
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
     FILE* o = fopen(out, "w");
     fprintf(o, "%f %f %ld %ld %llu %ld\n", loaded - start, got_all - loaded, (long)buf->store.line_count,
-            ru.ru_maxrss, (unsigned long long)h, (long)buf->store.block_file->pages_in_file);
+            peak_rss_kb(), (unsigned long long)h, (long)buf->store.block_file->pages_in_file);
     fclose(o);
     ml_discard(buf, TRUE);
     return 0;
@@ -158,21 +157,7 @@ int report_load(Buffer* buf, double start, double loaded, const char* out) {
 
 // The buffer's file read by the file reader, as loading a buffer does.
 int load_file_fio(const char* path, const char* out) {
-    Buffer* buf = (Buffer*)calloc(1, sizeof(Buffer));
-    Window* win = (Window*)calloc(1, sizeof(Window));
-    win->buffer = buf;
-    first_buffer = last_buffer = cur_buffer = buf;
-    first_window = last_window = cur_window = win;
-    opt_init_startup();
-    p_maxmem = 256;
-    p_maxmemtot = 5120;
-    p_updatecount = 200;
-    buf->p_swapfile = TRUE;
-    io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-    silent_batch = TRUE;  // no messages on the standard error stream
-    buf->full_name = strdup(path);
-    buf->name = buf->full_name;
-    buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
+    Buffer* buf = new_file_buffer(path);
 
     double start = now();
     if (buffer_open(FALSE) == FAIL) return 1;
@@ -192,31 +177,7 @@ int load_file(const char* path, const char* out) {
     if (ml_new_store() == FAIL) return 1;
 
     double start = now();
-    FILE* f = fopen(path, "rb");
-    if (!f) return 1;
-    std::vector<char> chunk(1 << 16);
-    std::string carry;
-    LineNr lnum = 0;
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), f)) > 0) {
-        char* p = chunk.data();
-        char* end = p + got;
-        while (char* nl = (char*)memchr(p, '\n', (size_t)(end - p))) {
-            if (!carry.empty()) {
-                carry.append(p, (size_t)(nl - p));
-                if (ml_insert_line(lnum, carry.c_str(), (int32_t)carry.size() + 1, TRUE) == FAIL) return 1;
-                carry.clear();
-            } else if (ml_insert_line(lnum, p, (int32_t)(nl - p) + 1, TRUE) == FAIL) {
-                return 1;
-            }
-            ++lnum;
-            p = nl + 1;
-        }
-        carry.append(p, (size_t)(end - p));
-    }
-    fclose(f);
-    // The empty line of the new buffer is now the last one.
-    ml_remove_line(buf->store.line_count, FALSE);
+    if (append_file_lines(path) == FAIL) return 1;
     return report_load(buf, start, now(), out);
 }
 

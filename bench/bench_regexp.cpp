@@ -11,9 +11,7 @@
 // its own): the file is read in 1 MB pieces, every line is handed to
 // re_exec as a whole line, and the matching lines are counted. grep runs
 // with LC_ALL=C (bytes, as the editor matches) and must count the same lines.
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_files.h"
+#include "bench_grep.h"
 #include "search/regexp.h"
 #include "util/memory.h"
 
@@ -112,39 +110,22 @@ struct Result {
 
 // One pattern in a child process.
 Result run_in_child(const char* pattern, const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0) exit(1);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        double t0 = now();
-        long matched = count_matching_lines(pattern, path);
-        Result r = {now() - t0, matched, 0};
-        rusage ru;
-        getrusage(RUSAGE_SELF, &ru);
-        r.peak_kb = ru.ru_maxrss;
-        if (write(fds[1], &r, sizeof r) != (ssize_t)sizeof r) _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    Result r = {0, -1, 0};
-    if (read(fds[0], &r, sizeof r) != (ssize_t)sizeof r) r.matched = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return r;
+    return in_child_process(
+        [&] {
+            double t0 = now();
+            long matched = count_matching_lines(pattern, path);
+            Result r = {now() - t0, matched, 0};
+            r.peak_kb = peak_rss_kb();
+            return r;
+        },
+        [] {}, Result{0, -1, 0});
 }
 
 // grep -c's time and count.
 Result run_grep(const char* grep_args, const std::string& path) {
-    std::string cmd = std::string("LC_ALL=C grep -c ") + grep_args + " '" + path + "'";
-    double t0 = now();
-    FILE* p = popen(cmd.c_str(), "r");
-    long count = -1;
-    if (p) {
-        if (fscanf(p, "%ld", &count) != 1) count = -1;
-        pclose(p);
-    }
-    return {now() - t0, count, 0};
+    Result r = {0, 0, 0};
+    r.matched = grep_count(grep_args, path, &r.seconds);
+    return r;
 }
 
 }  // namespace
@@ -169,12 +150,12 @@ int main(int argc, char** argv) {
             if (g.seconds < grep_best.seconds) grep_best = g;
         }
         double ratio = best.seconds / grep_best.seconds;
-        int same = best.matched == grep_best.matched;
-        int ok = same && ratio <= c.target && best.peak_kb < 32 * 1024;
+        int ok;
+        std::string verdict =
+            grep_verdict(best.matched, grep_best.matched, grep_best.matched, ratio, c.target, best.peak_kb, &ok);
         all_ok &= ok;
-        printf("%-26s %9.3f %9.3f %8.2f %7.0fx %8.1f  %ld%s%s\n", c.what, best.seconds, grep_best.seconds, ratio,
-               c.target, best.peak_kb / 1024.0, best.matched,
-               same ? "" : (" (grep: " + std::to_string(grep_best.matched) + ")").c_str(), ok ? "" : "  MISSED");
+        printf("%-26s %9.3f %9.3f %8.2f %7.0fx %8.1f  %s\n", c.what, best.seconds, grep_best.seconds, ratio,
+               c.target, best.peak_kb / 1024.0, verdict.c_str());
     }
     return all_ok ? 0 : 1;
 }

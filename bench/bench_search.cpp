@@ -15,8 +15,6 @@
 //   (SRCH_START, 'nowrapscan') until it fails: every matching line is
 //   visited, as grep -c does, and the visited lines are counted.
 // grep runs with LC_ALL=C and must count the same lines.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,7 +22,8 @@
 #include <cstring>
 #include <string>
 
-#include "bench_files.h"
+#include "bench_buffer.h"
+#include "bench_grep.h"
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
 #include "display/message.h"
@@ -63,21 +62,7 @@ struct Result {
 
 // Loads the file into the current buffer as the editor does.
 int load(const std::string& path) {
-    Buffer* buf = (Buffer*)calloc(1, sizeof(Buffer));
-    Window* win = (Window*)calloc(1, sizeof(Window));
-    win->buffer = buf;
-    first_buffer = last_buffer = cur_buffer = buf;
-    first_window = last_window = cur_window = win;
-    opt_init_startup();
-    p_maxmem = 256;
-    p_maxmemtot = 5120;
-    p_updatecount = 200;
-    buf->p_swapfile = TRUE;
-    io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-    silent_batch = TRUE;
-    buf->full_name = strdup(path.c_str());
-    buf->name = buf->full_name;
-    buf->flags = BUF_CHECK_READONLY | BUF_NEVER_LOADED;
+    new_file_buffer(path.c_str());
     if (buffer_open(FALSE) == FAIL) return FAIL;
     os_init_case_tables();
     return classes_build();
@@ -116,43 +101,25 @@ Result search(const Case& c) {
 }
 
 Result run_in_child(const Case& c, const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0) exit(1);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        double t0 = now();
-        Result r = {0, 0, 0, -1, 0};
-        if (load(path) == OK) {
-            double loaded = now();
-            r = search(c);
-            r.load_seconds = loaded - t0;
-        }
-        rusage ru;
-        getrusage(RUSAGE_SELF, &ru);
-        r.peak_kb = ru.ru_maxrss;
-        if (write(fds[1], &r, sizeof r) != (ssize_t)sizeof r) _exit(1);
-        ml_discard(cur_buffer, TRUE);
-        _exit(0);
-    }
-    close(fds[1]);
-    Result r = {0, 0, 0, -1, 0};
-    if (read(fds[0], &r, sizeof r) != (ssize_t)sizeof r) r.matched = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return r;
+    return in_child_process(
+        [&] {
+            double t0 = now();
+            Result r = {0, 0, 0, -1, 0};
+            if (load(path) == OK) {
+                double loaded = now();
+                r = search(c);
+                r.load_seconds = loaded - t0;
+            }
+            r.peak_kb = peak_rss_kb();
+            return r;
+        },
+        [] { ml_discard(cur_buffer, TRUE); }, Result{0, 0, 0, -1, 0});
 }
 
 Result run_grep(const char* grep_args, const std::string& path) {
-    std::string cmd = std::string("LC_ALL=C grep -c ") + grep_args + " '" + path + "'";
-    double t0 = now();
-    FILE* p = popen(cmd.c_str(), "r");
-    long count = -1;
-    if (p) {
-        if (fscanf(p, "%ld", &count) != 1) count = -1;
-        pclose(p);
-    }
-    return {now() - t0, 0, 0, count, 0};
+    Result r = {0, 0, 0, 0, 0};
+    r.matched = grep_count(grep_args, path, &r.seconds);
+    return r;
 }
 
 }  // namespace
@@ -181,12 +148,11 @@ int main(int argc, char** argv) {
         }
         long want = c.whole_file ? grep_best.matched : 1;
         double ratio = best.seconds / grep_best.seconds;
-        int same = best.matched == want;
-        int ok = same && ratio <= c.target && best.peak_kb < 32 * 1024;
+        int ok;
+        std::string verdict = grep_verdict(best.matched, want, grep_best.matched, ratio, c.target, best.peak_kb, &ok);
         all_ok &= ok;
-        printf("%-26s %9.3f %9.3f %8.2f %7.0fx %8.1f %8.2f %8.3f  %ld%s%s\n", c.what, best.seconds, grep_best.seconds,
-               ratio, c.target, best.peak_kb / 1024.0, best.load_seconds, best.get_seconds, best.matched,
-               same ? "" : (" (grep: " + std::to_string(grep_best.matched) + ")").c_str(), ok ? "" : "  MISSED");
+        printf("%-26s %9.3f %9.3f %8.2f %7.0fx %8.1f %8.2f %8.3f  %s\n", c.what, best.seconds, grep_best.seconds,
+               ratio, c.target, best.peak_kb / 1024.0, best.load_seconds, best.get_seconds, verdict.c_str());
     }
     return all_ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_buffer.h"
 #include "bench_files.h"
 #include "buffers/records.h"
 #include "modes/lines.h"
@@ -44,29 +45,6 @@ uint64_t buffer_sum(Buffer* buf) {
     return h;
 }
 
-int load(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return FAIL;
-    std::vector<char> chunk(1 << 16);
-    std::string carry;
-    LineNr lnum = 0;
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), f)) > 0) {
-        char* p = chunk.data();
-        char* end = p + got;
-        while (char* nl = (char*)memchr(p, '\n', (size_t)(end - p))) {
-            carry.append(p, (size_t)(nl - p));
-            if (ml_insert_line(lnum++, carry.c_str(), (int32_t)carry.size() + 1, TRUE) == FAIL) return FAIL;
-            carry.clear();
-            p = nl + 1;
-        }
-        carry.append(p, (size_t)(end - p));
-    }
-    fclose(f);
-    ml_remove_line(cur_buffer->store.line_count, FALSE);
-    return OK;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,23 +54,13 @@ int main(int argc, char** argv) {
     std::string path = dir + "/short-100M.txt";
     generate(path, {"short-100M.txt", 100, 0, 80});
 
-    Buffer* buf = (Buffer*)calloc(1, sizeof(Buffer));
-    Window* win = (Window*)calloc(1, sizeof(Window));
-    win->buffer = buf;
+    Buffer* buf = new_bench_buffer();
+    Window* win = cur_window;
     win->cursor = {1, 0};
-    first_buffer = last_buffer = cur_buffer = buf;
-    first_window = last_window = cur_window = win;
-    opt_init_startup();
-    p_maxmem = 256;
-    p_maxmemtot = 5120;
-    p_updatecount = 200;
     p_undolevels = 1000;
     p_cpoptions = (char*)"aABceFs";  // the default without 'compatible': CTRL-R redoes
-    buf->p_swapfile = TRUE;
     buf->undo_step_closed = TRUE;
-    io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-    silent_batch = TRUE;  // no messages on the standard error stream
-    if (ml_new_store() == FAIL || load(path) == FAIL) {
+    if (ml_new_store() == FAIL || append_file_lines(path.c_str()) == FAIL) {
         fprintf(stderr, "cannot load %s\n", path.c_str());
         return 1;
     }
@@ -130,12 +98,10 @@ int main(int argc, char** argv) {
     double redone = now() - start;
     int redo_ok = buffer_sum(buf) == changed;
 
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
     printf("%-8s %9s %9s %8s %8s %8s %10s %8s %8s\n", "changes", "lines", "change s", "undo s", "redo s",
            "undo/chg", "pool MB", "peak MB", "checks");
     printf("%-8ld %9ld %9.3f %8.3f %8.3f %8.2f %10.1f %8.1f %8s\n", changes, (long)count, typed, undone,
-           redone, typed > 0 ? undone / typed : 0.0, pool / 1048576.0, ru.ru_maxrss / 1024.0,
+           redone, typed > 0 ? undone / typed : 0.0, pool / 1048576.0, peak_rss_kb() / 1024.0,
            undo_ok && redo_ok ? "ok" : !undo_ok ? "WRONG undo" : "WRONG redo");
     u_clear_all(buf);
     ml_discard(buf, TRUE);

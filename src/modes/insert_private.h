@@ -2,32 +2,9 @@
 #pragma once
 
 #include "modes/insert.h"
+#include "util/ctrl_keys.h"
 
 #define REPLACE_FLAG 0x200   // set in edit_state in Replace and Virtual Replace mode
-
-#define CTRL_AT 0x00
-#define CTRL_A 0x01
-#define CTRL_C 0x03
-#define CTRL_D 0x04
-#define CTRL_E 0x05
-#define CTRL_H 0x08
-#define TAB 0x09
-#define NL 0x0A
-#define CTRL_L 0x0C
-#define CR 0x0D
-#define CTRL_N 0x0E
-#define CTRL_O 0x0F
-#define CTRL_P 0x10
-#define CTRL_Q 0x11
-#define CTRL_R 0x12
-#define CTRL_T 0x14
-#define CTRL_U 0x15
-#define CTRL_V 0x16
-#define CTRL_W 0x17
-#define CTRL_Y 0x19
-#define CTRL_Z 0x1A
-#define ESC 0x1B
-#define CTRL_BSL 0x1C
 
 // Backspace kinds.
 #define BS_CHAR 1

@@ -1,9 +1,12 @@
-// A whole file as bytes ("" when it cannot be read).
+// Whole files as bytes, for tests that make and check files.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+// The file's bytes ("" when it cannot be read).
 inline std::string read_file(const std::string& path) {
     std::string s;
     FILE* f = fopen(path.c_str(), "rb");
@@ -13,4 +16,12 @@ inline std::string read_file(const std::string& path) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
     fclose(f);
     return s;
+}
+
+// Makes the file hold exactly `data`.
+inline void write_file(const std::string& path, const std::string& data) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
 }

@@ -27,6 +27,7 @@
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
+#include "file_editor.h"
 #include "read_file.h"
 #include "temp_dir.h"
 
@@ -36,42 +37,12 @@ typedef std::vector<std::string> Lines;
 
 // One window on one buffer with the default options, in a temporary
 // directory that is also $HOME.
-struct Reader : TempDirTest {
-    void SetUp() override {
-        TempDirTest::SetUp();
-        setenv("HOME", dir.c_str(), 1);
-        unsetenv("KEZ");
-        bl_free_all();
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
-        cur_buffer->window_count = 1;
-        env_find_home();
-        opt_init_startup();
-        classes_build();
-        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-        readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
-        interrupt_pending = FALSE;
-        set_string("shortmess", "");
-    }
-    void TearDown() override {
-        interrupt_pending = FALSE;
-        startup_phase = 0;
-        mp_keep_message(nullptr, 0);
-        free_windows_and_buffers();
-        mem_free(home_dir);
-        home_dir = nullptr;
-        TempDirTest::TearDown();
-    }
-
+struct Reader : FileEditorTest {
     static void set_string(const char* option, const char* value) {
         opt_set_string_direct(-1, option, value, TRUE);
     }
     static void write(const std::string& name, const std::string& data, mode_t mode = 0644) {
-        FILE* f = fopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(data.data(), 1, data.size(), f);
-        fclose(f);
+        write_file(name, data);
         chmod(name.c_str(), mode);
     }
     static Lines lines() {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "buffer_window.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
@@ -16,62 +15,38 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "storage/undo.h"
+#include "typed_keys.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class InsertKeysTest : public BufferWindowTest {
+class InsertKeysTest : public TypedKeysTest {
 protected:
-    OperatorArgs oa;
-    char* saved_cpo = nullptr;
     char* saved_bs = nullptr;
     int32_t saved_undolevels = 0, saved_report = 0;
 
-    static void drop_pending_keys() {
-        while (stuff_read(TRUE)) {
-        }
-        typeahead_init();
-        typeahead.offset = MAP_LHS_MAX;
-        typeahead.length = 0;
-        typeahead.mapped_len = 0;
-        typeahead.text[typeahead.offset] = 0;
-        pushed_back_key = -1;
-    }
     void SetUp() override {
-        BufferWindowTest::SetUp();
-        drop_pending_keys();
-        for (int c = 0; c < 256; ++c)
-            buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        reg_clear_all();
-        nm_clear_op(&oa);
-        edit_state = MODE_NORMAL;
-        resume_insert = 0;
-        vis_active = FALSE;
+        TypedKeysTest::SetUp();
         insm_reset_globals();
         u_reset_globals();
         buf->undo_step_closed = TRUE;
-        saved_cpo = p_cpoptions;
         saved_bs = p_backspace;
         saved_undolevels = p_undolevels;
         saved_report = p_report;
-        p_cpoptions = (char*)"aABceFs";
         p_backspace = (char*)"2";
         p_undolevels = 1000;
         p_report = 1000000;
     }
     void TearDown() override {
-        drop_pending_keys();
-        reg_clear_all();
         insm_reset_globals();
         u_clear_all(buf);
         u_reset_globals();
         edit_state = MODE_NORMAL;
-        p_cpoptions = saved_cpo;
         p_backspace = saved_bs;
         p_undolevels = saved_undolevels;
         p_report = saved_report;
-        BufferWindowTest::TearDown();
+        TypedKeysTest::TearDown();
     }
     // The keys as typed by the user (so that the key reader closes undo
     // steps), executed as Normal-mode commands; the number of beeps.

@@ -33,13 +33,6 @@
 
 namespace {
 
-void write_file(const std::string& path, const std::string& data) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-}
-
 // ---- the buffer under test ----
 
 class LineStoreTest : public ::testing::Test {

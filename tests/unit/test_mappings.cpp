@@ -10,6 +10,7 @@
 
 #include "option_text.h"
 #include "buffers/records.h"
+#include "fake_gui_input.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
@@ -21,26 +22,7 @@
 
 namespace {
 
-// What the user types: the GUI's input queue. A wait without limit for keys
-// that never come ends the test's input with CTRL-\.
-std::string typed;
-
-int fake_wait(long wait_ms) {
-    if (!typed.empty()) return OK;
-    if (wait_ms < 0) {
-        ADD_FAILURE() << "the key reader waits for keys that never come";
-        typed = "\x1c";
-        return OK;
-    }
-    return FAIL;
-}
-
-int fake_read(char* buf, int max) {
-    int n = (int)typed.size() < max ? (int)typed.size() : max;
-    memcpy(buf, typed.data(), (size_t)n);
-    typed.erase(0, (size_t)n);
-    return n;
-}
+using fake_gui::typed;
 
 class Mappings : public ::testing::Test {
 protected:
@@ -55,9 +37,7 @@ protected:
         saved_buffer = cur_buffer;
         cur_buffer = &buffer;
         set_option_text("cpoptions", "");
-        input_gui_wait = fake_wait;
-        input_gui_read = fake_read;
-        gui_in_use = TRUE;
+        fake_gui::install();
         p_timeout = TRUE;
         p_ttimeout = TRUE;
         p_timeoutlen = 1000;
@@ -69,30 +49,16 @@ protected:
         p_showmode = FALSE;
         p_updatecount = 0;
         p_errorbells = FALSE;
-        reset_typeahead();
+        fake_gui::clear_input();
         map_free_all();
         edit_state = MODE_NORMAL;
     }
     void TearDown() override {
         map_free_all();
-        reset_typeahead();
-        input_gui_wait = gx_wait_input;
-        input_gui_read = gx_read_input;
-        gui_in_use = FALSE;
+        fake_gui::clear_input();
+        fake_gui::uninstall();
         cur_buffer = saved_buffer;
         edit_state = MODE_NORMAL;
-    }
-    static void reset_typeahead() {
-        while (stuff_read(TRUE) != 0) {
-        }
-        typeahead_init();
-        typeahead.offset = typeahead.length = 0;
-        typeahead.mapped_len = typeahead.no_abbr_count = 0;
-        typeahead.text[0] = 0;
-        pushed_back_key = -1;
-        interrupt_pending = 0;
-        mapping_off = keys_allowed = 0;
-        typed.clear();
     }
     // The keys key_get gives until the typed input is used up and nothing
     // is pending.
@@ -251,7 +217,7 @@ TEST_F(Mappings, ALongerMappingIsWaitedForUntilTheTimeout) {
     typeahead_insert("d", 0, 2, FALSE);
     EXPECT_EQ(map_find(&typeahead, &mp, &longest), MAP_FIND_NONE);
     EXPECT_EQ(longest, 2);
-    reset_typeahead();
+    fake_gui::clear_input();
 
     // Keys marked not remappable are not looked up.
     typeahead_insert("abc", -1, 0, TRUE);
@@ -333,7 +299,7 @@ TEST_F(Mappings, AnAbbreviationPutsItsExpansionInFrontOfTheTypeahead) {
         {"say nr", ' ', TRUE, "\b\bx ", 0},                     // noremap: all fixed
     };
     for (const Case& c : cases) {
-        reset_typeahead();
+        fake_gui::clear_input();
         EXPECT_EQ(abbr_check(c.key, c.line, (int)strlen(c.line), 0), c.expanded) << c.line;
         EXPECT_EQ(pending(), c.typeahead) << c.line;
         if (!c.expanded) continue;
@@ -352,7 +318,7 @@ TEST_F(Mappings, AnAbbreviationPutsItsExpansionInFrontOfTheTypeahead) {
         EXPECT_FALSE(abbr_check(' ', c.line, (int)strlen(c.line), 0));
     }
     // Removing by the left-hand side, typed after it was expanded.
-    reset_typeahead();
+    fake_gui::clear_input();
     EXPECT_EQ(define("cunabbrev", "bar"), MAP_OK);
     EXPECT_EQ(define("cunabbrev", "foo"), MAP_NO_SUCH);
 }

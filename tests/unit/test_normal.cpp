@@ -7,54 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "buffer_window.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "typed_keys.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class NormalTest : public BufferWindowTest {
+class NormalTest : public TypedKeysTest {
 protected:
-    OperatorArgs oa;
-    char* saved_cpo = nullptr;
-    // Keys that other tests left stuffed or in the typeahead are dropped.
-    static void drop_pending_keys() {
-        while (stuff_read(TRUE)) {
-        }
-        typeahead_init();
-        typeahead.offset = MAP_LHS_MAX;
-        typeahead.length = 0;
-        typeahead.mapped_len = 0;
-        typeahead.text[typeahead.offset] = 0;
-        pushed_back_key = -1;
-    }
     void SetUp() override {
-        BufferWindowTest::SetUp();
-        drop_pending_keys();
-        for (int c = 0; c < 256; ++c)
-            buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        reg_clear_all();
-        nm_clear_op(&oa);
-        edit_state = MODE_NORMAL;
-        resume_insert = 0;
-        vis_active = FALSE;
+        TypedKeysTest::SetUp();
         last_visual_mode = 0;
         operator_count = 0;
-        saved_cpo = p_cpoptions;
-        p_cpoptions = (char*)"aABceFs";
     }
     void TearDown() override {
-        drop_pending_keys();
         vis_active = FALSE;
-        reg_clear_all();
-        p_cpoptions = saved_cpo;
-        BufferWindowTest::TearDown();
+        TypedKeysTest::TearDown();
     }
     // Executes the keys as Normal-mode commands; the number of beeps.
     int type(const char* keys) {

@@ -12,6 +12,7 @@
 #include "display/message.h"
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
+#include "fake_gui_input.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
@@ -21,6 +22,7 @@
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "platform/dos/dos.h"
+#include "read_file.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"
 #include "util/memory.h"
@@ -28,75 +30,29 @@
 
 namespace {
 
-// What the user types: the GUI's input queue.
-std::string typed;
-
-int fake_wait(long wait_ms) {
-    // A reader that never answers a pending interrupt spins here; the test
-    // fails instead of hanging, and <Esc> ends what was reading.
-    static int spins;
-    if (!interrupt_pending) {
-        spins = 0;
-    } else if (++spins > 100000) {
-        ADD_FAILURE() << "the interrupt is never answered";
-        interrupt_pending = FALSE;
-        typed = "\x1b";
-        spins = 0;
-    }
-    if (!typed.empty()) return OK;
-    if (wait_ms < 0) {
-        ADD_FAILURE() << "the key reader waits for keys that never come";
-        typed = "\x1c";
-        return OK;
-    }
-    return FAIL;
-}
-
-int fake_read(char* buf, int max) {
-    // A typed CTRL-C: the GUI drops its input and raises the interrupt.
-    size_t ctrl_c = typed.find('\x03');
-    if (ctrl_c != std::string::npos) {
-        typed.erase(0, ctrl_c + 1);
-        interrupt_pending = TRUE;
-        return 0;
-    }
-    int n = (int)typed.size() < max ? (int)typed.size() : max;
-    memcpy(buf, typed.data(), (size_t)n);
-    typed.erase(0, (size_t)n);
-    return n;
-}
+using fake_gui::typed;
 
 // The typeahead emptied, nothing stuffed, recorded or pending.
 void reset_key_reader() {
     while (script_files[script_level]) script_close();
-    while (stuff_read(TRUE) != 0) {
-    }
-    typeahead_init();
-    typeahead.offset = typeahead.length = 0;
-    typeahead.mapped_len = typeahead.no_abbr_count = 0;
-    typeahead.text[0] = 0;
-    pushed_back_key = -1;
-    interrupt_pending = executing_register = 0;
+    fake_gui::clear_input();
+    executing_register = 0;
     rec_active = 0;
     chain_free(&record_chain);
     chain_free(&redo_chain);
     chain_free(&old_redo_chain);
     redo_blocked = FALSE;
-    mapping_off = keys_allowed = 0;
     edit_state = MODE_NORMAL;
     resume_insert = 0;
     vis_active = 0;
     repeat_visual_busy = 0;
-    typed.clear();
 }
 
 class KeyReaderTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        input_gui_wait = fake_wait;
-        input_gui_read = fake_read;
-        gui_in_use = TRUE;
+        fake_gui::install();
         p_timeout = TRUE;
         p_ttimeout = TRUE;
         p_timeoutlen = 1000;
@@ -113,27 +69,9 @@ protected:
         reg_clear_all();
         if (script_out) fclose(script_out);
         script_out = nullptr;
-        input_gui_wait = gx_wait_input;
-        input_gui_read = gx_read_input;
-        gui_in_use = FALSE;
+        fake_gui::uninstall();
         colon_register_text = nullptr;
         TempDirTest::TearDown();
-    }
-    static void write(const std::string& name, const std::string& data) {
-        FILE* f = fopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(data.data(), 1, data.size(), f);
-        fclose(f);
-    }
-    static std::string read(const std::string& name) {
-        std::string s;
-        FILE* f = fopen(name.c_str(), "rb");
-        if (!f) return s;
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-        return s;
     }
     // The next n keys.
     static std::vector<int> keys(int n) {
@@ -274,7 +212,7 @@ TEST_F(KeyReaderTest, RegistersThatCannotBeExecuted) {
 }
 
 TEST_F(KeyReaderTest, AScriptFeedsKeysThenInputReturnsToTheKeyboard) {
-    write("keys", std::string("ab\x80ku") + std::string(1, '\0'));
+    write_file("keys", std::string("ab\x80ku") + std::string(1, '\0'));
     typed = "xy";
     EXPECT_EQ(key_get(), 'x');   // "y" now waits in the typeahead
     ASSERT_EQ(script_open(dos(dir + "/keys").c_str()), OK);
@@ -303,7 +241,7 @@ TEST_F(KeyReaderTest, AScriptsLastPendingKeysOutliveItsEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        write("keys", c.script);
+        write_file("keys", c.script);
         set_option_text("pastetoggle", c.pastetoggle);
         edit_state = c.state;
         typed.clear();
@@ -316,8 +254,8 @@ TEST_F(KeyReaderTest, AScriptsLastPendingKeysOutliveItsEnd) {
 }
 
 TEST_F(KeyReaderTest, ScriptsNestFifteenDeep) {
-    write("outer", "12");
-    write("inner", "ab");
+    write_file("outer", "12");
+    write_file("inner", "ab");
     ASSERT_EQ(script_open("outer"), OK);
     EXPECT_EQ(key_get(), '1');
     ASSERT_EQ(script_open("inner"), OK);
@@ -335,10 +273,10 @@ TEST_F(KeyReaderTest, ScriptsNestFifteenDeep) {
 }
 
 TEST_F(KeyReaderTest, ScriptOutputAppendsWhatWasTyped) {
-    write("out", "old:");
+    write_file("out", "old:");
     script_out = fopen("out", "ab");
     ASSERT_NE(script_out, nullptr);
-    write("keys", "s\x80kd");
+    write_file("keys", "s\x80kd");
     typed = std::string("a\0\x80", 3);
     keys(3);
     stuff_string("not typed");
@@ -346,11 +284,11 @@ TEST_F(KeyReaderTest, ScriptOutputAppendsWhatWasTyped) {
     ASSERT_EQ(script_open("keys"), OK);
     keys(2);
     fflush(script_out);
-    EXPECT_EQ(read("out"), std::string("old:a\x80\xffX\x80\xfeXs\x80kd"));
+    EXPECT_EQ(read_file("out"), std::string("old:a\x80\xffX\x80\xfeXs\x80kd"));
 }
 
 TEST_F(KeyReaderTest, AnInterruptFlushesEverythingWaiting) {
-    write("keys", "12345");
+    write_file("keys", "12345");
     ASSERT_EQ(script_open("keys"), OK);
     typeahead_insert("abc", 0, 0, FALSE);
     stuff_string("xyz");
@@ -494,9 +432,9 @@ TEST_F(SwapSyncTest, TypedKeysSyncTheSwapFile) {
     updatecount_counter = 0;
     typed = "abc";
     keys(2);
-    EXPECT_EQ(read(host).find("changed text 1234"), std::string::npos);
+    EXPECT_EQ(read_file(host).find("changed text 1234"), std::string::npos);
     key_get();
-    EXPECT_NE(read(host).find("changed text 1234"), std::string::npos);
+    EXPECT_NE(read_file(host).find("changed text 1234"), std::string::npos);
     EXPECT_EQ(updatecount_counter, 0);
 }
 

@@ -36,6 +36,7 @@
 #include "storage/swap.h"
 #include "util/chars.h"
 #include "util/memory.h"
+#include "file_editor.h"
 #include "read_file.h"
 #include "temp_dir.h"
 
@@ -86,39 +87,7 @@ TEST(DerivedNames, NamesInDirectoryEntries) {
 
 // One window on one buffer with the default options, in a temporary
 // directory.
-struct Writing : TempDirTest {
-    void SetUp() override {
-        TempDirTest::SetUp();
-        setenv("HOME", dir.c_str(), 1);
-        unsetenv("KEZ");
-        first_window = last_window = nullptr;
-        first_buffer = last_buffer = nullptr;
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
-        cur_buffer->window_count = 1;
-        env_find_home();
-        opt_init_startup();
-        classes_build();
-        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-        readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
-        interrupt_pending = FALSE;
-        opt_set_string_direct(-1, "shortmess", "", TRUE);
-    }
-    void TearDown() override {
-        interrupt_pending = FALSE;
-        mp_keep_message(nullptr, 0);
-        free_windows_and_buffers();
-        mem_free(home_dir);
-        home_dir = nullptr;
-        TempDirTest::TearDown();
-    }
-    static void write(const std::string& name, const std::string& data) {
-        FILE* f = fopen(name.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(data.data(), 1, data.size(), f);
-        fclose(f);
-    }
+struct Writing : FileEditorTest {
     template <typename F>
     static std::string capture(F f) {
         line_has_output = FALSE;
@@ -143,7 +112,7 @@ struct Writing : TempDirTest {
 TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     std::string old_text;
     for (int i = 0; i < 2000; ++i) old_text += "old line " + std::to_string(i) + "\n";
-    write("big.txt", old_text);
+    write_file("big.txt", old_text);
     load(dir + "/big.txt");
     ASSERT_EQ(cur_buffer->store.line_count, 2000);
     // The new text is larger than the limit.
@@ -185,7 +154,7 @@ TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
 // moves the file aside) only "!" writes it, by deleting and making it
 // again, and not with 'W' in 'cpoptions'; its read-only state stays.
 TEST_F(Writing, AReadOnlyFileIsReplacedOnlyWithBang) {
-    write("r.txt", "old\n");
+    write_file("r.txt", "old\n");
     load(dir + "/r.txt");
     ASSERT_EQ(chmod("r.txt", 0444), 0);
     p_writebackup = FALSE;
@@ -213,9 +182,9 @@ int answer_yes() { return 'y'; }
 // A file changed on disk since it was read: the write asks first, and "n"
 // leaves the file alone.
 TEST_F(Writing, AFileChangedSinceReadingIsWrittenOnlyWhenConfirmed) {
-    write("c.txt", "one\n");
+    write_file("c.txt", "one\n");
     load(dir + "/c.txt");
-    write("c.txt", "changed outside\n");
+    write_file("c.txt", "changed outside\n");
     struct utimbuf later = {cur_buffer->file_time_read + 10, cur_buffer->file_time_read + 10};
     ASSERT_EQ(utime("c.txt", &later), 0);
     int (*saved)() = mp_key_source;
@@ -241,7 +210,7 @@ TEST_F(Writing, AFileChangedSinceReadingIsWrittenOnlyWhenConfirmed) {
 // A change made outside the editor is reported once; a file that went
 // away too.
 TEST_F(Writing, OutsideChangesAreReportedOnce) {
-    write("o.txt", "one\n");
+    write_file("o.txt", "one\n");
     load(dir + "/o.txt");
     struct utimbuf later = {cur_buffer->file_time + 10, cur_buffer->file_time + 10};
     ASSERT_EQ(utime("o.txt", &later), 0);
@@ -318,7 +287,7 @@ TEST_F(Writing, RecoveryAfterARunKilledAtRandomMomentsLosesNothingSynced) {
         start.push_back("original line " + std::to_string(i));
         text += start.back() + "\n";
     }
-    write("crash.txt", text);
+    write_file("crash.txt", text);
     std::mt19937 timing(20261213);
     for (int iteration = 0; iteration < 20; ++iteration) {
         unsigned seed = 1000 + (unsigned)iteration;

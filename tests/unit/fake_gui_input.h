@@ -1,0 +1,81 @@
+// What the user types, for tests of the key reader: the GUI's input queue
+// replaced by a string. A typed CTRL-C raises the interrupt as the GUI does
+// (its input dropped); a wait without limit for keys that never come ends
+// the test's input with CTRL-\, and an interrupt the reader never answers
+// ends it with <Esc>; both fail the test instead of hanging it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "gui/gui_core.h"
+#include "input/typeahead.h"
+
+namespace fake_gui {
+
+inline std::string typed;
+
+inline int wait_input(long wait_ms) {
+    static int spins;
+    if (!interrupt_pending) {
+        spins = 0;
+    } else if (++spins > 100000) {
+        ADD_FAILURE() << "the interrupt is never answered";
+        interrupt_pending = FALSE;
+        typed = "\x1b";
+        spins = 0;
+    }
+    if (!typed.empty()) return OK;
+    if (wait_ms < 0) {
+        ADD_FAILURE() << "the key reader waits for keys that never come";
+        typed = "\x1c";
+        return OK;
+    }
+    return FAIL;
+}
+
+inline int read_input(char* buf, int max) {
+    size_t ctrl_c = typed.find('\x03');
+    if (ctrl_c != std::string::npos) {
+        typed.erase(0, ctrl_c + 1);
+        interrupt_pending = TRUE;
+        return 0;
+    }
+    int n = (int)typed.size() < max ? (int)typed.size() : max;
+    memcpy(buf, typed.data(), (size_t)n);
+    typed.erase(0, (size_t)n);
+    return n;
+}
+
+// The key reader reads from `typed`.
+inline void install() {
+    input_gui_wait = wait_input;
+    input_gui_read = read_input;
+    gui_in_use = TRUE;
+}
+
+// Nothing typed, stuffed, in the typeahead or pushed back, no interrupt
+// pending, mappings and keys allowed.
+inline void clear_input() {
+    while (stuff_read(TRUE) != 0) {
+    }
+    typeahead_init();
+    typeahead.offset = typeahead.length = 0;
+    typeahead.mapped_len = typeahead.no_abbr_count = 0;
+    typeahead.text[0] = 0;
+    pushed_back_key = -1;
+    interrupt_pending = 0;
+    mapping_off = keys_allowed = 0;
+    typed.clear();
+}
+
+// The real GUI input again.
+inline void uninstall() {
+    input_gui_wait = gx_wait_input;
+    input_gui_read = gx_read_input;
+    gui_in_use = FALSE;
+}
+
+}  // namespace fake_gui

@@ -1,0 +1,50 @@
+// A test fixture for reading and writing files: one window on one buffer
+// with the default options, in a temporary directory that is also $HOME,
+// no 'shortmess' flags (the messages in full), no interrupt pending.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "buffers/buffer_list.h"
+#include "buffers/layout.h"
+#include "buffers/records.h"
+#include "display/message.h"
+#include "editor_state.h"
+#include "input/typeahead.h"
+#include "options/option.h"
+#include "startup/env.h"
+#include "startup/globals.h"
+#include "temp_dir.h"
+#include "util/chars.h"
+#include "util/memory.h"
+
+struct FileEditorTest : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("KEZ");
+        bl_free_all();
+        cur_window = window_new(nullptr);
+        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
+        cur_window->buffer = cur_buffer;
+        cur_buffer->window_count = 1;
+        env_find_home();
+        opt_init_startup();
+        classes_build();
+        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
+        readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
+        interrupt_pending = FALSE;
+        opt_set_string_direct(-1, "shortmess", "", TRUE);
+    }
+    void TearDown() override {
+        interrupt_pending = FALSE;
+        startup_phase = 0;
+        mp_keep_message(nullptr, 0);
+        free_windows_and_buffers();
+        mem_free(home_dir);
+        home_dir = nullptr;
+        TempDirTest::TearDown();
+    }
+};
