@@ -6,6 +6,7 @@
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "input/typeahead.h"
+#include "modes/insert.h"
 #include "modes/state.h"
 #include "options/option.h"
 #include "platform/win16/w16_internal.h"
@@ -33,5 +34,6 @@ void editor_state_reset() {
     tc_code_store = options_code_store;
     opt_reset_all();
     w16_reset_input();
+    insm_reset_globals();
     edit_state = MODE_NORMAL;
 }
