@@ -13,6 +13,7 @@
 #include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
+#include "util/memory.h"
 
 struct BufferWindow {
     Buffer* buf = nullptr;
@@ -58,6 +59,9 @@ struct BufferWindow {
         ml_discard(buf, TRUE);
         free(buf->full_name);
         free(buf);
+        // A screen update may have given the window its row tables.
+        mem_free(win->row_line);
+        mem_free(win->row_count);
         free(win);
         first_buffer = saved_first;
         last_buffer = saved_last;

@@ -342,6 +342,9 @@ TEST_F(MouseTest, APressOnAStatusLineEntersThatWindowAndADragMovesIt) {
     cur_window = win;
     win->next = nullptr;
     last_window = win;
+    // The screen update gave the hand-made window its row tables.
+    mem_free(lower->row_line);
+    mem_free(lower->row_count);
     free(lower);
 }
 
