@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Generates Kez's command and option help pages from the editor's own tables,
+and the help "tags" file from every page in runtime/doc.
+
+  scripts/make_help.py          write runtime/doc/{normal,insert,excmds,options}.txt and tags
+  scripts/make_help.py --tags   only rebuild runtime/doc/tags from the *.txt pages
+
+A tag is a word between stars ("*name*") in a page; the tags file holds one line
+per tag: name TAB file TAB /*name* (a "\\" and a "/" in the name escaped), sorted.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DOC = os.path.join(ROOT, "runtime", "doc")
+
+# Names used in help tags for keys that the subject translation spells out.
+CHAR_TAGS = {"*": "star", '"': "quote", "|": "bar"}
+SPECIAL_KEYS = {
+    "CR": "<CR>", "ESC": "<Esc>", "NL": "<NL>", "TAB": "<Tab>", "POUND": "<Pound>",
+    "CTRL_HAT": "CTRL-^", "CTRL_RSB": "CTRL-]", "CTRL_BSL": "CTRL-\\", "CTRL_AT": "CTRL-@",
+    "key_function(1)": "<F1>", "key_extra_function(1)": "<xF1>",
+}
+
+NORMAL_TEXT = {
+    "h": "cursor [count] characters left", "j": "cursor [count] lines down",
+    "k": "cursor [count] lines up", "l": "cursor [count] characters right",
+    "w": "[count] words forward", "b": "[count] words backward", "e": "forward to the end of a word",
+    "0": "to the first character of the line", "$": "to the end of the line",
+    "^": "to the first non-blank character of the line", "G": "to line [count], default the last",
+    "x": "delete [count] characters under and after the cursor", "dd": "",
+    "d": "delete the text the following motion moves over", "y": "yank (copy) the text of a motion",
+    "c": "change: delete the text of a motion and start Insert mode", "p": "put the register after the cursor",
+    "P": "put the register before the cursor", "u": "undo the last change", "CTRL-R": "redo an undone change",
+    "i": "start Insert mode before the cursor", "a": "start Insert mode after the cursor",
+    "o": "open a new line below and start Insert mode", "O": "open a new line above and start Insert mode",
+    "A": "append at the end of the line", "I": "insert before the first non-blank",
+    "/": "search forward for a pattern", "?": "search backward for a pattern",
+    "n": "repeat the last search", "N": "repeat the last search in the other direction",
+    "star": "search forward for the word under the cursor", "#": "search backward for the word under the cursor",
+    ".": "repeat the last change", ":": "start an Ex command line", "CTRL-A": "add [count] to the number at or after the cursor",
+    "CTRL-X": "subtract [count] from the number at or after the cursor",
+    "CTRL-]": "jump to the tag named by the word under the cursor", "CTRL-T": "jump back in the tag stack",
+    "CTRL-D": "scroll half a window down", "CTRL-U": "scroll half a window up",
+    "CTRL-F": "scroll a window forward", "CTRL-B": "scroll a window backward",
+    "CTRL-G": "show the file name and position", "CTRL-L": "redraw the screen",
+    "<F1>": "open the help window", "<Help>": "open the help window",
+    "K": "look the word under the cursor up with 'keywordprg'", "v": "start Visual mode by characters",
+    "V": "start Visual mode by lines", "CTRL-V": "start Visual mode by blocks",
+    "q": "record typed keys into a register", "@": "execute a register's contents",
+    "m": "set a mark", "'": "jump to the line of a mark", "`": "jump to the position of a mark",
+    "J": "join lines", "r": "replace the character under the cursor", "R": "start Replace mode",
+    "~": "switch the case of the character under the cursor", "%": "jump to the matching bracket",
+    "quote": "use the register named by the next character for the next delete, yank or put",
+    "ZZ": "", "Z": "ZZ writes the file when changed and closes the window; ZQ closes without writing",
+}
+INSERT_KEYS = ["CTRL-@", "CTRL-A", "CTRL-C", "CTRL-D", "CTRL-E", "CTRL-H", "CTRL-K", "CTRL-L", "CTRL-N",
+               "CTRL-O", "CTRL-P", "CTRL-R", "CTRL-T", "CTRL-U", "CTRL-V", "CTRL-W", "CTRL-Y", "CTRL-Z",
+               "<Esc>", "<CR>", "<NL>", "<Tab>", "<BS>", "<Del>", "<Insert>", "<Left>", "<Right>",
+               "<Up>", "<Down>", "<Home>", "<End>", "<PageUp>", "<PageDown>", "<F1>", "<Help>"]
+INSERT_TEXT = {
+    "CTRL-@": "insert the last inserted text and leave Insert mode", "CTRL-A": "insert the last inserted text",
+    "CTRL-C": "leave Insert mode without checking abbreviations", "CTRL-D": "remove one shiftwidth of indent",
+    "CTRL-E": "insert the character below the cursor", "CTRL-Y": "insert the character above the cursor",
+    "CTRL-H": "delete the character before the cursor", "<BS>": "delete the character before the cursor",
+    "CTRL-K": "enter a digraph", "CTRL-N": "complete the word from later matches",
+    "CTRL-P": "complete the word from earlier matches", "CTRL-O": "run one Normal-mode command",
+    "CTRL-R": "insert the contents of a register", "CTRL-T": "add one shiftwidth of indent",
+    "CTRL-U": "delete all entered characters in the line", "CTRL-V": "insert the next key literally",
+    "CTRL-W": "delete the word before the cursor", "<Esc>": "leave Insert mode",
+    "<CR>": "begin a new line", "<Insert>": "toggle between Insert and Replace mode",
+}
+EX_TEXT = {
+    "set": "show or change options: \":set name\", \":set noname\", \":set name=value\", \":set name?\"",
+    "write": "write the buffer (or a range) to its file or to the named file",
+    "edit": "edit a file in the current window", "quit": "close the window; the editor ends with the last one",
+    "help": "open the help window at a subject; \":help\" alone shows the overview",
+    "substitute": "replace matches of a pattern: \":s/pattern/replacement/flags\"",
+    "global": "run a command on every line matching a pattern", "read": "insert a file below the cursor",
+    "map": "define a key mapping", "tag": "jump to a tag", "split": "split the window in two",
+    "xit": "write when changed, then quit", "wq": "write and quit", "qall": "quit all windows",
+    "undo": "undo the last change", "redo": "redo an undone change", "delete": "delete lines",
+    "yank": "yank lines", "put": "put a register below a line", "normal": "execute Normal-mode commands",
+    "source": "read Ex commands from a file", "cd": "change the current directory",
+    "buffers": "list the buffers", "next": "edit the next file of the argument list",
+    "only": "close all other windows", "registers": "show the registers", "marks": "show the marks",
+}
+OPT_TEXT = {
+    "tabstop": "number of columns a tab takes", "shiftwidth": "columns of one step of indent",
+    "expandtab": "insert spaces instead of tabs", "autoindent": "copy the indent of the line before",
+    "ignorecase": "ignore case in patterns", "smartcase": "do not ignore case when the pattern has capitals",
+    "hlsearch": "highlight all matches of the last search", "incsearch": "show matches while typing",
+    "wrap": "wrap long lines on the screen", "number": "show line numbers", "list": "show tabs and ends of lines",
+    "helpfile": "name of the main help file", "helpheight": "least height of a new help window",
+    "iskeyword": "characters that make up keywords", "textwidth": "break lines longer than this while typing",
+    "hidden": "keep buffers loaded when they are abandoned", "tags": "names of the tags files",
+    "undolevels": "most changes that can be undone", "wrapscan": "searches wrap around the end of the file",
+    "compatible": "behave as the older editors did", "fileformat": "line ends of the file being edited",
+}
+
+
+def read(path):
+    with open(os.path.join(ROOT, path), encoding="latin-1") as f:
+        return f.read()
+
+
+def key_name(token):
+    token = token.strip()
+    if token in SPECIAL_KEYS:
+        return SPECIAL_KEYS[token]
+    m = re.fullmatch(r"'(\\?.)'", token)
+    if m:
+        c = m.group(1)[-1] if m.group(1) != "\\\\" else "\\"
+        return CHAR_TAGS.get(c, c)
+    m = re.fullmatch(r"CTRL_([A-Z])", token)
+    if m:
+        return "CTRL-" + m.group(1)
+    m = re.fullmatch(r"KEY_(\w+)", token)
+    if m:
+        parts = m.group(1).split("_")
+        prefix = ""
+        if parts[0] in ("S", "K", "X") and len(parts) > 1:
+            prefix = {"S": "S-", "K": "k", "X": "x"}[parts[0]]
+            parts = parts[1:]
+        words = {"PAGEDOWN": "PageDown", "PAGEUP": "PageUp", "BS": "BS", "INS": "Insert"}
+        return "<" + prefix + "".join(words.get(p, p.capitalize()) for p in parts) + ">"
+    return None
+
+
+def tag_line(tags, width=78):
+    """The tags right-aligned on a line of their own."""
+    text = " ".join("*%s*" % t for t in tags)
+    return text.rjust(width) if len(text) < width else text
+
+
+def entry(tags, heading, text):
+    lines = [tag_line(tags), heading]
+    if text:
+        lines.append("\t\t" + text[0].upper() + text[1:] + ".")
+    lines.append("")
+    return lines
+
+
+def page(name, title, intro, body):
+    head = ["*%s*\tFor Kez\t\t%s" % (name, title), "", intro, "",
+            "=" * 78, ""]
+    return "\n".join(head + body + ["", "Back to the overview: |help.txt|", ""])
+
+
+def normal_page():
+    src = read("src/modes/normal_table.cpp")
+    seen, body = set(), []
+    for token in re.findall(r"^\s*\{([^,]+|','|'\\''),\s*nv_", src, re.M):
+        name = key_name(token)
+        if not name or name in seen or "Mouse" in name or "Drag" in name or "Release" in name \
+                or name in ("<Ignore>", "<Vscroll>", "<Hscroll>"):
+            continue
+        seen.add(name)
+        body += entry([name], name, NORMAL_TEXT.get(name, "a Normal-mode command"))
+    body += entry(["ZZ"], "ZZ", "write the buffer when it changed, then close the window")
+    body += entry(["ZQ"], "ZQ", "close the window without writing")
+    body += entry(["gstar"], "g*", "as \"*\", but also finds the word inside longer words")
+    body += entry(["[count]"], "[count]", "an optional number typed before a command repeats or scales it")
+    body += entry(["[quotex]"], "[\"x]", "an optional register name typed before a command")
+    return page("normal.txt", "Normal-mode commands",
+                "Every key that does something in Normal mode, in the order of the\n"
+                "editor's command table. A [count] typed first repeats most commands.", body)
+
+
+def insert_page():
+    body = []
+    for key in INSERT_KEYS:
+        body += entry(["i_" + key], key, INSERT_TEXT.get(key, "an Insert-mode key"))
+    return page("insert.txt", "Insert-mode keys",
+                "Keys with a meaning of their own while text is being inserted. Any\n"
+                "other key is inserted as it is.", body)
+
+
+def ex_page():
+    src = read("src/excmds/ex_cmd_table.cpp")
+    body = []
+    for name, handler in re.findall(r'\{"([^"]+)",\s*[^,]*,\s*(\w+)\}', src):
+        if handler == "nullptr":
+            continue
+        text = EX_TEXT.get(name, "an Ex command")
+        if handler == "ex_pending":
+            text += " (not available in this edition)"
+        body += entry([":" + name], ":" + name, text)
+    body += entry(["[range]"], "[range]", "the lines a command works on, such as \"1,5\", \"%\" or \".,$\"")
+    body += entry(["[pattern]"], "[pattern]", "a search pattern, between delimiters")
+    return page("excmds.txt", "Ex commands",
+                "The commands typed after \":\". A name may be shortened as long as it\n"
+                "stays unique.", body)
+
+
+def options_page():
+    src = read("src/options/option_table.cpp")
+    body = []
+    for name, short, loc in re.findall(r'\{"([^"]+)",\s*(?:"([^"]*)"|nullptr),\s*[^,]*,\s*([^,]+),', src):
+        tags = ["'%s'" % name] + (["'%s'" % short] if short else [])
+        heading = "'%s'" % name + ("  '%s'" % short if short else "")
+        text = OPT_TEXT.get(name, "an option")
+        if loc.strip() == "nullptr":
+            text += " (accepted, without effect in this edition)"
+        body += entry(tags, heading, text)
+    return page("options.txt", "Options",
+                "Options are changed with |:set|. Each is listed with its short name.", body)
+
+
+def escape_command(name):
+    return "/*" + name.replace("\\", "\\\\").replace("/", "\\/") + "*"
+
+
+def make_tags():
+    """The tags file from the marked words of every page; fails on a duplicate."""
+    found = {}
+    for fname in sorted(os.listdir(DOC)):
+        if not fname.endswith(".txt"):
+            continue
+        with open(os.path.join(DOC, fname), encoding="latin-1") as f:
+            for line in f:
+                for m in re.finditer(r"(?:^|\s)\*([^ \t*|]+)\*(?=\s|$)", line):
+                    tag = m.group(1)
+                    if tag in found:
+                        sys.exit("duplicate tag %s in %s and %s" % (tag, found[tag], fname))
+                    found[tag] = fname
+    with open(os.path.join(DOC, "tags"), "w", encoding="latin-1", newline="\n") as f:
+        for tag in sorted(found):
+            f.write("%s\t%s\t%s\n" % (tag, found[tag], escape_command(tag)))
+
+
+def main():
+    if "--tags" not in sys.argv:
+        for name, text in (("normal.txt", normal_page()), ("insert.txt", insert_page()),
+                           ("excmds.txt", ex_page()), ("options.txt", options_page())):
+            with open(os.path.join(DOC, name), "w", encoding="latin-1", newline="\n") as f:
+                f.write(text)
+    make_tags()
+
+
+if __name__ == "__main__":
+    main()
