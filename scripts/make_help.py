@@ -4,9 +4,12 @@ and the help "tags" file from every page in runtime/doc.
 
   scripts/make_help.py          write runtime/doc/{normal,insert,excmds,options}.txt and tags
   scripts/make_help.py --tags   only rebuild runtime/doc/tags from the *.txt pages
+  scripts/make_help.py --check  fail unless the shipped pages and tags file are what
+                                the tables give, every tag is unique, and every
+                                tag's command finds its marked word in its file
 
 A tag is a word between stars ("*name*") in a page; the tags file holds one line
-per tag: name TAB file TAB /*name* (a "\\" and a "/" in the name escaped), sorted.
+per tag: name TAB file TAB /*name*/ (a "\\" and a "/" in the name escaped), sorted.
 """
 import os
 import re
@@ -153,7 +156,7 @@ def normal_page():
     seen, body = set(), []
     for token in re.findall(r"^\s*\{([^,]+|','|'\\''),\s*nv_", src, re.M):
         name = key_name(token)
-        if not name or name in seen or "Mouse" in name or "Drag" in name or "Release" in name \
+        if not name or name in seen or re.search("mouse|drag|release", name, re.I) \
                 or name in ("<Ignore>", "<Vscroll>", "<Hscroll>"):
             continue
         seen.add(name)
@@ -209,10 +212,10 @@ def options_page():
 
 
 def escape_command(name):
-    return "/*" + name.replace("\\", "\\\\").replace("/", "\\/") + "*"
+    return "/*" + name.replace("\\", "\\\\").replace("/", "\\/") + "*/"
 
 
-def make_tags():
+def tags_text():
     """The tags file from the marked words of every page; fails on a duplicate."""
     found = {}
     for fname in sorted(os.listdir(DOC)):
@@ -225,15 +228,57 @@ def make_tags():
                     if tag in found:
                         sys.exit("duplicate tag %s in %s and %s" % (tag, found[tag], fname))
                     found[tag] = fname
+    return "".join("%s\t%s\t%s\n" % (tag, found[tag], escape_command(tag)) for tag in sorted(found))
+
+
+def make_tags():
     with open(os.path.join(DOC, "tags"), "w", encoding="latin-1", newline="\n") as f:
-        for tag in sorted(found):
-            f.write("%s\t%s\t%s\n" % (tag, found[tag], escape_command(tag)))
+        f.write(tags_text())
+
+
+def generated_pages():
+    return (("normal.txt", normal_page()), ("insert.txt", insert_page()),
+            ("excmds.txt", ex_page()), ("options.txt", options_page()))
+
+
+def shipped(name):
+    with open(os.path.join(DOC, name), encoding="latin-1", newline="") as f:
+        return f.read()
+
+
+def check():
+    """Every problem found, as a list of texts."""
+    problems = []
+    for name, text in generated_pages():
+        if shipped(name) != text:
+            problems.append("%s is not what the editor's tables give: run scripts/make_help.py" % name)
+    tags = shipped("tags")
+    if tags != tags_text():
+        problems.append("tags is not what the pages give: run scripts/make_help.py --tags")
+    names = set()
+    for line in tags.splitlines():
+        fields = line.split("\t")
+        if len(fields) != 3:
+            problems.append("malformed tags line: %r" % line)
+            continue
+        name, fname, command = fields
+        if name in names:
+            problems.append("duplicate tag %s" % name)
+        names.add(name)
+        word = re.sub(r"\\(.)", r"\1", command[1:-1])
+        if word != "*%s*" % name or word not in shipped(fname):
+            problems.append("tag %s not found in %s" % (name, fname))
+    return problems
 
 
 def main():
+    if "--check" in sys.argv:
+        problems = check()
+        for p in problems:
+            print(p)
+        sys.exit(1 if problems else 0)
     if "--tags" not in sys.argv:
-        for name, text in (("normal.txt", normal_page()), ("insert.txt", insert_page()),
-                           ("excmds.txt", ex_page()), ("options.txt", options_page())):
+        for name, text in generated_pages():
             with open(os.path.join(DOC, name), "w", encoding="latin-1", newline="\n") as f:
                 f.write(text)
     make_tags()
