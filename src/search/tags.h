@@ -11,7 +11,15 @@
 #define TF_VERBOSE 0x20     // report a missing tags file
 
 // Kinds of tag_do.
-#define TK_HELP 1
+#define TK_TAG 1
+#define TK_POP 2
+#define TK_NEXT 3
+#define TK_PREV 4
+#define TK_FIRST 5
+#define TK_LAST 6
+#define TK_SELECT 7
+#define TK_HELP 8   // a help tag: never a regular expression
+#define TK_JUMP 9
 
 // The matches of pattern: *count owned entries in *matches (free with
 // path_free_list). OK, or FAIL when none matched.

@@ -13,6 +13,7 @@
 #include "buffers/edit_file.h"
 #include "buffers/records.h"
 #include "display/message.h"
+#include "display/screen.h"
 #include "excmds/help.h"
 #include "options/option_vars.h"
 #include "platform/dos/dos.h"
@@ -122,14 +123,18 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
         std::string text = command_text(line.substr(tab2 + 1));
         if (edit_file(0, EF_HIDE | EF_SET_HELP, 0, nullptr, (char*)file.c_str(), (char*)file.c_str()) == FAIL)
             return FAIL;
+        // The line with the tag goes to the top of the help window.
         for (LineNr lnum = 1; lnum <= cur_buffer->store.line_count; ++lnum)
-            if (strstr(ml_get_line(lnum), text.c_str())) {
+            if (const char* at = strstr(ml_get_line(lnum), text.c_str())) {
                 cur_window->cursor.lnum = lnum;
-                cur_window->cursor.col = (ColNr)(strstr(ml_get_line(lnum), text.c_str()) - ml_get_line(lnum));
+                cur_window->cursor.col = (ColNr)(at - ml_get_line(lnum));
+                scr_set_top_line(cur_window, lnum);
+                scr_request_redraw(REDRAW_ALL_LINES);
                 return OK;
             }
-        return OK;
+        mp_error("Can't find tag pattern");
+        return FAIL;
     }
-    mp_error_str("tag not found: %s", name);
+    if (verbose) mp_error("tag not found");
     return FAIL;
 }
