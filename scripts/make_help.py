@@ -151,6 +151,49 @@ def page(name, title, intro, body):
     return "\n".join(head + body + ["", "Back to the overview: |help.txt|", ""])
 
 
+# Commands of two keys, started by "g" or "z": tag, keys, description.
+SECOND_KEY = [
+    ("g_CTRL-G", "g CTRL-G", "show the cursor position counted in words and characters"),
+    ("gh", "gh", "start Select mode by characters"), ("gH", "gH", "start Select mode by lines"),
+    ("gv", "gv", "select the previous Visual area again"), ("gV", "gV", "keep the selection after a mapping"),
+    ("g]", "g]", "list the tags matching the word under the cursor"),
+    ("g_CTRL-]", "g CTRL-]", "jump to the tag under the cursor, listing when there are several"),
+    ("gstar", "g*", "as \"*\", but also finds the word inside longer words"),
+    ("g#", "g#", "as \"#\", but also finds the word inside longer words"),
+    ("g$", "g$", "to the last character shown in the window row"),
+    ("g0", "g0", "to the first character shown in the window row"),
+    ("g^", "g^", "to the first non-blank character shown in the window row"),
+    ("gm", "gm", "to the middle of the screen row"), ("gj", "gj", "down one screen row"),
+    ("gk", "gk", "up one screen row"), ("ge", "ge", "back to the end of the previous word"),
+    ("gE", "gE", "back to the end of the previous blank-separated word"),
+    ("gg", "gg", "to line [count], default the first"), ("gI", "gI", "insert at the first column"),
+    ("gJ", "gJ", "join lines without adding or removing spaces"),
+    ("gp", "gp", "put after the cursor and leave the cursor after the new text"),
+    ("gP", "gP", "put before the cursor and leave the cursor after the new text"),
+    ("gR", "gR", "replace screen cells rather than characters"),
+    ("gr", "gr", "replace the screen cell under the cursor"), ("gq", "gq", "format the lines of a motion"),
+    ("gU", "gU", "make the text of a motion upper case"), ("gu", "gu", "make the text of a motion lower case"),
+    ("g~", "g~", "switch the case of the text of a motion"),
+    ("g?", "g?", "rotate the letters of the text of a motion by 13 places"),
+    ("g?g?", "g?g?", "rotate the letters of the current line by 13 places"),
+    ("g??", "g??", "the same as g?g?"), ("gs", "gs", "sleep [count] seconds"),
+    ("gd", "gd", "go to the local definition of the word under the cursor"),
+    ("gD", "gD", "go to the global definition of the word under the cursor"),
+    ("zt", "zt", "scroll the cursor line to the top of the window"),
+    ("z<CR>", "z<CR>", "as zt, with the cursor on the first non-blank"),
+    ("zz", "zz", "scroll the cursor line to the middle of the window"),
+    ("z.", "z.", "as zz, with the cursor on the first non-blank"),
+    ("zb", "zb", "scroll the cursor line to the bottom of the window"),
+    ("z-", "z-", "as zb, with the cursor on the first non-blank"),
+    ("z+", "z+", "show the line below the window at its top"),
+    ("z^", "z^", "show the line above the window at its bottom"),
+    ("zh", "zh", "scroll the text [count] columns right"),
+    ("zl", "zl", "scroll the text [count] columns left"),
+    ("zs", "zs", "scroll the text so that the cursor is at the left edge"),
+    ("ze", "ze", "scroll the text so that the cursor is at the right edge"),
+]
+
+
 def normal_page():
     src = read("src/modes/normal_table.cpp")
     seen, body = set(), []
@@ -163,7 +206,8 @@ def normal_page():
         body += entry([name], name, NORMAL_TEXT.get(name, "a Normal-mode command"))
     body += entry(["ZZ"], "ZZ", "write the buffer when it changed, then close the window")
     body += entry(["ZQ"], "ZQ", "close the window without writing")
-    body += entry(["gstar"], "g*", "as \"*\", but also finds the word inside longer words")
+    for tag, keys, text in SECOND_KEY:
+        body += entry([tag], keys, text)
     body += entry(["[count]"], "[count]", "an optional number typed before a command repeats or scales it")
     body += entry(["[quotex]"], "[\"x]", "an optional register name typed before a command")
     return page("normal.txt", "Normal-mode commands",
