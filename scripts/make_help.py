@@ -224,16 +224,31 @@ def insert_page():
                 "other key is inserted as it is.", body)
 
 
+def ex_usage(name, flags):
+    """How the command is typed, from its flags."""
+    usage = ":" + ("[range]" if "EXF_RANGE" in flags and "EXF_NOTADDR" not in flags
+                   else "[count]" if "EXF_RANGE" in flags else "") + name
+    if "EXF_BANG" in flags:
+        usage += "[!]"
+    if "EXF_REG" in flags:
+        usage += " [x]"
+    if "EXF_COUNT" in flags:
+        usage += " [count]"
+    if "EXF_EXTRA" in flags:
+        usage += " {argument}" if "EXF_NEEDARG" in flags else " [argument]"
+    return usage
+
+
 def ex_page():
     src = read("src/excmds/ex_cmd_table.cpp")
     body = []
-    for name, handler in re.findall(r'\{"([^"]+)",\s*[^,]*,\s*(\w+)\}', src):
+    for name, flags, handler in re.findall(r'\{"([^"]+)",\s*([^,]*),\s*(\w+)\}', src):
         if handler == "nullptr":
             continue
         text = EX_TEXT.get(name, "an Ex command")
         if handler == "ex_pending":
             text += " (not available in this edition)"
-        body += entry([":" + name], ":" + name, text)
+        body += entry([":" + name], ex_usage(name, flags), text)
     body += entry(["[range]"], "[range]", "the lines a command works on, such as \"1,5\", \"%\" or \".,$\"")
     body += entry(["[pattern]"], "[pattern]", "a search pattern, between delimiters")
     return page("excmds.txt", "Ex commands",
@@ -244,9 +259,12 @@ def ex_page():
 def options_page():
     src = read("src/options/option_table.cpp")
     body = []
-    for name, short, loc in re.findall(r'\{"([^"]+)",\s*(?:"([^"]*)"|nullptr),\s*[^,]*,\s*([^,]+),', src):
+    kinds = {"OPT_BOOL": "boolean", "OPT_NUMBER": "number", "OPT_STRING": "string"}
+    for name, short, flags, loc in re.findall(
+            r'\{"([^"]+)",\s*(?:"([^"]*)"|nullptr),\s*([^,]*),\s*([^,]+),', src):
         tags = ["'%s'" % name] + (["'%s'" % short] if short else [])
-        heading = "'%s'" % name + ("  '%s'" % short if short else "")
+        kind = next((k for f, k in kinds.items() if f in flags), "")
+        heading = "'%s'" % name + ("  '%s'" % short if short else "") + ("\t\t" + kind if kind else "")
         text = OPT_TEXT.get(name, "an option")
         if loc.strip() == "nullptr":
             text += " (accepted, without effect in this edition)"
