@@ -19,7 +19,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOC = os.path.join(ROOT, "runtime", "doc")
 
 # Names used in help tags for keys that the subject translation spells out.
-CHAR_TAGS = {"*": "star", '"': "quote", "|": "bar"}
+CHAR_TAGS = {"*": "star", '"': "quote", "|": "bar", " ": "<Space>"}
 SPECIAL_KEYS = {
     "CR": "<CR>", "ESC": "<Esc>", "NL": "<NL>", "TAB": "<Tab>", "POUND": "<Pound>",
     "CTRL_HAT": "CTRL-^", "CTRL_RSB": "CTRL-]", "CTRL_BSL": "CTRL-\\", "CTRL_AT": "CTRL-@",
@@ -57,6 +57,36 @@ NORMAL_TEXT = {
     "~": "switch the case of the character under the cursor", "%": "jump to the matching bracket",
     "quote": "use the register named by the next character for the next delete, yank or put",
     "ZZ": "", "Z": "ZZ writes the file when changed and closes the window; ZQ closes without writing",
+    "B": "[count] blank-separated words backward", "W": "[count] blank-separated words forward",
+    "E": "forward to the end of a blank-separated word", "C": "change to the end of the line",
+    "D": "delete to the end of the line", "X": "delete [count] characters before the cursor",
+    "Y": "yank [count] lines", "s": "delete [count] characters and start Insert mode",
+    "S": "delete [count] lines and start Insert mode", "U": "undo all changes on the last changed line",
+    "f": "to the [count]th occurrence of a character to the right", "F": "to the [count]th occurrence of a character to the left",
+    "t": "till before the [count]th occurrence of a character to the right",
+    "T": "till after the [count]th occurrence of a character to the left",
+    ";": "repeat the last f, F, t or T", ",": "repeat the last f, F, t or T the other way",
+    "H": "to line [count] from the top of the window", "M": "to the middle line of the window",
+    "L": "to line [count] from the bottom of the window", "-": "[count] lines up, on the first non-blank",
+    "+": "[count] lines down, on the first non-blank", "<CR>": "[count] lines down, on the first non-blank",
+    "_": "[count] - 1 lines down, on the first non-blank", "(": "[count] sentences backward",
+    ")": "[count] sentences forward", "{": "[count] paragraphs backward", "}": "[count] paragraphs forward",
+    "[": "starts the bracket commands, such as [( and [{", "]": "starts the bracket commands, such as ]) and ]}",
+    "<": "shift the lines of a motion left", ">": "shift the lines of a motion right",
+    "=": "filter the lines of a motion through 'equalprg'", "!": "filter the lines of a motion through a shell command",
+    "&": "repeat the last :substitute on the line", "bar": "to column [count]",
+    "CTRL-E": "scroll the text [count] lines up", "CTRL-Y": "scroll the text [count] lines down",
+    "CTRL-O": "to an older position in the jump list", "CTRL-I": "to a newer position in the jump list",
+    "<Tab>": "to a newer position in the jump list", "CTRL-^": "edit the alternate file",
+    "CTRL-W": "starts the window commands", "CTRL-Z": "suspend the editor", "CTRL-C": "interrupt a command",
+    "CTRL-H": "cursor [count] characters left", "<BS>": "cursor [count] characters left",
+    "CTRL-J": "cursor [count] lines down", "CTRL-N": "cursor [count] lines down", "CTRL-P": "cursor [count] lines up",
+    "Q": "switch to Ex mode", "g": "starts the g commands", "z": "starts the z commands, which scroll",
+    "<Insert>": "start Insert mode", "<Del>": "delete [count] characters", "<Home>": "to the first character of the line",
+    "<End>": "to the end of the line", "<PageUp>": "scroll a window backward", "<PageDown>": "scroll a window forward",
+    "<Up>": "cursor [count] lines up", "<Down>": "cursor [count] lines down", "<Left>": "cursor [count] characters left",
+    "<Right>": "cursor [count] characters right", "<Space>": "cursor [count] characters right",
+    "<Esc>": "end a command being typed", "<Undo>": "undo the last change",
 }
 INSERT_KEYS = ["CTRL-@", "CTRL-A", "CTRL-C", "CTRL-D", "CTRL-E", "CTRL-H", "CTRL-K", "CTRL-L", "CTRL-N",
                "CTRL-O", "CTRL-P", "CTRL-R", "CTRL-T", "CTRL-U", "CTRL-V", "CTRL-W", "CTRL-Y", "CTRL-Z",
