@@ -15,6 +15,7 @@
 // handlers are not built yet; a null handler marks the commands this edition
 // does not have at all. Both answer "Sorry, this command is not implemented".
 #include "excmds/ex_dispatch.h"
+#include "excmds/help.h"
 
 void ex_pending(ExCmdArgs* ea);
 // The command-line history.
@@ -216,7 +217,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /*  96 */ {"grep", EXF_EXTRA | EXF_XFILE | EXF_NEEDARG | EXF_BAR | EXF_NOCOMMENT, nullptr},
     /*  97 */ {"gui", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_PLUSCMD, ex_gui},
     /*  98 */ {"gkez", EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_BAR | EXF_PLUSCMD, ex_gui},
-    /*  99 */ {"help", EXF_EXTRA | EXF_NOCOMMENT, ex_pending},
+    /*  99 */ {"help", EXF_EXTRA | EXF_NOCOMMENT, help_command},
     /* 100 */ {"helpfind", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
     /* 101 */ {"highlight", EXF_BANG | EXF_EXTRA | EXF_BAR, ex_highlight},
     /* 102 */ {"hide", EXF_BANG | EXF_BAR, ex_hide},

@@ -8,7 +8,8 @@ Lines before the first section and lines starting with "##" are comments.
 Input sections:
   @@ program NAME        run the editor under this name (view, ex, rkez, ...)
   @@ args                one argument per line ({tmp} is the case folder)
-  @@ env                 NAME=VALUE per line; "NAME=" sets it empty, "-NAME"
+  @@ env                 NAME=VALUE per line ({runtime} is the shipped runtime/
+                         folder); "NAME=" sets it empty, "-NAME"
                          removes it. HOME is the case folder unless set here.
   @@ file NAME           a file written into the case folder before the run
   @@ dir NAME            a folder created in the case folder
@@ -48,6 +49,8 @@ import shutil
 import signal
 import subprocess
 import sys
+
+RUNTIME = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "runtime")
 import tempfile
 import time
 
@@ -216,7 +219,7 @@ def run_one(kez, case_path, run_name, sections):
                         env.pop(line[1:], None)
                     else:
                         name, _, value = line.partition("=")
-                        env[name] = value.replace("{tmp}", tmp)
+                        env[name] = value.replace("{tmp}", tmp).replace("{runtime}", RUNTIME)
             elif k == "file":
                 p = os.path.join(tmp, section_name(s))
                 os.makedirs(os.path.dirname(p), exist_ok=True)
