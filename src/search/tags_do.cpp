@@ -319,6 +319,8 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
     // Phase: the loop over the matches (again only for a missing file).
     {
         int failed_index = -1;
+        char warning[100] = "";
+        int warning_attr = 0;
         for (;;) {
             const char* jump_name = use_stack ? w->tag_stack[index].tag_name : name;
             int another = !tag_match_name || strcmp(tag_match_name, jump_name) != 0;
@@ -371,11 +373,18 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
                     mp_show_attr(text, ic ? hlg_attr('w') : 0);
                     append_messages = TRUE;
                 } else {
-                    mp_keep_message(text, ic ? hlg_attr('w') : 0);
-                    mp_show_attr(text, ic ? hlg_attr('w') : 0);
+                    // Kept for the redraw after the jump, over the file message.
+                    strcpy(warning, text);
+                    warning_attr = ic ? hlg_attr('w') : 0;
                 }
             }
             int r = tag_jump(match, force);
+            if (warning[0] && r != TAG_NO_FILE) {
+                mp_show_attr(warning, warning_attr);
+                mp_keep_message(warning, warning_attr);
+                mp_col = 0;
+            }
+            warning[0] = 0;
             if (r == TAG_NO_FILE) {
                 int retry = (kind == TK_PREV && wanted > 0) ||
                             ((kind == TK_TAG || kind == TK_NEXT || kind == TK_FIRST) &&
@@ -406,6 +415,8 @@ end:
     if (use_stack && w == cur_window && w->tag_stack_index > w->tag_stack_len)
         w->tag_stack_index = w->tag_stack_len;
     tag_pending_split = 0;
+    // ":ppop" asked for the preview window, which a pop never uses.
+    if (kind == TK_POP) tag_preview_height = 0;
     return result;
 }
 
@@ -455,7 +466,8 @@ static int command_count(ExCmdArgs* ea) { return ea->address_count ? (int)ea->la
 
 // The "s" and "p" forms by the first letter of the command name.
 static void set_split_forms(ExCmdArgs* ea, int split_with_preview) {
-    char c = ex_cmd_table[ea->command_index].name[0];
+    const char* name = ex_cmd_table[ea->command_index].name;
+    char c = strcmp(name, "pop") ? name[0] : 0;
     if (c == 's') tag_pending_split = -1;
     if (c == 'p') {
         tag_preview_height = p_previewheight;
