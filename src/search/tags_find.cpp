@@ -316,6 +316,12 @@ static void make_query(TagQuery* q, int flags, const char* pattern) {
             if (p_taglength > 0 && n > p_taglength) n = (int)p_taglength;
             q->head = head;
             q->head_len = n;
+            // "^name" with nothing special after the name: a tag called
+            // name is a literal match, ranked before the pattern's matches.
+            if (head[n] == 0 && n == (int)strlen(head)) {
+                q->pattern = head;
+                q->pat_len = n;
+            }
         }
     }
     q->ignore_case = p_ignorecase || !(flags & TF_EXACT_CASE);
