@@ -53,3 +53,6 @@ char* tag_file_name(const char* file, const char* tags_file, int expand);
 void tag_list_stack();
 void tag_prepare_preview();
 void tag_free_matches(int count, char** matches);
+// The tag state as the editor starts: no matches held, no pending split or
+// preview height (the unit tests start from it).
+void tag_reset();

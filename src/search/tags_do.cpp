@@ -420,6 +420,17 @@ end:
     return result;
 }
 
+void tag_reset() {
+    free_match_list();
+    mem_free(tag_match_name);
+    tag_match_name = nullptr;
+    tag_match_limit = 0;
+    mem_free(tag_missing_file);
+    tag_missing_file = nullptr;
+    tag_pending_split = 0;
+    tag_preview_height = 0;
+}
+
 // --- :tags ---------------------------------------------------------------------------
 
 void tag_list_stack() {
