@@ -12,6 +12,7 @@
 #include "options/option_vars.h"
 #include "platform/dos/dos.h"
 #include "search/regexp.h"
+#include "startup/env.h"
 #include "startup/paths.h"
 #include "util/memory.h"
 
@@ -64,10 +65,29 @@ static int relative_to_buffer(char* item) {
     return OK;
 }
 
+// Help searches and help buffers use one tags file: "tags" beside the
+// help file.
+static int16_t help_tags_only;
+
+static int help_tags_file(char* buffer) {
+    char expanded[TAG_LINE_MAX];
+    env_expand(p_helpfile ? p_helpfile : "", expanded, sizeof expanded);
+    const char* tail = path_tail(expanded);
+    size_t dir_len = (size_t)(tail - expanded);
+    if (dir_len + 5 > TAG_LINE_MAX) return FAIL;
+    memcpy(buffer, expanded, dir_len);
+    strcpy(buffer + dir_len, "tags");
+    return OK;
+}
+
 int tag_next_file(int first, char* buffer) {
     if (first) {
         forget_used_files();
         next_item = p_tags ? p_tags : "";
+        if (help_tags_only || cur_buffer->is_help) {
+            next_item = nullptr;
+            return help_tags_file(buffer);
+        }
     }
     if (!next_item) return FAIL;
     for (;;) {
@@ -332,12 +352,15 @@ int tag_find(int flags, int min_count, const char* pattern, int* match_count, ch
     *matches = nullptr;
     TagQuery q;
     make_query(&q, flags, pattern);
+    help_tags_only = (flags & TF_HELP) != 0;
     MatchLists ml;
     memset(&ml, 0, sizeof ml);
     int failed = FALSE, stopped = FALSE, opened = FALSE;
     char tags_file[TAG_LINE_MAX];
     char line[TAG_LINE_MAX];
-    for (int first = TRUE; !failed && !stopped && tag_next_file(first, tags_file) == OK; first = FALSE) {
+    int more = tag_next_file(TRUE, tags_file);
+    help_tags_only = FALSE;
+    for (; more == OK && !failed && !stopped; more = tag_next_file(FALSE, tags_file)) {
         FILE* f = (FILE*)dos_fopen(tags_file, "rb");
         if (!f) continue;
         opened = TRUE;
