@@ -8,6 +8,7 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
@@ -466,7 +467,7 @@ void tag_list_stack() {
         } else if (file_name) {
             mp_puts(file_name);
         }
-        fflush(stdout);
+        tc_flush();
     }
     if (w->tag_stack_index == w->tag_stack_len) mp_puts("\n>");
 }
