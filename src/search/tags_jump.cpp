@@ -12,6 +12,7 @@
 #include "excmds/history.h"
 #include "excmds/source.h"
 #include "modes/lines.h"
+#include "modes/scroll.h"
 #include "options/option_vars.h"
 #include "platform/dos/dos.h"
 #include "search/regexp.h"
@@ -193,6 +194,11 @@ int tag_jump(char* match, int force) {
     if (edited_other) result = OK;
     ln_clamp_cursor_line();
     ln_clamp_cursor_col();
+    if (cur_buffer->is_help) {
+        // A help subject is shown at the top of its window.
+        view_cursor_to_top(0, TRUE);
+        scr_request_redraw(REDRAW_VALID);
+    }
     if (tag_preview_height && cur_window != from_window) {
         scr_request_redraw(REDRAW_ALL_LINES);
         layout_enter(from_window, TRUE);
