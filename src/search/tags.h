@@ -39,6 +39,10 @@ struct TagFields {
 // and the preview-tag height of the "p" forms (0: none).
 extern int32_t tag_pending_split;
 extern int32_t tag_preview_height;
+// How many tag commands are running inside each other (a tag's command may
+// jump to another tag); beyond TAG_NESTING_MAX a tag command is refused.
+extern int16_t tag_command_depth;
+#define TAG_NESTING_MAX 10
 // The file of the last match whose file did not exist (owned), or null.
 extern char* tag_missing_file;
 

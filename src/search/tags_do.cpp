@@ -9,6 +9,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "gui/os_services.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
@@ -256,6 +257,11 @@ static void search_again(const char* name, int kind, int* wanted, int verbose, i
 }
 
 int tag_do(int kind, int count, int force, int verbose, const char* name) {
+    if (tag_command_depth >= TAG_NESTING_MAX) {
+        // A tag whose command jumps to itself would never end.
+        mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
+        return FAIL;
+    }
     int is_help = kind == TK_HELP;
     if (is_help) kind = TK_TAG;
     int prev_count = tag_match_count;
@@ -379,11 +385,20 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
                     warning_attr = ic ? hlg_attr('w') : 0;
                 }
             }
+            // The jump runs the tag's command, which may search tags again and
+            // free the list: what is needed of the match is taken first.
+            int match_ignored_case = in_ignore_case_category(match);
             int r = tag_jump(match, force);
             if (warning[0] && r != TAG_NO_FILE) {
                 mp_show_attr(warning, warning_attr);
                 mp_keep_message(warning, warning_attr);
                 mp_col = 0;
+            }
+            if (r != TAG_NO_FILE && match_ignored_case && kind != TK_SELECT && kind != TK_JUMP &&
+                !scrolled_lines) {
+                // A match of another case: a moment to read the warning.
+                tc_flush();
+                os_delay(1000L);
             }
             warning[0] = 0;
             if (r == TAG_NO_FILE) {
@@ -430,6 +445,7 @@ void tag_reset() {
     tag_missing_file = nullptr;
     tag_pending_split = 0;
     tag_preview_height = 0;
+    tag_command_depth = 0;
 }
 
 // --- :tags ---------------------------------------------------------------------------

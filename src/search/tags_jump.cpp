@@ -8,7 +8,9 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
+#include "gui/os_services.h"
 #include "excmds/history.h"
 #include "excmds/source.h"
 #include "modes/lines.h"
@@ -23,6 +25,7 @@
 #define TAG_COMMAND_MAX 512
 
 int32_t tag_pending_split;
+int16_t tag_command_depth;
 int32_t tag_preview_height;
 
 void tag_prepare_preview() {
@@ -96,7 +99,14 @@ static int run_tag_search(char* command, const char* name, int name_len) {
         mp_error("Can't find tag pattern");
         return FAIL;
     }
-    if (guessed) mp_show("Couldn't find tag, just guessing!");
+    if (guessed) {
+        mp_show("Couldn't find tag, just guessing!");
+        // Give the user a moment to read it before the redraw.
+        if (!scrolled_lines) {
+            tc_flush();
+            os_delay(1000L);
+        }
+    }
     return OK;
 }
 
@@ -181,7 +191,9 @@ int tag_jump(char* match, int force) {
     } else {
         cur_window->cursor.lnum = 1;
         cur_window->cursor.col = 0;
+        ++tag_command_depth;
         ex_execute_lines(command, nullptr, nullptr, EXEC_VERBOSE | EXEC_NOWAIT);
+        --tag_command_depth;
         result = OK;
     }
     if (buffer_changed_since_check) {
