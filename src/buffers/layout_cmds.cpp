@@ -19,6 +19,7 @@
 #include "modes/normal.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "search/tags.h"
 #include "startup/globals.h"
 
 #define CTRL(c) ((c) & 0x1f)
@@ -140,11 +141,32 @@ void ctrl_w_command(int32_t count, int key) {
         pointer_to_cursor_due = TRUE;
         layout_set_height(count ? count : 9999);
         return;
-    case '}': case ']': case CTRL(']'): case 'g': case CTRL('G'):
-        // The split-and-jump-to-tag commands wait for the tag commands:
-        // until they exist these keys do nothing but beep.
-        scr_beep(FALSE);
+    case '}': case ']': case CTRL(']'): case 'g': case CTRL('G'): {
+        // Split and jump to a tag: the tag command splits first (and for
+        // "}" opens the preview window).
+        int tag_key = key == ']' ? CTRL(']') : key;
+        int g_key = 0;
+        if (key == 'g' || key == CTRL('G')) {
+            ++mapping_off;
+            ++keys_allowed;
+            tag_key = key_get_safe();
+            --keys_allowed;
+            --mapping_off;
+            if (tag_key != CTRL(']') && tag_key != ']' && tag_key != '}') {
+                scr_beep(FALSE);
+                return;
+            }
+            g_key = 'g';
+        }
+        if (tag_key == '}') {
+            tag_preview_height = count ? count : p_previewheight;
+            tag_key = g_key ? ']' : CTRL(']');
+        }
+        tag_pending_split = count ? count : -1;
+        if (g_key) stuff_key(g_key);
+        stuff_key(tag_key);
         return;
+    }
     default:
         scr_beep(FALSE);
         return;

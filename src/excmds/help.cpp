@@ -103,7 +103,7 @@ void help_subject_pattern(const char* subject, char* out) {
 int help_lookup_tags(const char* subject, int* count, char*** matches) {
     static char pattern[IO_BUFFER_SIZE];
     help_subject_pattern(subject, pattern);
-    if (tag_find(TF_HELP | TF_NAMES_ONLY | TF_REGEXP | TF_VERBOSE, 32767, pattern, count, matches) ==
+    if (tag_find(TF_HELP | TF_NAMES | TF_REGEXP | TF_VERBOSE, 32767, pattern, count, matches) ==
         OK) {
         // Each entry is the name, a NUL and six digits of rank.
         std::stable_sort(*matches, *matches + *count, [](const char* a, const char* b) {

@@ -21,6 +21,7 @@
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "search/tags.h"
 #include "search/motions.h"
 #include "search/search.h"
 #include "gui/os_services.h"
@@ -453,7 +454,11 @@ void nv_Zet(CommandArgs* cap) {
 }
 
 // CTRL-T: tags are not available yet.
-void nv_tagpop(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
+// CTRL-T: back to an older entry of the tag stack.
+void nv_tagpop(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    tag_do(TK_POP, cap->count_or_one, FALSE, TRUE, "");
+}
 
 void nv_suspend(CommandArgs* cap) {
     nm_clear_op(cap->oap);

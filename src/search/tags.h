@@ -1,16 +1,9 @@
-// Tags: searching the tags files and jumping to a tag.
+// Tags: searching the tags files of 'tags', the tag commands, the per-window
+// tag stack and the jump to a tag's definition.
 #pragma once
 
 #include "util/types.h"
 
-// Search flags of tag_find.
-#define TF_HELP 0x01        // help tags (the "tags" file beside 'helpfile')
-#define TF_NAMES_ONLY 0x02  // entries are the name, a NUL and a six-digit rank
-#define TF_REGEXP 0x04      // the pattern is a regular expression
-#define TF_EXACT_CASE 0x08  // case is not ignored unless 'ignorecase' is set
-#define TF_VERBOSE 0x20     // report a missing tags file
-
-// Kinds of tag_do.
 #define TK_TAG 1
 #define TK_POP 2
 #define TK_NEXT 3
@@ -18,11 +11,52 @@
 #define TK_FIRST 5
 #define TK_LAST 6
 #define TK_SELECT 7
-#define TK_HELP 8   // a help tag: never a regular expression
+#define TK_HELP 8
 #define TK_JUMP 9
 
-// The matches of pattern: *count owned entries in *matches (free with
-// path_free_list). OK, or FAIL when none matched.
-int tag_find(int flags, int min_count, const char* pattern, int* count, char*** matches);
-// Runs a tag command of the given kind for name. OK or FAIL.
+#define TF_HELP 0x01
+#define TF_NAMES 0x02        // entries are the name, a NUL and a six-digit help rank
+#define TF_REGEXP 0x04
+#define TF_EXACT_CASE 0x08
+#define TF_VERBOSE 0x20
+
+#define TAG_NO_FILE 99
+
+// The parse of one match entry: pointers into the entry.
+struct TagFields {
+    char* name;
+    char* name_end;
+    char* file;
+    char* file_end;
+    char* command;
+    char* command_end;   // start of the field separator, or null
+    char* kind;
+    char* kind_end;
+    char* tags_file;
+};
+
+// The pending split height of the "s" forms (-1: default height; 0: none)
+// and the preview-tag height of the "p" forms (0: none).
+extern int32_t tag_pending_split;
+extern int32_t tag_preview_height;
+// How many tag commands are running inside each other (a tag's command may
+// jump to another tag); beyond TAG_NESTING_MAX a tag command is refused.
+extern int16_t tag_command_depth;
+#define TAG_NESTING_MAX 10
+// The file of the last match whose file did not exist (owned), or null.
+extern char* tag_missing_file;
+
 int tag_do(int kind, int count, int force, int verbose, const char* name);
+// Finds the matches of pattern; *matches is an owned array of owned entries.
+int tag_find(int flags, int min_count, const char* pattern, int* match_count, char*** matches);
+int tag_jump(char* match, int force);
+int tag_next_file(int first, char* buffer);
+int tag_parse_match(char* match, TagFields* fields);
+int tag_is_static(TagFields* fields);
+char* tag_file_name(const char* file, const char* tags_file, int expand);
+void tag_list_stack();
+void tag_prepare_preview();
+void tag_free_matches(int count, char** matches);
+// The tag state as the editor starts: no matches held, no pending split or
+// preview height (the unit tests start from it).
+void tag_reset();

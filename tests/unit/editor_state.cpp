@@ -10,6 +10,7 @@
 #include "modes/state.h"
 #include "options/option.h"
 #include "platform/win16/w16_internal.h"
+#include "search/tags.h"
 
 namespace {
 
@@ -35,5 +36,6 @@ void editor_state_reset() {
     opt_reset_all();
     w16_reset_input();
     insm_reset_globals();
+    tag_reset();
     edit_state = MODE_NORMAL;
 }

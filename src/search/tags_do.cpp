@@ -1,0 +1,539 @@
+// The tag commands: the per-window tag stack, stepping through the matches
+// of the last search, the selection list and ":tags".
+#include <cstdio>
+#include <cstring>
+
+#include "buffers/buffer_list.h"
+#include "buffers/records.h"
+#include "display/highlight.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/termcodes.h"
+#include "gui/os_services.h"
+#include "excmds/ex_dispatch.h"
+#include "input/typeahead.h"
+#include "modes/lines.h"
+#include "options/option_vars.h"
+#include "search/tags.h"
+#include "storage/line_store.h"
+#include "util/memory.h"
+
+#define MATCH_INDEX_MAX 32766
+#define MATCH_LIMIT_ALL 32767
+
+char* tag_missing_file;
+
+static char** tag_matches;
+static int tag_match_count;
+static char* tag_match_name;
+static int tag_match_limit;
+
+static void free_match_list() {
+    tag_free_matches(tag_match_count, tag_matches);
+    tag_matches = nullptr;
+    tag_match_count = 0;
+}
+
+static int in_ignore_case_category(const char* match) { return ((uint8_t)match[0] & 4) != 0; }
+
+// The length of an entry: the category byte, the tags file and its NUL,
+// the line.
+static int entry_equal(const char* a, const char* b) {
+    if (strcmp(a + 1, b + 1)) return FALSE;
+    size_t n = strlen(a + 1) + 2;
+    return a[0] == b[0] && !strcmp(a + n, b + n);
+}
+
+// Phase: the matches of the old list first, in their old order.
+static void keep_old_order(char** list, int count) {
+    int placed = 0;
+    for (int o = 0; o < tag_match_count; ++o) {
+        for (int i = placed; i < count; ++i) {
+            if (entry_equal(tag_matches[o], list[i])) {
+                char* e = list[i];
+                memmove(list + placed + 1, list + placed, (size_t)(i - placed) * sizeof(char*));
+                list[placed++] = e;
+                break;
+            }
+        }
+    }
+}
+
+// --- The selection list ------------------------------------------------------
+
+static const char* const pri_text[8] = {"FSC", "F C", "F  ", "FS ", " SC", "  C", "   ", " S "};
+
+static void list_goto_col(int col) {
+    if (mp_col > col) mp_putc('\n');
+    while (mp_col < col) mp_putc(' ');
+}
+
+static void list_wrapped_char(int c, int attr) {
+    if (mp_col >= screen_columns - 1) {
+        mp_putc('\n');
+        list_goto_col(15);
+    }
+    mp_putc_attr(c, attr);
+}
+
+// The extra fields other than the kind and an empty "file:".
+static void list_extra_fields(TagFields* f) {
+    if (!f->command_end) return;
+    char* p = f->command_end + 3;
+    while (*p) {
+        if (*p == '\t') {
+            ++p;
+            continue;
+        }
+        char* end = strchr(p, '\t');
+        if (!end) end = p + strlen(p);
+        int is_empty_file = end - p == 5 && !strncmp(p, "file:", 5);
+        int is_kind = (f->kind && (p == f->kind || p + 5 == f->kind));
+        if (!is_empty_file && !is_kind) {
+            int attr = hlg_attr('M');
+            for (char* q = p; q < end; ++q) {
+                if (*q == ':') attr = 0;
+                list_wrapped_char((uint8_t)*q, attr);
+            }
+            if (*end == '\t') list_wrapped_char(' ', 0);
+        }
+        p = end;
+    }
+    if (mp_col > 15) {
+        mp_putc('\n');
+        list_goto_col(15);
+    }
+}
+
+static void list_command(TagFields* f) {
+    char* p = f->command;
+    char* end = f->command_end ? f->command_end : p + strlen(p);
+    int delim = 0;
+    if (*p == '/' || *p == '?') {
+        delim = *p++;
+        if (*p == '^') ++p;
+    }
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (delim) {
+        if (end - p >= 2 && end[-2] == '$' && end[-1] == delim) end -= 2;
+        else if (end > p && end[-1] == delim) end -= 1;
+    }
+    for (; p < end; ++p) {
+        int c = (uint8_t)*p;
+        if (c == '\\' && delim && p[1] == delim) continue;
+        list_wrapped_char(c == '\t' ? ' ' : c, 0);
+    }
+}
+
+static void show_selection_list(int current_index, int is_new) {
+    TagFields f;
+    tag_parse_match(tag_matches[0], &f);
+    int width = (int)(f.name_end - f.name) + 2;
+    if (width < 18) width = 18;
+    int file_col = width > screen_columns - 25 ? 24 : 13 + width;
+    int name_break = width > screen_columns - 25;
+    mp_putc('\n');
+    mp_puts_attr("  # pri kind tag", hlg_attr('t'));
+    mp_clear_to_end();
+    list_goto_col(file_col);
+    mp_puts_attr("file\n", hlg_attr('t'));
+    for (int i = 0; i < tag_match_count && !interrupt_pending; ++i) {
+        tag_parse_match(tag_matches[i], &f);
+        char head[32];
+        snprintf(head, sizeof head, "%c%2d %s ", (i == current_index && !is_new) ? '>' : ' ', i + 1,
+                 pri_text[(uint8_t)tag_matches[i][0] % 8]);
+        mp_puts(head);
+        if (f.kind)
+            for (char* k = f.kind; k < f.kind_end; ++k) mp_putc((uint8_t)*k);
+        list_goto_col(13);
+        char* name = text_save_n(f.name, (int32_t)(f.name_end - f.name));
+        if (name) mp_puts_attr(name, hlg_attr('t'));
+        mem_free(name);
+        mp_putc(' ');
+        if (name_break) mp_putc('\n');
+        list_goto_col(file_col);
+        char* file_part = text_save_n(f.file, (int32_t)(f.file_end - f.file));
+        char* file = file_part ? tag_file_name(file_part, f.tags_file, FALSE) : nullptr;
+        if (file) mp_puts_attr(file, hlg_attr('d'));
+        mem_free(file);
+        mem_free(file_part);
+        mp_putc('\n');
+        list_goto_col(15);
+        list_extra_fields(&f);
+        list_command(&f);
+        mp_putc('\n');
+    }
+    interrupt_pending = FALSE;
+}
+
+// --- The stack -------------------------------------------------------------------
+
+static void free_entry(TagStackEntry* e) {
+    mem_free(e->tag_name);
+    e->tag_name = nullptr;
+}
+
+// Phase: a new name pushed on the stack. The new index, or -1.
+static int push_new_name(Window* w, const char* name) {
+    for (int i = w->tag_stack_index; i < w->tag_stack_len; ++i) free_entry(&w->tag_stack[i]);
+    int index = w->tag_stack_index;
+    int len = index + 1;
+    if (len > TAG_STACK_SIZE) {
+        free_entry(&w->tag_stack[0]);
+        memmove(w->tag_stack, w->tag_stack + 1, (TAG_STACK_SIZE - 1) * sizeof(TagStackEntry));
+        w->tag_stack[TAG_STACK_SIZE - 1].tag_name = nullptr;
+        --len;
+        --index;
+    }
+    w->tag_stack_len = (int16_t)len;
+    TagStackEntry* e = &w->tag_stack[index];
+    e->tag_name = text_save(name);
+    if (!e->tag_name) {
+        w->tag_stack_len = (int16_t)(len - 1);
+        return -1;
+    }
+    e->match_index = 0;
+    return index;
+}
+
+// Phase: back to an older entry (":pop", CTRL-T).
+static void pop_entries(Window* w, int count, int force) {
+    int index = w->tag_stack_index - count;
+    if (index < 0) {
+        mp_error("at bottom of tag stack");
+        if (w->tag_stack_index == 0) return;
+        index = 0;
+    } else if (index >= w->tag_stack_len) {
+        mp_error("at top of tag stack");
+        return;
+    }
+    TagStackEntry* e = &w->tag_stack[index];
+    int old_index = w->tag_stack_index;
+    w->tag_stack_index = (int16_t)index;
+    Pos pos = e->pos;
+    if (e->buffer_number == cur_buffer->number) {
+        cur_window->cursor.lnum = pos.lnum;
+    } else if (bl_get_file(e->buffer_number, pos.lnum, GF_SET_MARK, force) == FAIL) {
+        w->tag_stack_index = (int16_t)old_index;
+        return;
+    }
+    ln_clamp_cursor_line();
+    cur_window->cursor.col = pos.col;
+    cur_window->set_wanted_col = TRUE;
+    ln_clamp_cursor_col();
+    free_match_list();
+}
+
+// --- The commands -----------------------------------------------------------------
+
+// Phase: the search for the name when the matches held do not serve.
+// FALSE when the command cannot go on.
+static void search_again(const char* name, int kind, int* wanted, int verbose, int is_new_name, int is_help) {
+    int another = !tag_match_name || strcmp(tag_match_name, name) != 0;
+    if (another) {
+        mem_free(tag_match_name);
+        tag_match_name = text_save(name);
+    }
+    if (kind == TK_SELECT || kind == TK_JUMP) *wanted = MATCH_INDEX_MAX;
+    tag_match_limit = *wanted + 1;
+    int flags = 0;
+    const char* pattern = name;
+    if (name[0] == '/' && !is_help) {
+        flags |= TF_REGEXP;
+        ++pattern;
+    } else {
+        flags |= TF_EXACT_CASE;
+    }
+    if (is_help) flags |= TF_HELP;
+    if (verbose) flags |= TF_VERBOSE;
+    int count = 0;
+    char** list = nullptr;
+    if (tag_find(flags, tag_match_limit, pattern, &count, &list) == OK && count < tag_match_limit)
+        tag_match_limit = MATCH_LIMIT_ALL;
+    if (!another && !is_new_name) keep_old_order(list, count);
+    free_match_list();
+    tag_matches = list;
+    tag_match_count = count;
+}
+
+int tag_do(int kind, int count, int force, int verbose, const char* name) {
+    if (tag_command_depth >= TAG_NESTING_MAX) {
+        // A tag whose command jumps to itself would never end.
+        mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
+        return FAIL;
+    }
+    int is_help = kind == TK_HELP;
+    if (is_help) kind = TK_TAG;
+    int prev_count = tag_match_count;
+    mem_free(tag_missing_file);
+    tag_missing_file = nullptr;
+    int is_new_name = FALSE, store_position = FALSE, wanted = 0;
+    Window* w = cur_window;
+    int use_stack = !(!p_tagstack && name && *name);
+    int index = 0;
+    Pos old_pos = {0, 0};
+    int old_buffer = 0;
+    int result = FAIL;
+    if (!name) name = "";
+    // Phase: the stack.
+    if (use_stack) {
+        if (*name && (kind == TK_TAG || kind == TK_SELECT || kind == TK_JUMP)) {
+            index = push_new_name(w, name);
+            if (index < 0) goto end;
+            is_new_name = store_position = TRUE;
+        } else if (w->tag_stack_len == 0) {
+            mp_error("tag stack empty");
+            goto end;
+        } else if (kind == TK_POP) {
+            pop_entries(w, count, force);
+            goto end;
+        } else if (kind == TK_TAG) {
+            index = w->tag_stack_index + count - 1;
+            if (index >= w->tag_stack_len) {
+                index = w->tag_stack_len - 1;
+                mp_error("at top of tag stack");
+            } else if (index < 0) {
+                mp_error("at bottom of tag stack");
+                w->tag_stack_index = 0;
+                goto end;
+            } else {
+                store_position = TRUE;
+            }
+            wanted = w->tag_stack[index].match_index;
+            is_new_name = TRUE;
+        } else {
+            index = w->tag_stack_index - 1;
+            if (index < 0) index = 0;
+            int mi = w->tag_stack[index].match_index;
+            if (kind == TK_NEXT) mi += count;
+            else if (kind == TK_PREV) mi -= count;
+            else if (kind == TK_FIRST) mi = count - 1;
+            else mi = MATCH_INDEX_MAX;
+            if (mi < 0) mi = 0;
+            if (mi > MATCH_INDEX_MAX) mi = MATCH_INDEX_MAX;
+            wanted = mi;
+        }
+        TagStackEntry* e = &w->tag_stack[index];
+        old_pos = e->pos;
+        old_buffer = e->buffer_number;
+        if (store_position) {
+            e->pos = cur_window->cursor;
+            e->buffer_number = cur_buffer->number;
+        }
+        w->tag_stack_index = (int16_t)index;
+        if (kind != TK_SELECT && kind != TK_JUMP) e->match_index = (int16_t)wanted;
+    }
+    // Phase: the loop over the matches (again only for a missing file).
+    {
+        int failed_index = -1;
+        char warning[100] = "";
+        int warning_attr = 0;
+        for (;;) {
+            const char* jump_name = use_stack ? w->tag_stack[index].tag_name : name;
+            int another = !tag_match_name || strcmp(tag_match_name, jump_name) != 0;
+            if (is_new_name || another || (wanted >= tag_match_count && tag_match_limit != MATCH_LIMIT_ALL)) {
+                char* copy = text_save(jump_name);
+                if (!copy) goto end;
+                search_again(copy, kind, &wanted, verbose, is_new_name, is_help);
+                mem_free(copy);
+            }
+            if (tag_match_count == 0) {
+                if (verbose) mp_error("tag not found");
+                tag_preview_height = 0;
+                break;
+            }
+            if (kind == TK_SELECT || (kind == TK_JUMP && tag_match_count > 1)) {
+                int current = use_stack ? w->tag_stack[index].match_index : 0;
+                show_selection_list(current, is_new_name);
+                mp_puts("Enter nr of choice (<CR> to abort): ");
+                int32_t answer = ln_get_number(TRUE);
+                need_hit_return = FALSE;
+                if (answer <= 0 || answer > tag_match_count || interrupt_pending) {
+                    interrupt_pending = FALSE;
+                    if (use_stack) {
+                        w->tag_stack[index].pos = old_pos;
+                        w->tag_stack[index].buffer_number = (int16_t)old_buffer;
+                        ++w->tag_stack_index;
+                    }
+                    scr_request_redraw(REDRAW_ALL_LINES);
+                    break;
+                }
+                wanted = answer - 1;
+                scr_request_redraw(REDRAW_ALL_LINES);
+            }
+            if (wanted >= tag_match_count) wanted = tag_match_count - 1;
+            if (use_stack) {
+                w->tag_stack[index].match_index = (int16_t)wanted;
+                w->tag_stack_index = (int16_t)(index + 1);
+            }
+            if (tag_missing_file && wanted != failed_index)
+                mp_show_fmt("File \"%s\" does not exist", tag_missing_file);
+            char* match = tag_matches[wanted];
+            if (kind != TK_SELECT && kind != TK_JUMP &&
+                (tag_match_count > 1 || in_ignore_case_category(match))) {
+                char text[100];
+                int ic = in_ignore_case_category(match);
+                snprintf(text, sizeof text, "tag %d of %d%s%s", wanted + 1, tag_match_count,
+                         tag_match_limit != MATCH_LIMIT_ALL ? " or more" : "",
+                         ic ? "  Using tag with different case!" : "");
+                if ((tag_match_count > prev_count || is_new_name) && tag_match_count > 1) {
+                    mp_show_attr(text, ic ? hlg_attr('w') : 0);
+                    append_messages = TRUE;
+                } else {
+                    // Kept for the redraw after the jump, over the file message.
+                    strcpy(warning, text);
+                    warning_attr = ic ? hlg_attr('w') : 0;
+                }
+            }
+            // The jump runs the tag's command, which may search tags again and
+            // free the list: what is needed of the match is taken first.
+            int match_ignored_case = in_ignore_case_category(match);
+            int r = tag_jump(match, force);
+            if (warning[0] && r != TAG_NO_FILE) {
+                mp_show_attr(warning, warning_attr);
+                mp_keep_message(warning, warning_attr);
+                mp_col = 0;
+            }
+            if (r != TAG_NO_FILE && match_ignored_case && kind != TK_SELECT && kind != TK_JUMP &&
+                !scrolled_lines) {
+                // A match of another case: a moment to read the warning.
+                tc_flush();
+                os_delay(1000L);
+            }
+            warning[0] = 0;
+            if (r == TAG_NO_FILE) {
+                int retry = (kind == TK_PREV && wanted > 0) ||
+                            ((kind == TK_TAG || kind == TK_NEXT || kind == TK_FIRST) &&
+                             (tag_match_limit != MATCH_LIMIT_ALL || wanted < tag_match_count - 1));
+                if (retry) {
+                    failed_index = wanted;
+                    if (use_stack) --w->tag_stack_index;
+                    if (kind == TK_PREV) {
+                        --wanted;
+                    } else {
+                        kind = TK_NEXT;
+                        ++wanted;
+                    }
+                    is_new_name = FALSE;
+                    continue;
+                }
+                mp_error_str("File \"%s\" does not exist", tag_missing_file);
+                break;
+            }
+            result = r;
+            if (use_stack && cur_window != w && cur_window->tag_stack_len < index + 1) {
+                index = cur_window->tag_stack_index;
+            }
+            break;
+        }
+    }
+end:
+    if (use_stack && w == cur_window && w->tag_stack_index > w->tag_stack_len)
+        w->tag_stack_index = w->tag_stack_len;
+    tag_pending_split = 0;
+    // ":ppop" asked for the preview window, which a pop never uses.
+    if (kind == TK_POP) tag_preview_height = 0;
+    return result;
+}
+
+void tag_reset() {
+    free_match_list();
+    mem_free(tag_match_name);
+    tag_match_name = nullptr;
+    tag_match_limit = 0;
+    mem_free(tag_missing_file);
+    tag_missing_file = nullptr;
+    tag_pending_split = 0;
+    tag_preview_height = 0;
+    tag_command_depth = 0;
+}
+
+// --- :tags ---------------------------------------------------------------------------
+
+void tag_list_stack() {
+    Window* w = cur_window;
+    mp_puts_heading("\n  # TO tag         FROM line  in file/text");
+    for (int i = 0; i < w->tag_stack_len; ++i) {
+        TagStackEntry* e = &w->tag_stack[i];
+        if (!e->tag_name) continue;
+        const char* file_name = nullptr;
+        LineNr lnum;
+        if (e->buffer_number != cur_buffer->number &&
+            bl_name_and_line(e->buffer_number, &file_name, &lnum) == FAIL)
+            continue;
+        char head[64];
+        mp_putc('\n');
+        snprintf(head, sizeof head, "%c%2d %2d ", i == w->tag_stack_index ? '>' : ' ', i + 1,
+                 e->match_index + 1);
+        mp_puts(head);
+        char namebuf[600];
+        snprintf(namebuf, sizeof namebuf, "%-15s %5ld  ", e->tag_name, (long)e->pos.lnum);
+        mp_puts(namebuf);
+        if (e->buffer_number == cur_buffer->number) {
+            LineNr n = e->pos.lnum;
+            if (n >= 1 && n <= cur_buffer->store.line_count) {
+                const char* text = ml_get(cur_buffer, n, FALSE);
+                while (*text == ' ' || *text == '\t') ++text;
+                int room = screen_columns - 30;
+                if (room < 0) room = 0;
+                char* cut = text_save_n(text, (int32_t)strnlen(text, (size_t)room));
+                if (cut) mp_puts_attr(cut, hlg_attr('d'));
+                mem_free(cut);
+            }
+        } else if (file_name) {
+            mp_puts(file_name);
+        }
+        tc_flush();
+    }
+    if (w->tag_stack_index == w->tag_stack_len) mp_puts("\n>");
+}
+
+// --- The Ex commands ------------------------------------------------------------------
+
+static int command_count(ExCmdArgs* ea) { return ea->address_count ? (int)ea->last_line : 1; }
+
+// The "s" and "p" forms by the first letter of the command name.
+static void set_split_forms(ExCmdArgs* ea, int split_with_preview) {
+    const char* name = ex_cmd_table[ea->command_index].name;
+    char c = strcmp(name, "pop") ? name[0] : 0;
+    if (c == 's') tag_pending_split = -1;
+    if (c == 'p') {
+        tag_preview_height = p_previewheight;
+        if (split_with_preview) tag_pending_split = -1;
+    }
+}
+
+void ex_tag(ExCmdArgs* ea) {
+    set_split_forms(ea, TRUE);
+    tag_do(TK_TAG, *ea->argument ? 1 : command_count(ea), ea->bang, TRUE, ea->argument);
+}
+
+void ex_tselect(ExCmdArgs* ea) {
+    set_split_forms(ea, TRUE);
+    tag_do(TK_SELECT, 0, ea->bang, TRUE, ea->argument);
+}
+
+void ex_tjump(ExCmdArgs* ea) {
+    set_split_forms(ea, TRUE);
+    tag_do(TK_JUMP, 0, ea->bang, TRUE, ea->argument);
+}
+
+// ":pop", ":tnext", ":tNext", ":tprevious", ":trewind", ":tlast" and their
+// preview forms, told apart by the name.
+void ex_tag_step(ExCmdArgs* ea) {
+    const char* n = ex_cmd_table[ea->command_index].name;
+    set_split_forms(ea, FALSE);
+    if (n[0] == 'p' && n[1] == 't') ++n;   // ":ptnext" and the like
+    int kind;
+    if (!strcmp(n, "pop") || !strcmp(n, "ppop")) kind = TK_POP;
+    else if (!strcmp(n, "tnext")) kind = TK_NEXT;
+    else if (!strcmp(n, "tNext") || !strcmp(n, "tprevious")) kind = TK_PREV;
+    else if (!strcmp(n, "trewind")) kind = TK_FIRST;
+    else kind = TK_LAST;
+    tag_do(kind, command_count(ea), ea->bang, TRUE, "");
+}
+
+void ex_tags(ExCmdArgs* ea) {
+    (void)ea;
+    tag_list_stack();
+}
