@@ -115,17 +115,20 @@ int arglist_goto(int index, int bang, LineNr lnum, char* command, int split) {
         return FAIL;
     }
     mark_set_context();
+    pointer_to_cursor_due = TRUE;
     if (split) {
-        // No second window can be had yet.
-        return FAIL;
+        // The old window keeps its buffer, changed or not: only a window
+        // that cannot be had ends the command.
+        if (layout_split(0, FALSE, FALSE) == FAIL) return FAIL;
+    } else {
+        int other = TRUE;
+        if (p_hidden) {
+            char full[NAME_BUFFER_SIZE];
+            bl_full_name(arg_list[index], full);
+            other = bl_is_other_file(cur_buffer, full);
+        }
+        if (!(p_hidden && other) && buffer_check_changed(cur_buffer, TRUE, !other, bang)) return FAIL;
     }
-    int other = TRUE;
-    if (p_hidden) {
-        char full[NAME_BUFFER_SIZE];
-        bl_full_name(arg_list[index], full);
-        other = bl_is_other_file(cur_buffer, full);
-    }
-    if (!(p_hidden && other) && buffer_check_changed(cur_buffer, TRUE, !other, bang)) return FAIL;
     cur_window->arg_index = (int16_t)index;
     if (index == arg_count - 1) arg_had_last = TRUE;
     if (lnum == 0) {
@@ -174,10 +177,8 @@ void arglist_from_drop(int count, char** names) {
     arg_had_last = FALSE;
     check_all_windows();
     if (n == 0) return;
-    // A changed buffer stays: its window would be split for the first file;
-    // with one window only, the files wait for ":next".
-    if (keep) return;
-    arglist_goto(0, FALSE, 0, nullptr, FALSE);
+    // A changed buffer stays in its window; the first file gets a new one.
+    arglist_goto(0, FALSE, 0, nullptr, keep);
 }
 
 // ---------------------------------------------------------------------------

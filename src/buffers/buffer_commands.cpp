@@ -204,9 +204,12 @@ int buffer_command(int action, int start, int direction, int count, int force) {
         else if (action == BC_GOTO || action == BC_SPLIT) mp_error_num("Cannot go to buffer %ld", count);
         return FAIL;
     }
+    pointer_to_cursor_due = TRUE;
     if (action == BC_UNLOAD || action == BC_DELETE) return unload_or_delete(buf, action, force);
     if (action == BC_SPLIT) {
-        // No second window can be had yet: the buffer is shown here.
+        // With "useopen" a window that already shows the buffer will do.
+        if (p_switchbuf && strstr(p_switchbuf, "useopen") && layout_goto_buffer(buf)) return OK;
+        if (layout_split(0, FALSE, FALSE) == FAIL) return FAIL;
     }
     if (buf == cur_buffer) return OK;
     if (action == BC_GOTO && !buffer_can_abandon(cur_buffer, force)) {
@@ -320,15 +323,21 @@ void ex_buffer(ExCmdArgs* ea) {
     }
 }
 
-// ":bnext", ":bNext", ":bprevious", ":brewind", ":blast", ":bmodified".
+// ":bnext", ":bNext", ":bprevious", ":brewind", ":blast", ":bmodified" and
+// their split forms ":sbnext" and so on.
 void ex_bnext(ExCmdArgs* ea) {
     const char* name = command_name(ea);
+    int action = BC_GOTO;
+    if (name[0] == 's') {
+        action = BC_SPLIT;
+        ++name;
+    }
     int count = ea->address_count > 0 ? (int)ea->last_line : 1;
-    if (!strcmp(name, "bnext")) buffer_command(BC_GOTO, BS_CURRENT, 1, count, ea->bang);
-    else if (!strcmp(name, "bNext") || !strcmp(name, "bprevious")) buffer_command(BC_GOTO, BS_CURRENT, -1, count, ea->bang);
-    else if (!strcmp(name, "brewind")) buffer_command(BC_GOTO, BS_FIRST, 1, 0, ea->bang);
-    else if (!strcmp(name, "blast")) buffer_command(BC_GOTO, BS_LAST, 1, 0, ea->bang);
-    else buffer_command(BC_GOTO, BS_MODIFIED, 1, count, ea->bang);
+    if (!strcmp(name, "bnext")) buffer_command(action, BS_CURRENT, 1, count, ea->bang);
+    else if (!strcmp(name, "bNext") || !strcmp(name, "bprevious")) buffer_command(action, BS_CURRENT, -1, count, ea->bang);
+    else if (!strcmp(name, "brewind")) buffer_command(action, BS_FIRST, 1, 0, ea->bang);
+    else if (!strcmp(name, "blast")) buffer_command(action, BS_LAST, 1, 0, ea->bang);
+    else buffer_command(action, BS_MODIFIED, 1, count, ea->bang);
 }
 
 // ":bunload" and ":bdelete".

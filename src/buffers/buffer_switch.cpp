@@ -237,10 +237,17 @@ int bl_get_file(int n, LineNr lnum, int options, int force) {
         return FAIL;
     }
     if (buf == cur_buffer) return OK;
+    int entered = FALSE;
+    if ((options & GF_SWITCHBUF) && p_switchbuf) {
+        // "useopen": a window that shows the buffer is entered, its cursor
+        // staying where it is unless a line was asked for; else "split":
+        // the buffer comes in a new window.
+        entered = strstr(p_switchbuf, "useopen") && layout_goto_buffer(buf);
+        if (!entered && strstr(p_switchbuf, "split") && layout_split(0, FALSE, FALSE) == FAIL) return FAIL;
+    }
     Pos remembered = bl_get_position(buf);
-    if (lnum == 0) lnum = remembered.lnum;
+    if (lnum == 0 && !entered) lnum = remembered.lnum;
     else remembered.col = 0;
-    // One window only: "useopen" and "split" have nothing to go to.
     ++redraw_blocked;
     int result = get_file(buf->number, nullptr, nullptr, options & GF_SET_MARK, lnum, force);
     --redraw_blocked;

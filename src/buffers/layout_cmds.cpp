@@ -180,9 +180,13 @@ void ctrl_w_command(int32_t count, int key) {
 // The count of a window command: the line number given before it, else 0.
 static int32_t ex_count(ExCmdArgs* ea) { return ea->address_count ? ea->last_line : 0; }
 
+// ":split", ":new", ":sview" and ":sfind" (":find" has no search path here,
+// so ":sfind" is ":split" with a file).
 void ex_split(ExCmdArgs* ea) {
     pointer_to_cursor_due = TRUE;
-    int is_new = ex_cmd_table[ea->command_index].name[0] == 'n';
+    const char* name = ex_cmd_table[ea->command_index].name;
+    int is_new = name[0] == 'n';
+    int is_view = !strcmp(name, "sview");
     Window* old = cur_window;
     // "#" and "#N" name the alternate file and buffer N; they are looked up
     // before anything is split.
@@ -199,17 +203,23 @@ void ex_split(ExCmdArgs* ea) {
         }
     }
     if (layout_split(ex_count(ea), FALSE, FALSE) == FAIL) return;
+    int flags = EF_HIDE | (ea->bang ? EF_FORCE : 0);
     if (*ea->arg == 0) {
-        if (is_new) edit_file(0, EF_HIDE, 1, nullptr, nullptr, nullptr);
+        if (is_new) edit_file(0, flags, 1, ea->plus_command, nullptr, nullptr);
+        else if (ea->plus_command) ex_execute_lines(ea->plus_command, nullptr, nullptr, EXEC_VERBOSE);
         scr_request_redraw(REDRAW_ALL_LINES);
         return;
     }
-    if (edit_file(number, EF_HIDE, 0, nullptr, ea->arg, ea->arg) == FAIL) {
+    int16_t was_readonly = readonly_mode;
+    if (is_view) readonly_mode = TRUE;
+    int result = edit_file(number, flags, ea->start_line, ea->plus_command, ea->arg, ea->arg);
+    readonly_mode = was_readonly;
+    if (result == FAIL) {
         // The file cannot be edited: the new window goes again.
         if (first_window != last_window) layout_close(!p_hidden && !buffer_is_changed(cur_buffer), cur_window);
         return;
     }
-    old->alt_number = cur_buffer->number;
+    if (is_new || name[1] == 'p') old->alt_number = cur_buffer->number;
     scr_request_redraw(REDRAW_ALL_LINES);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
+#include "buffers/layout.h"
 #include "buffers/records.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
@@ -341,7 +342,11 @@ void w16_drop(HDROP drop) {
             gx_add_to_input(names[i], (int)strlen(names[i]));
         }
     } else {
-        if (edit && n > 0) arglist_from_drop(n, names);
+        if (edit && n > 0) {
+            arglist_from_drop(n, names);
+            // With Ctrl held each dropped file gets a window of its own.
+            if (key_down(VK_CONTROL)) layout_open_per_argument(0, FALSE);
+        }
         if (names_moved) fio_shorten_names(TRUE);
         scr_update(REDRAW_ALL_LINES);
         scr_set_cursor();

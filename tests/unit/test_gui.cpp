@@ -859,14 +859,32 @@ TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
     EXPECT_STREQ(cur_buffer->name, "sub\\a.txt");
 }
 
-TEST_F(Drops, AChangedBufferIsKept) {
+TEST_F(Drops, AChangedBufferKeepsItsWindowAndTheFileGetsANewOne) {
     touch("a.txt");
     cur_buffer->changed = TRUE;
     Buffer* before = cur_buffer;
+    Window* old = cur_window;
     drop({dir + "/a.txt"});
     ASSERT_EQ(arg_count, 1);
-    EXPECT_EQ(cur_buffer, before);
-    EXPECT_TRUE(cur_buffer->changed);
+    ASSERT_NE(cur_window, old);
+    EXPECT_EQ(old->buffer, before);
+    EXPECT_TRUE(before->changed);
+    EXPECT_STREQ(cur_buffer->name, "a.txt");
+}
+
+TEST_F(Drops, WithCtrlEachFileGetsAWindow) {
+    touch("a.txt");
+    touch("b.txt");
+    touch("c.txt");
+    // Each file's message ends in a hit-return prompt: Enter answers it.
+    stuff_string("\r\r\r\r");
+    drop({dir + "/a.txt", dir + "/b.txt", dir + "/c.txt"}, CTRL);
+    input_flush(TRUE);
+    ASSERT_EQ(arg_count, 3);
+    std::vector<std::string> shown;
+    for (Window* w = first_window; w; w = w->next) shown.push_back(w->buffer->name ? w->buffer->name : "");
+    EXPECT_EQ(shown, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(cur_window, first_window);
 }
 
 TEST_F(Drops, OnTheCommandLineTheNamesAreTyped) {
