@@ -379,8 +379,20 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int32_t x, int32_t y, int32_t cx
     w16_sync_host(hwnd);
 
     bool moved = memcmp(&old_rect, &hwnd->rect, sizeof old_rect) != 0;
-    if (was_showing && (moved || !w16_showing(hwnd)) && hwnd->parent)
+    if (was_showing && (moved || !w16_showing(hwnd)) && hwnd->parent) {
         InvalidateRect(hwnd->parent, &old_rect, 1);
+        // What the window uncovered of its siblings is painted again too.
+        POINT po = w16_client_origin(hwnd->parent);
+        for (HWND w : std::vector<HWND>(w16_windows)) {
+            if (w == hwnd || !w16_is_window(w) || !is_child(w) || w->parent != hwnd->parent || !w16_showing(w))
+                continue;
+            RECT part;
+            if (!IntersectRect(&part, &old_rect, &w->rect)) continue;
+            POINT wo = w16_client_origin(w);
+            OffsetRect(&part, po.x - wo.x, po.y - wo.y);
+            InvalidateRect(w, &part, 1);
+        }
+    }
     if (w16_showing(hwnd) && (moved || !was_showing) && !(wp.flags & SWP_NOREDRAW))
         w16_invalidate_tree(hwnd);
 

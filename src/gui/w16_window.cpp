@@ -153,7 +153,11 @@ void w16_destroy_scrollbar(Scrollbar* sb) {
 }
 
 void w16_position_scrollbar(Scrollbar* sb, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (sb->handle) SetWindowPos((HWND)sb->handle, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!sb->handle) return;
+    SetWindowPos((HWND)sb->handle, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The text area is painted again from the screen: a bar that moved or
+    // changed its size may have covered or uncovered any of it.
+    if (w16.text_area) InvalidateRect(w16.text_area, nullptr, FALSE);
 }
 
 void w16_show_scrollbar(Scrollbar* sb, int show) {

@@ -256,6 +256,14 @@ def main():
             t.start("editor", "cd %s\n%s a.txt\necho $? > %s\nstty -a > %s\nsleep 60\n"
                     % (tmp, kez, ed_rc, ed_after), env=["KEZ_HOST=tty", "HOME=" + tmp])
             shown = wait_for(lambda: "hello" in t.screen("editor") and t.modes("editor") == "1 0 1 1 1")
+            # A split shows the text in both windows: the scrollbars that
+            # move beside the windows leave the text drawn.
+            t.keys("editor", ":sp\r", literal=True)
+            split = wait_for(lambda: t.screen("editor").count("hello") == 2)
+            c.check("after :sp both windows show the text", split, t.screen("editor"))
+            t.keys("editor", ":q\r", literal=True)
+            closed = wait_for(lambda: t.screen("editor").count("hello") == 1 and "a.txt" in t.screen("editor"))
+            c.check("after closing one window the other shows the text", closed, t.screen("editor"))
             t.keys("editor", "\x1b:q\r", literal=True)
             quit_ok = wait_for(lambda: read(ed_rc).strip() and read(ed_after))
             c.check("the editor quits after Escape and :q in one write", shown and read(ed_rc).strip() == "0",
