@@ -324,8 +324,6 @@ def ex_page():
         if handler == "nullptr":
             continue
         text = EX_TEXT.get(name, "an Ex command")
-        if handler == "ex_pending":
-            text += " (not available in this edition)"
         body += entry([":" + name], ex_usage(name, flags), text)
     body += entry(["[range]"], "[range]", "the lines a command works on, such as \"1,5\", \"%\" or \".,$\"")
     body += entry(["[pattern]"], "[pattern]", "a search pattern, between delimiters")

@@ -7,17 +7,16 @@
 //      (first_line, last_line, address_count) and register_name, and reports
 //      its own errors with mp_error().
 //   2. Declare it in the list below.
-//   3. Put its name in the command's entry in place of `ex_pending`.
+//   3. Put its name in the command's entry.
 //   Never reorder the entries or change their flags: the order decides the
 //   abbreviations, the flags decide the parsing.
 //
-// `ex_pending` (ex_pending_placeholder.cpp) stands in for the commands whose
-// handlers are not built yet; a null handler marks the commands this edition
-// does not have at all. Both answer "Sorry, this command is not implemented".
+// A null handler marks the commands this edition does not have at all
+// (their names still parse); they answer "Sorry, this command is not
+// implemented".
 #include "excmds/ex_dispatch.h"
 #include "excmds/help.h"
 
-void ex_pending(ExCmdArgs* ea);
 // The command-line history.
 void ex_history(ExCmdArgs* ea);
 // Writing the mappings and options as a command file.
@@ -299,8 +298,8 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 172 */ {"ppop", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_COUNT | EXF_ZERO | EXF_NOTADDR, ex_tag_step},
     /* 173 */ {"preserve", EXF_BAR, ex_preserve},
     /* 174 */ {"previous", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR | EXF_PLUSCMD, ex_argument},
-    /* 175 */ {"promptfind", EXF_EXTRA | EXF_NOCOMMENT, ex_pending},
-    /* 176 */ {"promptrepl", EXF_EXTRA | EXF_NOCOMMENT, ex_pending},
+    /* 175 */ {"promptfind", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
+    /* 176 */ {"promptrepl", EXF_EXTRA | EXF_NOCOMMENT, nullptr},
     /* 177 */ {"ptag", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_ONEFILE | EXF_BAR | EXF_ZERO | EXF_NOTADDR, ex_tag},
     /* 178 */ {"ptNext", EXF_RANGE | EXF_BANG | EXF_BAR | EXF_ZERO | EXF_NOTADDR, ex_tag_step},
     /* 179 */ {"ptjump", EXF_BANG | EXF_EXTRA | EXF_ONEFILE | EXF_BAR, ex_tjump},
@@ -341,7 +340,7 @@ const ExCmdEntry ex_cmd_table[EX_CMD_COUNT] = {
     /* 214 */ {"set", EXF_EXTRA | EXF_BAR, ex_set},
     /* 215 */ {"sfind", EXF_RANGE | EXF_BANG | EXF_EXTRA | EXF_XFILE | EXF_ONEFILE | EXF_BAR | EXF_NOTADDR | EXF_PLUSCMD, ex_split},
     /* 216 */ {"shell", EXF_BAR, ex_shell},
-    /* 217 */ {"simalt", EXF_EXTRA | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR, ex_pending},
+    /* 217 */ {"simalt", EXF_EXTRA | EXF_ONEFILE | EXF_NEEDARG | EXF_BAR, nullptr},
     /* 218 */ {"sleep", EXF_RANGE | EXF_EXTRA | EXF_BAR | EXF_COUNT | EXF_NOTADDR, ex_sleep},
     /* 219 */ {"slast", EXF_BANG | EXF_EXTRA | EXF_BAR | EXF_PLUSCMD, ex_argument},
     /* 220 */ {"smagic", EXF_RANGE | EXF_EXTRA, ex_smagic},

@@ -99,8 +99,6 @@ void ex_mode_loop();
 // was given) with its "!", ">>" and file name; OK or FAIL.
 int ex_write_range(ExCmdArgs* ea);
 
-// The handler of every command whose Part is not built yet.
-void ex_pending(ExCmdArgs* ea);
 
 extern int16_t if_skip_level;
 extern int16_t cmdline_depth;

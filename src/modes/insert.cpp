@@ -515,14 +515,7 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
         if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
             Pos old = cur_window->cursor;
             insm_hide_dollar();
-            if (nm_mouse(nullptr, c, -1, 1, FALSE) && !insm_moved &&
-                (old.lnum != cur_window->cursor.lnum || old.col != cur_window->cursor.col)) {
-                // As a cursor key: the insertion so far is complete.
-                scr_note_cursor_moved(cur_window);
-                redo_append_key(ESC);
-                insm_finish(old);
-                insm_moved = TRUE;
-            }
+            if (nm_mouse(nullptr, c, -1, 1, FALSE)) insm_cursor_moved(old);
             return KEY_STAYS;
         }
         if (c == KEY_VSCROLL || c == KEY_HSCROLL || c == KEY_MOUSE) return KEY_STAYS;

@@ -544,14 +544,17 @@ int insm_cursor_key(int key) {
     int ok = TRUE;
     if (!move_cursor(key, &ok)) return FALSE;
     if (!ok) mp_beep();
-    if (old.lnum != cursor().lnum || old.col != cursor().col) {
-        scr_note_cursor_moved(cur_window);
-        if (!insm_moved) {
-            // The insertion so far is complete: "." repeats it.
-            redo_append_key(ESC);
-            insm_finish(old);
-            insm_moved = TRUE;
-        }
-    }
+    insm_cursor_moved(old);
     return TRUE;
+}
+
+void insm_cursor_moved(Pos old) {
+    if (old.lnum == cursor().lnum && old.col == cursor().col) return;
+    scr_note_cursor_moved(cur_window);
+    if (!insm_moved) {
+        // The insertion so far is complete: "." repeats it.
+        redo_append_key(ESC);
+        insm_finish(old);
+        insm_moved = TRUE;
+    }
 }

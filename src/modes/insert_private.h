@@ -41,3 +41,6 @@ void insm_register();
 void insm_copy_char(int below);
 // A cursor, page or wheel key: true when it was one.
 int insm_cursor_key(int key);
+// After a cursor key or a click moved the cursor from old: the insertion so
+// far is complete and a new one starts at the next typed character.
+void insm_cursor_moved(Pos old);

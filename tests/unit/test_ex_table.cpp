@@ -26,7 +26,9 @@ TEST(ExTable, FirstLetterIndexPointsAtTheFirstNameOfThatLetter) {
     for (int c = 0; c < 26; ++c) {
         int start = ex_cmd_first[c];
         EXPECT_EQ(ex_cmd_table[start].name[0], 'a' + c) << (char)('a' + c);
-        if (start > 0) EXPECT_NE(ex_cmd_table[start - 1].name[0], 'a' + c);
+        if (start > 0) {
+            EXPECT_NE(ex_cmd_table[start - 1].name[0], 'a' + c);
+        }
     }
     EXPECT_STREQ(ex_cmd_table[ex_cmd_first[26]].name, "!");
     EXPECT_STREQ(ex_cmd_table[EX_CMD_COUNT - 1].name, "~");

@@ -8,50 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "buffer_window.h"
+#include "typed_keys.h"
 #include "display/screen.h"
 #include "gui/selection.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/mouse.h"
 #include "modes/register_clip.h"
-#include "util/memory.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "search/search.h"
+#include "util/memory.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class MouseTest : public BufferWindowTest {
+class MouseTest : public TypedKeysTest {
 protected:
-    OperatorArgs oa;
-    char *saved_cpo = nullptr, *saved_mouse = nullptr, *saved_model = nullptr;
+    char *saved_mouse = nullptr, *saved_model = nullptr;
     int16_t saved_clip = 0;
-    static void drop_pending_keys() {
-        while (stuff_read(TRUE)) {
-        }
-        typeahead_init();
-        typeahead.offset = MAP_LHS_MAX;
-        typeahead.length = 0;
-        typeahead.mapped_len = 0;
-        typeahead.text[typeahead.offset] = 0;
-        pushed_back_key = -1;
-    }
     void SetUp() override {
-        BufferWindowTest::SetUp();
-        drop_pending_keys();
-        for (int c = 0; c < 256; ++c)
-            buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        reg_clear_all();
-        nm_clear_op(&oa);
-        edit_state = MODE_NORMAL;
-        vis_active = FALSE;
-        saved_cpo = p_cpoptions;
-        p_cpoptions = (char*)"aABceFs";
+        TypedKeysTest::SetUp();
         saved_mouse = p_mouse;
         p_mouse = (char*)"a";
         saved_model = p_mousemodel;
@@ -65,16 +45,13 @@ protected:
         nm_clear_op(&oa);
     }
     void TearDown() override {
-        drop_pending_keys();
         vis_active = FALSE;
-        reg_clear_all();
-        p_cpoptions = saved_cpo;
         p_mouse = saved_mouse;
         p_mousemodel = saved_model;
         clip_state.clip_usable = saved_clip;
         // Shift-clicks search: the pattern is not left to other tests.
         search_free_patterns();
-        BufferWindowTest::TearDown();
+        TypedKeysTest::TearDown();
     }
     // Runs the keys as Normal-mode commands.
     void run(const std::string& keys) {
