@@ -202,7 +202,9 @@ TEST_F(SearchTest, CaseRules) {
         // The remembered pattern keeps its own smartcase rule.
         p_smartcase = 1;
         mem_free(search_compile("", PAT_SEARCH, PAT_LAST, 0));
-        if (c.ic) EXPECT_EQ(re_ignore_case, c.skip || !strchr(c.pattern, 'F') ? 1 : 0);
+        if (c.ic) {
+            EXPECT_EQ(re_ignore_case, c.skip || !strchr(c.pattern, 'F') ? 1 : 0);
+        }
     }
 }
 
