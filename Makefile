@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FILE ?= runtime/sample.txt
 
-.PHONY: all build run test asan test-asan bench clean
+.PHONY: all build run test asan test-asan bench clean fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -22,6 +22,28 @@ run: build
 test: SETUP = test
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The fuzz targets (clang, libFuzzer, both sanitizers) in build-fuzz/:
+# 'make fuzz' runs each for FUZZ_SECONDS from its seeds and its corpus
+# (kept in build-fuzz/fuzz-work/), FUZZ_JOBS at a time, and prints the
+# executions per second and the coverage reached; 'make test' runs each for
+# a few seconds.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_TARGETS ?=
+
+fuzz-build:
+	@scripts/setup.sh fuzz
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEZ_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	python3 tests/fuzz/run_fuzz.py --bin build-fuzz/fuzz --work build-fuzz/fuzz-work \
+	  --seconds $(FUZZ_SECONDS) --jobs $(FUZZ_JOBS) $(FUZZ_TARGETS) </dev/null
+
+fuzz-smoke: fuzz-build
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS) </dev/null
 
 # The same suites built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
@@ -35,4 +57,4 @@ bench: build
 	./$(BUILD)/kez_bench
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -8,12 +8,14 @@
 #                            the X11 libraries and font of the x11 host
 #   scripts/setup.sh test    (the default) the same, and the tools of the
 #                            host tests: tmux, Xvfb, xdotool, xclip
+#   scripts/setup.sh fuzz    what the fuzz targets need: clang with the
+#                            fuzzer and sanitizer run-time libraries
 set -euo pipefail
 
 what=${1:-test}
 case "$what" in
-  build|test) ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  build|test|fuzz) ;;
+  *) echo "usage: $0 [build|test|fuzz]" >&2; exit 2 ;;
 esac
 
 need=()
@@ -26,6 +28,12 @@ command -v python3 >/dev/null || need+=(python3)
 { [ -e /usr/include/X11/Xft/Xft.h ] && [ -e /usr/include/fontconfig/fontconfig.h ]; } ||
   need+=(libx11-dev libxft-dev libfontconfig-dev)
 fc-list :spacing=mono 2>/dev/null | grep -q . || need+=(fonts-dejavu-core)
+if [ "$what" = fuzz ]; then
+  command -v clang++ >/dev/null || need+=(clang)
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-aarch64.a >/dev/null 2>&1 ||
+    need+=(libclang-rt-dev)
+fi
 if [ "$what" = test ]; then
   command -v tmux >/dev/null || need+=(tmux)
   command -v Xvfb >/dev/null || need+=(xvfb)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,44 @@ void find_component(const char* dir, const char* comp, NameBuf* out) {
 
 }  // namespace
 
+namespace {
+
+char sandbox_root[DOS_PATH_MAX];
+
+}  // namespace
+
+void dos_set_sandbox(const char* host_dir) {
+    sandbox_root[0] = 0;
+    if (host_dir && !realpath(host_dir, sandbox_root)) sandbox_root[0] = 0;
+}
+
+int dos_sandbox_active() { return sandbox_root[0] != 0; }
+
+int dos_sandbox_allows(const char* host_path) {
+    if (!sandbox_root[0]) return 1;
+    // The folder of the name, with every link and ".." resolved, must be
+    // the sandbox or below it; the last component must be a plain name.
+    char dir[DOS_PATH_MAX];
+    snprintf(dir, sizeof dir, "%s", host_path);
+    char* slash = strrchr(dir, '/');
+    const char* base = slash ? slash + 1 : dir;
+    char resolved[PATH_MAX];
+    int ok = 0;
+    if (*base && strcmp(base, ".") != 0 && strcmp(base, "..") != 0) {
+        if (slash == dir) {
+            ok = 0;  // a file in the root folder
+        } else {
+            if (slash) *slash = 0;
+            if (realpath(slash ? dir : ".", resolved)) {
+                size_t n = strlen(sandbox_root);
+                ok = strncmp(resolved, sandbox_root, n) == 0 && (resolved[n] == 0 || resolved[n] == '/');
+            }
+        }
+    }
+    if (!ok) errno = EACCES;
+    return ok;
+}
+
 int dos_host_path(const char* name, char* out, size_t len) {
     const char* p = name;
     if (isalpha((unsigned char)p[0]) && p[1] == ':') {
@@ -331,7 +370,7 @@ int dos_attributes_of_mode(unsigned mode, const char* tail) {
 
 int dos_set_attributes(const char* name, int attributes) {
     char host[DOS_PATH_MAX];
-    if (!dos_host_path(name, host, sizeof host)) return 0;
+    if (!dos_host_path(name, host, sizeof host) || !dos_sandbox_allows(host)) return 0;
     struct stat st;
     if (stat(host, &st) != 0) return 0;
     mode_t mode = st.st_mode & 07777;
@@ -433,6 +472,7 @@ int dos_putenv(char* assignment) { return putenv(assignment) == 0 ? 1 : 0; }
 void* dos_fopen(const char* name, const char* mode) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host)) return nullptr;
+    if (strpbrk(mode, "wa+") && !dos_sandbox_allows(host)) return nullptr;
     return fopen(host, mode);
 }
 

@@ -26,6 +26,16 @@
 // C: fails (returns 0). Relative names stay relative to the current directory.
 int dos_host_path(const char* name, char* out, size_t len);
 
+// A folder (host form) outside which no file may be created, written,
+// renamed, removed or have its attributes changed, and in which no program
+// may be started: the fuzz targets run the editor on hostile input with
+// their own folder as the only place it may change. Null lifts the limit.
+void dos_set_sandbox(const char* host_dir);
+int dos_sandbox_active();
+// 1 when the host path may be changed: no sandbox, or its folder lies
+// inside the sandbox. Otherwise 0 with errno EACCES.
+int dos_sandbox_allows(const char* host_path);
+
 // A host path in DOS form: an absolute path gets "C:" and backslashes.
 void dos_from_host(const char* host, char* out, size_t len);
 

@@ -44,6 +44,7 @@ int host_flags(int flags) {
 int dos_open(const char* name, int flags, int mode) {
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host) || host[0] == 0) return -1;
+    if (((flags & 3) != DOS_O_RDONLY || (flags & DOS_O_CREAT)) && !dos_sandbox_allows(host)) return -1;
     // The owner's permission bits decide, as the read-only attribute does on
     // DOS; the superuser's right to ignore them does not count.
     struct stat st;
@@ -151,13 +152,14 @@ int dos_force_dup(int from, int to) {
 
 int dos_remove(const char* name) {
     char host[DOS_PATH_MAX];
-    if (!dos_host_path(name, host, sizeof host) || host[0] == 0) return -1;
+    if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || !dos_sandbox_allows(host)) return -1;
     return unlink(host) == 0 ? 0 : -1;
 }
 
 int dos_rename(const char* from, const char* to) {
     char a[DOS_PATH_MAX], b[DOS_PATH_MAX];
     if (!dos_host_path(from, a, sizeof a) || !dos_host_path(to, b, sizeof b)) return -1;
+    if (!dos_sandbox_allows(a) || !dos_sandbox_allows(b)) return -1;
     return rename(a, b) == 0 ? 0 : -1;
 }
 

@@ -175,6 +175,8 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
     const char* p = command_line;
     std::string program = take_word(&p);
     if (program.empty()) return (HINSTANCE)(uintptr_t)2;
+    // Inside the sandbox no program runs: it could change anything.
+    if (dos_sandbox_active()) return (HINSTANCE)(uintptr_t)5;
 
     // "command.com" or "cmd.exe" always, the shell named by SHELL or COMSPEC
     // with "/c": the host's /bin/sh runs the command (or alone, the shell).

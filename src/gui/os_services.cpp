@@ -227,7 +227,10 @@ void os_apply_window_size() {
 
 int os_query_window_size() { return OK; }
 
+void (*os_exit_hook)(int status);
+
 void os_exit(int status) {
+    if (os_exit_hook) os_exit_hook(status);
     mp_end_stderr_line();
     fflush(stderr);
     ml_discard_all(TRUE);

@@ -20,6 +20,9 @@ void os_init_case_tables();
 int os_run_command(const char* cmd, int options);
 int os_system(const char* cmd, int options);
 void os_suspend();
+// When set, called first by os_exit with the exit status; it does not
+// return (the fuzz targets end the run there and keep the editor).
+extern void (*os_exit_hook)(int status);
 [[noreturn]] void os_exit(int status);
 void os_slash_to_backslash(char* name);
 int os_absolute_name(const char* name, char* buf, int len, int force);

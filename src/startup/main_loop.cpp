@@ -14,41 +14,43 @@
 
 OperatorArgs loop_operator;
 
-void run_command_loop() {
-    for (;;) {
-        if (stuff_is_empty()) {
-            // Files changed outside the editor are checked once writing exists.
-            timestamps_check_due = FALSE;
-            if (need_hit_return) mp_hit_return_prompt(FALSE);
-            if (start_insert_pending && p_insertmode && stuff_is_empty() && typeahead_all_typed()) {
-                start_insert_pending = FALSE;
-                stuff_string("i");
-                file_info_due = FALSE;
-            }
-        }
-        if (interrupt_pending && !global_running) {
-            if (!quit_listing) key_get();
-            interrupt_pending = FALSE;
-        }
-        if (!ex_mode_on) append_messages = 0;
-        quit_listing = FALSE;
-        if (skip_next_redraw || ex_mode_on) {
-            skip_next_redraw = FALSE;
-        } else if (redraw_requested || stuff_is_empty()) {
-            if (vis_active) scr_request_redraw_buffer(REDRAW_INVERTED);
-            if (pending_redraw) scr_update(pending_redraw);
-            else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
-            if (kept_message) mp_show_attr(kept_message, kept_message_attr);
-            // The file information waits for the buffer list's message.
+void main_loop_step() {
+    if (stuff_is_empty()) {
+        // Files changed outside the editor are checked once writing exists.
+        timestamps_check_due = FALSE;
+        if (need_hit_return) mp_hit_return_prompt(FALSE);
+        if (start_insert_pending && p_insertmode && stuff_is_empty() && typeahead_all_typed()) {
+            start_insert_pending = FALSE;
+            stuff_string("i");
             file_info_due = FALSE;
-            error_on_display = FALSE;
-            message_started = FALSE;
-            redraw_requested = FALSE;
-            scr_set_cursor();
-            scr_cursor_on();
         }
-        pointer_to_cursor_due = FALSE;
-        if (ex_mode_on) ex_mode_loop();
-        else nm_command(&loop_operator, TRUE);
     }
+    if (interrupt_pending && !global_running) {
+        if (!quit_listing) key_get();
+        interrupt_pending = FALSE;
+    }
+    if (!ex_mode_on) append_messages = 0;
+    quit_listing = FALSE;
+    if (skip_next_redraw || ex_mode_on) {
+        skip_next_redraw = FALSE;
+    } else if (redraw_requested || stuff_is_empty()) {
+        if (vis_active) scr_request_redraw_buffer(REDRAW_INVERTED);
+        if (pending_redraw) scr_update(pending_redraw);
+        else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
+        if (kept_message) mp_show_attr(kept_message, kept_message_attr);
+        // The file information waits for the buffer list's message.
+        file_info_due = FALSE;
+        error_on_display = FALSE;
+        message_started = FALSE;
+        redraw_requested = FALSE;
+        scr_set_cursor();
+        scr_cursor_on();
+    }
+    pointer_to_cursor_due = FALSE;
+    if (ex_mode_on) ex_mode_loop();
+    else nm_command(&loop_operator, TRUE);
+}
+
+void run_command_loop() {
+    for (;;) main_loop_step();
 }

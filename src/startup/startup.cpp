@@ -115,7 +115,7 @@ static void run_start_commands(StartupArgs* sa) {
     if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
 }
 
-void main_startup(int argc, char** argv) {
+void main_startup_prepare(int argc, char** argv) {
     static StartupArgs sa;
     setlocale(LC_ALL, "");
     os_init_case_tables();
@@ -233,5 +233,9 @@ void main_startup(int argc, char** argv) {
     if (p_insertmode) start_insert_pending = TRUE;
 
     nm_clear_op(&loop_operator);
+}
+
+void main_startup(int argc, char** argv) {
+    main_startup_prepare(argc, argv);
     run_command_loop();
 }

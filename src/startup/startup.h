@@ -26,6 +26,10 @@ struct StartupArgs {
 extern char* gkezrc_file;       // "-U": read by the GUI start
 
 [[noreturn]] void main_startup(int argc, char** argv);
+// Everything main_startup does before the main loop: the editor started,
+// its files loaded and the start commands run (the fuzz targets start the
+// editor this way and then feed it their input).
+void main_startup_prepare(int argc, char** argv);
 void main_parse_args(int argc, char** argv, StartupArgs* sa);
 // Examines the editor's own name (argv[0]).
 void main_program_name(const char* argv0);

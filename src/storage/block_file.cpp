@@ -108,8 +108,12 @@ static void free_names(BlockFile* bf) {
 // Opens the file of a block file: created and truncated for reading and
 // writing, or for reading only.  On failure the block file has no file.
 static int open_handle(BlockFile* bf, const char* name, int create) {
-    bf->file_name = text_save(name);
-    if (!bf->file_name) return FAIL;
+    // The names of a file the block file had before (its handle lost after
+    // a failed rename) are replaced.
+    char* copy = text_save(name);
+    if (!copy) return FAIL;
+    free_names(bf);
+    bf->file_name = copy;
     bf_set_full_name(bf);
     bf_use_full_name(bf);
     int flags = create ? DOS_O_RDWR | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY

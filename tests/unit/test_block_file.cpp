@@ -391,3 +391,20 @@ TEST_F(BlockFileTest, ReturningABlockThatIsNotLockedIsAnError) {
 }
 
 }  // namespace
+
+// A block file whose handle was lost (a swap file that could not be opened
+// again after a rename) keeps its names; opening a new file replaces them
+// without losing the old ones (the sanitizer build checks the leak).
+TEST_F(BlockFileTest, OpeningAgainAfterALostHandleReplacesTheNames) {
+    open_with_file();
+    dos_close(bf->handle);
+    bf->handle = -1;
+    unlink(name);
+    char second[DOS_PATH_MAX];
+    ASSERT_TRUE(dos_temp_name(second, sizeof second));
+    ASSERT_EQ(bf_open_file(bf, second), OK);
+    EXPECT_EQ(host_path(bf->file_name), host_path(second));
+    bf_close(bf, TRUE);
+    bf = nullptr;
+    EXPECT_FALSE(file_exists(host_path(second)));
+}

@@ -1,0 +1,398 @@
+// The editor inside a fuzz target: started once in a sandbox folder, fed
+// keys through the GUI input hooks, put back in its starting state between
+// inputs.
+#include "fuzz_editor.h"
+
+#include <dirent.h>
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/lsan_interface.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "buffers/records.h"
+#include "display/message.h"
+#include "excmds/ex_dispatch.h"
+#include "excmds/source.h"
+#include "gui/os_services.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
+#include "modes/normal.h"
+#include "modes/registers.h"
+#include "modes/state.h"
+#include "options/option.h"
+#include "platform/dos/dos.h"
+#include "search/regexp.h"
+#include "startup/globals.h"
+#include "startup/main_loop.h"
+#include "startup/startup.h"
+#include "storage/block_file.h"
+
+namespace {
+
+std::string sandbox;
+bool started;
+
+// The file every run starts on.
+const char start_name[] = "start.txt";
+const char start_text[] =
+    "first line of the file\n"
+    "\tint x = 42;  /* a comment */\n"
+    "(parentheses [brackets] {braces})\n"
+    "\n"
+    "The quick brown fox. Jumps over; the lazy dog!\n"
+    "0x1F 0777 -12 word_with_underscores\n"
+    "last line\n";
+
+// The keys of the current run, and where reading is.
+const char* feed;
+size_t feed_len, feed_pos;
+// Keys typed to get back to Normal mode once the run's keys are used up.
+int drain_rounds;
+// Polls for typed keys since the run's keys were used up: a command that
+// runs on and on (a register that executes itself) is interrupted as a
+// user would, with CTRL-C.
+long idle_polls;
+
+const char drain_keys[] = "\x1b\x1c\x0e";
+const char drain_ex_keys[] = "visual\r";
+
+int fz_wait(long wait_ms) {
+    if (feed_pos < feed_len) return OK;
+    if (wait_ms >= 0) {
+        if (++idle_polls % 20000 == 0) interrupt_pending = TRUE;
+        return FAIL;
+    }
+    if (++drain_rounds > 500) {
+        fprintf(stderr,
+                "fuzz: the editor keeps waiting for keys that do not bring it back to Normal mode "
+                "(state %#x, ex mode %d, visual %d, operator %d, hit-return %d, stuffed %d, typeahead %d)\n",
+                edit_state, ex_mode_on, vis_active, loop_operator.op_kind, need_hit_return, !stuff_is_empty(),
+                typeahead.length);
+        abort();
+    }
+    if (ex_mode_on) {
+        feed = drain_ex_keys;
+        feed_len = sizeof drain_ex_keys - 1;
+    } else {
+        feed = drain_keys;
+        feed_len = sizeof drain_keys - 1;
+    }
+    feed_pos = 0;
+    return OK;
+}
+
+int fz_read(char* buf, int max) {
+    int n = 0;
+    while (n < max && feed_pos < feed_len) {
+        char c = feed[feed_pos++];
+        if (c == 0x03) {
+            // CTRL-C: the GUI raises the interrupt and drops what was typed
+            // before it.
+            interrupt_pending = TRUE;
+            return 0;
+        }
+        buf[n++] = c;
+    }
+    return n;
+}
+
+// A command that ends the editor ends the run instead: the process stays,
+// the editor as it was when it would have ended.
+jmp_buf exit_jump;
+bool exit_armed;
+bool run_exited;
+
+// The frames the jump abandons held what the commands on the way had
+// allocated (a command line, a command file's reader): the process would
+// have ended there, so those objects are not the editor's leaks. Every word
+// of the abandoned stack that points at the start of a heap object marks it
+// as kept on purpose.
+uintptr_t run_stack_top;
+
+__attribute__((noinline, no_sanitize("address"))) void keep_abandoned_objects() {
+    volatile char here = 0;
+    uintptr_t low = (uintptr_t)&here & ~(uintptr_t)(sizeof(void*) - 1);
+    for (uintptr_t at = low; at < run_stack_top; at += sizeof(void*)) {
+        const void* p = *(const void* const*)at;
+        if (p && __sanitizer_get_ownership(p)) __lsan_ignore_object(p);
+    }
+}
+
+// Files a command file left open when the run ended inside it are closed:
+// every handle into the sandbox that is not a swap file.
+void close_abandoned_files() {
+    DIR* d = opendir("/proc/self/fd");
+    if (!d) return;
+    int own = dirfd(d);
+    while (struct dirent* e = readdir(d)) {
+        int fd = atoi(e->d_name);
+        if (fd <= 2 || fd == own) continue;
+        char link[4096];
+        std::string path = std::string("/proc/self/fd/") + e->d_name;
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) continue;
+        link[n] = 0;
+        if (strncmp(link, sandbox.c_str(), sandbox.size()) != 0 || link[sandbox.size()] != '/') continue;
+        bool swap = false;
+        for (Buffer* b = first_buffer; b; b = b->next)
+            if (b->store.block_file && b->store.block_file->handle == fd) swap = true;
+        if (!swap) close(fd);
+    }
+    closedir(d);
+}
+
+void fz_exit(int) {
+    if (!exit_armed) return;
+    exit_armed = false;
+    run_exited = true;
+    keep_abandoned_objects();
+    longjmp(exit_jump, 1);
+}
+
+// After an ending command: what the commands on the way had open is
+// forgotten, the editor is in Normal mode with nothing pending.
+void after_exit() {
+    close_abandoned_files();
+    app_is_exiting = FALSE;
+    source_depth = 0;
+    cmdline_depth = 0;
+    if_skip_level = 0;
+    secure_state = 0;
+    global_running = FALSE;
+    ex_mode_on = FALSE;
+    vis_active = FALSE;
+    need_hit_return = FALSE;
+    hit_return_deferred = 0;
+    in_key_read = 0;
+    no_more_prompt = 0;
+    errors_off = 0;
+    redirect_paused = 0;
+    history_suspended = 0;
+    redraw_blocked = FALSE;
+    edit_state = MODE_NORMAL;
+    nm_clear_op(&loop_operator);
+    while (stuff_read(TRUE) != 0) {
+    }
+    typeahead_init();
+    typeahead.offset = typeahead.length = 0;
+    typeahead.mapped_len = typeahead.no_abbr_count = 0;
+    typeahead.text[0] = 0;
+    pushed_back_key = -1;
+    mapping_off = keys_allowed = 0;
+    executing_register = 0;
+}
+
+void install_hooks() {
+    input_gui_wait = fz_wait;
+    input_gui_read = fz_read;
+    os_exit_hook = fz_exit;
+}
+
+bool back_in_normal_mode() {
+    return feed_pos >= feed_len && stuff_is_empty() && typeahead.length == 0 && pushed_back_key < 0 &&
+           edit_state == MODE_NORMAL &&
+           !ex_mode_on && !vis_active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
+}
+
+void run_ex_line(const char* line) {
+    feed = nullptr;
+    feed_len = feed_pos = 0;
+    ex_execute_lines(line, nullptr, nullptr, EXEC_NOWAIT);
+}
+
+// Removes every file of the sandbox but the starting file and the swap file
+// of the current buffer; folders go with their contents.
+void remove_tree(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        chmod(path.c_str(), 0700);
+        if (DIR* d = opendir(path.c_str())) {
+            while (struct dirent* e = readdir(d)) {
+                if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+                remove_tree(path + "/" + e->d_name);
+            }
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+void clean_sandbox() {
+    const char* keep_swap = nullptr;
+    if (cur_buffer && cur_buffer->store.block_file) keep_swap = cur_buffer->store.block_file->file_name;
+    const char* keep_base = keep_swap ? strrchr(keep_swap, '/') : nullptr;
+    keep_base = keep_base ? keep_base + 1 : keep_swap;
+    DIR* d = opendir(sandbox.c_str());
+    if (!d) return;
+    while (struct dirent* e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || !strcmp(e->d_name, start_name)) continue;
+        if (keep_base && !strcmp(e->d_name, keep_base)) continue;
+        remove_tree(sandbox + "/" + e->d_name);
+    }
+    closedir(d);
+}
+
+}  // namespace
+
+const std::string& fuzz_dir() { return sandbox; }
+
+bool fuzz_exited() { return run_exited; }
+
+std::string fuzz_write_file(const char* name, const uint8_t* data, size_t len) {
+    std::string path = sandbox + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f) {
+        if (len) fwrite(data, 1, len, f);
+        fclose(f);
+    }
+    return path;
+}
+
+std::string fuzz_read_file(const char* name) {
+    std::string path = sandbox + "/" + name;
+    std::string out;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+void fuzz_start() {
+    if (started) return;
+    started = true;
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kezfuzz.XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    if (!made) {
+        perror("fuzz: mkdtemp");
+        abort();
+    }
+    sandbox = made;
+    if (chdir(made) != 0) abort();
+    setenv("HOME", made, 1);
+    setenv("TMP", made, 1);
+    setenv("TEMP", made, 1);
+    setenv("KEZ_HOST", "headless", 1);
+    setenv("KEZRUNTIME", KEZ_SOURCE_DIR "/runtime", 1);
+    unsetenv("KEZINIT");
+    unsetenv("EXINIT");
+    unsetenv("KEZ_SCREEN_DUMP");
+    unsetenv("KEZ");
+    setenv("SHELL", "/nonexistent/shell", 1);
+    fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
+    dos_set_sandbox(made);
+
+    // The fuzzer's own signal handlers (crashes, time-outs) stay: the
+    // editor's, which end the session, are taken back after its start.
+    static struct sigaction fuzzer_actions[NSIG];
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &fuzzer_actions[sig]);
+    install_hooks();
+    static char arg0[] = "rkez";
+    static char arg1[] = "start.txt";
+    static char* argv[] = {arg0, arg1, nullptr};
+    main_startup_prepare(2, argv);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &fuzzer_actions[sig], nullptr);
+    install_hooks();
+    fuzz_type("", 0);
+    // The sandbox folder is removed when the target ends.
+    atexit([] { remove_tree(sandbox); });
+}
+
+void fuzz_type(const char* keys, size_t len) {
+    install_hooks();
+    feed = keys;
+    feed_len = len;
+    feed_pos = 0;
+    drain_rounds = 0;
+    idle_polls = 0;
+    exit_armed = true;
+    volatile char top = 0;
+    run_stack_top = (uintptr_t)&top;
+    if (setjmp(exit_jump) == 0) {
+        while (!back_in_normal_mode()) main_loop_step();
+    } else {
+        after_exit();
+    }
+    exit_armed = false;
+    feed = nullptr;
+    feed_len = feed_pos = 0;
+}
+
+void fuzz_ex(const std::string& lines) {
+    std::string name = sandbox + "/commands.kez";
+    fuzz_write_file("commands.kez", (const uint8_t*)lines.data(), lines.size());
+    install_hooks();
+    feed = nullptr;
+    feed_len = feed_pos = 0;
+    drain_rounds = 0;
+    idle_polls = 0;
+    exit_armed = true;
+    volatile char top = 0;
+    run_stack_top = (uintptr_t)&top;
+    if (setjmp(exit_jump) == 0) source_file(name.c_str(), FALSE, FALSE);
+    else after_exit();
+    exit_armed = false;
+    fuzz_type("", 0);
+}
+
+void fuzz_begin() {
+    install_hooks();
+    run_exited = false;
+    feed = nullptr;
+    feed_len = feed_pos = 0;
+    drain_rounds = 0;
+    idle_polls = 0;
+}
+
+void fuzz_reset() {
+    fuzz_begin();
+    fuzz_type("", 0);
+    interrupt_pending = FALSE;
+    rec_active = 0;
+    if (chdir(sandbox.c_str()) != 0) abort();
+    dos_set_sandbox(sandbox.c_str());
+    restricted_mode = TRUE;
+    readonly_mode = FALSE;
+
+    // One window on the starting file, read anew, no other buffer.
+    fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
+    run_ex_line("only!");
+    run_ex_line("edit! start.txt");
+    for (int guard = 0; guard < 1000; ++guard) {
+        Buffer* other = nullptr;
+        for (Buffer* b = first_buffer; b; b = b->next)
+            if (b != cur_buffer) other = b;
+        if (!other) break;
+        char line[64];
+        snprintf(line, sizeof line, "bdelete! %d", other->number);
+        int before = 0;
+        for (Buffer* b = first_buffer; b; b = b->next) ++before;
+        run_ex_line(line);
+        int after = 0;
+        for (Buffer* b = first_buffer; b; b = b->next) ++after;
+        if (after == before) break;
+    }
+
+    opt_set_all_defaults(TRUE);
+    // The previous replacement ("~") grows with every use: it starts empty.
+    re_reset();
+    run_ex_line("mapclear | mapclear! | abclear | highlight clear");
+    reg_clear_all();
+    clean_sandbox();
+    fuzz_type("", 0);
+}

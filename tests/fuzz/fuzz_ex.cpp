@@ -1,0 +1,17 @@
+// Ex command lines run on a scratch buffer, as a command file would run
+// them: the parser, the addresses and every command's handler.
+#include <string>
+
+#include "fuzz_editor.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return 0;
+    fuzz_reset();
+    fuzz_ex(std::string((const char*)data, size));
+    return 0;
+}

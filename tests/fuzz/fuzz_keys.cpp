@@ -1,0 +1,43 @@
+// Keys typed into the whole editor: Normal, Visual, Insert and
+// Command-line mode on a small buffer. Writes stay in the sandbox and no
+// shell command runs. After the keys, the buffer is written and the file
+// must hold exactly the buffer's lines.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "buffers/records.h"
+#include "fuzz_editor.h"
+#include "options/option_vars.h"
+#include "storage/line_store.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz_start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 2048) return 0;
+    fuzz_reset();
+    fuzz_type((const char*)data, size);
+    if (fuzz_exited()) return 0;
+
+    // What the buffer holds is what a write puts in the file.
+    fuzz_ex("set fileformat=unix nobinary\nwrite! check.out");
+    std::string expected;
+    for (LineNr l = 1; l <= cur_buffer->store.line_count; ++l) {
+        expected += ml_get_line(l);
+        expected += '\n';
+    }
+    if (cur_buffer->store.line_count == 1 && expected == "\n") expected.clear();
+    std::string written = fuzz_read_file("check.out");
+    if (!written.empty() && written != expected) {
+        fprintf(stderr, "fuzz: the written file differs from the buffer (%zu bytes written, %zu expected)\n",
+                written.size(), expected.size());
+        if (getenv("FUZZ_VERBOSE"))
+            fprintf(stderr, "buffer:\n%s\nfile:\n%s\n", expected.c_str(), written.c_str());
+        abort();
+    }
+    return 0;
+}
