@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FILE ?= runtime/sample.txt
 
-.PHONY: all build run test asan test-asan bench clean fuzz fuzz-build fuzz-smoke
+.PHONY: all build run test asan test-asan bench install uninstall clean fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -16,8 +16,9 @@ build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The build tree's help pages are those of the source tree.
 run: build
-	./$(BUILD)/kez $(FILE)
+	KEZRUNTIME="$${KEZRUNTIME:-$(CURDIR)/runtime}" ./$(BUILD)/kez $(FILE)
 
 test: SETUP = test
 test: build
@@ -55,6 +56,16 @@ test-asan:
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target kez_bench
 	./$(BUILD)/kez_bench
+
+# make install [PREFIX=dir] [DESTDIR=staging-dir]: the program, its other
+# names, the runtime files, the manual page and the desktop entry (the
+# prefix is CMake's default unless PREFIX is given). make uninstall removes
+# what the last install from $(BUILD) put in place (its install_manifest.txt).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -7,7 +7,8 @@
 #   scripts/setup.sh build   the compiler, CMake, GoogleTest, Python 3 and
 #                            the X11 libraries and font of the x11 host
 #   scripts/setup.sh test    (the default) the same, and the tools of the
-#                            host tests: tmux, Xvfb, xdotool, xclip
+#                            host tests: tmux, Xvfb, xdotool, xclip, and
+#                            desktop-file-validate for the installation test
 #   scripts/setup.sh fuzz    what the fuzz targets need: clang with the
 #                            fuzzer and sanitizer run-time libraries
 set -euo pipefail
@@ -39,6 +40,7 @@ if [ "$what" = test ]; then
   command -v Xvfb >/dev/null || need+=(xvfb)
   command -v xdotool >/dev/null || need+=(xdotool)
   command -v xclip >/dev/null || need+=(xclip)
+  command -v desktop-file-validate >/dev/null || need+=(desktop-file-utils)
 fi
 
 [ ${#need[@]} -eq 0 ] && exit 0

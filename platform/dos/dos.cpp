@@ -453,8 +453,39 @@ void dos_find_close(DosFind* find) {
     find->dir = nullptr;
 }
 
+// An installed program lives in PREFIX/bin and its runtime files (help
+// pages, colour names) in PREFIX/share/kez.  Where KEZRUNTIME is not set,
+// the environment gives that directory, as the installation's start-up
+// environment would, so that an installed (or moved) program finds its help
+// without any variable set.  Null when the program is not installed so.
+static const char* installed_runtime_dir() {
+    static char dir[DOS_PATH_MAX];
+    static int looked;
+    if (looked) return dir[0] ? dir : nullptr;
+    looked = 1;
+    char exe[DOS_PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return nullptr;
+    exe[n] = 0;
+    char* slash = strrchr(exe, '/');
+    if (!slash) return nullptr;
+    *slash = 0;  // the program's directory
+    slash = strrchr(exe, '/');
+    if (!slash || strcmp(slash, "/bin") != 0) return nullptr;
+    *slash = 0;  // the prefix
+    char runtime[DOS_PATH_MAX];
+    char help[DOS_PATH_MAX];
+    struct stat st;
+    if (snprintf(runtime, sizeof runtime, "%s/share/kez", exe) >= (int)sizeof runtime) return nullptr;
+    if (snprintf(help, sizeof help, "%s/doc/help.txt", runtime) >= (int)sizeof help) return nullptr;
+    if (stat(help, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    dos_from_host(runtime, dir, sizeof dir);
+    return dir;
+}
+
 const char* dos_getenv(const char* name) {
     const char* v = getenv(name);
+    if (!v && strcmp(name, "KEZRUNTIME") == 0) return installed_runtime_dir();
     if (!v) return nullptr;
     static const char* const converted[] = {"HOME", "KEZ", "KEZRUNTIME", "TMP", "TEMP"};
     static char values[5][DOS_PATH_MAX];

@@ -81,7 +81,9 @@ void dos_find_close(DosFind* find);
 int dos_wildcard_match(const char* pattern, const char* name);
 
 // The environment: the host's, except that HOME, KEZ, KEZRUNTIME, TMP and TEMP
-// read in DOS form when they hold absolute host paths.
+// read in DOS form when they hold absolute host paths; an unset KEZRUNTIME
+// reads as the runtime directory of an installed program (PREFIX/share/kez
+// beside PREFIX/bin), when the program is installed so.
 const char* dos_getenv(const char* name);
 int dos_putenv(char* assignment);
 

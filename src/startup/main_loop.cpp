@@ -34,6 +34,13 @@ void main_loop_step() {
     if (skip_next_redraw || ex_mode_on) {
         skip_next_redraw = FALSE;
     } else if (redraw_requested || stuff_is_empty()) {
+        // A command that only moved the cursor (G, a search, a jump)
+        // requested nothing: the window follows the cursor here, and what
+        // that scrolled is drawn below.
+        if (cur_window && scr_valid(FALSE) && scr_can_redraw()) {
+            scr_scroll_to_cursor();
+            scr_ensure_cursor();
+        }
         if (vis_active) scr_request_redraw_buffer(REDRAW_INVERTED);
         if (pending_redraw) scr_update(pending_redraw);
         else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();

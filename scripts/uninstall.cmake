@@ -1,0 +1,26 @@
+# Removes the files listed in an install manifest (cmake -DMANIFEST=... -P),
+# then the directories of the editor's own that are left empty. The manifest
+# names the installed places without the staging directory: DESTDIR is put
+# before them as it was for the installation.
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "No install manifest at ${MANIFEST}: nothing was installed from this build directory")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+set(own_dirs)
+foreach(f ${installed})
+  set(f "$ENV{DESTDIR}${f}")
+  if(IS_SYMLINK "${f}" OR EXISTS "${f}")
+    message(STATUS "Removing: ${f}")
+    file(REMOVE "${f}")
+  endif()
+  if(f MATCHES "^(.*/share/kez)/")
+    list(APPEND own_dirs "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES own_dirs)
+foreach(d ${own_dirs})
+  file(GLOB_RECURSE left "${d}/*")
+  if(NOT left)
+    file(REMOVE_RECURSE "${d}")
+  endif()
+endforeach()
