@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/highlight.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/source.h"
@@ -371,7 +372,7 @@ void fuzz_reset() {
 
     // One window on the starting file, read anew, no other buffer.
     fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
-    run_ex_line("only!");
+    if (first_window != last_window) run_ex_line("only!");
     run_ex_line("edit! start.txt");
     for (int guard = 0; guard < 1000; ++guard) {
         Buffer* other = nullptr;
@@ -391,7 +392,9 @@ void fuzz_reset() {
     opt_set_all_defaults(TRUE);
     // The previous replacement ("~") grows with every use: it starts empty.
     re_reset();
-    run_ex_line("mapclear | mapclear! | abclear | highlight clear");
+    run_ex_line("mapclear | mapclear! | abclear");
+    hlg_init_defaults(TRUE);
+    hlg_occasions_changed();
     reg_clear_all();
     clean_sandbox();
     fuzz_type("", 0);

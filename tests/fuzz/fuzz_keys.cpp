@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_ex("set fileformat=unix nobinary\nwrite! check.out");
     std::string expected;
     for (LineNr l = 1; l <= cur_buffer->store.line_count; ++l) {
-        expected += ml_get_line(l);
+        // A NUL in the file is a line break in the line as kept.
+        for (const char* p = ml_get_line(l); *p; ++p) expected += *p == '\n' ? '\0' : *p;
         expected += '\n';
     }
     if (cur_buffer->store.line_count == 1 && expected == "\n") expected.clear();
