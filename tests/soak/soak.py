@@ -18,9 +18,11 @@ again. Unless --no-minimise is given, the failing command list is first cut
 at the first failing checkpoint and then shrunk by delta debugging.
 
 The model is written from the editor's documented behaviour, not from its
-code; it runs with 'cpoptions' "aABceFs" (so "u" always undoes and CTRL-R
-redoes), 'whichwrap' empty, 'startofline' and 'joinspaces' on, 'undolevels'
-100 and 'report' large enough that no report message appears.
+code. A run starts with ":set cpo=aABceFs" (so "u" always undoes and CTRL-R
+redoes) or, one run in three, "aABceFsu" (a "u" after a "u" redoes), and a
+'report' large enough that no report message appears; the other options
+keep their defaults ('whichwrap' empty, 'startofline' and 'joinspaces' on,
+'undolevels' 100).
 """
 import argparse
 import json
@@ -39,7 +41,6 @@ BS = "\x08"
 COL_END = 1 << 30
 UNDOLEVELS = 100
 TABSTOP = 8
-SETUP = ":set cpo=aABceFs report=100000\r"
 MAX_LINE = 3000
 
 
@@ -122,6 +123,8 @@ class Model:
         self.steps = []             # oldest first
         self.current = None         # index of undo_current, or None
         self.open_step = None
+        self.vi_undo = False        # 'cpoptions' has "u"
+        self.goes_back = False      # the direction of the next undo step
 
     # -- helpers
     def line(self, r=None):
@@ -159,6 +162,9 @@ class Model:
                 del self.steps[0]
             self.open_step = Step((self.row, self.col))
             self.steps.append(self.open_step)
+        # A change counts as a step forward: with "u" in 'cpoptions' the
+        # next "u" turns round and undoes, and CTRL-R goes on forward.
+        self.goes_back = False
         old = self.lines[top:top + count_old]
         self.open_step.entries.append([top, old, len(new_lines)])
         self.lines[top:top + count_old] = new_lines
@@ -416,11 +422,25 @@ class Model:
             self.row = changed
             self.to_fnb()
 
+    # With "u" in 'cpoptions' a "u" turns the direction round (so "u" "u"
+    # redoes) and CTRL-R goes on in the last direction.
     def cmd_u(self, n):
-        self.undo(max(1, n))
+        self.goes_back = not self.goes_back if self.vi_undo else True
+        self.undo_or_redo(max(1, n))
 
     def cmd_redo(self, n):
-        self.redo(max(1, n))
+        if not self.vi_undo:
+            self.goes_back = False
+        self.undo_or_redo(max(1, n))
+
+    def undo_or_redo(self, n):
+        if self.goes_back:
+            self.undo(n)
+        else:
+            self.redo(n)
+
+    def cmd_set(self, cpo):
+        self.vi_undo = "u" in cpo
 
     def cmd_w(self, name):
         pass
@@ -464,6 +484,8 @@ def keys_of(cmd):
         return ":%ss/%s/%s/%s\r" % (rng, cmd[2], cmd[3], cmd[4])
     if kind == "w":
         return ":w %s\r" % cmd[1]
+    if kind == "set":
+        return ":set cpo=%s report=100000\r" % cmd[1]
     raise ValueError(kind)
 
 
@@ -632,7 +654,8 @@ def generate(seed, keys_wanted, size, checkpoint, tabs):
     words = make_words(rnd)
     lines = make_file(rnd, words, size, tabs)
     m = Model(lines)
-    cmds = []
+    cmds = [("set", rnd.choice(["aABceFs", "aABceFs", "aABceFsu"]))]
+    m.apply(cmds[0])
     nkeys = 0
     next_check = checkpoint
     nchk = 0
@@ -718,7 +741,7 @@ def run_editor(kez, lines, keys, timeout):
 
 
 def all_keys(cmds):
-    return SETUP + "".join(keys_of(c) for c in cmds) + ":w\r:q!\r"
+    return "".join(keys_of(c) for c in cmds) + ":w\r:q!\r"
 
 
 def check(kez, lines, cmds, timeout):
@@ -760,7 +783,8 @@ def cut_at_checkpoint(cmds, name):
 def minimise(kez, lines, cmds, timeout, budget):
     """Delta debugging over the command list (checkpoints are dropped)."""
     deadline = time.time() + budget
-    cmds = [c for c in cmds if c[0] != "w"]
+    head = [c for c in cmds[:1] if c[0] == "set"]
+    cmds = [c for c in cmds[len(head):] if c[0] != "w"]
     n = 2
     while len(cmds) >= 2 and time.time() < deadline:
         chunk = max(1, len(cmds) // n)
@@ -769,7 +793,7 @@ def minimise(kez, lines, cmds, timeout, budget):
             if time.time() >= deadline:
                 break
             cand = cmds[:start] + cmds[start + chunk:]
-            if cand and check(kez, lines, cand, timeout) is not None:
+            if cand and check(kez, lines, head + cand, timeout) is not None:
                 cmds = cand
                 n = max(n - 1, 2)
                 reduced = True
@@ -779,7 +803,7 @@ def minimise(kez, lines, cmds, timeout, budget):
             if chunk == 1:
                 break
             n = min(len(cmds), n * 2)
-    return cmds
+    return head + cmds
 
 
 def save_failure(folder, lines, cmds, failure):
