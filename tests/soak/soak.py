@@ -103,9 +103,10 @@ def word_forward_in_line(line, col, n):
 
 
 class Step:
-    def __init__(self, cursor):
+    def __init__(self, cursor, was_empty):
         self.cursor = cursor        # (row, col), 0-based, when the step began
         self.entries = []           # [top, old lines, number of new lines]
+        self.was_empty = was_empty  # the buffer was empty before the step
 
 
 class Invalid(Exception):
@@ -125,6 +126,7 @@ class Model:
         self.open_step = None
         self.vi_undo = False        # 'cpoptions' has "u"
         self.goes_back = False      # the direction of the next undo step
+        self.empty = False          # no lines: the one empty line is a placeholder
 
     # -- helpers
     def line(self, r=None):
@@ -160,12 +162,15 @@ class Model:
                 self.current = None
             while len(self.steps) > UNDOLEVELS:
                 del self.steps[0]
-            self.open_step = Step((self.row, self.col))
+            self.open_step = Step((self.row, self.col), self.empty)
             self.steps.append(self.open_step)
         # A change counts as a step forward: with "u" in 'cpoptions' the
         # next "u" turns round and undoes, and CTRL-R goes on forward.
         self.goes_back = False
         old = self.lines[top:top + count_old]
+        self.empty = count_old == len(self.lines) and not new_lines
+        if self.empty:
+            new_lines = [""]        # the placeholder counts as the new region
         self.open_step.entries.append([top, old, len(new_lines)])
         self.lines[top:top + count_old] = new_lines
 
@@ -184,6 +189,7 @@ class Model:
         step.entries = new_entries
         if not self.lines:
             self.lines = [""]
+        step.was_empty, self.empty = self.empty, step.was_empty and self.lines == [""]
         # min_top is the 1-based line above the region; the cursor goes to
         # the line below it (0-based: min_top).
         row = min_top
@@ -303,9 +309,9 @@ class Model:
         n = max(1, n)
         if n > 1 and self.row == self.last():
             return                  # the motion fails: beep
+        if self.empty:
+            return                  # nothing to delete, the register stays
         end = min(self.last(), self.row + n - 1)
-        if self.row == 0 and end == self.last():
-            raise Invalid()         # would empty the buffer
         if n == 1:
             self.col = min(self.col, first_nonblank(self.line()))
         self.reg = (True, self.lines[self.row:end + 1])
@@ -446,6 +452,8 @@ class Model:
         pass
 
     def text(self):
+        if self.empty:
+            return ""
         return "".join(l + "\n" for l in self.lines)
 
 
