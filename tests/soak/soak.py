@@ -37,6 +37,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ESC = "\x1b"
 CTRL_R = "\x12"
+CTRL_V = "\x16"
 BS = "\x08"
 COL_END = 1 << 30
 UNDOLEVELS = 100
@@ -417,13 +418,21 @@ class Model:
         else:
             first, last = rng[0] - 1, min(rng[1], len(self.lines)) - 1
         count = -1 if "g" in flags else 1
+        # "&" in the replacement is the matched text; a carriage return
+        # (typed after CTRL-V) breaks the line there.
+        rep = rep.replace("&", pat)
         changed = None
-        for r in range(first, last + 1):
+        r = first
+        while r <= last:
             line = self.lines[r]
             if pat in line:
                 self.row = r
-                self.change(r, 1, [line.replace(pat, rep, count)])
+                parts = line.replace(pat, rep, count).split("\r")
+                self.change(r, 1, parts)
+                r += len(parts) - 1
+                last += len(parts) - 1
                 changed = r
+            r += 1
         if changed is not None:
             self.row = changed
             self.to_fnb()
@@ -489,7 +498,7 @@ def keys_of(cmd):
         return count_str(cmd[2]) + cmd[1] + cmd[3] + ESC
     if kind == "s":
         rng = cmd[1] if isinstance(cmd[1], str) else "%d,%d" % tuple(cmd[1])
-        return ":%ss/%s/%s/%s\r" % (rng, cmd[2], cmd[3], cmd[4])
+        return ":%ss/%s/%s/%s\r" % (rng, cmd[2], cmd[3].replace("\r", CTRL_V + "\r"), cmd[4])
     if kind == "w":
         return ":w %s\r" % cmd[1]
     if kind == "set":
@@ -634,6 +643,10 @@ def gen_subst(rnd, m, words):
     rep = "" if rnd.random() < 0.15 else rnd.choice(words)[:rnd.randint(1, 6)]
     if rnd.random() < 0.1:
         rep += " " + rnd.choice(words)[:3]
+    if rnd.random() < 0.05:
+        rep = "&" + rep
+    if rnd.random() < 0.05:
+        rep = rep[:1] + "\r" + rep[1:]
     flags = rnd.choice(["e", "ge", "ge"])
     r = rnd.random()
     if r < 0.75:
