@@ -801,8 +801,14 @@ def cut_at_checkpoint(cmds, name):
     return cmds
 
 
-def minimise(kez, lines, cmds, timeout, budget):
-    """Delta debugging over the command list (checkpoints are dropped)."""
+def crashed(failure):
+    return failure[0].startswith("exit status")
+
+
+def minimise(kez, lines, cmds, timeout, budget, crash):
+    """Delta debugging over the command list (checkpoints are dropped): a
+    shorter list is kept when it fails the same way (a crash or a sanitizer
+    report, or a text difference)."""
     deadline = time.time() + budget
     head = [c for c in cmds[:1] if c[0] == "set"]
     cmds = [c for c in cmds[len(head):] if c[0] != "w"]
@@ -814,7 +820,8 @@ def minimise(kez, lines, cmds, timeout, budget):
             if time.time() >= deadline:
                 break
             cand = cmds[:start] + cmds[start + chunk:]
-            if cand and check(kez, lines, head + cand, timeout) is not None:
+            failure = check(kez, lines, head + cand, timeout) if cand else None
+            if failure is not None and crashed(failure) == crash:
                 cmds = cand
                 n = max(n - 1, 2)
                 reduced = True
@@ -854,7 +861,8 @@ def load_commands(folder):
 
 def report_failure(args, seed, run, lines, cmds, failure):
     print("FAIL seed %d run %d: %s" % (seed, run, failure[0]))
-    print("first difference: " + first_difference(failure[2], failure[3]))
+    if not crashed(failure):
+        print("first difference: " + first_difference(failure[2], failure[3]))
     folder = os.path.join(args.out, "fail-%d-%d" % (seed, run))
     save_failure(folder, lines, cmds, failure)
     print("replay folder: %s" % folder)
@@ -865,14 +873,15 @@ def report_failure(args, seed, run, lines, cmds, failure):
 def minimise_and_save(args, folder, lines, cmds, failure):
     if failure[1]:
         cmds = cut_at_checkpoint(cmds, failure[1])
-    small = minimise(args.kez, lines, cmds, args.timeout, args.minimise_time)
+    small = minimise(args.kez, lines, cmds, args.timeout, args.minimise_time, crashed(failure))
     again = check(args.kez, lines, small, args.timeout)
     if again is not None:
         mfolder = folder + "-min"
         save_failure(mfolder, lines, small, again)
         print("minimised to %d commands: %s" % (len(small), mfolder))
         print("keys: %r" % "".join(keys_of(c) for c in small))
-        print("first difference: " + first_difference(again[2], again[3]))
+        if not crashed(again):
+            print("first difference: " + first_difference(again[2], again[3]))
 
 
 def main():
