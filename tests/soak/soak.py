@@ -88,19 +88,26 @@ def char_class(c):
     return 2
 
 
-def word_forward_in_line(line, col, n):
-    """Where n "w" motions from col end when they stay on a character of
-    the same line; None otherwise."""
-    for _ in range(n):
+def word_forward_in_line(line, col, n, last_line):
+    """Where "d" with n "w" motions from col stops deleting: at the start of
+    a word of the same line, or at the line's end when the last motion
+    reaches it (an operator's word motion does not go on to the next line).
+    -1 when the motion fails: a "w" that starts on the last character of
+    the buffer. None when an earlier motion would leave the line."""
+    for i in range(n):
         if col >= len(line):
             return None
+        if last_line and col == len(line) - 1:
+            return -1
         cls = char_class(line[col])
         if cls:
             while col < len(line) and char_class(line[col]) == cls:
                 col += 1
         while col < len(line) and char_class(line[col]) == 0:
             col += 1
-    return col if col < len(line) else None
+        if col >= len(line) and i < n - 1:
+            return None
+    return col
 
 
 class Step:
@@ -298,9 +305,11 @@ class Model:
 
     def cmd_dw(self, n):
         line = self.line()
-        end = word_forward_in_line(line, self.col, max(1, n))
+        end = word_forward_in_line(line, self.col, max(1, n), self.row == self.last())
         if end is None:
             raise Invalid()         # the motion would leave the line
+        if end < 0:
+            return                  # the motion fails: beep
         self.reg = (False, [line[self.col:end]])
         self.change(self.row, 1, [line[:self.col] + line[end:]])
         self.clamp()
@@ -415,8 +424,10 @@ class Model:
             first = last = self.row
         elif rng == "%":
             first, last = 0, self.last()
+        elif rng[1] > len(self.lines):
+            raise Invalid()         # "Invalid range"
         else:
-            first, last = rng[0] - 1, min(rng[1], len(self.lines)) - 1
+            first, last = rng[0] - 1, rng[1] - 1
         count = -1 if "g" in flags else 1
         # "&" in the replacement is the matched text; a carriage return
         # (typed after CTRL-V) breaks the line there.
