@@ -132,7 +132,7 @@ class Model:
         self.steps = []             # oldest first
         self.current = None         # index of undo_current, or None
         self.open_step = None
-        self.vi_undo = False        # 'cpoptions' has "u"
+        self.undo_toggles = False        # 'cpoptions' has "u"
         self.goes_back = False      # the direction of the next undo step
         self.empty = False          # no lines: the one empty line is a placeholder
 
@@ -451,11 +451,11 @@ class Model:
     # With "u" in 'cpoptions' a "u" turns the direction round (so "u" "u"
     # redoes) and CTRL-R goes on in the last direction.
     def cmd_u(self, n):
-        self.goes_back = not self.goes_back if self.vi_undo else True
+        self.goes_back = not self.goes_back if self.undo_toggles else True
         self.undo_or_redo(max(1, n))
 
     def cmd_redo(self, n):
-        if not self.vi_undo:
+        if not self.undo_toggles:
             self.goes_back = False
         self.undo_or_redo(max(1, n))
 
@@ -466,7 +466,7 @@ class Model:
             self.redo(n)
 
     def cmd_set(self, cpo):
-        self.vi_undo = "u" in cpo
+        self.undo_toggles = "u" in cpo
 
     def cmd_w(self, name):
         pass
