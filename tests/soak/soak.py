@@ -132,7 +132,7 @@ class Model:
         self.steps = []             # oldest first
         self.current = None         # index of undo_current, or None
         self.open_step = None
-        self.undo_toggles = False        # 'cpoptions' has "u"
+        self.undo_toggles = False   # 'cpoptions' has "u"
         self.goes_back = False      # the direction of the next undo step
         self.empty = False          # no lines: the one empty line is a placeholder
 
