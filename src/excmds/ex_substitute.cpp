@@ -289,6 +289,9 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
     int changed = FALSE;
     int result = OK;
     for (;;) {
+        // The cursor is on the line while it changes, so that the undo step
+        // remembers this line as where the change began.
+        cur_window->cursor.lnum = *lnum;
         int32_t start = (int32_t)(sr->prog->group_start[0] - copy);
         int32_t end = (int32_t)(sr->prog->group_end[0] - copy);
         int32_t next_from;

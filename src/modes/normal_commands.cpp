@@ -409,6 +409,9 @@ void nv_colon(CommandArgs* cap) {
         }
     }
     ex_execute_lines(nullptr, ex_getline_cmdline, nullptr, 0);
+    // A command that put the cursor on the first non-blank of a line of
+    // blanks left it on the line's end, where Normal mode cannot stand.
+    ln_clamp_cursor();
 }
 
 void nv_exmode(CommandArgs* cap) {
