@@ -68,7 +68,7 @@ const char drain_ex_keys[] = "visual\r";
 int fz_wait(long wait_ms) {
     if (feed_pos < feed_len) return OK;
     if (wait_ms >= 0) {
-        if (++idle_polls % 20000 == 0) interrupt_pending = TRUE;
+        if (++idle_polls % 1000 == 0) interrupt_pending = TRUE;
         return FAIL;
     }
     if (++drain_rounds > 500) {
