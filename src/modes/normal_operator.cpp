@@ -47,6 +47,10 @@ static void redo_visual_area(CommandArgs* cap) {
     if (vis_kind == 'v' && repeat_visual_cols != COL_END) {
         if (repeat_visual_lines <= 1) cursor().col = (ColNr)(cursor().col + repeat_visual_cols - 1);
         else cursor().col = (ColNr)repeat_visual_cols;
+        // A shorter line ends the area at its last character, where a
+        // Visual cursor could be (not beyond the line's end).
+        ColNr len = line_len(lnum);
+        if (cursor().col >= len) cursor().col = len > 0 ? len - 1 : 0;
     }
     if (repeat_visual_cols == COL_END) {
         cur_window->wanted_col = COL_END;

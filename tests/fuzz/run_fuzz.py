@@ -3,6 +3,7 @@
 the end-to-end cases.
 
   run_fuzz.py --bin DIR --work DIR [--seconds N] [--jobs N] [TARGET...]
+  run_fuzz.py --bin DIR --work DIR --smoke N [TARGET...]
 
 DIR (--bin) holds the built fuzz_TARGET programs. Under --work each target
 keeps its growing corpus (corpus/TARGET), the seeds made anew on each run
@@ -10,11 +11,16 @@ keeps its growing corpus (corpus/TARGET), the seeds made anew on each run
 target runs for --seconds (default 60); --jobs targets at a time. For each
 target the executions per second and the coverage reached are printed; the
 run fails when a target finds a crash, a hang, a leak or a sanitizer report.
+
+--smoke N is the short run of the tests: every seed, then N inputs made
+from them with a fixed random seed, from an empty corpus, so that the same
+code always meets the same inputs.
 """
 import argparse
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -56,7 +62,7 @@ def case_inputs():
         yield os.path.basename(path)[:-5], keys, ex, files
 
 
-def make_seeds(work):
+def make_seeds(work, targets):
     seeds = {t: {} for t in TARGETS}
 
     def add(target, name, data):
@@ -101,7 +107,7 @@ def make_seeds(work):
     add("swap", "raw", b"\x01b0Kez 1.0\x00")
     add("read", "binary", b"\x80line\r\nmore\x00nul\rcr\x1a")
 
-    for target in TARGETS:
+    for target in targets:
         d = os.path.join(work, "seeds", target)
         os.makedirs(d, exist_ok=True)
         for f in glob.glob(os.path.join(d, "*")):
@@ -115,13 +121,16 @@ STAT = re.compile(r"stat::(\w+):\s*(\d+)")
 COV = re.compile(r"cov: (\d+) ft: (\d+)")
 
 
-def start(binary, target, work, seconds):
+def start(binary, target, work, seconds, smoke):
     corpus = os.path.join(work, "corpus", target)
+    if smoke:
+        shutil.rmtree(corpus, ignore_errors=True)
     os.makedirs(corpus, exist_ok=True)
     os.makedirs(os.path.join(work, "artifacts"), exist_ok=True)
     log = open(os.path.join(work, "%s.log" % target), "w")
-    cmd = [binary, corpus, os.path.join(work, "seeds", target),
-           "-max_total_time=%d" % seconds, "-timeout=25", "-rss_limit_mb=2560",
+    limit = ["-runs=%d" % smoke, "-seed=1"] if smoke else ["-max_total_time=%d" % seconds]
+    cmd = [binary, corpus, os.path.join(work, "seeds", target)] + limit + [
+           "-timeout=25", "-rss_limit_mb=2560",
            "-max_len=4096", "-print_final_stats=1",
            "-artifact_prefix=%s-" % os.path.join(work, "artifacts", target)]
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1",
@@ -150,19 +159,20 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--seconds", type=int, default=60)
     ap.add_argument("--jobs", type=int, default=1)
+    ap.add_argument("--smoke", type=int, default=0)
     ap.add_argument("targets", nargs="*")
     args = ap.parse_args()
     targets = args.targets or TARGETS
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
-    make_seeds(work)
+    make_seeds(work, targets)
     pending = list(targets)
     running = []
     ok = True
     while pending or running:
         while pending and len(running) < max(1, args.jobs):
             t = pending.pop(0)
-            proc, log = start(os.path.join(args.bin, "fuzz_" + t), t, work, args.seconds)
+            proc, log = start(os.path.join(args.bin, "fuzz_" + t), t, work, args.seconds, args.smoke)
             running.append((t, proc, log))
         time.sleep(0.2)
         for item in list(running):
