@@ -334,7 +334,11 @@ int mp_show_fmt_attr(int attr, const char* fmt, ...) {
 char* mp_show_trunc(char* text, int force, int attr) {
     mp_history_add(text, -1, attr);
     if (force || (opt_shortmess_has('t') && !ex_mode_on)) {
-        int n = (int)strlen(text) - message_room() + 1;
+        // With no room at all (the command line below the screen's last
+        // row) the text is cut to its "<" and nothing more.
+        int len = (int)strlen(text);
+        int n = len - message_room() + 1;
+        if (n > len - 1) n = len - 1;
         if (n > 0) {
             text += n;
             *text = '<';

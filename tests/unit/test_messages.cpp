@@ -328,6 +328,18 @@ TEST_F(MessagesTest, FrontTruncationStartsWithLessThan) {
     EXPECT_EQ(history(), std::vector<std::string>{text});
 }
 
+// A command line below the screen's last row leaves no room: the text is
+// cut to "<" and never read or written past its end.
+TEST_F(MessagesTest, FrontTruncationWithoutRoomKeepsOnlyTheMark) {
+    int16_t saved_row = command_row;
+    command_row = (int16_t)(ROWS + 3);
+    char text[] = "\"some/file.txt\" 3 lines";
+    char* shown = mp_show_trunc(text, TRUE, 0);
+    command_row = saved_row;
+    if (shown) EXPECT_STREQ(shown, "<");
+    EXPECT_EQ(text[sizeof text - 1], 0);
+}
+
 // ---- errors
 
 TEST_F(MessagesTest, ErrorIsShownInItsAttributeAndStacksFollowingMessages) {
