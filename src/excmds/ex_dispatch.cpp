@@ -4,6 +4,7 @@
 #include "excmds/ex_dispatch.h"
 #include "util/chars.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -426,8 +427,17 @@ static void execute_parsed(CommandState* st) {
     if (take_register_and_count(st) == FAIL) return;
     if (check_argument(st) == FAIL) return;
     if (ea->flags & EXF_XFILE) {
+        // Expanding may put the line in a new block: the command's text for
+        // the error message moves with it.
+        char* old_line = st->line;
+        size_t old_len = strlen(old_line);
+        ptrdiff_t cmd_offset = st->cmd_start && st->cmd_start >= old_line && st->cmd_start <= old_line + old_len
+                                   ? st->cmd_start - old_line
+                                   : -1;
         const char* error = nullptr;
-        if (ex_expand_file_argument(ea, &st->line, &error) == FAIL) {
+        int expanded = ex_expand_file_argument(ea, &st->line, &error);
+        if (st->line != old_line && cmd_offset >= 0) st->cmd_start = st->line + cmd_offset;
+        if (expanded == FAIL) {
             st->error = error;
             return;
         }
