@@ -28,8 +28,8 @@ test: build
 # The fuzz targets (clang, libFuzzer, both sanitizers) in build-fuzz/:
 # 'make fuzz' runs each for FUZZ_SECONDS from its seeds and its corpus
 # (kept in build-fuzz/fuzz-work/), FUZZ_JOBS at a time, and prints the
-# executions per second and the coverage reached; 'make test' runs each for
-# a few seconds.
+# executions per second and the coverage reached; 'make test' runs each on
+# its seeds and 300 inputs made from them with a fixed random seed.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(JOBS)
 FUZZ_TARGETS ?=
