@@ -325,8 +325,11 @@ void nm_command(OperatorArgs* oap, int to_script) {
     int ctrl_w_seen = FALSE;
     c = read_count(&ca, c, &ctrl_w_seen);
     if (operator_count != 0) {
-        ca.count_given = ca.count_given ? ca.count_given * operator_count : operator_count;
-        if (ca.count_given > 999999999L || ca.count_given < 0) ca.count_given = 999999999L;
+        // Both counts may be as large as 999999999: their product is taken
+        // in 64 bits and held to the largest count.
+        int64_t count = ca.count_given ? (int64_t)ca.count_given * operator_count : operator_count;
+        if (count > 999999999L || count < 0) count = 999999999L;
+        ca.count_given = (int32_t)count;
     }
     operator_count = ca.count_given;
     ca.count_or_one = ca.count_given ? ca.count_given : 1;
