@@ -133,8 +133,13 @@ def start(binary, target, work, seconds, smoke):
            "-timeout=25", "-rss_limit_mb=2560",
            "-max_len=4096", "-print_final_stats=1",
            "-artifact_prefix=%s-" % os.path.join(work, "artifacts", target)]
+    # The editor's sandbox folders go under the work folder: a target that
+    # crashed leaves its folder behind there, not in the system's /tmp.
+    tmp = os.path.join(work, "tmp", target)
+    shutil.rmtree(tmp, ignore_errors=True)
+    os.makedirs(tmp, exist_ok=True)
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1",
-               UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
+               UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1", TMPDIR=tmp)
     return subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT, env=env), log
 
 
