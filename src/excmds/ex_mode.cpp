@@ -148,6 +148,10 @@ void ex_mode_loop() {
     append_messages = TRUE;
     mp_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
     while (ex_mode_on) {
+        // An interrupt (CTRL-C at the prompt) ended the line being typed;
+        // it is answered here, as the main loop answers it, or every
+        // following prompt would end at once.
+        if (interrupt_pending && !global_running) interrupt_pending = FALSE;
         append_messages = TRUE;
         need_hit_return = FALSE;
         ex_empty_line = FALSE;

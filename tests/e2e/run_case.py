@@ -19,6 +19,8 @@ Input sections:
   @@ stdin               what is typed (standard input of the editor)
   @@ signal NAME         after the editor has started, send it signal NAME
                          (TERM, HUP, ...); standard input then stays open
+  @@ stdin after-signal  what is typed once the signals were sent (and the
+                         editor had half a second to take them)
 Expectations:
   @@ exit                the exit code
   @@ stdout / stderr     the output, exactly
@@ -207,6 +209,7 @@ def run_one(kez, case_path, run_name, sections):
         env["TMP"] = temp_dir
         env.pop("TEMP", None)
         stdin = ""
+        stdin_after = ""
         for s in sections:
             k = s["kind"]
             if k == "program":
@@ -231,6 +234,8 @@ def run_one(kez, case_path, run_name, sections):
                 os.mkfifo(os.path.join(tmp, section_name(s)))
             elif k == "symlink":
                 os.symlink(body(s, tmp).strip("\n"), os.path.join(tmp, section_name(s)))
+            elif k == "stdin" and "after-signal" in s["words"]:
+                stdin_after = body(s, tmp)
             elif k == "stdin":
                 stdin = body(s, tmp)
         dump = os.path.join(tmp, ".screen-dump")
@@ -246,6 +251,10 @@ def run_one(kez, case_path, run_name, sections):
             time.sleep(0.5)
             for s in signals:
                 proc.send_signal(getattr(signal, "SIG" + section_name(s)))
+            if stdin_after:
+                time.sleep(0.5)
+                proc.stdin.write(stdin_after.encode("latin-1"))
+                proc.stdin.flush()
             out_b, err_b = proc.communicate(timeout=30)
             proc.stdout, proc.stderr = out_b, err_b
         else:

@@ -67,7 +67,12 @@ const char drain_ex_keys[] = "visual\r";
 
 int fz_wait(long wait_ms) {
     if (feed_pos < feed_len) return OK;
-    if (wait_ms >= 0) {
+    if (wait_ms > 0) {
+        // A wait with a time limit: the editor is idle, not busy.
+        idle_polls = 0;
+        return FAIL;
+    }
+    if (wait_ms == 0) {
         if (++idle_polls % 1000 == 0) interrupt_pending = TRUE;
         return FAIL;
     }
