@@ -44,7 +44,16 @@ void chain_free(TextChain* chain) {
     chain->space = 0;
 }
 
+// The most text one block takes: the chain counts the read position and the
+// free space of a block in 16 bits, so longer text goes into several blocks.
+#define CHAIN_BLOCK_MAX 16384
+
 void chain_append_len(TextChain* chain, const char* text, int len) {
+    while (len > CHAIN_BLOCK_MAX) {
+        chain_append_len(chain, text, CHAIN_BLOCK_MAX);
+        text += CHAIN_BLOCK_MAX;
+        len -= CHAIN_BLOCK_MAX;
+    }
     if (len <= 0) return;
     if (chain->first == nullptr) {
         chain->space = 0;

@@ -127,6 +127,21 @@ TEST_F(KeyReaderTest, StuffingWhileStuffedKeysRunGoesInFront) {
     EXPECT_TRUE(stuff_is_empty());
 }
 
+// Text longer than a 16-bit position can count (an insertion repeated by a
+// large count) is read back whole and in order.
+TEST_F(KeyReaderTest, LongStuffedTextIsReadBackWhole) {
+    std::string text;
+    for (int i = 0; i < 70000; ++i) text += (char)('a' + i % 26);
+    stuff_string("x");
+    stuff_read(TRUE);  // a block already partly read
+    stuff_string(text.c_str());
+    stuff_string("!");
+    std::string back;
+    while (int c = stuff_read(TRUE)) back += (char)c;
+    EXPECT_EQ(back, text + "!");
+    EXPECT_TRUE(stuff_is_empty());
+}
+
 TEST_F(KeyReaderTest, PeekingTakesNothingAndDoesNotWait) {
     EXPECT_EQ(key_peek(), 0);
     EXPECT_FALSE(key_available());
