@@ -2,6 +2,7 @@
 #include "modes/lines.h"
 
 #include <cstring>
+#include <string>
 
 #include "buffers/records.h"
 #include "display/highlight.h"
@@ -156,15 +157,20 @@ void ln_ins_char(int c) {
             if (at > new_vcol) padding += at - new_vcol;
         }
         w->p_list = (int16_t)saved_list;
+        std::string covered(old + col, (size_t)replaced);
         rstack_push(0);
-        for (int i = 0; i < replaced; ++i) rstack_push((uint8_t)old[col + i]);
+        for (char b : covered) rstack_push((uint8_t)b);
     } else if (edit_state == MODE_REPLACE) {
+        int covered = col < old_len ? (uint8_t)old[col] : -1;
         rstack_push(0);
-        if (col < old_len) {
-            rstack_push((uint8_t)old[col]);
+        if (covered >= 0) {
+            rstack_push(covered);
             replaced = 1;
         }
     }
+    // A full Replace stack says so, and the prompt after the message may
+    // redraw, which reads other lines: the line is fetched again.
+    old = ml_get_curline();
 
     char mid[1 + 16];
     int mid_len = 0;
