@@ -185,12 +185,8 @@ void after_exit() {
     redraw_blocked = FALSE;
     edit_state = MODE_NORMAL;
     nm_clear_op(&loop_operator);
-    while (stuff_read(TRUE) != 0) {
-    }
-    typeahead_init();
-    typeahead.offset = typeahead.length = 0;
-    typeahead.mapped_len = typeahead.no_abbr_count = 0;
-    typeahead.text[0] = 0;
+    // The run's keys not yet read are dropped with the rest.
+    input_flush(TRUE);
     pushed_back_key = -1;
     mapping_off = keys_allowed = 0;
     executing_register = 0;

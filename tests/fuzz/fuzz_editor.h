@@ -14,7 +14,8 @@
 #include <cstdint>
 #include <string>
 
-// Starts the editor (once per process) on a small file in the sandbox.
+// Starts the editor (once per process, at the first input, after the fuzzer
+// has read its corpus) on a small file in the sandbox.
 void fuzz_start();
 
 // Starts a run that calls the editor's functions directly: no keys typed,

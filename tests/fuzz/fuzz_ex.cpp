@@ -4,12 +4,8 @@
 
 #include "fuzz_editor.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start();
     if (size > 4096) return 0;
     fuzz_reset();
     fuzz_ex(std::string((const char*)data, size));

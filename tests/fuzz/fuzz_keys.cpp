@@ -12,12 +12,8 @@
 #include "options/option_vars.h"
 #include "storage/line_store.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start();
     if (size > 2048) return 0;
     fuzz_reset();
     fuzz_type((const char*)data, size);

@@ -20,12 +20,8 @@ const size_t command_count = sizeof commands / sizeof commands[0];
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start();
     if (size > 4096) return 0;
     std::string input((const char*)data, size);
 

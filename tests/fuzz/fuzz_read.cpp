@@ -14,12 +14,8 @@ const size_t format_count = sizeof formats / sizeof formats[0];
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start();
     if (size < 1 || size > 65536) return 0;
     int pick = data[0];
     int binary = pick & 0x80;

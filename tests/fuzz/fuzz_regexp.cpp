@@ -8,12 +8,8 @@
 #include "search/regexp.h"
 #include "util/memory.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start();
     if (size < 1 || size > 4096) return 0;
     fuzz_begin();
     re_reset();

@@ -5,12 +5,8 @@
 
 #include "fuzz_editor.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start();
     if (size < 1 || size > 8192) return 0;
     fuzz_reset();
     if (data[0] & 1) {

@@ -12,12 +12,12 @@
 namespace {
 
 std::string real_swap;
+bool made;
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// A swap file of a small buffer with a few changes, preserved.
+void make_real_swap() {
+    made = true;
     fuzz_start();
-    // A swap file of a small buffer with a few changes, preserved.
     std::string text;
     for (int i = 0; i < 60; ++i) text += "line " + std::to_string(i) + " of the recovered file\n";
     fuzz_write_file("orig.txt", (const uint8_t*)text.data(), text.size());
@@ -27,10 +27,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         size_t slash = name.rfind('/');
         real_swap = fuzz_read_file(name.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
     }
-    return 0;
 }
 
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!made) make_real_swap();
     if (size < 1 || size > 65536) return 0;
     std::string image;
     if (data[0] & 1) {

@@ -5,12 +5,8 @@
 
 #include "fuzz_editor.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_start();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_start();
     if (size > 16384) return 0;
     std::string input((const char*)data, size);
     size_t end = input.find_first_of("\t \n\r|\"", 0);
