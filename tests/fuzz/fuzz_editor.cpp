@@ -25,6 +25,7 @@
 #include "gui/os_services.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
+#include "modes/insert.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
 #include "modes/state.h"
@@ -397,6 +398,12 @@ void fuzz_reset() {
     hlg_init_defaults(TRUE);
     hlg_occasions_changed();
     reg_clear_all();
+    // What the last run inserted, repeated or recorded would grow from run
+    // to run (CTRL-A inserts the last insertion and more).
+    insm_reset_globals();
+    chain_free(&redo_chain);
+    chain_free(&old_redo_chain);
+    chain_free(&record_chain);
     clean_sandbox();
     fuzz_type("", 0);
 }
