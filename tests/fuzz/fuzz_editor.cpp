@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "buffers/records.h"
 #include "display/highlight.h"
@@ -58,25 +59,35 @@ const char* feed;
 size_t feed_len, feed_pos;
 // Keys typed to get back to Normal mode once the run's keys are used up.
 int drain_rounds;
-// Polls for typed keys since the run's keys were used up: a command that
-// runs on and on (a register that executes itself) is interrupted as a
+// When the editor last read or waited for a key: a command that runs on and
+// on (a register that executes itself, a huge count) is interrupted as a
 // user would, with CTRL-C.
-long idle_polls;
+long long busy_since;
+
+long long now_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
 
 const char drain_keys[] = "\x1b\x1c\x0e";
 const char drain_ex_keys[] = "visual\r";
 
 int fz_wait(long wait_ms) {
-    if (feed_pos < feed_len) return OK;
-    if (wait_ms > 0) {
-        // A wait with a time limit: the editor is idle, not busy.
-        idle_polls = 0;
-        return FAIL;
-    }
+    long long now = now_ms();
     if (wait_ms == 0) {
-        if (++idle_polls % 1000 == 0) interrupt_pending = TRUE;
-        return FAIL;
+        // The editor looks for a typed CTRL-C while it works: after two
+        // seconds of work without reading a key, one comes.
+        if (now - busy_since > 2000) {
+            interrupt_pending = TRUE;
+            busy_since = now;
+        }
+        return feed_pos < feed_len ? OK : FAIL;
     }
+    // Waiting for keys: the editor is not busy.
+    busy_since = now;
+    if (feed_pos < feed_len) return OK;
+    if (wait_ms > 0) return FAIL;
     if (++drain_rounds > 500) {
         fprintf(stderr,
                 "fuzz: the editor keeps waiting for keys that do not bring it back to Normal mode "
@@ -97,6 +108,7 @@ int fz_wait(long wait_ms) {
 }
 
 int fz_read(char* buf, int max) {
+    busy_since = now_ms();
     int n = 0;
     while (n < max && feed_pos < feed_len) {
         char c = feed[feed_pos++];
@@ -322,7 +334,7 @@ void fuzz_type(const char* keys, size_t len) {
     feed_len = len;
     feed_pos = 0;
     drain_rounds = 0;
-    idle_polls = 0;
+    busy_since = now_ms();
     exit_armed = true;
     volatile char top = 0;
     run_stack_top = (uintptr_t)&top;
@@ -343,7 +355,7 @@ void fuzz_ex(const std::string& lines) {
     feed = nullptr;
     feed_len = feed_pos = 0;
     drain_rounds = 0;
-    idle_polls = 0;
+    busy_since = now_ms();
     exit_armed = true;
     volatile char top = 0;
     run_stack_top = (uintptr_t)&top;
@@ -359,7 +371,7 @@ void fuzz_begin() {
     feed = nullptr;
     feed_len = feed_pos = 0;
     drain_rounds = 0;
-    idle_polls = 0;
+    busy_since = now_ms();
 }
 
 void fuzz_reset() {
