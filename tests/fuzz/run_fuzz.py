@@ -94,14 +94,14 @@ def make_seeds(work, targets):
             add("read", "%s-%d" % (case, n), bytes([len(seeds["read"]) % 256]) + text[:65535])
             if os.path.basename(name) == "tags":
                 add("tags", "%s-%d" % (case, n), text[:16384])
-            is_script = name.endswith((".kez", "kezrc", ".vim")) or b"set " in text[:200]
+            is_script = name.endswith((".kez", "kezrc")) or b"set " in text[:200]
             add("source", "%s-%d" % (case, n), (b"\x01" if is_script else b"\x00") + text[:8191])
     help_tags = os.path.join(ROOT, "runtime", "doc", "tags")
     if os.path.exists(help_tags):
         with open(help_tags, "rb") as f:
             add("tags", "help-tags", f.read(16384))
     add("tags", "hand", b"main\tsrc.c\t/^int main/\nhelper\tsrc.c\t4\nsrc.c:helper\tsrc.c\t/helper;$/\n")
-    add("source", "modeline", b"\x00text\n vi:set ts=4 sw=2:\n kez: set tw=20 :\nend\n")
+    add("source", "modeline", b"\x00text\n ex:set ts=4 sw=2:\n kez: set tw=20 :\nend\n")
     add("swap", "real", b"\x00")
     add("swap", "patched", b"\x00\x00\x00\x00\x10\x00\xff\x00\x10\x41")
     add("swap", "raw", b"\x01b0Kez 1.0\x00")
