@@ -217,10 +217,36 @@ bool back_in_normal_mode() {
            !ex_mode_on && !vis_active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
 }
 
+// The keys the next run types (none: only the keys that bring the editor
+// back to Normal mode).
+void start_feed(const char* keys, size_t len) {
+    install_hooks();
+    feed = keys;
+    feed_len = len;
+    feed_pos = 0;
+    drain_rounds = 0;
+    busy_since = now_ms();
+}
+
+// Runs body(arg) until it returns or a command in it ends the editor.
+void run_guarded(void (*body)(const void*), const void* arg) {
+    exit_armed = true;
+    volatile char top = 0;
+    run_stack_top = (uintptr_t)&top;
+    if (setjmp(exit_jump) == 0) body(arg);
+    else after_exit();
+    exit_armed = false;
+}
+
 void run_ex_line(const char* line) {
-    feed = nullptr;
-    feed_len = feed_pos = 0;
+    start_feed(nullptr, 0);
     ex_execute_lines(line, nullptr, nullptr, EXEC_NOWAIT);
+}
+
+int buffer_count() {
+    int n = 0;
+    for (Buffer* b = first_buffer; b; b = b->next) ++n;
+    return n;
 }
 
 // Removes every file of the sandbox but the starting file and the swap file
@@ -260,18 +286,15 @@ void clean_sandbox() {
 
 }  // namespace
 
-const std::string& fuzz_dir() { return sandbox; }
-
 bool fuzz_exited() { return run_exited; }
 
-std::string fuzz_write_file(const char* name, const uint8_t* data, size_t len) {
+void fuzz_write_file(const char* name, const uint8_t* data, size_t len) {
     std::string path = sandbox + "/" + name;
     FILE* f = fopen(path.c_str(), "wb");
     if (f) {
         if (len) fwrite(data, 1, len, f);
         fclose(f);
     }
-    return path;
 }
 
 std::string fuzz_read_file(const char* name) {
@@ -329,49 +352,26 @@ void fuzz_start() {
 }
 
 void fuzz_type(const char* keys, size_t len) {
-    install_hooks();
-    feed = keys;
-    feed_len = len;
-    feed_pos = 0;
-    drain_rounds = 0;
-    busy_since = now_ms();
-    exit_armed = true;
-    volatile char top = 0;
-    run_stack_top = (uintptr_t)&top;
-    if (setjmp(exit_jump) == 0) {
-        while (!back_in_normal_mode()) main_loop_step();
-    } else {
-        after_exit();
-    }
-    exit_armed = false;
-    feed = nullptr;
-    feed_len = feed_pos = 0;
+    start_feed(keys, len);
+    run_guarded(
+        [](const void*) {
+            while (!back_in_normal_mode()) main_loop_step();
+        },
+        nullptr);
+    start_feed(nullptr, 0);
 }
 
 void fuzz_ex(const std::string& lines) {
     std::string name = sandbox + "/commands.kez";
     fuzz_write_file("commands.kez", (const uint8_t*)lines.data(), lines.size());
-    install_hooks();
-    feed = nullptr;
-    feed_len = feed_pos = 0;
-    drain_rounds = 0;
-    busy_since = now_ms();
-    exit_armed = true;
-    volatile char top = 0;
-    run_stack_top = (uintptr_t)&top;
-    if (setjmp(exit_jump) == 0) source_file(name.c_str(), FALSE, FALSE);
-    else after_exit();
-    exit_armed = false;
+    start_feed(nullptr, 0);
+    run_guarded([](const void* file) { source_file((const char*)file, FALSE, FALSE); }, name.c_str());
     fuzz_type("", 0);
 }
 
 void fuzz_begin() {
-    install_hooks();
+    start_feed(nullptr, 0);
     run_exited = false;
-    feed = nullptr;
-    feed_len = feed_pos = 0;
-    drain_rounds = 0;
-    busy_since = now_ms();
 }
 
 void fuzz_reset() {
@@ -395,12 +395,9 @@ void fuzz_reset() {
         if (!other) break;
         char line[64];
         snprintf(line, sizeof line, "bdelete! %d", other->number);
-        int before = 0;
-        for (Buffer* b = first_buffer; b; b = b->next) ++before;
+        int before = buffer_count();
         run_ex_line(line);
-        int after = 0;
-        for (Buffer* b = first_buffer; b; b = b->next) ++after;
-        if (after == before) break;
+        if (buffer_count() == before) break;
     }
 
     opt_set_all_defaults(TRUE);

@@ -34,14 +34,11 @@ void fuzz_type(const char* keys, size_t len);
 // Runs Ex command lines (separated by newlines) as a command file would.
 void fuzz_ex(const std::string& lines);
 
-// Writes a file into the sandbox; returns its host path.
-std::string fuzz_write_file(const char* name, const uint8_t* data, size_t len);
+// Writes a file into the sandbox.
+void fuzz_write_file(const char* name, const uint8_t* data, size_t len);
 
 // A command of the run would have ended the editor (the run stopped there).
 bool fuzz_exited();
-
-// The sandbox folder (host form, no trailing slash).
-const std::string& fuzz_dir();
 
 // Reads a file of the sandbox whole (empty when missing).
 std::string fuzz_read_file(const char* name);
