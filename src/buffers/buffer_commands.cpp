@@ -310,7 +310,10 @@ static const char* command_name(ExCmdArgs* ea) { return ex_cmd_table[ea->command
 // ":buffer [N|name]" and ":sbuffer".
 void ex_buffer(ExCmdArgs* ea) {
     int action = command_name(ea)[0] == 's' ? BC_SPLIT : BC_GOTO;
-    if (*ea->argument) {
+    if (ea->address_count > 0 && *ea->argument) {
+        // A count or an address names the buffer: nothing may follow it.
+        mp_error("Trailing characters");
+    } else if (*ea->argument) {
         char* end = ea->argument + strlen(ea->argument);
         while (end > ea->argument && (end[-1] == ' ' || end[-1] == '\t')) --end;
         int n = bl_find_by_pattern(ea->argument, end);

@@ -12,6 +12,7 @@
 #include "fileio/fileio.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
+#include "modes/lines.h"
 #include "modes/marks.h"
 #include "options/option.h"
 #include "startup/exit.h"
@@ -231,12 +232,12 @@ int buffer_open(int read_stdin) {
 
     if (buf->flags & BUF_NEVER_LOADED) classes_build();
 
-    // PENDING lines: ln_changed() and ln_unchanged(buf, FALSE) - with the
-    // swap file's flag and the status lines.
+    // The flag goes through the line operations, so that the swap file's
+    // flag and the status lines follow.
     if (read_stdin && !buf->full_name && !readonly_mode)
-        buf->changed = TRUE;
+        ln_changed();
     else if (result == OK)
-        buf->changed = FALSE;
+        ln_unchanged(buf, FALSE);
 
     buf->start_fileformat = (int16_t)(uint8_t)(buf->p_fileformat ? buf->p_fileformat[0] : 0);
     if (interrupt_pending) buf->flags |= BUF_READ_ERROR;

@@ -210,6 +210,8 @@ void buffer_enter(Buffer* buf) {
     bl_restore_position();
     arglist_check_index(cur_window);
     view_cursor_to_middle(FALSE);
+    // The window's status line names the buffer it now shows.
+    cur_window->redraw_status = TRUE;
     scr_update(REDRAW_ALL_LINES);
 }
 

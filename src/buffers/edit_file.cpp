@@ -101,6 +101,7 @@ static Buffer* switch_to_other(EditTarget* t, int number, int flags, LineNr* lnu
         cur_window->buffer = buf;
         cur_buffer = buf;
         ++buf->window_count;
+        cur_window->redraw_status = TRUE;
         if (p_fileformats && *p_fileformats && !*old) {
             char format[8];
             size_t n = strcspn(p_fileformats, ",");

@@ -139,6 +139,7 @@ struct Window {
     int16_t status_height;
     int16_t redraw_status;
     int16_t redraw_kind;
+    LineNr redraw_from_line;  // first line changed since the last drawing (0: none)
     ColNr left_col;
     ColNr skip_col;
     int16_t rows_valid;

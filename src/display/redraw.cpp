@@ -221,6 +221,12 @@ void scr_update_cursor_line() {
     // (The GUI applies a window size that arrived during the update here.)
 }
 
+void scr_redraw_status_lines() {
+    if (!scr_valid(FALSE) || !scr_can_redraw()) return;
+    for (Window* w = first_window; w; w = w->next)
+        if (w->redraw_status) scr_draw_status_line(w);
+}
+
 void scr_redraw_windows_from(Window* win) {
     for (Window* w = win; w; w = w->next) {
         w->redraw_kind = REDRAW_ALL_LINES;

@@ -614,8 +614,25 @@ void scr_beep(int visual) {
 
 // --- Redraw requests ---------------------------------------------------------
 
+// A change of the current buffer from the cursor line (or the line before
+// it, or the whole buffer) down: every window on the buffer remembers the
+// first changed line, so that what changed is drawn even when the cursor
+// moves on or another window becomes current before the screen is updated.
+static void note_changed_lines(int kind) {
+    LineNr line = kind == REDRAW_ALL_LINES                 ? 1
+                  : kind == REDRAW_FROM_LINE_BEFORE_CURSOR ? cur_window->cursor.lnum - 1
+                                                           : cur_window->cursor.lnum;
+    if (line < 1) line = 1;
+    for (Window* w = first_window; w != nullptr; w = w->next) {
+        if (w->buffer != cur_buffer) continue;
+        if (w->redraw_from_line == 0 || line < w->redraw_from_line) w->redraw_from_line = line;
+        if (w->redraw_kind < REDRAW_VALID) w->redraw_kind = REDRAW_VALID;
+    }
+}
+
 void scr_request_redraw(int kind) {
     if (kind > pending_redraw) pending_redraw = (int16_t)kind;
+    if (kind >= REDRAW_FROM_CURSOR && kind <= REDRAW_ALL_LINES && cur_window) note_changed_lines(kind);
 }
 
 void scr_request_redraw_all(int kind) {

@@ -64,6 +64,8 @@ void scr_update(int kind);
 void scr_update_window(Window* win);
 void scr_update_cursor_line();
 void scr_update_other_windows();
+// The status lines marked for redrawing are drawn now, when drawing is possible.
+void scr_redraw_status_lines();
 // This window and all below it are drawn completely at the next update.
 void scr_redraw_windows_from(Window* win);
 int scr_can_redraw();

@@ -368,9 +368,15 @@ static void draw_window(Window* win, int depth) {
 
     // Lines to draw again although their rows are valid (0: none).
     LineNr from = 0, to = 0;
+    // (On line 1 there is no line before the cursor: the change starts at
+    // line 1 itself.)
     LineNr relevant = kind == REDRAW_FROM_CURSOR               ? win->cursor.lnum
                       : kind == REDRAW_FROM_LINE_BEFORE_CURSOR ? win->cursor.lnum - 1
                                                                : 0;
+    if (kind == REDRAW_FROM_LINE_BEFORE_CURSOR && relevant < 1) relevant = 1;
+    // Lines changed since the last drawing, wherever the cursor is now.
+    if (win->redraw_from_line && (!relevant || win->redraw_from_line < relevant)) relevant = win->redraw_from_line;
+    win->redraw_from_line = 0;
 
     if (!full) {
         LineNr first = win->row_line[0];

@@ -282,8 +282,8 @@ static int check_argument(CommandState* st) {
     return OK;
 }
 
-// Buffer names of ":buffer" and the like are looked up by the buffer list,
-// which is not built yet: the name stays in the argument.
+// Buffer names of ":buffer" and the like stay in the argument: their
+// handlers look them up in the buffer list, which knows where a name ends.
 
 // Parses the command at st->line and runs it. Returns the next command.
 static void execute_parsed(CommandState* st) {

@@ -77,9 +77,8 @@ void ex_stop(ExCmdArgs* ea) {
     tc_flush();
     tc_stop_fullscreen();
     tc_flush();
-    // The window minimises in the GUI (not made yet); the process stops
-    // otherwise.
-    if (!gui_in_use) os_suspend();
+    // The window minimises in the GUI; a shell is started otherwise.
+    os_suspend();
     tc_start_fullscreen();
     scr_request_redraw(REDRAW_CLEAR);
     tc_apply_size(0, 0, FALSE);
@@ -92,7 +91,7 @@ void ex_sleep(ExCmdArgs* ea) {
     if (cur_window->cursor.lnum >= 1 && cur_window->cursor.lnum <= cur_buffer->store.line_count) scr_set_cursor();
     scr_cursor_on();
     tc_flush();
-    os_delay(*ea->argument == 'm' ? (long)count : (long)count * 1000L);
+    os_sleep(*ea->argument == 'm' ? (long)count : (long)count * 1000L);
 }
 
 // Two numbers separated by blanks; characters other than digits count as 0.

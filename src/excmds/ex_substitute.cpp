@@ -137,9 +137,11 @@ static int subst_parse(ExCmdArgs* ea, SubstCommand* sc) {
                 return FAIL;
             }
         } else {
+            // The count reaches at most the last line (compared before
+            // adding, so that a large count cannot wrap around).
+            LineNr last = cur_buffer->store.line_count;
             ea->first_line = ea->last_line;
-            ea->last_line += (LineNr)n - 1;
-            if (ea->last_line > cur_buffer->store.line_count) ea->last_line = cur_buffer->store.line_count;
+            ea->last_line = n - 1 >= (long)last - ea->last_line ? last : ea->last_line + (LineNr)(n - 1);
         }
     }
     cmd = skip_white(cmd);

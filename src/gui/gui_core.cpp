@@ -233,6 +233,13 @@ int gx_wait_input(long wait_ms) {
     return got;
 }
 
+void gx_wait_time(long wait_ms) {
+    if (!gui.running) return;
+    tc_flush();
+    w16_update();
+    w16_wait_time(wait_ms);
+}
+
 // ---- Window events ----
 
 void gx_focus_event(int has_focus) {

@@ -110,6 +110,8 @@ void gx_read_startup_files();
 // Waits for input (-1: without limit) while the cursor blinks; OK when
 // input is available.
 int gx_wait_input(long wait_ms);
+// Waits wait_ms milliseconds; what is typed meanwhile stays in the input.
+void gx_wait_time(long wait_ms);
 // Takes up to `max` bytes from the input buffer; returns the count.
 int gx_read_input(char* buf, int max);
 int gx_input_available();

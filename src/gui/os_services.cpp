@@ -24,9 +24,9 @@
 #include "util/memory.h"
 
 void os_init() {
-    // PENDING win16: SetErrorMode(1) - no critical-error dialogs of the
-    // system - and the registration of the clipboard format "KezClipboard";
-    // neither call exists in the platform layer yet.
+    // No critical-error dialogs of the system: a failing drive is an error
+    // of the call. (The window registers the editor's clipboard format.)
+    SetErrorMode(1);
     //
     // The screen is assumed to be 25 rows of 80 columns until the GUI knows
     // better: the screen grid keeps its own size until the GUI sets it.
@@ -211,6 +211,10 @@ int os_screen_mode(const char* mode) {
 // In the GUI the delay is a wait for input that ends early when a key comes.
 void os_delay(long ms) {
     if (gui_in_use) gx_wait_input(ms);
+}
+
+void os_sleep(long ms) {
+    if (gui_in_use) gx_wait_time(ms);
 }
 
 // In the GUI pending window messages are taken in, which brings a typed

@@ -62,3 +62,6 @@ void os_user_name(char* buf);
 int32_t os_process_id();
 // Waits ms milliseconds; in the GUI a wait for input with that time limit.
 void os_delay(long ms);
+// Waits ms milliseconds however much is typed meanwhile (":sleep"); the
+// keys are read afterwards.
+void os_sleep(long ms);

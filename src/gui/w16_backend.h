@@ -78,6 +78,9 @@ void w16_update();
 // Waits for input: with wait_ms > 0 at most that long, with 0 not at all,
 // with -1 without limit. OK when input is available.
 int w16_wait_input(long wait_ms);
+// Waits wait_ms milliseconds whatever arrives meanwhile: window messages are
+// processed and typed keys wait in the input buffer.
+void w16_wait_time(long wait_ms);
 // The keyboard can give no more input: a wait would never end.
 extern int16_t w16_input_ended;
 void w16_start_blink();

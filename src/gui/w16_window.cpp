@@ -375,6 +375,17 @@ int w16_wait_input(long wait_ms) {
     return result;
 }
 
+void w16_wait_time(long wait_ms) {
+    if (wait_ms <= 0) return;
+    w16.wait_timed_out = FALSE;
+    w16.wait_timer = SetTimer(nullptr, 0, (UINT)wait_ms, on_wait_timer);
+    while (!w16.wait_timed_out && !w16_input_ended) w16_process_message();
+    if (w16.wait_timer) {
+        KillTimer(nullptr, w16.wait_timer);
+        w16.wait_timer = 0;
+    }
+}
+
 // ---- Blinking ----
 // The timers live in the message loop: their callbacks run only while the
 // editor waits or polls, and stopping kills the timer so that no callback

@@ -73,6 +73,8 @@ void nm_clear_op(OperatorArgs* oap);
 // Reads and executes one Normal-mode command; to_script is set when the
 // command is read at the ":global" level from a script.
 void nm_command(OperatorArgs* oap, int to_script);
+// wanted_col follows the cursor when set_wanted_col asks for it.
+void nm_update_wanted_col();
 // Applies a pending operator to the text between the position before the
 // motion and the cursor, or to the Visual area.
 void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy_out, ColNr old_col,

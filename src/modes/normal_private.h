@@ -140,8 +140,6 @@ void nm_visual_shortcut(CommandArgs* cap, int key);  // x X D C s S Y in Visual 
 
 // The column-0 rule does not apply to the end of the last motion.
 extern int16_t nm_keep_op_end;
-// wanted_col follows the cursor when set_wanted_col asks for it.
-void nm_update_wanted_col();
 // g h, g H, g CTRL-H: Visual mode of the kind in its Select form.
 void nv_select_mode_start(CommandArgs* cap, int kind);
 // gd and gD.

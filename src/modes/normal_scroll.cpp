@@ -3,6 +3,7 @@
 // view_ functions'.
 #include <cstring>
 
+#include "buffers/layout.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -73,8 +74,7 @@ void nv_halfpage(CommandArgs* cap) {
     nm_cursor_line_changed();
 }
 
-// "z" followed by a number: CR sets the window height (not available in
-// this edition), h, l, <Left> and <Right> multiply the count. Returns the
+// "z" followed by a number: CR sets the window height, h, l, <Left> and <Right> multiply the count. Returns the
 // key to go on with, or 0 when done.
 static int z_number(CommandArgs* cap) {
     int32_t n = cap->arg_key - '0';
@@ -89,8 +89,7 @@ static int z_number(CommandArgs* cap) {
         } else if (c >= '0' && c <= '9') {
             if (n < 99999999L) n = n * 10 + (c - '0');
         } else if (c == CR) {
-            // Setting the window height needs the window layout's sizing.
-            mp_beep();
+            layout_set_height(n);
             return 0;
         } else if (c == 'l' || c == 'h' || c == KEY_LEFT || c == KEY_RIGHT) {
             cap->count_or_one = n ? n * cap->count_or_one : cap->count_or_one;

@@ -109,11 +109,13 @@ static void add_to(FoundNumber* f, int command, uint32_t count) {
 
 // Phase three: the new text of the number.
 static std::string number_text(const char* line, const FoundNumber* f) {
+    // Hex letters take the case of the last letter of the old text, the
+    // "x" or "X" included: "0X10" counts down to "0X0F".
     int upper = FALSE;
-    for (int i = f->digits; i < f->end; ++i) {
+    for (int i = f->start; i < f->end; ++i) {
         int c = (uint8_t)line[i];
-        if (c >= 'a' && c <= 'f') upper = FALSE;
-        if (c >= 'A' && c <= 'F') upper = TRUE;
+        if ((c >= 'a' && c <= 'f') || c == 'x') upper = FALSE;
+        if ((c >= 'A' && c <= 'F') || c == 'X') upper = TRUE;
     }
     char digits[40];
     if (f->kind == 'x') snprintf(digits, sizeof digits, upper ? "%lX" : "%lx", (unsigned long)f->value);

@@ -18,6 +18,8 @@
 #include "options/option_internal.h"
 #include "startup/env.h"
 #include "startup/globals.h"
+#include "storage/block_file.h"
+#include "storage/swap.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -172,10 +174,14 @@ const char* opt_set_bool(int index, int value) {
             b->p_expandtab = binary_saved_expandtab;
         }
     } else if (b && varp == &b->p_swapfile) {
-        // PENDING swap files: when on and 'updatecount' is non-zero,
-        // sw_open_file(b) - create the buffer's swap file; otherwise
-        // bf_close_file(b's block file, TRUE) - read all lines into memory,
-        // close and delete the swap file.
+        // On (with 'updatecount' non-zero) the buffer gets its swap file now;
+        // off, every line is read into memory and the swap file goes.
+        if (value && p_updatecount != 0) {
+            sw_open_file(b);
+        } else if (!value) {
+            b->swap_allowed = FALSE;
+            if (b->store.block_file) bf_close_file(b, TRUE);
+        }
     } else if (varp == &p_terse) {
         terse_changed(value);
     } else if (varp == &p_paste) {
@@ -187,8 +193,8 @@ const char* opt_set_bool(int index, int value) {
     } else if (varp == &p_textauto) {
         opt_set_string_direct(-1, "fileformats", value ? "dos,unix" : "", TRUE);
     } else if (varp == &p_shellslash) {
-        // PENDING platform: make the path separator "/" when 'shellslash' is
-        // on and "\" when it is off.
+        // Every name the editor builds or shows uses "/" here, whatever
+        // 'shellslash' says: the option is kept for command files only.
     } else if (varp == &p_equalalways) {
         if (value && full_screen_active) layout_equalize(nullptr, FALSE);
     } else if (varp == &p_weirdinvert) {
@@ -350,8 +356,10 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
     }
 
     if (varp == &p_updatecount && old == 0 && p_updatecount != 0) {
-        // PENDING swap files: sw_open_file(b) for every buffer b - swap
-        // files are now wanted.
+        // Swap files are wanted again: every buffer that may have one gets it.
+        for (Buffer* buf = first_buffer; buf; buf = buf->next)
+            if (buf->p_swapfile && buf->store.block_file) buf->swap_allowed = TRUE;
+        sw_open_all();
     }
 
     opt_after_change(index);

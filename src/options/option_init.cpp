@@ -84,10 +84,8 @@ void opt_init_startup() {
         char* copy = text_save(shell);
         if (copy) set_owned_default(opt_find("shell"), copy);
     }
-    // 'maxmemtot' has a default in the table; without one it would be half
-    // the free global memory in kilobytes, and 'maxmem' no larger.
-    // PENDING platform: take the free memory (GetFreeSpace) when the table
-    // gives no default.
+    // 'maxmemtot' and 'maxmem' take their defaults from the table, so the
+    // free global memory is not asked for here.
 
     opt_set_all_defaults(TRUE);
     if (term_is_dark(p_term)) opt_set_string_direct(-1, "background", "dark", TRUE);

@@ -6,6 +6,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
+#include "fileio/fileio.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/state.h"
@@ -16,8 +17,7 @@ OperatorArgs loop_operator;
 
 void main_loop_step() {
     if (stuff_is_empty()) {
-        // Files changed outside the editor are checked once writing exists.
-        timestamps_check_due = FALSE;
+        if (timestamps_check_due) fio_check_outside_changes(FALSE);
         if (need_hit_return) mp_hit_return_prompt(FALSE);
         if (start_insert_pending && p_insertmode && stuff_is_empty() && typeahead_all_typed()) {
             start_insert_pending = FALSE;
@@ -44,6 +44,7 @@ void main_loop_step() {
         if (vis_active) scr_request_redraw_buffer(REDRAW_INVERTED);
         if (pending_redraw) scr_update(pending_redraw);
         else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
+        scr_redraw_status_lines();
         if (kept_message) mp_show_attr(kept_message, kept_message_attr);
         // The file information waits for the buffer list's message.
         file_info_due = FALSE;
@@ -54,6 +55,9 @@ void main_loop_step() {
         scr_cursor_on();
     }
     pointer_to_cursor_due = FALSE;
+    // A command that moved the cursor sideways left the wanted column to be
+    // taken here, before the next command reads it.
+    if (cur_window) nm_update_wanted_col();
     if (ex_mode_on) ex_mode_loop();
     else nm_command(&loop_operator, TRUE);
 }

@@ -147,7 +147,7 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
     int16_t new_flags = present_flags(buf);
     if (old_flags & UNDO_WAS_MODIFIED) ln_changed();
     else ln_unchanged(buf, FALSE);
-    // PENDING marks: mark_set_context() - the previous-context mark.
+    mark_set_context();
     Pos marks_before[26];
     memcpy(marks_before, buf->named_marks, sizeof marks_before);
     buf->change_start = {buf->store.line_count, 0};
