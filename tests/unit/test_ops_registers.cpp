@@ -559,6 +559,9 @@ TEST_F(OpsTest, AddAndSubtractNumbers) {
         {"a 9 b", 4, A, 1, "a 9 b", 4},  // no digit at or after the cursor: beep
         {"4294967295", 0, A, 1, "-4294967295", 10},   // a wrap flips the sign
         {"08", 0, A, 1, "09", 1},        // not octal: decimal, width kept
+        {"0X10", 0, X, 1, "0X0F", 3},    // hex letters take the case of the "X"
+        {"0x10", 0, X, 1, "0x0f", 3},
+        {"0Xa0", 0, A, 1, "0Xa1", 3},   // ... or of the last digit letter
     };
     buf->p_nrformats = (char*)"octal,hex";
     for (const Row& r : rows) {
