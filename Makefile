@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FILE ?= runtime/sample.txt
 
-.PHONY: all build run test asan test-asan bench soak install uninstall clean fuzz fuzz-build fuzz-smoke
+.PHONY: all build run test asan test-asan bench soak screen-check install uninstall clean fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -64,6 +64,13 @@ soak:
 	python3 tests/soak/soak.py --kez build-asan/kez $(if $(SEED),--seed $(SEED)) \
 	  $(if $(RUNS),--runs $(RUNS)) $(if $(KEYS),--keys $(KEYS)) \
 	  $(if $(SIZE),--size $(SIZE)) $(SOAK_ARGS)
+
+# Random command sequences typed into the editor in tmux, in one burst and
+# key by key: the screen must equal a full redraw (tests/screen/). RUNS,
+# SEED and LENGTH (commands per sequence) are passed on when given.
+screen-check: build
+	python3 tests/screen/screen_check.py $(BUILD)/kez --runs $(or $(RUNS),200) \
+	  $(if $(SEED),--seed $(SEED)) $(if $(LENGTH),--length $(LENGTH))
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target kez_bench

@@ -142,7 +142,7 @@ EX_TEXT = {
     "nohlsearch": "stop highlighting the matches for now", "startinsert": "start Insert mode",
     "stop": "suspend the editor", "suspend": "suspend the editor", "exit": "write when changed, then quit",
     "view": "edit a file read-only", "sview": "split the window and edit a file read-only",
-    "resize": "change the height of the window", "sleep": "wait some seconds", "display": "show the registers",
+    "resize": "change the height of the window", "sleep": "wait some seconds; keys typed meanwhile wait too", "display": "show the registers",
     "ascii": "show the code of the character under the cursor", "z": "show lines around a line",
     "=": "show a line number", "@": "execute a register as Ex commands", "preserve": "write the swap file now",
 }
@@ -265,6 +265,7 @@ SECOND_KEY = [
     ("z-", "z-", "as zb, with the cursor on the first non-blank"),
     ("z+", "z+", "show the line below the window at its top"),
     ("z^", "z^", "show the line above the window at its bottom"),
+    ("z{height}<CR>", "z{height}<CR>", "make the window {height} lines high"),
     ("zh", "zh", "scroll the text [count] columns right"),
     ("zl", "zl", "scroll the text [count] columns left"),
     ("zs", "zs", "scroll the text so that the cursor is at the left edge"),
