@@ -296,7 +296,7 @@ def option_facts(name, flags, loc, ulo, kez):
     kinds = {"OPT_BOOL": "boolean", "OPT_NUMBER": "number", "OPT_STRING": "string"}
     kind = next((k for f, k in kinds.items() if f in flags), "")
     if loc.strip() == "nullptr":
-        return kind, ["(%s; accepted by |:set| and without effect in this edition)" % kind]
+        return ["(%s; accepted by |:set| and without effect in this edition)" % kind]
     own, old = option_value(kind, kez), option_value(kind, ulo)
     if "OPT_ULO_DEF" in flags or own == old:
         default = "default %s" % old
@@ -307,15 +307,15 @@ def option_facts(name, flags, loc, ulo, kez):
     scope = "global"
     if "OPT_INDIRECT" in flags:
         scope = "local to window" if any(w in loc for w in WINDOW_LOCAL) else "local to buffer"
-    return kind, ["(%s, %s; %s)" % (kind, default, scope)]
+    return ["(%s, %s; %s)" % (kind, default, scope)]
 
 
 def options_page(missing, words):
     body = []
     for name, short, flags, loc, ulo, kez in option_rows():
         tags = ["'%s'" % name] + (["'%s'" % short] if short else [])
-        kind, facts = option_facts(name, flags, loc, ulo, kez)
-        heading = "'%s'" % name + ("  '%s'" % short if short else "") + ("\t\t" + kind if kind else "")
+        facts = option_facts(name, flags, loc, ulo, kez)
+        heading = "'%s'" % name + ("  '%s'" % short if short else "")
         text = words.get("'%s'" % name, missing)
         body += entry(tags, heading, facts + text if text else [])
     return page("options.txt", "Options", words, body)
