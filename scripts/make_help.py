@@ -160,17 +160,41 @@ def page(name, title, words, body):
     return "\n".join(head + body + ["", "Back to the overview: |help.txt|", ""])
 
 
-# Commands of two keys, started by "g" or "z": tag and keys.
-SECOND_KEY = [
-    ("g_CTRL-G", "g CTRL-G"), ("g_CTRL-H", "g CTRL-H"), ("gh", "gh"), ("gH", "gH"), ("gv", "gv"), ("gV", "gV"), ("g]", "g]"),
-    ("g_CTRL-]", "g CTRL-]"), ("gstar", "g*"), ("g#", "g#"), ("g$", "g$"), ("g0", "g0"), ("g^", "g^"),
-    ("gm", "gm"), ("gj", "gj"), ("gk", "gk"), ("ge", "ge"), ("gE", "gE"), ("gg", "gg"), ("gI", "gI"),
-    ("gJ", "gJ"), ("gp", "gp"), ("gP", "gP"), ("gR", "gR"), ("gr", "gr"), ("gq", "gq"), ("gU", "gU"),
-    ("gu", "gu"), ("g~", "g~"), ("g?", "g?"), ("g?g?", "g?g?"), ("g??", "g??"), ("gs", "gs"),
-    ("gd", "gd"), ("gD", "gD"), ("zt", "zt"), ("z<CR>", "z<CR>"), ("zz", "zz"), ("z.", "z."),
-    ("zb", "zb"), ("z-", "z-"), ("z+", "z+"), ("z^", "z^"), ("zh", "zh"), ("zl", "zl"), ("zs", "zs"),
-    ("ze", "ze"),
-]
+def switch_keys(path, function):
+    """The keys of the case labels of a function's switch, in their order;
+    special keys (alternatives such as <End> beside "$") are left out."""
+    src = read(path)
+    body = src[src.index(function):]
+    body = body[:body.index("\n}\n")]
+    keys = []
+    for label in re.findall(r"case ([^:\n]+|':'):", body):
+        label = label.strip()
+        m = re.fullmatch(r"'(\\?.)'", label)
+        if m:
+            keys.append(m.group(1)[-1])
+        elif label in ("NL", "CR"):
+            keys.append("<%s>" % label)
+        elif re.fullmatch(r"CTRL_[A-Z]|CTRL_RSB", label):
+            keys.append(key_name(label))
+    return keys
+
+
+# The commands of two keys started by "g" and "z" come from their handlers;
+# these are typed differently and have their own entries.
+SECOND_KEY_EXTRA = [("g?g?", "g?g?"), ("g??", "g??")]
+
+
+def second_key_commands():
+    """Tag and heading of every "g" and "z" command."""
+    found = []
+    for first, path, function in (("g", "src/modes/normal_commands.cpp", "void nv_g_cmd("),
+                                  ("z", "src/modes/normal_scroll.cpp", "void nv_zet(")):
+        for key in switch_keys(path, function):
+            if key.startswith("CTRL-"):
+                found.append(("%s_%s" % (first, key), "%s %s" % (first, key)))
+            else:
+                found.append((first + CHAR_TAGS.get(key, key), first + key))
+    return found + SECOND_KEY_EXTRA
 
 
 def normal_page(missing, words):
@@ -185,7 +209,7 @@ def normal_page(missing, words):
         body += entry([name], name, words.get(name, missing))
     for tag in ("ZZ", "ZQ"):
         body += entry([tag], tag, words.get(tag, missing))
-    for tag, keys in SECOND_KEY:
+    for tag, keys in second_key_commands():
         body += entry([tag], keys, words.get(tag, missing))
     for tag, heading in (("[count]", "[count]"), ("[quotex]", "[\"x]")):
         body += entry([tag], heading, words.get(tag, missing))
@@ -386,8 +410,8 @@ SUBJECT = re.compile(r":h(?:elp)? ([^\s\"<)|{\[][^\s\"<)|]*|\|)")
 
 
 def pending_tags(words_list):
-    return {k for w in words_list for k in w.pending} | \
-        {"'%s'" % k.strip("'") for w in words_list if w.name == "options.txt" for k in w.pending}
+    """The tags of the entries that wait for their table entry."""
+    return {k for w in words_list for k in w.pending}
 
 
 def subject_pattern(subject):

@@ -49,6 +49,12 @@ CASES = [
     ("an Ex command without words stops the generator",
      [("src/excmds/ex_cmd_table.cpp", '{"ascii",', '{"zzcmd", EXF_BAR, ex_ascii},\n    {"ascii",')],
      False, "no words for :zzcmd"),
+    ("a \"g\" command without words stops the generator",
+     [("src/modes/normal_commands.cpp", "    case 'D': case 'd':", "    case 'Y': case 'D': case 'd':")],
+     False, "no words for gY"),
+    ("a waiting \"g\" command is used once its handler has it",
+     [("src/modes/normal_commands.cpp", "    case 'D': case 'd':", "    case 'a': case 'D': case 'd':")],
+     True, None),
     ("words that no table has",
      [("scripts/help_words/excmds.txt", "@@\n", "@@\n:nosuchcommand\n\tDoes nothing.\n")],
      False, "words for :nosuchcommand, which no table has"),
@@ -74,6 +80,7 @@ CASES = [
 # What a generated page must then hold.
 PAGE_HOLDS = {
     "a waiting entry is used once its option exists": ("options.txt", "*'encoding'* *'enc'*"),
+    "a waiting \"g\" command is used once its handler has it": ("normal.txt", "*ga*"),
 }
 
 
