@@ -149,7 +149,7 @@ def tag_line(tags, width=78):
 
 def entry(tags, heading, words):
     lines = [tag_line(tags), heading]
-    lines += [("\t\t" + w) if w.strip() else "" for w in words]
+    lines += [("\t" + w) if w.strip() else "" for w in words]
     lines.append("")
     return lines
 
@@ -331,7 +331,19 @@ def option_facts(name, flags, loc, ulo, kez):
     scope = "global"
     if "OPT_INDIRECT" in flags:
         scope = "local to window" if any(w in loc for w in WINDOW_LOCAL) else "local to buffer"
-    return ["(%s, %s; %s)" % (kind, default, scope)]
+    return fill("(%s, %s; %s)" % (kind, default, scope), 70)
+
+
+def fill(text, width):
+    """The text in lines of at most width characters where it can be broken:
+    after a blank or after a comma (long lists of defaults)."""
+    lines, line = [], ""
+    for piece in re.findall(r"[^ ,]+[ ,]?|[ ,]", text):
+        if line and len(line) + len(piece.rstrip()) > width:
+            lines.append(line.rstrip())
+            line = ""
+        line += piece
+    return lines + [line.rstrip()] if line.strip() else lines
 
 
 def options_page(missing, words):
