@@ -16,9 +16,16 @@ build:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The build tree's help pages are those of the source tree.
+# The build tree's help pages are those of the source tree. A user without a
+# startup file of their own ($KEZINIT, ~/.kezrc or $KEZ/.kezrc, also with "_")
+# gets the shipped runtime/kezrc, as after copying it to ~/.kezrc as the
+# README says; "kez" itself starts in 'compatible' mode without one.
+# KEZRC=NONE reads none.
+OWN_KEZRC = $(KEZINIT)$(wildcard $(HOME)/.kezrc $(HOME)/_kezrc $(if $(KEZ),$(KEZ)/.kezrc $(KEZ)/_kezrc))
+KEZRC ?= $(if $(OWN_KEZRC),,$(CURDIR)/runtime/kezrc)
+
 run: build
-	KEZRUNTIME="$${KEZRUNTIME:-$(CURDIR)/runtime}" ./$(BUILD)/kez $(FILE)
+	KEZRUNTIME="$${KEZRUNTIME:-$(CURDIR)/runtime}" ./$(BUILD)/kez $(if $(KEZRC),-u "$(KEZRC)") $(FILE)
 
 test: SETUP = test
 test: build

@@ -1,12 +1,22 @@
 #!/usr/bin/env python3
-"""Generates Kez's command and option help pages from the editor's own tables,
-and the help "tags" file from every page in runtime/doc.
+"""Generates Kez's help pages for commands, keys and options from the editor's
+own tables and the descriptions beside them, and the help "tags" file from
+every page in runtime/doc.
 
-  scripts/make_help.py          write runtime/doc/{normal,insert,excmds,options}.txt and tags
+  scripts/make_help.py          write the generated pages and tags
   scripts/make_help.py --tags   only rebuild runtime/doc/tags from the *.txt pages
   scripts/make_help.py --check  fail unless the shipped pages and tags file are what
-                                the tables give, every tag is unique, and every
-                                tag's command finds its marked word in its file
+                                the tables and descriptions give, every tag is
+                                unique and found in its file, every link and
+                                every subject a message or page names resolves,
+                                and no entry is left without its own words
+  scripts/make_help.py --count  print the number of tags and of entries with
+                                their own description
+
+The words of every entry are in scripts/help_words/*.txt, one file per page,
+keyed by the entry's tag (see scripts/help_words/README). A command, key or
+option in a table without words there stops the generator: a new one cannot
+go without its entry.
 
 A tag is a word between stars ("*name*") in a page; the tags file holds one line
 per tag: name TAB file TAB /*name*/ (a "\\" and a "/" in the name escaped), sorted.
@@ -25,161 +35,6 @@ SPECIAL_KEYS = {
     "CTRL_HAT": "CTRL-^", "CTRL_RSB": "CTRL-]", "CTRL_BSL": "CTRL-\\", "CTRL_AT": "CTRL-@",
     "key_function(1)": "<F1>", "key_extra_function(1)": "<xF1>",
 }
-
-NORMAL_TEXT = {
-    "h": "cursor [count] characters left", "j": "cursor [count] lines down",
-    "k": "cursor [count] lines up", "l": "cursor [count] characters right",
-    "w": "[count] words forward", "b": "[count] words backward", "e": "forward to the end of a word",
-    "0": "to the first character of the line", "$": "to the end of the line",
-    "^": "to the first non-blank character of the line", "G": "to line [count], default the last",
-    "x": "delete [count] characters under and after the cursor", "dd": "",
-    "d": "delete the text the following motion moves over", "y": "yank (copy) the text of a motion",
-    "c": "change: delete the text of a motion and start Insert mode", "p": "put the register after the cursor",
-    "P": "put the register before the cursor", "u": "undo the last change", "CTRL-R": "redo an undone change",
-    "i": "start Insert mode before the cursor", "a": "start Insert mode after the cursor",
-    "o": "open a new line below and start Insert mode", "O": "open a new line above and start Insert mode",
-    "A": "append at the end of the line", "I": "insert before the first non-blank",
-    "/": "search forward for a pattern", "?": "search backward for a pattern",
-    "n": "repeat the last search", "N": "repeat the last search in the other direction",
-    "star": "search forward for the word under the cursor", "#": "search backward for the word under the cursor",
-    ".": "repeat the last change", ":": "start an Ex command line", "CTRL-A": "add [count] to the number at or after the cursor",
-    "CTRL-X": "subtract [count] from the number at or after the cursor",
-    "CTRL-]": "jump to the tag named by the word under the cursor", "CTRL-T": "jump back in the tag stack",
-    "CTRL-D": "scroll half a window down", "CTRL-U": "scroll half a window up",
-    "CTRL-F": "scroll a window forward", "CTRL-B": "scroll a window backward",
-    "CTRL-G": "show the file name and position", "CTRL-L": "redraw the screen",
-    "<F1>": "open the help window", "<Help>": "open the help window",
-    "K": "look the word under the cursor up with 'keywordprg'", "v": "start Visual mode by characters",
-    "V": "start Visual mode by lines", "CTRL-V": "start Visual mode by blocks",
-    "q": "record typed keys into a register", "@": "execute a register's contents",
-    "m": "set a mark", "'": "jump to the line of a mark", "`": "jump to the position of a mark",
-    "J": "join lines", "r": "replace the character under the cursor", "R": "start Replace mode",
-    "~": "switch the case of the character under the cursor", "%": "jump to the matching bracket",
-    "quote": "use the register named by the next character for the next delete, yank or put",
-    "ZZ": "", "Z": "ZZ writes the file when changed and closes the window; ZQ closes without writing",
-    "B": "[count] blank-separated words backward", "W": "[count] blank-separated words forward",
-    "E": "forward to the end of a blank-separated word", "C": "change to the end of the line",
-    "D": "delete to the end of the line", "X": "delete [count] characters before the cursor",
-    "Y": "yank [count] lines", "s": "delete [count] characters and start Insert mode",
-    "S": "delete [count] lines and start Insert mode", "U": "undo all changes on the last changed line",
-    "f": "to the [count]th occurrence of a character to the right", "F": "to the [count]th occurrence of a character to the left",
-    "t": "till before the [count]th occurrence of a character to the right",
-    "T": "till after the [count]th occurrence of a character to the left",
-    ";": "repeat the last f, F, t or T", ",": "repeat the last f, F, t or T the other way",
-    "H": "to line [count] from the top of the window", "M": "to the middle line of the window",
-    "L": "to line [count] from the bottom of the window", "-": "[count] lines up, on the first non-blank",
-    "+": "[count] lines down, on the first non-blank", "<CR>": "[count] lines down, on the first non-blank",
-    "_": "[count] - 1 lines down, on the first non-blank", "(": "[count] sentences backward",
-    ")": "[count] sentences forward", "{": "[count] paragraphs backward", "}": "[count] paragraphs forward",
-    "[": "starts the bracket commands, such as [( and [{", "]": "starts the bracket commands, such as ]) and ]}",
-    "<": "shift the lines of a motion left", ">": "shift the lines of a motion right",
-    "=": "filter the lines of a motion through 'equalprg'", "!": "filter the lines of a motion through a shell command",
-    "&": "repeat the last :substitute on the line", "bar": "to column [count]",
-    "CTRL-E": "scroll the text [count] lines up", "CTRL-Y": "scroll the text [count] lines down",
-    "CTRL-O": "to an older position in the jump list", "CTRL-I": "to a newer position in the jump list",
-    "<Tab>": "to a newer position in the jump list", "CTRL-^": "edit the alternate file",
-    "CTRL-W": "starts the window commands", "CTRL-Z": "suspend the editor", "CTRL-C": "interrupt a command",
-    "CTRL-H": "cursor [count] characters left", "<BS>": "cursor [count] characters left",
-    "CTRL-J": "cursor [count] lines down", "CTRL-N": "cursor [count] lines down", "CTRL-P": "cursor [count] lines up",
-    "Q": "switch to Ex mode", "g": "starts the g commands", "z": "starts the z commands, which scroll",
-    "<Insert>": "start Insert mode", "<Del>": "delete [count] characters", "<Home>": "to the first character of the line",
-    "<End>": "to the end of the line", "<PageUp>": "scroll a window backward", "<PageDown>": "scroll a window forward",
-    "<Up>": "cursor [count] lines up", "<Down>": "cursor [count] lines down", "<Left>": "cursor [count] characters left",
-    "<Right>": "cursor [count] characters right", "<Space>": "cursor [count] characters right",
-    "<Esc>": "end a command being typed", "<Undo>": "undo the last change",
-}
-INSERT_KEYS = ["CTRL-@", "CTRL-A", "CTRL-C", "CTRL-D", "CTRL-E", "CTRL-H", "CTRL-K", "CTRL-L", "CTRL-N",
-               "CTRL-O", "CTRL-P", "CTRL-R", "CTRL-T", "CTRL-U", "CTRL-V", "CTRL-W", "CTRL-Y", "CTRL-Z",
-               "<Esc>", "<CR>", "<NL>", "<Tab>", "<BS>", "<Del>", "<Insert>", "<Left>", "<Right>",
-               "<Up>", "<Down>", "<Home>", "<End>", "<PageUp>", "<PageDown>", "<F1>", "<Help>"]
-INSERT_TEXT = {
-    "CTRL-@": "insert the last inserted text and leave Insert mode", "CTRL-A": "insert the last inserted text",
-    "CTRL-C": "leave Insert mode without checking abbreviations", "CTRL-D": "remove one shiftwidth of indent",
-    "CTRL-E": "insert the character below the cursor", "CTRL-Y": "insert the character above the cursor",
-    "CTRL-H": "delete the character before the cursor", "<BS>": "delete the character before the cursor",
-    "CTRL-K": "enter a digraph", "CTRL-N": "complete the word from later matches",
-    "CTRL-P": "complete the word from earlier matches", "CTRL-O": "run one Normal-mode command",
-    "CTRL-R": "insert the contents of a register", "CTRL-T": "add one shiftwidth of indent",
-    "CTRL-U": "delete all entered characters in the line", "CTRL-V": "insert the next key literally",
-    "CTRL-W": "delete the word before the cursor", "<Esc>": "leave Insert mode",
-    "<CR>": "begin a new line", "<Insert>": "toggle between Insert and Replace mode",
-}
-EX_TEXT = {
-    "set": "show or change options: \":set name\", \":set noname\", \":set name=value\", \":set name?\"",
-    "write": "write the buffer (or a range) to its file or to the named file",
-    "edit": "edit a file in the current window", "quit": "close the window; the editor ends with the last one",
-    "help": "open the help window at a subject; \":help\" alone shows the overview",
-    "substitute": "replace matches of a pattern: \":s/pattern/replacement/flags\"",
-    "global": "run a command on every line matching a pattern", "read": "insert a file below the cursor",
-    "map": "define a key mapping", "tag": "jump to a tag", "split": "split the window in two",
-    "xit": "write when changed, then quit", "wq": "write and quit", "qall": "quit all windows",
-    "undo": "undo the last change", "redo": "redo an undone change", "delete": "delete lines",
-    "yank": "yank lines", "put": "put a register below a line", "normal": "execute Normal-mode commands",
-    "source": "read Ex commands from a file", "cd": "change the current directory",
-    "buffers": "list the buffers", "next": "edit the next file of the argument list",
-    "only": "close all other windows", "registers": "show the registers", "marks": "show the marks",
-    "append": "add lines typed below, ended by a line with only \".\"",
-    "insert": "add lines typed above, ended by a line with only \".\"",
-    "change": "replace lines with lines typed, ended by a line with only \".\"",
-    "copy": "copy lines below the given address", "t": "the same as :copy", "move": "move lines below the given address",
-    "join": "join lines", "print": "show lines", "number": "show lines with their numbers",
-    "list": "show lines with tabs and line ends made visible", "vglobal": "run a command on every line not matching a pattern",
-    "abbreviate": "define an abbreviation", "unmap": "remove a key mapping", "noremap": "define a mapping that is not mapped again",
-    "new": "open a new window with an empty buffer", "close": "close the current window",
-    "hide": "close the window, keeping its buffer loaded", "buffer": "edit a buffer of the buffer list",
-    "bdelete": "remove a buffer from the buffer list", "ls": "list the buffers", "files": "list the buffers",
-    "args": "show the argument list", "previous": "edit the previous file of the argument list",
-    "rewind": "edit the first file of the argument list", "last": "edit the last file of the argument list",
-    "wall": "write all changed buffers", "wqall": "write all changed buffers and quit",
-    "file": "show or set the current file name", "pwd": "show the current directory",
-    "shell": "start a shell", "!": "filter lines through, or run, a shell command",
-    "<": "shift lines left", ">": "shift lines right", "&": "repeat the last substitute",
-    "redir": "send messages to a file", "version": "show the version", "history": "show the history lists",
-    "messages": "show the messages given before", "mark": "set a mark at a line", "k": "set a mark at a line",
-    "update": "write the buffer when it was changed", "recover": "recover a file from its swap file",
-    "mkexrc": "write the mappings and options to a file", "mkkezrc": "write the mappings and options to a file",
-    "digraphs": "show or define digraphs", "highlight": "show or change highlight groups",
-    "nohlsearch": "stop highlighting the matches for now", "startinsert": "start Insert mode",
-    "stop": "suspend the editor", "suspend": "suspend the editor", "exit": "write when changed, then quit",
-    "view": "edit a file read-only", "sview": "split the window and edit a file read-only",
-    "resize": "change the height of the window", "sleep": "wait some seconds; keys typed meanwhile wait too", "display": "show the registers",
-    "ascii": "show the code of the character under the cursor", "z": "show lines around a line",
-    "=": "show a line number", "@": "execute a register as Ex commands", "preserve": "write the swap file now",
-}
-OPT_TEXT = {
-    "tabstop": "number of columns a tab takes", "shiftwidth": "columns of one step of indent",
-    "expandtab": "insert spaces instead of tabs", "autoindent": "copy the indent of the line before",
-    "ignorecase": "ignore case in patterns", "smartcase": "do not ignore case when the pattern has capitals",
-    "hlsearch": "highlight all matches of the last search", "incsearch": "show matches while typing",
-    "wrap": "wrap long lines on the screen", "number": "show line numbers", "list": "show tabs and ends of lines",
-    "helpfile": "name of the main help file", "helpheight": "least height of a new help window",
-    "iskeyword": "characters that make up keywords", "textwidth": "break lines longer than this while typing",
-    "hidden": "keep buffers loaded when they are abandoned", "tags": "names of the tags files",
-    "undolevels": "most changes that can be undone", "wrapscan": "searches wrap around the end of the file",
-    "compatible": "behave as the older editors did", "fileformat": "line ends of the file being edited",
-    "autowrite": "write a changed buffer before certain commands leave it", "backspace": "what <BS> may delete in Insert mode",
-    "backup": "keep a backup copy after writing a file", "cmdheight": "lines used for the command line",
-    "errorbells": "ring the bell for error messages", "fileformats": "line ends tried when reading a file",
-    "history": "lines kept in each history list", "laststatus": "when the last window has a status line",
-    "magic": "the meaning of special characters in patterns", "modeline": "read option settings from the file's lines",
-    "mouse": "the modes in which the mouse is used", "readonly": "the buffer may not be written",
-    "report": "least number of changed lines reported", "ruler": "show the cursor position",
-    "scroll": "lines scrolled by CTRL-D and CTRL-U", "scrolloff": "lines kept above and below the cursor",
-    "shell": "the shell for \":!\" and filters", "showcmd": "show the command being typed",
-    "showmatch": "briefly show the matching bracket", "showmode": "show the current mode",
-    "smartindent": "indent new lines by the code's structure", "softtabstop": "columns a <Tab> in Insert mode stands for",
-    "splitbelow": "new windows go below the current one", "startofline": "some commands move to the first non-blank",
-    "timeout": "time out on mappings", "timeoutlen": "milliseconds to wait for a mapping to complete",
-    "updatecount": "keys typed before the swap file is written", "visualbell": "flash instead of beeping",
-    "whichwrap": "keys that move to the previous or next line", "wildchar": "the key that starts completion",
-    "winheight": "least height of the current window", "wrapmargin": "break lines this far from the right edge",
-    "writebackup": "keep a backup copy while writing", "paste": "insert typed text as it is",
-    "directory": "folders for the swap file", "swapfile": "keep a swap file for the buffer",
-    "tagrelative": "file names in a tags file are relative to it", "taglength": "characters of a tag name compared",
-    "previewheight": "height of the preview window", "joinspaces": "two spaces after a period when joining",
-    "shiftround": "round indent to a multiple of 'shiftwidth'", "textmode": "lines end in CR-LF",
-}
-
 
 def read(path):
     with open(os.path.join(ROOT, path), encoding="latin-1") as f:
@@ -209,71 +64,140 @@ def key_name(token):
     return None
 
 
+INSERT_KEYS = ["CTRL-@", "CTRL-A", "CTRL-C", "CTRL-D", "CTRL-E", "CTRL-H", "CTRL-K", "CTRL-L", "CTRL-N",
+               "CTRL-O", "CTRL-P", "CTRL-R", "CTRL-T", "CTRL-U", "CTRL-V", "CTRL-W", "CTRL-Y", "CTRL-Z",
+               "<Esc>", "<CR>", "<NL>", "<Tab>", "<BS>", "<Del>", "<Insert>", "<Left>", "<Right>",
+               "<Up>", "<Down>", "<Home>", "<End>", "<PageUp>", "<PageDown>", "<F1>", "<Help>"]
+
+# Texts a page may never keep: what the skeleton once said instead of words.
+PLACEHOLDERS = re.compile(r"^(an? (option|ex command|normal-mode command|insert-mode key)\.?)$|"
+                          r"\b(TODO|FIXME|XXX|TBD)\b", re.I)
+
+WORDS = os.path.join(ROOT, "scripts", "help_words")
+
+
+class Words:
+    """The descriptions of one page: tag -> lines, in the file's order.
+
+    A key line names the tag at the start of a line; the lines indented by a
+    tab below it are the words (a lone tab is an empty line). "@intro" holds
+    the page's opening text. A key line ending in "when-present" describes
+    something that may not be in the tables yet: it is used once the table
+    has it, and its tag counts as known to the link checks until then."""
+
+    def __init__(self, name):
+        self.name = name
+        self.entries = {}
+        self.pending = set()
+        self.used = set()
+        path = os.path.join(WORDS, name)
+        key = None
+        with open(path, encoding="latin-1") as f:
+            in_intro = False
+            for number, line in enumerate(f, 1):
+                line = line.rstrip("\n")
+                if line == "@intro":
+                    in_intro, key = True, "@intro"
+                    self.entries[key] = []
+                    continue
+                if in_intro:
+                    if line == "@@":
+                        in_intro, key = False, None
+                    else:
+                        self.entries[key].append(line)
+                    continue
+                if not line.strip() and key is None:
+                    continue
+                if line.startswith("\t") or not line.strip():
+                    if key is None:
+                        sys.exit("%s:%d: words before any key" % (name, number))
+                    self.entries[key].append(line[1:])
+                    continue
+                fields = line.split()
+                key = fields[0]
+                if key in self.entries:
+                    sys.exit("%s:%d: %s described twice" % (name, number, key))
+                if fields[1:] == ["when-present"]:
+                    self.pending.add(key)
+                elif fields[1:]:
+                    sys.exit("%s:%d: unexpected text after the key" % (name, number))
+                self.entries[key] = []
+        for k, lines in self.entries.items():
+            while lines and not lines[-1].strip():
+                lines.pop()
+
+    def get(self, key, missing):
+        """The words for a key; a missing key is added to the list of missing ones."""
+        if key not in self.entries or not self.entries[key]:
+            missing.append("%s: no words for %s" % (self.name, key))
+            return []
+        self.used.add(key)
+        return self.entries[key]
+
+    def unused(self):
+        return [k for k in self.entries if k not in self.used and k not in self.pending and k != "@intro"]
+
+    def keys(self):
+        return [k for k in self.entries if k != "@intro"]
+
+
 def tag_line(tags, width=78):
     """The tags right-aligned on a line of their own."""
     text = " ".join("*%s*" % t for t in tags)
     return text.rjust(width) if len(text) < width else text
 
 
-def entry(tags, heading, text):
+def entry(tags, heading, words):
     lines = [tag_line(tags), heading]
-    if text:
-        lines.append("\t\t" + text[0].upper() + text[1:] + ".")
+    lines += [("\t" + w) if w.strip() else "" for w in words]
     lines.append("")
     return lines
 
 
-def page(name, title, intro, body):
-    head = ["*%s*\tFor Kez\t\t%s" % (name, title), "", intro, "",
-            "=" * 78, ""]
+def page(name, title, words, body):
+    intro = words.entries.get("@intro") or []
+    head = ["*%s*\tFor Kez\t\t%s" % (name, title), ""] + intro + ["", "=" * 78, ""]
     return "\n".join(head + body + ["", "Back to the overview: |help.txt|", ""])
 
 
-# Commands of two keys, started by "g" or "z": tag, keys, description.
-SECOND_KEY = [
-    ("g_CTRL-G", "g CTRL-G", "show the cursor position counted in words and characters"),
-    ("gh", "gh", "start Select mode by characters"), ("gH", "gH", "start Select mode by lines"),
-    ("gv", "gv", "select the previous Visual area again"), ("gV", "gV", "keep the selection after a mapping"),
-    ("g]", "g]", "list the tags matching the word under the cursor"),
-    ("g_CTRL-]", "g CTRL-]", "jump to the tag under the cursor, listing when there are several"),
-    ("gstar", "g*", "as \"*\", but also finds the word inside longer words"),
-    ("g#", "g#", "as \"#\", but also finds the word inside longer words"),
-    ("g$", "g$", "to the last character shown in the window row"),
-    ("g0", "g0", "to the first character shown in the window row"),
-    ("g^", "g^", "to the first non-blank character shown in the window row"),
-    ("gm", "gm", "to the middle of the screen row"), ("gj", "gj", "down one screen row"),
-    ("gk", "gk", "up one screen row"), ("ge", "ge", "back to the end of the previous word"),
-    ("gE", "gE", "back to the end of the previous blank-separated word"),
-    ("gg", "gg", "to line [count], default the first"), ("gI", "gI", "insert at the first column"),
-    ("gJ", "gJ", "join lines without adding or removing spaces"),
-    ("gp", "gp", "put after the cursor and leave the cursor after the new text"),
-    ("gP", "gP", "put before the cursor and leave the cursor after the new text"),
-    ("gR", "gR", "replace screen cells rather than characters"),
-    ("gr", "gr", "replace the screen cell under the cursor"), ("gq", "gq", "format the lines of a motion"),
-    ("gU", "gU", "make the text of a motion upper case"), ("gu", "gu", "make the text of a motion lower case"),
-    ("g~", "g~", "switch the case of the text of a motion"),
-    ("g?", "g?", "rotate the letters of the text of a motion by 13 places"),
-    ("g?g?", "g?g?", "rotate the letters of the current line by 13 places"),
-    ("g??", "g??", "the same as g?g?"), ("gs", "gs", "sleep [count] seconds"),
-    ("gd", "gd", "go to the local definition of the word under the cursor"),
-    ("gD", "gD", "go to the global definition of the word under the cursor"),
-    ("zt", "zt", "scroll the cursor line to the top of the window"),
-    ("z<CR>", "z<CR>", "as zt, with the cursor on the first non-blank"),
-    ("zz", "zz", "scroll the cursor line to the middle of the window"),
-    ("z.", "z.", "as zz, with the cursor on the first non-blank"),
-    ("zb", "zb", "scroll the cursor line to the bottom of the window"),
-    ("z-", "z-", "as zb, with the cursor on the first non-blank"),
-    ("z+", "z+", "show the line below the window at its top"),
-    ("z^", "z^", "show the line above the window at its bottom"),
-    ("z{height}<CR>", "z{height}<CR>", "make the window {height} lines high"),
-    ("zh", "zh", "scroll the text [count] columns right"),
-    ("zl", "zl", "scroll the text [count] columns left"),
-    ("zs", "zs", "scroll the text so that the cursor is at the left edge"),
-    ("ze", "ze", "scroll the text so that the cursor is at the right edge"),
-]
+def switch_keys(path, function):
+    """The keys of the case labels of a function's switch, in their order;
+    special keys (alternatives such as <End> beside "$") are left out."""
+    src = read(path)
+    body = src[src.index(function):]
+    body = body[:body.index("\n}\n")]
+    keys = []
+    for label in re.findall(r"case ([^:\n]+|':'):", body):
+        label = label.strip()
+        m = re.fullmatch(r"'(\\?.)'", label)
+        if m:
+            keys.append(m.group(1)[-1])
+        elif label in ("NL", "CR"):
+            keys.append("<%s>" % label)
+        elif re.fullmatch(r"CTRL_[A-Z]|CTRL_RSB", label):
+            keys.append(key_name(label))
+    return keys
 
 
-def normal_page():
+# The commands of two keys started by "g" and "z" come from their handlers;
+# these are typed differently and have their own entries.
+SECOND_KEY_EXTRA = [("g?g?", "g?g?"), ("g??", "g??")]
+
+
+def second_key_commands():
+    """Tag and heading of every "g" and "z" command."""
+    found = []
+    for first, path, function in (("g", "src/modes/normal_commands.cpp", "void nv_g_cmd("),
+                                  ("z", "src/modes/normal_scroll.cpp", "void nv_zet(")):
+        for key in switch_keys(path, function):
+            if key.startswith("CTRL-"):
+                found.append(("%s_%s" % (first, key), "%s %s" % (first, key)))
+            else:
+                found.append((first + CHAR_TAGS.get(key, key), first + key))
+    return found + SECOND_KEY_EXTRA
+
+
+def normal_page(missing, words):
     src = read("src/modes/normal_table.cpp")
     seen, body = set(), []
     for token in re.findall(r"^\s*\{([^,]+|','|'\\''),\s*nv_", src, re.M):
@@ -282,25 +206,56 @@ def normal_page():
                 or name in ("<Ignore>", "<Vscroll>", "<Hscroll>"):
             continue
         seen.add(name)
-        body += entry([name], name, NORMAL_TEXT.get(name, "a Normal-mode command"))
-    body += entry(["ZZ"], "ZZ", "write the buffer when it changed, then close the window")
-    body += entry(["ZQ"], "ZQ", "close the window without writing")
-    for tag, keys, text in SECOND_KEY:
-        body += entry([tag], keys, text)
-    body += entry(["[count]"], "[count]", "an optional number typed before a command repeats or scales it")
-    body += entry(["[quotex]"], "[\"x]", "an optional register name typed before a command")
-    return page("normal.txt", "Normal-mode commands",
-                "Every key that does something in Normal mode, in the order of the\n"
-                "editor's command table. A [count] typed first repeats most commands.", body)
+        body += entry([name], name, words.get(name, missing))
+    for tag in ("ZZ", "ZQ"):
+        body += entry([tag], tag, words.get(tag, missing))
+    for tag, keys in second_key_commands():
+        body += entry([tag], keys, words.get(tag, missing))
+    for tag, heading in (("[count]", "[count]"), ("[quotex]", "[\"x]")):
+        body += entry([tag], heading, words.get(tag, missing))
+    return page("normal.txt", "Normal-mode commands", words, body)
 
 
-def insert_page():
+def listed_page(name, title, prefix, missing, words):
+    """A page whose keys are those of its words file, in that order."""
+    body = []
+    for key in words.keys():
+        body += entry([prefix + key], key, words.get(key, missing))
+    return page(name, title, words, body)
+
+
+def insert_page(missing, words):
     body = []
     for key in INSERT_KEYS:
-        body += entry(["i_" + key], key, INSERT_TEXT.get(key, "an Insert-mode key"))
-    return page("insert.txt", "Insert-mode keys",
-                "Keys with a meaning of their own while text is being inserted. Any\n"
-                "other key is inserted as it is.", body)
+        body += entry(["i_" + key], key, words.get(key, missing))
+    return page("insert.txt", "Insert-mode keys", words, body)
+
+
+def window_keys():
+    """The keys of the window commands, grouped as the CTRL-W switch groups them."""
+    src = read("src/buffers/layout_cmds.cpp")
+    body = src[src.index("void ctrl_w_command("):]
+    body = body[:body.index("\n}\n")]
+    groups = []
+    for line in body.splitlines():
+        labels = re.findall(r"case ([^:]+|':'):", line)
+        if not labels:
+            continue
+        names = []
+        for label in labels:
+            m = re.fullmatch(r"CTRL\('(.)'\)", label.strip())
+            names.append("CTRL-" + m.group(1) if m else key_name(label))
+        groups.append(names)
+    return groups
+
+
+def window_page(missing, words):
+    body = []
+    for names in window_keys():
+        tags = ["CTRL-W_" + n for n in names]
+        heading = "  ".join("CTRL-W " + n for n in names)
+        body += entry(tags, heading, words.get(names[0], missing))
+    return page("windows.txt", "Windows and the window commands", words, body)
 
 
 def ex_usage(name, flags):
@@ -318,36 +273,88 @@ def ex_usage(name, flags):
     return usage
 
 
-def ex_page():
+def ex_page(missing, words):
     src = read("src/excmds/ex_cmd_table.cpp")
     body = []
     for name, flags, handler in re.findall(r'\{"([^"]+)",\s*([^,]*),\s*(\w+)\}', src):
         if handler == "nullptr":
             continue
-        text = EX_TEXT.get(name, "an Ex command")
-        body += entry([":" + name], ex_usage(name, flags), text)
-    body += entry(["[range]"], "[range]", "the lines a command works on, such as \"1,5\", \"%\" or \".,$\"")
-    body += entry(["[pattern]"], "[pattern]", "a search pattern, between delimiters")
-    return page("excmds.txt", "Ex commands",
-                "The commands typed after \":\". A name may be shortened as long as it\n"
-                "stays unique.", body)
+        tag = ":" + ("star" if name == "*" else name)
+        body += entry([tag], ex_usage(name, flags), words.get(tag, missing))
+    for tag in ("[range]", "[pattern]"):
+        body += entry([tag], tag, words.get(tag, missing))
+    return page("excmds.txt", "Ex commands", words, body)
 
 
-def options_page():
+def c_string(token):
+    """The value of a C string literal, or None for a null pointer."""
+    m = re.fullmatch(r'STR\("((?:[^"\\]|\\.)*)"\)', token.strip())
+    if not m:
+        return None
+    return re.sub(r"\\(.)", r"\1", m.group(1))
+
+
+def option_value(kind, token):
+    if kind == "string":
+        value = c_string(token)
+        return '""' if value is None or value == "" else '"%s"' % value
+    m = re.fullmatch(r"NUM\((-?\d+)\)", token.strip())
+    number = int(m.group(1)) if m else 0
+    if kind == "boolean":
+        return "on" if number else "off"
+    return str(number)
+
+
+def option_rows():
     src = read("src/options/option_table.cpp")
-    body = []
+    return re.findall(r'\{"([^"]+)",\s*(?:"([^"]*)"|nullptr),\s*([^,]*),\s*([^,]+),\s*'
+                      r'\{((?:STR\("(?:[^"\\]|\\.)*"\)|NUM\(-?\d+\)|nullptr)),\s*'
+                      r'((?:STR\("(?:[^"\\]|\\.)*"\)|NUM\(-?\d+\)|nullptr))\}', src)
+
+
+WINDOW_LOCAL = ("LOCAL_LIST", "LOCAL_NUMBER", "LOCAL_SCROLL", "LOCAL_WRAP")
+
+
+def option_facts(name, flags, loc, ulo, kez):
+    """The generated first lines of an option's entry: type, default, scope."""
     kinds = {"OPT_BOOL": "boolean", "OPT_NUMBER": "number", "OPT_STRING": "string"}
-    for name, short, flags, loc in re.findall(
-            r'\{"([^"]+)",\s*(?:"([^"]*)"|nullptr),\s*([^,]*),\s*([^,]+),', src):
+    kind = next((k for f, k in kinds.items() if f in flags), "")
+    if loc.strip() == "nullptr":
+        return ["(%s; accepted by |:set| and without effect in this edition)" % kind]
+    own, old = option_value(kind, kez), option_value(kind, ulo)
+    if "OPT_ULO_DEF" in flags or own == old:
+        default = "default %s" % old
+    else:
+        default = "default %s, %s while 'compatible' is set" % (own, old)
+    if name == "compatible":
+        default = "default on without a startup file, off when one is read"
+    scope = "global"
+    if "OPT_INDIRECT" in flags:
+        scope = "local to window" if any(w in loc for w in WINDOW_LOCAL) else "local to buffer"
+    return fill("(%s, %s; %s)" % (kind, default, scope), 70)
+
+
+def fill(text, width):
+    """The text in lines of at most width characters where it can be broken:
+    after a blank or after a comma (long lists of defaults)."""
+    lines, line = [], ""
+    for piece in re.findall(r"[^ ,]+[ ,]?|[ ,]", text):
+        if line and len(line) + len(piece.rstrip()) > width:
+            lines.append(line.rstrip())
+            line = ""
+        line += piece
+    return lines + [line.rstrip()] if line.strip() else lines
+
+
+def options_page(missing, words):
+    body = []
+    for name, short, flags, loc, ulo, kez in option_rows():
         tags = ["'%s'" % name] + (["'%s'" % short] if short else [])
-        kind = next((k for f, k in kinds.items() if f in flags), "")
-        heading = "'%s'" % name + ("  '%s'" % short if short else "") + ("\t\t" + kind if kind else "")
-        text = OPT_TEXT.get(name, "an option")
-        if loc.strip() == "nullptr":
-            text += " (accepted, without effect in this edition)"
-        body += entry(tags, heading, text)
-    return page("options.txt", "Options",
-                "Options are changed with |:set|. Each is listed with its short name.", body)
+        facts = option_facts(name, flags, loc, ulo, kez)
+        heading = "'%s'" % name + ("  '%s'" % short if short else "")
+        text = words.get("'%s'" % name, missing)
+        body += entry(tags, heading, facts + text if text else [])
+    return page("options.txt", "Options", words, body)
 
 
 def escape_command(name):
@@ -375,9 +382,25 @@ def make_tags():
         f.write(tags_text())
 
 
+PAGES = (("normal.txt", normal_page), ("visual.txt", None), ("insert.txt", insert_page),
+         ("cmdline.txt", None), ("excmds.txt", ex_page), ("options.txt", options_page),
+         ("windows.txt", window_page))
+LISTED = {"visual.txt": ("Visual-mode keys", "v_"), "cmdline.txt": ("Command-line keys", "c_")}
+
+
 def generated_pages():
-    return (("normal.txt", normal_page()), ("insert.txt", insert_page()),
-            ("excmds.txt", ex_page()), ("options.txt", options_page()))
+    """The generated pages, the problems found making them, and the words used."""
+    missing, pages, all_words = [], [], []
+    for name, make in PAGES:
+        words = Words(name)
+        all_words.append(words)
+        if make:
+            pages.append((name, make(missing, words)))
+        else:
+            title, prefix = LISTED[name]
+            pages.append((name, listed_page(name, title, prefix, missing, words)))
+        missing += ["%s: words for %s, which no table has" % (name, k) for k in words.unused()]
+    return pages, missing, all_words
 
 
 def shipped(name):
@@ -385,12 +408,91 @@ def shipped(name):
         return f.read()
 
 
+def all_pages():
+    return {f: shipped(f) for f in sorted(os.listdir(DOC)) if f.endswith(".txt")}
+
+
+# A link is a name between bars; an option is named between single quotes.
+LINK = re.compile(r"(?:^|(?<=[\s(]))\|([^ \t|]+)\|(?=[\s.,;:)]|$)")
+OPTION = re.compile(r"(?:^|(?<=[\s(]))('[a-z][a-z0-9_]+')(?=[\s.,;:)]|$)")
+# A subject is what follows ":help " in a page or in a text of the editor; a
+# placeholder such as "{subject}" is none. Heading lines (ending in " ~") hold
+# no links.
+SUBJECT = re.compile(r":h(?:elp)? ([^\s\"<)|{\[][^\s\"<)|]*|\|)")
+
+
+def pending_tags(words_list):
+    """The tags of the entries that wait for their table entry."""
+    return {k for w in words_list for k in w.pending}
+
+
+def subject_pattern(subject):
+    """The tag a help subject looks for, translated as ":help" does for plain
+    subjects: a double quote is "quote", a bar "bar", "^X" is CTRL-X."""
+    special = {"*": "star", "g*": "gstar", "[*": "[star", "]*": "]star", ":*": ":star",
+               "/*": "/star", "\"*": "quotestar", "|": "bar", "\\|": "/\\bar"}
+    if subject in special:
+        return special[subject]
+    if subject.startswith("'"):
+        return subject[:subject.index("'", 1) + 1] if "'" in subject[1:] else subject
+    out = subject.replace('"', "quote").replace("|", "bar")
+    return re.sub(r"\^(.)", lambda m: "CTRL-" + m.group(1).upper(), out)
+
+
+def message_subjects():
+    """Every subject that a message or text of the editor sends the user to."""
+    found = []
+    for folder, _, files in os.walk(os.path.join(ROOT, "src")):
+        for fname in files:
+            text = open(os.path.join(folder, fname), encoding="latin-1").read()
+            for literal in re.findall(r'"((?:[^"\\\n]|\\.)*)"', text):
+                for m in SUBJECT.finditer(literal.replace('\\"', '"')):
+                    found.append((os.path.relpath(os.path.join(folder, fname), ROOT), m.group(1)))
+    return found
+
+
+def subject_resolves(subject, names):
+    target = subject_pattern(subject)
+    if target in names:
+        return True
+    lowered = target.lower()
+    return any(lowered in n.lower() for n in names)
+
+
+def link_problems(pages, names):
+    problems = []
+    for fname, text in pages.items():
+        for number, line in enumerate(text.splitlines(), 1):
+            if line.endswith(" ~") or line.startswith("*%s*" % fname):
+                continue
+            for m in LINK.finditer(line):
+                if m.group(1) not in names:
+                    problems.append("%s:%d: link |%s| names no tag" % (fname, number, m.group(1)))
+            for m in OPTION.finditer(line):
+                if m.group(1) not in names and not re.search(r"\*%s\*" % re.escape(m.group(1)), line):
+                    problems.append("%s:%d: option %s names no tag" % (fname, number, m.group(1)))
+            for m in SUBJECT.finditer(line):
+                if not subject_resolves(m.group(1), names):
+                    problems.append("%s:%d: \":help %s\" finds no tag" % (fname, number, m.group(1)))
+    return problems
+
+
+def placeholder_problems(pages):
+    problems = []
+    for fname, text in pages.items():
+        lines = text.splitlines()
+        for number, line in enumerate(lines, 1):
+            if PLACEHOLDERS.search(line.strip()):
+                problems.append("%s:%d: placeholder text: %s" % (fname, number, line.strip()))
+    return problems
+
+
 def check():
     """Every problem found, as a list of texts."""
-    problems = []
-    for name, text in generated_pages():
+    generated, problems, words_list = generated_pages()
+    for name, text in generated:
         if shipped(name) != text:
-            problems.append("%s is not what the editor's tables give: run scripts/make_help.py" % name)
+            problems.append("%s is not what the tables and words give: run scripts/make_help.py" % name)
     tags = shipped("tags")
     if tags != tags_text():
         problems.append("tags is not what the pages give: run scripts/make_help.py --tags")
@@ -407,7 +509,22 @@ def check():
         word = re.sub(r"\\(.)", r"\1", command[1:-1])
         if word != "*%s*" % name or word not in shipped(fname):
             problems.append("tag %s not found in %s" % (name, fname))
+    known = names | pending_tags(words_list)
+    pages = all_pages()
+    problems += link_problems(pages, known)
+    problems += placeholder_problems(pages)
+    for source, subject in message_subjects():
+        if not subject_resolves(subject, names):
+            problems.append("%s sends the user to \":help %s\", which finds no tag" % (source, subject))
     return problems
+
+
+def count():
+    """The number of tags, and of entries with words of their own."""
+    tags = shipped("tags").count("\n")
+    _, _, words_list = generated_pages()
+    own = sum(1 for w in words_list for k in w.used)
+    return tags, own
 
 
 def main():
@@ -416,8 +533,16 @@ def main():
         for p in problems:
             print(p)
         sys.exit(1 if problems else 0)
+    if "--count" in sys.argv:
+        print("%d tags, %d entries with their own description" % count())
+        return
     if "--tags" not in sys.argv:
-        for name, text in generated_pages():
+        pages, missing, _ = generated_pages()
+        if missing:
+            for m in missing:
+                print(m)
+            sys.exit("the help pages were not written: describe what is missing in scripts/help_words")
+        for name, text in pages:
             with open(os.path.join(DOC, name), "w", encoding="latin-1", newline="\n") as f:
                 f.write(text)
     make_tags()

@@ -47,12 +47,14 @@ def check_help_and_runtime(root, work, source):
     keys = (":help\r:w! " + work + "/help_copy.txt\r"
             ":help 'tabstop'\r:.w! " + work + "/tag_line.txt\r"
             ":e $KEZRUNTIME/rgb.txt\r:w! " + work + "/rgb_copy.txt\r"
+            ":e $KEZRUNTIME/kezrc\r:w! " + work + "/kezrc_copy.txt\r"
             ":qa!\r")
     rc = run_editor(kez, keys, work, "notes.txt")
     check(rc == 0, "the installed editor ends with :qa! and code 0, got %d" % rc)
     for copy, shipped, what in (
             ("help_copy.txt", "runtime/doc/help.txt", ":help opens the installed help overview"),
-            ("rgb_copy.txt", "runtime/rgb.txt", "$KEZRUNTIME is the installed runtime directory")):
+            ("rgb_copy.txt", "runtime/rgb.txt", "$KEZRUNTIME is the installed runtime directory"),
+            ("kezrc_copy.txt", "runtime/kezrc", "the startup file to copy to ~/.kezrc is installed")):
         got = read(work + "/" + copy) if os.path.exists(work + "/" + copy) else ""
         check(got == read(source + "/" + shipped), what)
     line = read(work + "/tag_line.txt") if os.path.exists(work + "/tag_line.txt") else ""
