@@ -364,7 +364,7 @@ int headless_message_box(const char* text, const char* caption, uint32_t type) {
 }
 
 void headless_command_begin() {}
-void headless_command_end() {}
+void headless_command_end(int keep_output) {}
 
 }  // namespace
 
@@ -397,6 +397,8 @@ const HostBackend host_headless = {
     headless_message_box,
     headless_command_begin,
     headless_command_end,
+    nullptr,
+    nullptr,
     nullptr,
 };
 
