@@ -6,6 +6,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
+#include "gui/gui_core.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/state.h"
@@ -53,6 +54,7 @@ void main_loop_step() {
         scr_set_cursor();
         scr_cursor_on();
     }
+    gx_show_title();
     pointer_to_cursor_due = FALSE;
     if (ex_mode_on) ex_mode_loop();
     else nm_command(&loop_operator, TRUE);
