@@ -161,9 +161,9 @@ struct HostBackend {
     int (*message_box)(const char* text, const char* caption, uint32_t type);
 
     // A command of the DOS-shell stand-in starts using the terminal, and
-    // has ended; with `keep_output` what it wrote stays in view until the
-    // next key is read.
-    void (*command_begin)();
+    // has ended; with `keep_output` what it writes stays in view until the
+    // next key is read after its end.
+    void (*command_begin)(int keep_output);
     void (*command_end)(int keep_output);
 
     // A horizontal line one pixel high over the clipped rectangle `r`;

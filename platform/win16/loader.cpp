@@ -128,9 +128,9 @@ int loader_error(int err) {
 
 // A command of the DOS shell uses the terminal while it runs; Ctrl-C and
 // Ctrl-\ typed there are the command's, not the editor's.
-void command_begins(const HostBackend* host) {
+void command_begins(const HostBackend* host, bool keep_output) {
     host_hold_interrupts(1);
-    host->command_begin();
+    host->command_begin(keep_output);
 }
 
 void command_ends(const HostBackend* host, bool keep_output) {
@@ -206,7 +206,7 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return (HINSTANCE)(uintptr_t)0;
-    if (shell) command_begins(host);
+    if (shell) command_begins(host, keep_command_output);
     pid_t pid = fork();
     if (pid == 0) {
         // The program gets the default signal actions (the editor ignores

@@ -246,6 +246,7 @@ TEST(TtyInput, AnswersOfTheTerminal) {
         {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\x", 25, TTY_REPORT_BACKGROUND, 0xFFFFFF},
         {"\x1b]11;?\x1b\\", 8, TTY_REPORT_NONE, 0},     // no colour in it
         {"\x1b[?1u", 5, TTY_REPORT_KEYBOARD, 0},
+        {"\x1b[?0u", 5, TTY_REPORT_NONE, 0},  // known, but not in use
         {"\x1b[?1;2c", 7, TTY_REPORT_ATTRIBUTES, 0},
         {"\x1b]11;rgb:1e1e/20", 0, TTY_REPORT_NONE, 0},  // more to come
         {"\x1b[?6", 0, TTY_REPORT_NONE, 0},
@@ -280,7 +281,9 @@ TEST(TtyInput, BracketedPastes) {
         int text_len = 0;
         EXPECT_EQ(tty_decode_paste(c.bytes.data(), (int)c.bytes.size(), c.timed_out, &text_len), c.used)
             << printable(c.bytes);
-        if (c.used > 0) EXPECT_EQ(text_len, c.text_len) << printable(c.bytes);
+        if (c.used > 0) {
+            EXPECT_EQ(text_len, c.text_len) << printable(c.bytes);
+        }
     }
 }
 

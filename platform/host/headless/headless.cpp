@@ -363,7 +363,7 @@ int headless_message_box(const char* text, const char* caption, uint32_t type) {
     return 1;  // IDOK
 }
 
-void headless_command_begin() {}
+void headless_command_begin(int keep_output) {}
 void headless_command_end(int keep_output) {}
 
 }  // namespace

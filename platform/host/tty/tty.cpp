@@ -1008,15 +1008,15 @@ int tty_message_box(const char* text, const char* caption, uint32_t type) {
 
 // A shell command has the terminal as the user left it: normal screen and
 // cooked mode (the loader leaves Ctrl-C and Ctrl-\ to the command).
-// The editor's words before the command (the command line) are written
-// there first.
-void tty_command_begin() {
+// The editor's words before a command whose output stays (its command
+// line) are written there first.
+void tty_command_begin(int keep_output) {
     if (command_depth++ > 0) return;
     render();
     bool was = screen_entered || reenter_wanted;
     leave_screen_now();
     reenter_wanted = was;
-    std::string text = showing_output ? std::string() : touched_text();
+    std::string text = showing_output || !keep_output ? std::string() : touched_text();
     if (!text.empty()) {
         text += "\r\n";
         write_all(out_fd, text.data(), text.size());

@@ -434,7 +434,9 @@ int tty_decode_report(const char* buf, int len, TtyReport* report) {
     int i = 3;
     while (i < len && ((buf[i] >= '0' && buf[i] <= '9') || buf[i] == ';')) ++i;
     if (i == len) return 0;
-    if (buf[i] == 'u') report->kind = TTY_REPORT_KEYBOARD;
+    // The protocol's flags: 1 is the one that gives Escape its own code.
+    if (buf[i] == 'u' && (atoi(buf + 3) & 1)) report->kind = TTY_REPORT_KEYBOARD;
+    else if (buf[i] == 'u') report->kind = TTY_REPORT_NONE;
     else if (buf[i] == 'c') report->kind = TTY_REPORT_ATTRIBUTES;
     else return -1;
     return i + 1;

@@ -1433,7 +1433,7 @@ int x11_message_box(const char* text, const char* caption, uint32_t type) {
     return 1;  // IDOK
 }
 
-void x11_command_begin() {}
+void x11_command_begin(int keep_output) {}
 void x11_command_end(int keep_output) {}
 
 }  // namespace
