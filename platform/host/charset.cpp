@@ -95,6 +95,41 @@ char* host_cp1252_to_utf8(const char* s, int32_t len, int32_t* out_len) {
     return out;
 }
 
+char* host_text_to_outside(const char* s, int32_t len, int32_t* out_len) {
+    char* lf = (char*)malloc((size_t)len + 1);
+    if (!lf) return nullptr;
+    int32_t n = 0;
+    for (int32_t i = 0; i < len; ++i)
+        if (!(s[i] == '\r' && i + 1 < len && s[i + 1] == '\n')) lf[n++] = s[i];
+    char* out = host_cp1252_to_utf8(lf, n, out_len);
+    free(lf);
+    return out;
+}
+
+char* host_text_from_outside(const char* s, int32_t len, int32_t* out_len) {
+    char* text = host_utf8_to_cp1252(s, len, &len);
+    if (!text) return nullptr;
+    char* out = (char*)malloc((size_t)len * 2 + 1);
+    if (!out) {
+        free(text);
+        return nullptr;
+    }
+    int32_t n = 0;
+    for (int32_t i = 0; i < len; ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < len && text[i + 1] == '\n') ++i;
+            out[n++] = '\r';
+            out[n++] = '\n';
+        } else {
+            out[n++] = text[i];
+        }
+    }
+    out[n] = 0;
+    free(text);
+    if (out_len) *out_len = n;
+    return out;
+}
+
 char* host_utf8_to_cp1252(const char* s, int32_t len, int32_t* out_len) {
     char* out = (char*)malloc((size_t)len + 1);
     if (!out) return nullptr;

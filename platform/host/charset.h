@@ -24,3 +24,11 @@ int host_utf8_decode(const char* s, int32_t len, uint32_t* u);
 // memory.
 char* host_cp1252_to_utf8(const char* s, int32_t len, int32_t* out_len);
 char* host_utf8_to_cp1252(const char* s, int32_t len, int32_t* out_len);
+
+// Text exchanged with other programs (clipboards, pastes): theirs is UTF-8
+// with "\n" line ends, the Windows clipboard's text is the Windows set
+// with CR LF. To the outside every CR LF becomes "\n"; from the outside
+// "\n", CR LF and a lone CR (a terminal's paste) each become CR LF. Same
+// allocation rules as above.
+char* host_text_to_outside(const char* s, int32_t len, int32_t* out_len);
+char* host_text_from_outside(const char* s, int32_t len, int32_t* out_len);

@@ -161,15 +161,23 @@ struct HostBackend {
     int (*message_box)(const char* text, const char* caption, uint32_t type);
 
     // A command of the DOS-shell stand-in starts using the terminal, and
-    // has ended.
-    void (*command_begin)();
-    void (*command_end)();
+    // has ended; with `keep_output` what it writes stays in view until the
+    // next key is read after its end.
+    void (*command_begin)(int keep_output);
+    void (*command_end)(int keep_output);
 
     // A horizontal line one pixel high over the clipped rectangle `r`;
     // hosts whose pixels are character cells draw it as the cells'
     // underline, so that the text stays readable. Null: the line is filled
     // as a rectangle.
     void (*draw_hline)(int32_t win, const HostRect* r, uint32_t colour);
+
+    // The host's own colour for a Windows system colour (COLOR_ index):
+    // 1 with *colour set, 0 to keep the Windows default. Null: none.
+    int (*system_colour)(int index, uint32_t* colour);
+    // Whether minimising the main window can be done (a terminal without
+    // job control cannot suspend the process). Null: always.
+    int (*can_minimise)();
 };
 
 // Chooses the host by KEZ_HOST (headless, tty, x11) or, unset, by the

@@ -48,6 +48,10 @@ int GetModuleUsage(HINSTANCE instance);
 // signal number when a signal ended it), -1 while it still runs or for an
 // unknown instance. Forgets the task.
 int32_t kernel_task_exit_status(HINSTANCE instance);
+// The layer's addition: the output of the DOS-shell commands started while
+// this is set stays in view after they end, until the next key is read (a
+// terminal keeps showing it instead of the editor's window).
+void kernel_keep_command_output(BOOL keep);
 // Reaps ended programs (also those never waited for); called by the message
 // loop. TRUE when one ended.
 BOOL kernel_reap_tasks();

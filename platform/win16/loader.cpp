@@ -21,10 +21,13 @@ struct W16Task {
     pid_t pid;
     int16_t ended;
     int16_t uses_terminal;  // a command of the DOS-shell stand-in
+    int16_t keep_output;    // its output stays in view until the next key
     int32_t status;
 };
 
 namespace {
+
+bool keep_command_output;
 
 // Ended tasks whose status nobody asked for (programs started without
 // waiting) are forgotten beyond this many.
@@ -125,13 +128,13 @@ int loader_error(int err) {
 
 // A command of the DOS shell uses the terminal while it runs; Ctrl-C and
 // Ctrl-\ typed there are the command's, not the editor's.
-void command_begins(const HostBackend* host) {
+void command_begins(const HostBackend* host, bool keep_output) {
     host_hold_interrupts(1);
-    host->command_begin();
+    host->command_begin(keep_output);
 }
 
-void command_ends(const HostBackend* host) {
-    host->command_end();
+void command_ends(const HostBackend* host, bool keep_output) {
+    host->command_end(keep_output);
     host_hold_interrupts(0);
 }
 
@@ -145,7 +148,7 @@ void reap(HINSTANCE t) {
     else if (WIFEXITED(status)) t->status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) t->status = 128 + WTERMSIG(status);
     else t->status = -1;
-    if (t->uses_terminal) command_ends(host_get());
+    if (t->uses_terminal) command_ends(host_get(), t->keep_output);
 }
 
 bool known(HINSTANCE t) { return t && std::find(tasks.begin(), tasks.end(), t) != tasks.end(); }
@@ -203,7 +206,7 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return (HINSTANCE)(uintptr_t)0;
-    if (shell) command_begins(host);
+    if (shell) command_begins(host, keep_command_output);
     pid_t pid = fork();
     if (pid == 0) {
         // The program gets the default signal actions (the editor ignores
@@ -229,7 +232,7 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        if (shell) command_ends(host);
+        if (shell) command_ends(host, false);
         return (HINSTANCE)(uintptr_t)0;
     }
     int err = 0;
@@ -242,14 +245,16 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
         // exec failed: the program cannot be started.
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
-        if (shell) command_ends(host);
+        if (shell) command_ends(host, false);
         return (HINSTANCE)(uintptr_t)loader_error(err);
     }
-    HINSTANCE t = new W16Task{pid, 0, (int16_t)shell, -1};
+    HINSTANCE t = new W16Task{pid, 0, (int16_t)shell, (int16_t)(shell && keep_command_output), -1};
     tasks.push_back(t);
     forget_old_ended();
     return t;
 }
+
+void kernel_keep_command_output(BOOL keep) { keep_command_output = keep != 0; }
 
 int GetModuleUsage(HINSTANCE instance) {
     if (!known(instance)) return 0;

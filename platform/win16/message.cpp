@@ -381,6 +381,11 @@ BOOL user_app_initialized() { return host_current() != nullptr; }
 
 void user_keyboard_closed() { host_keyboard_closed(); }
 
+BOOL user_can_minimise() {
+    const HostBackend* host = host_get();
+    return !host->can_minimise || host->can_minimise();
+}
+
 void w16_queue_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     queue_input(make_msg(hwnd, message, wparam, lparam), INPUT_FIXED);
 }

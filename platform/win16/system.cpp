@@ -93,6 +93,10 @@ int GetSystemMetrics(int index) {
 
 COLORREF GetSysColor(int index) {
     if (index < 0 || index >= (int)(sizeof SYSTEM_COLOURS / sizeof SYSTEM_COLOURS[0])) return 0;
+    // A host with colours of its own (a terminal's) gives them.
+    const HostBackend* host = host_current();
+    uint32_t own;
+    if (host && host->system_colour && host->system_colour(index, &own)) return own;
     return SYSTEM_COLOURS[index];
 }
 

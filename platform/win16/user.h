@@ -52,6 +52,9 @@ BOOL user_app_initialized();
 // Standard input was read as text: a host whose keyboard is standard input
 // has no more keys (it reports the end of input).
 void user_keyboard_closed();
+// Minimising the main window is possible: where minimising is suspending
+// the process (a terminal), the shell must have job control.
+BOOL user_can_minimise();
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

@@ -72,16 +72,21 @@ void ex_stop(ExCmdArgs* ea) {
         return;
     }
     if (!ea->bang) autowrite_all();
-    scr_goto(screen_rows - 1, 0);
-    mp_putc('\n');
+    // The GUI's window keeps its picture: no line is scrolled for the
+    // shell's prompt.
+    if (!gui_in_use) {
+        scr_goto(screen_rows - 1, 0);
+        mp_putc('\n');
+    }
     tc_flush();
     tc_stop_fullscreen();
     tc_flush();
-    // The window minimises in the GUI; a shell is started otherwise.
-    os_suspend();
+    // The window minimises in the GUI; the process stops otherwise.
+    int suspended = os_suspend();
     tc_start_fullscreen();
     scr_request_redraw(REDRAW_CLEAR);
     tc_apply_size(0, 0, FALSE);
+    if (suspended == FAIL) mp_error("Cannot suspend: the shell has no job control");
 }
 
 // --- Waiting and the screen -------------------------------------------------

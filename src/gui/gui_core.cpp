@@ -5,7 +5,9 @@
 
 #include <cstring>
 
+#include "buffers/buffer_list.h"
 #include "buffers/records.h"
+#include "startup/env.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -267,4 +269,17 @@ void gx_resolve_colors() {
         set_normal_bg("White");
         if (gui.fg_color == gui.bg_color || gui.fg_color == GX_NO_COLOR) set_normal_fg("Black");
     }
+}
+
+void gx_show_title() {
+    if (!gui_in_use || !cur_buffer) return;
+    static char shown[NAME_BUFFER_SIZE + 32];
+    char name[NAME_BUFFER_SIZE];
+    if (cur_buffer->name) env_shorten_home(cur_buffer, cur_buffer->name, name, (int)sizeof name, TRUE);
+    else snprintf(name, sizeof name, "[No File]");
+    char title[sizeof shown];
+    snprintf(title, sizeof title, "%s%s - Kez", name, buffer_is_changed(cur_buffer) ? " [+]" : "");
+    if (strcmp(title, shown) == 0) return;
+    snprintf(shown, sizeof shown, "%s", title);
+    w16_set_title(title);
 }

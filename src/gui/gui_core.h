@@ -141,6 +141,9 @@ int gx_cursor_shape_index();
 // ---- Fonts, colours and size ----
 int gx_load_font(const char* font_list);
 void gx_resolve_colors();
+// The frame's title names the current buffer's file and the editor:
+// "NAME - Kez", with "[+]" after a changed buffer's name.
+void gx_show_title();
 void gx_resize(int32_t width_px, int32_t height_px);
 void gx_fit_window(int must_fit);
 // A window size that arrived during a screen update, applied afterwards.

@@ -19,7 +19,8 @@ void os_init_case_tables();
 // "start " first: not waited for); the program's exit status.
 int os_run_command(const char* cmd, int options);
 int os_system(const char* cmd, int options);
-void os_suspend();
+// FAIL when the process cannot be suspended (no job control).
+int os_suspend();
 // When set, called first by os_exit with the exit status; it does not
 // return (the fuzz targets end the run there and keep the editor).
 extern void (*os_exit_hook)(int status);

@@ -59,6 +59,9 @@ int os_run_command(const char* cmd, int options) {
     // of the DOS shell runs.
     if (options & OS_SHELL_COOKED) tc_set_mode(TC_MODE_COOKED);
 
+    // What the command writes stays in view until a key is typed, unless
+    // its output goes to a file (the hit-return prompt follows then).
+    kernel_keep_command_output(!(options & OS_SHELL_SILENT));
     int result;
     if (!cmd) {
         result = os_system(p_shell, options);
@@ -77,6 +80,7 @@ int os_run_command(const char* cmd, int options) {
         }
     }
 
+    kernel_keep_command_output(FALSE);
     tc_set_mode(TC_MODE_RAW);
     if (result != 0 && !(options & OS_SHELL_SILENT)) {
         char text[40];
@@ -87,11 +91,15 @@ int os_run_command(const char* cmd, int options) {
     return result;
 }
 
-void os_suspend() {
+int os_suspend() {
     if (gui_in_use) {
+        // In a terminal minimising suspends the process, which needs a
+        // shell with job control.
+        if (!user_can_minimise()) return FAIL;
         w16_iconify();
-        return;
+        return OK;
     }
     mp_puts("new shell started\n");
     os_run_command(nullptr, OS_SHELL_COOKED);
+    return OK;
 }

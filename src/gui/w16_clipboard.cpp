@@ -68,7 +68,9 @@ void w16_clip_request() {
         const char* p = (const char*)GlobalLock(h);
         if (p) {
             text.assign(p, strnlen(p, (size_t)GlobalSize(h)));
-            type = text.find('\r') != std::string::npos ? MOTION_LINE : MOTION_CHAR;
+            // Text of other programs is lines when it ends in a line break;
+            // several lines without one at the end are characters.
+            type = !text.empty() && (text.back() == '\n' || text.back() == '\r') ? MOTION_LINE : MOTION_CHAR;
             found = true;
         }
         GlobalUnlock(h);

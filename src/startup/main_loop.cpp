@@ -7,6 +7,7 @@
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "fileio/fileio.h"
+#include "gui/gui_core.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/state.h"
@@ -54,6 +55,7 @@ void main_loop_step() {
         scr_set_cursor();
         scr_cursor_on();
     }
+    gx_show_title();
     pointer_to_cursor_due = FALSE;
     // A command that moved the cursor sideways left the wanted column to be
     // taken here, before the next command reads it.

@@ -104,7 +104,7 @@ def main():
             return 1
         screen = t.screen("main")
         c.check("text is shown, in UTF-8", "Hello, w\u00f6rld" in screen, screen)
-        c.check("raw mode, alternate screen, pointer reports, keypad mode", t.modes("main") == "1 0 1 1 1",
+        c.check("raw mode, alternate screen, pointer reports, normal keypad", t.modes("main") == "1 0 1 1 0",
                 t.modes("main"))
 
         cases = [
@@ -126,8 +126,10 @@ def main():
             (["F10"], ["SKD121"]),
             (["BSpace"], ["KD8", "C8"]),
             (["BTab"], ["S-KD16", "S-KD9", "C9"]),
-            (["KP5"], ["KD101", "C53"]),
-            (["KP*"], ["KD106", "C42"]),
+            # The keypad stays in its normal mode: its keys type their
+            # characters.
+            (["KP5"], ["KD53", "C53"]),
+            (["KP*"], ["S-KD16", "S-KD56", "C42"]),
             (["\u00e9"], ["C233"]),
         ]
         for keys, expect in cases:
@@ -185,7 +187,7 @@ def main():
         got = typed(t, "main", log, ["C-x"], ["C24", "SHELL 0"])
         c.check("a shell command runs in cooked mode", "SHELL 0" in got and terminal_restored(during),
                 repr(got) + read(during))
-        back = wait_for(lambda: t.modes("main") == "1 0 1 1 1" and "size 99x35" in t.screen("main"))
+        back = wait_for(lambda: t.modes("main") == "1 0 1 1 0" and "size 99x35" in t.screen("main"))
         c.check("the window comes back after the shell command", back, t.modes("main"))
 
         # SIGINT from outside is Ctrl-Break; the program goes on.
@@ -202,7 +204,7 @@ def main():
         # once, and the window takes it again.
         since = len(log_lines(log))
         os.kill(pid, signal.SIGTSTP)
-        back = wait_for(lambda: t.modes("main") == "1 0 1 1 1" and "size 99x35" in t.screen("main"))
+        back = wait_for(lambda: t.modes("main") == "1 0 1 1 0" and "size 99x35" in t.screen("main"))
         got = typed(t, "main", log, ["c"], ["KD67", "C99"])
         c.check("after a stop that cannot stop, the window takes the terminal back",
                 back and got[:2] == ["KD67", "C99"], t.modes("main") + "\n" + t.screen("main"))
@@ -227,7 +229,7 @@ def main():
         t.start("job", "PS1='$ ' exec bash --norc --noprofile -i\n", env=["KEZ_HOST=tty"])
         wait_for(lambda: "$" in t.screen("job"))
         t.keys("job", "%s --log %s" % (probe, job_log), "Enter")
-        started = wait_for(lambda: "READY" in read(job_log) and t.modes("job") == "1 0 1 1 1")
+        started = wait_for(lambda: "READY" in read(job_log) and t.modes("job") == "1 0 1 1 0")
         job_pid = int(read(job_log).split("READY ")[1].split()[0]) if started else 0
         if job_pid:
             # As Ctrl-Z in the shell would: the job (the probe alone) stops.
@@ -235,7 +237,7 @@ def main():
         stopped = wait_for(lambda: t.modes("job") == RESTORED and "Stopped" in t.screen("job"))
         c.check("a stop gives the terminal to the shell", stopped, t.modes("job") + "\n" + t.screen("job"))
         t.keys("job", "fg", "Enter")
-        back = wait_for(lambda: t.modes("job") == "1 0 1 1 1" and "size" in t.screen("job"))
+        back = wait_for(lambda: t.modes("job") == "1 0 1 1 0" and "size" in t.screen("job"))
         got = typed(t, "job", job_log, ["d"], ["KD68", "C100"])
         c.check("after fg the window takes the terminal back", back and got[:2] == ["KD68", "C100"],
                 t.modes("job") + "\n" + t.screen("job"))
@@ -255,7 +257,7 @@ def main():
             ed_after = os.path.join(tmp, "editor.stty")
             t.start("editor", "cd %s\n%s a.txt\necho $? > %s\nstty -a > %s\nsleep 60\n"
                     % (tmp, kez, ed_rc, ed_after), env=["KEZ_HOST=tty", "HOME=" + tmp])
-            shown = wait_for(lambda: "hello" in t.screen("editor") and t.modes("editor") == "1 0 1 1 1")
+            shown = wait_for(lambda: "hello" in t.screen("editor") and t.modes("editor") == "1 0 1 1 0")
             # A split shows the text in both windows: the scrollbars that
             # move beside the windows leave the text drawn.
             t.keys("editor", ":sp\r", literal=True)

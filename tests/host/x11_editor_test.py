@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """The editor's GUI on a real X server (Xvfb): register "*" exchanges text
-with another program (xclip) through the CLIPBOARD selection, and xdotool
-clicks and drags position the cursor, make a Visual area and a modeless
-selection.
+with another program (xclip) through the CLIPBOARD selection with "\n"
+line ends (several lines are characters unless they end in a line break),
+PRIMARY follows what the editor puts on the clipboard and the middle
+button pastes another program's PRIMARY, xdotool clicks and drags position
+the cursor, make a Visual area and a modeless selection, and the window's
+title names the file.
 
 Usage: x11_editor_test.py KEZ. Exits 77 (skipped) when Xvfb, xdotool or
 xclip is missing.
@@ -57,8 +60,19 @@ def main():
             path = os.path.join(tmp, name)
             return wait_for(lambda: read(path)) and read(path)
 
-        def clipboard():
-            return run("xclip", "-selection", "clipboard", "-o").stdout
+        def clipboard(selection="clipboard"):
+            # The bytes as they are: no line-end translation.
+            return subprocess.run(["xclip", "-selection", selection, "-o"], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=15).stdout.decode("utf-8", "replace")
+
+        def offer(text, selection="clipboard"):
+            """Another program owns the selection with the text (xclip stays
+            to answer)."""
+            x = subprocess.Popen(["xclip", "-selection", selection, "-i"], env=env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            procs.append(x)
+            x.communicate(text.encode(), timeout=10)
+            wait_for(lambda: clipboard(selection) == text)
 
         # Without scrollbars and menu the text area is the whole window:
         # 80 x 24 cells.
@@ -75,14 +89,25 @@ def main():
         got = wait_for(lambda: clipboard() == "one two three\n" and clipboard())
         c.check("another program reads what \"*yy yanked", got == "one two three\n", repr(clipboard()))
 
-        # Another program's text comes back through "*".
-        xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], env=env, stdin=subprocess.PIPE,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        procs.append(xclip)
-        xclip.communicate(b"from xclip", timeout=10)
+        c.check("the window's title names the file", run("xdotool", "getwindowname", win).stdout.strip() == "a.txt - Kez",
+                run("xdotool", "getwindowname", win).stdout)
+
+        # Another program's text comes back through "*": several lines
+        # without a line break at the end are put as characters, text that
+        # ends in one as lines.
+        offer("from xclip")
         keys('"*P:w out1.txt\r')
         got = written("out1.txt")
         c.check("\"*P puts another program's text", got == "from xclipone two three\nfour five\nsix\n", repr(got))
+        for text, name, want in [
+            ("x1\nx2", "lines1.txt", "from xclipone two three\nfour five\nsixx1\nx2\n"),
+            ("y1\ny2\n", "lines2.txt", "from xclipone two three\nfour five\nsixx1\nx2\ny1\ny2\n"),
+        ]:
+            offer(text)
+            keys('G$"*p:w %s\r' % name)
+            got = written(name)
+            c.check("\"*p of %r" % text, got == want, repr(got))
+        keys(":e! out1.txt\r")
 
         # A click on "f" of "five", then x.
         keys(":set mouse=a\r")
@@ -104,6 +129,16 @@ def main():
         run("xdotool", *at(1, 0), "mousedown", "1", *at(1, 2), *at(1, 3), "mouseup", "1")
         got = wait_for(lambda: clipboard() == "four" and clipboard())
         c.check("a modeless selection goes to the clipboard", got == "four", repr(clipboard()))
+        got = wait_for(lambda: clipboard("primary") == "four" and clipboard("primary"))
+        c.check("a modeless selection owns PRIMARY", got == "four", repr(clipboard("primary")))
+
+        # Another program's PRIMARY is pasted by the middle button.
+        offer("mid", "primary")
+        keys(":set mouse=a\r")
+        run("xdotool", *at(0, 0), "click", "2")
+        keys(":w out5.txt\r")
+        got = written("out5.txt")
+        c.check("the middle button pastes another program's PRIMARY", got is not None and "mid" in got, repr(got))
         keys(":q!\r")
         c.check("the editor ends", wait_for(lambda: app.poll() is not None), "")
     finally:

@@ -1003,21 +1003,27 @@ TEST_F(Clipboard, RegisterStarGoesToTheClipboardAndComesBack) {
     EXPECT_EQ(std::string(data, (size_t)len), "Lone\r\ntwo\r\n");
     free(data);
 
-    // Another program's text: line-wise when it holds a CR.
-    HostClipItem plain = {nullptr, "a\r\nb\rc", 6};
-    host_headless.clip_put(&plain, 1);
-    w16_clip_request();
-    char* back;
-    int32_t back_len;
-    EXPECT_EQ(reg_clip_text(&back, &back_len), MOTION_LINE);
-    EXPECT_EQ(std::string(back, (size_t)back_len), "a\r\nb\rc\r\n");
-    mem_free(back);
-    HostClipItem chars = {nullptr, "xy", 2};
-    host_headless.clip_put(&chars, 1);
-    w16_clip_request();
-    EXPECT_EQ(reg_clip_text(&back, &back_len), MOTION_CHAR);
-    EXPECT_EQ(std::string(back, (size_t)back_len), "xy");
-    mem_free(back);
+    // Another program's text: line-wise when it ends in a line break,
+    // characters otherwise, also over several lines.
+    struct Case {
+        const char* text;
+        int type;
+        const char* back;
+    } cases[] = {
+        {"a\r\nb\r\n", MOTION_LINE, "a\r\nb\r\n"},
+        {"a\r\nb\rc", MOTION_CHAR, "a\r\nb\rc"},
+        {"xy", MOTION_CHAR, "xy"},
+    };
+    for (const Case& c : cases) {
+        HostClipItem plain = {nullptr, c.text, (int32_t)strlen(c.text)};
+        host_headless.clip_put(&plain, 1);
+        w16_clip_request();
+        char* back;
+        int32_t back_len;
+        EXPECT_EQ(reg_clip_text(&back, &back_len), c.type) << c.text;
+        EXPECT_EQ(std::string(back, (size_t)back_len), c.back) << c.text;
+        mem_free(back);
+    }
 }
 
 // ---- Highlight groups ----

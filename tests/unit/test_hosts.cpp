@@ -68,7 +68,6 @@ TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
         {"\r", key(VK_RETURN, 0, '\r')},
         {"\x7f", key(VK_BACK, 0, '\b')},
         {"\x1b[A", key(VK_UP, 0)},
-        {"\x1bOB", key(VK_DOWN, 0)},
         {"\x1b[1;5D", key(VK_LEFT, C)},
         {"\x1b[1;2H", key(VK_HOME, S)},
         {"\x1b[4~", key(VK_END, 0)},
@@ -81,9 +80,7 @@ TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
         {"\x1b[15;2~", key(VK_F1 + 4, S)},
         {"\x1b[24~", key(VK_F1 + 11, 0)},
         {"\x1b[Z", key(VK_TAB, S, '\t')},
-        {"\x1bOp", key(VK_NUMPAD0, 0, '0')},
-        {"\x1bOk", key(VK_ADD, 0, '+')},
-        {"\x1bOM", key(VK_RETURN, 0, '\r')},
+        {"\x1bO2Q", key(VK_F1 + 1, S)},
         {"\x1b[27;5;105~", key('I', C, 'i')},
         {"\x1b[27;3;106~", key('J', A, 'j')},
         {"\x1b[97;4u", key('A', S | A, 'A')},
@@ -98,6 +95,11 @@ TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
         {"\x1b[<64;10;4M", "-"},  // the wheel
         {"\x1b[I", "focus 1"},
         {"\x1b[O", "focus 0"},
+        // The terminal's answers to the host's questions are not typed.
+        {"\x1b[?1u", "-"},
+        {"\x1b[?62;22c", "-"},
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\", "-"},
+        {"\x1b]10;rgb:ff/ff/ff\a", "-"},
     };
     for (const Case& c : cases) {
         int used;
@@ -157,6 +159,10 @@ TEST(TtyInput, EscapeBeforeAKeyIsTheEscapeKey) {
         {"\x1b\xc3\xa9", esc + " | char 233"},
         {"\x1b[x", esc + " | " + key(VK_OEM_4, 0, '[') + " | " + key('X', 0, 'x')},  // no such sequence
         {"\x1bOz", esc + " | " + key('O', S, 'O') + " | " + key('Z', 0, 'z')},
+        // The cursor keys and the keypad never use SS3: "Esc O A" typed
+        // fast opens a line and types "A".
+        {"\x1bOA", esc + " | " + key('O', S, 'O') + " | " + key('A', S, 'A')},
+        {"\x1bOp", esc + " | " + key('O', S, 'O') + " | " + key('P', 0, 'p')},
         {"\x1b[200~", esc + " | " + key(VK_OEM_4, 0, '[') + " | " + key('2', 0, '2') + " | " + key('0', 0, '0') +
                           " | " + key('0', 0, '0') + " | " + key(VK_OEM_3, S, '~')},
     };
@@ -214,6 +220,86 @@ TEST(Charset, CharactersOutsideTheSetAndBrokenUtf8) {
     uint32_t u;
     EXPECT_EQ(host_utf8_decode("\xf0\x9f\x98", 3, &u), 0);  // ends inside
     EXPECT_EQ(host_utf8_decode("\xc0\x80", 2, &u), -1);     // overlong
+}
+
+// Where the terminal sends Escape as "CSI 27 u", SS3 is never a key: "Esc
+// O P" typed fast is Escape, "O", "P" and not F1.
+TEST(TtyInput, UnambiguousEscapeMakesNoSs3Key) {
+    std::string esc = key(VK_ESCAPE, 0, 0x1B);
+    tty_set_unambiguous_keys(1);
+    std::string got = all_events("\x1bOP");
+    std::string csi_escape = all_events("\x1b[27u");
+    tty_set_unambiguous_keys(0);
+    EXPECT_EQ(got, esc + " | " + key('O', S, 'O') + " | " + key('P', S, 'P'));
+    EXPECT_EQ(csi_escape, esc);
+    EXPECT_EQ(all_events("\x1bOP"), key(VK_F1, 0));
+}
+
+TEST(TtyInput, AnswersOfTheTerminal) {
+    struct Case {
+        std::string bytes;
+        int used, kind;
+        uint32_t colour;
+    } cases[] = {
+        {"\x1b]11;rgb:1e1e/2020/3030\x1b\\", 25, TTY_REPORT_BACKGROUND, 0x30201E},
+        {"\x1b]10;rgb:f/8/0\a", 15, TTY_REPORT_FOREGROUND, 0x0088FF},
+        {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\x", 25, TTY_REPORT_BACKGROUND, 0xFFFFFF},
+        {"\x1b]11;?\x1b\\", 8, TTY_REPORT_NONE, 0},     // no colour in it
+        {"\x1b[?1u", 5, TTY_REPORT_KEYBOARD, 0},
+        {"\x1b[?0u", 5, TTY_REPORT_NONE, 0},  // known, but not in use
+        {"\x1b[?1;2c", 7, TTY_REPORT_ATTRIBUTES, 0},
+        {"\x1b]11;rgb:1e1e/20", 0, TTY_REPORT_NONE, 0},  // more to come
+        {"\x1b[?6", 0, TTY_REPORT_NONE, 0},
+        {"\x1b[A", -1, TTY_REPORT_NONE, 0},
+        {"x", -1, TTY_REPORT_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        TtyReport r;
+        EXPECT_EQ(tty_decode_report(c.bytes.data(), (int)c.bytes.size(), &r), c.used) << printable(c.bytes);
+        if (c.used > 0) {
+            EXPECT_EQ(r.kind, c.kind) << printable(c.bytes);
+            EXPECT_EQ(r.colour, c.colour) << printable(c.bytes);
+        }
+    }
+}
+
+TEST(TtyInput, BracketedPastes) {
+    struct Case {
+        std::string bytes;
+        int timed_out, used, text_len;
+    } cases[] = {
+        {"\x1b[200~ab\rc\x1b[201~x", 0, 16, 4},
+        {"\x1b[200~\x1b[201~", 0, 12, 0},
+        {"\x1b[200~a\x1b" "b\x1b[201~", 0, 15, 3},  // an ESC inside is text
+        {"\x1b[200~abc", 0, 0, 0},                 // the end has not come
+        {"\x1b[200~abc", 1, 9, 3},                 // and never comes
+        {"\x1b[20", 0, 0, 0},
+        {"\x1b[20", 1, -1, 0},
+        {"\x1b[A", 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        int text_len = 0;
+        EXPECT_EQ(tty_decode_paste(c.bytes.data(), (int)c.bytes.size(), c.timed_out, &text_len), c.used)
+            << printable(c.bytes);
+        if (c.used > 0) {
+            EXPECT_EQ(text_len, c.text_len) << printable(c.bytes);
+        }
+    }
+}
+
+// Other programs get "\n" line ends and UTF-8; what they give becomes the
+// Windows clipboard's CR LF, whatever line ends it had.
+TEST(Charset, TextExchangedWithOtherPrograms) {
+    int32_t n;
+    char* out = host_text_to_outside("a\r\nb\x80\r\nc\r", 9, &n);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(out, (size_t)n), "a\nb\xe2\x82\xac\nc\r");
+    free(out);
+    const char from[] = "a\nb\rc\r\nd\xe2\x82\xac\n";
+    char* in = host_text_from_outside(from, (int32_t)sizeof from - 1, &n);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(std::string(in, (size_t)n), "a\r\nb\r\nc\r\nd\x80\r\n");
+    free(in);
 }
 
 }  // namespace

@@ -363,8 +363,8 @@ int headless_message_box(const char* text, const char* caption, uint32_t type) {
     return 1;  // IDOK
 }
 
-void headless_command_begin() {}
-void headless_command_end() {}
+void headless_command_begin(int keep_output) {}
+void headless_command_end(int keep_output) {}
 
 }  // namespace
 
@@ -397,6 +397,8 @@ const HostBackend host_headless = {
     headless_message_box,
     headless_command_begin,
     headless_command_end,
+    nullptr,
+    nullptr,
     nullptr,
 };
 

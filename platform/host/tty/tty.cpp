@@ -9,10 +9,16 @@
 // top-level window fills the terminal and follows its size.
 //
 // While the host runs the terminal is in raw mode on its alternate screen,
-// with the pointer reported (SGR), focus changes reported and the keypad in
-// application mode; every way out of the process gives the terminal back
-// as it was: the editor's exit, the end of the session, fatal signals,
-// and a stop (SIGTSTP) until the process goes on.
+// with the pointer reported (SGR), focus changes reported and pastes
+// bracketed; every way out of the process gives the terminal back as it
+// was: the editor's exit, the end of the session, fatal signals, and a stop
+// (SIGTSTP) until the process goes on. A shell command runs on the normal
+// screen, and what it wrote stays there until the next key.
+//
+// The window's default colours (the Windows system colours of window text
+// and background) are drawn as the terminal's own default colours; the
+// terminal is asked for them at the start, so that the editor knows a dark
+// background.
 #include <fcntl.h>
 #include <poll.h>
 #include <strings.h>
@@ -46,19 +52,33 @@ constexpr int32_t MAX_SIDE = 4096;
 // Copies larger than this are not sent to the terminal's clipboard.
 constexpr size_t MAX_OSC52_BYTES = 100000;
 
+// A bracketed paste whose end does not come within this time ends there.
+constexpr int32_t PASTE_WAIT_MS = 2000;
+// How long the terminal's answers to the questions at the start are waited
+// for.
+constexpr int32_t ANSWER_WAIT_MS = 300;
+
 // Raw mode and the alternate screen, with the pointer (press, drag and
-// motion in SGR form), focus reports, the keypad in application mode, no
-// wrapping at the right edge and no text cursor (the window draws its own).
-// Modified keys are asked for in their unambiguous forms, xterm's
-// modifyOtherKeys (level 2) and "CSI u" (disambiguate), so that Alt with
-// a key never comes as ESC before the key; leaving the screen switches both
-// off.
+// motion in SGR form), focus reports, bracketed pastes, no wrapping at the
+// right edge and no text cursor (the window draws its own). The cursor keys
+// and the keypad stay in their normal modes (CSI, never SS3). Modified keys
+// are asked for in their unambiguous forms, xterm's modifyOtherKeys (level
+// 2) and "CSI u" (disambiguate: Escape is then "CSI 27 u"), so that Alt
+// with a key never comes as ESC before the key; leaving the screen switches
+// both off.
 constexpr char ENTER_SCREEN[] =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b="
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?2004h"
     "\x1b[>4;2m\x1b[>1u\x1b[0m\x1b[2J";
 constexpr char LEAVE_SCREEN[] =
-    "\x1b[0m\x1b[<u\x1b[>4m\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b>\x1b[?25h\x1b[?7h"
-    "\x1b[?1049l";
+    "\x1b[0m\x1b[<u\x1b[>4m\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h"
+    "\x1b[?7h\x1b[?1049l";
+// The questions at the start: the keyboard protocol's flags, the default
+// text and background colours, and the terminal's attributes, which every
+// terminal answers last.
+constexpr char QUESTIONS[] = "\x1b[?u\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
+
+// The Windows system colours a window is drawn with by default.
+constexpr int SYSTEM_WINDOW = 5, SYSTEM_WINDOW_TEXT = 8;
 
 struct Cell {
     uint32_t fg, bg;
@@ -96,8 +116,23 @@ std::string out;
 std::deque<HostEvent> queued;
 std::string input;
 uint32_t input_since;
+uint32_t last_read_ms;
 bool input_ended;
 int command_depth;
+
+// The terminal's default colours as the window's system colours: black on
+// white until the terminal tells its own.
+uint32_t window_colour = 0xFFFFFF, text_colour = 0x000000;
+bool job_control;
+
+// A command's output is on the normal screen until the next key; when the
+// host waits for that key the raw mode is on there (`raw_only`). The last
+// row of the main window drawn since the last key (or the command's end)
+// is the editor's message, shown there too: the command line before the
+// command, and its prompt once the host waits for the key.
+bool showing_output, output_prompt_shown;
+volatile sig_atomic_t raw_only;
+std::vector<uint8_t> touched;
 
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t winch_flag, cont_flag;
@@ -152,6 +187,7 @@ void raw_mode() {
 
 void enter_screen() {
     if (screen_entered || in_fd < 0) return;
+    raw_only = 0;
     raw_mode();
     write_all(out_fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
     screen_entered = 1;
@@ -165,6 +201,10 @@ void enter_screen() {
 
 // Only system calls: also used from signal handlers.
 void leave_screen_now() {
+    if (raw_only) {
+        raw_only = 0;
+        if (have_saved_mode) tcsetattr(in_fd, TCSADRAIN, &saved_mode);
+    }
     if (!screen_entered) return;
     screen_entered = 0;
     write_all(out_fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
@@ -237,6 +277,9 @@ void install_signals() {
         sa.sa_handler = on_tstp;
         sigaction(SIGTSTP, &sa, nullptr);
     }
+    // A shell with job control starts the editor in a process group of its
+    // own, and leaves the stop signal at its default.
+    job_control = old.sa_handler != SIG_IGN && getpgrp() != getsid(0);
 }
 
 void at_exit() { leave_screen_now(); }
@@ -291,6 +334,38 @@ Surface* target(int32_t win, const HostRect* clip, int32_t* ox, int32_t* oy, Hos
 
 Cell& cell(Surface* s, int32_t row, int32_t col) { return s->cells[(size_t)row * (size_t)s->w + (size_t)col]; }
 
+void forget_touched() { std::fill(touched.begin(), touched.end(), 0); }
+
+// Rows top to bottom-1 of a picture were drawn.
+void touch_rows(Surface* s, int32_t top, int32_t bottom) {
+    if (s != main_surface()) return;
+    touched.resize((size_t)s->h, 0);
+    for (int32_t r = top; r < bottom && r < s->h; ++r) touched[(size_t)r] = 1;
+}
+
+// The editor's last message line: the lowest row of the main window drawn
+// since the marks were last cleared, without its trailing blanks, in
+// UTF-8 (empty when none); the marks are cleared. Its other messages,
+// written while its full screen is stopped, go to the terminal themselves.
+std::string touched_text() {
+    Surface* s = main_surface();
+    if (!s) return std::string();
+    touched.resize((size_t)s->h, 0);
+    int32_t last = s->h - 1;
+    while (last >= 0 && !touched[(size_t)last]) --last;
+    forget_touched();
+    if (last < 0) return std::string();
+    std::string row;
+    for (int32_t c = 0; c < s->w; ++c) row += (char)cell(s, last, c).ch;
+    row.erase(row.find_last_not_of(' ') + 1);
+    int32_t n;
+    char* utf8 = host_cp1252_to_utf8(row.data(), (int32_t)row.size(), &n);
+    if (!utf8) return std::string();
+    std::string out(utf8, (size_t)n);
+    free(utf8);
+    return out;
+}
+
 void queue_event(const HostEvent& ev) { queued.push_back(ev); }
 
 // Asks the main window to fill the terminal, unless it was asked already
@@ -328,6 +403,26 @@ void colour_code(std::string& o, uint32_t colour, bool background) {
     o += buf;
 }
 
+// The SGR attributes of a cell: the window's default colours are the
+// terminal's own, and so is their reverse.
+void cell_attributes(std::string& o, const Cell& c) {
+    o += "\x1b[0;";
+    if (c.underline) o += "4;";
+    uint32_t fg = c.fg, bg = c.bg;
+    if (fg == window_colour && bg == text_colour) {
+        o += "7;";
+        fg = bg = TERMINAL_COLOUR;
+    }
+    if (bg == window_colour) {
+        bg = TERMINAL_COLOUR;
+        if (fg == text_colour) fg = TERMINAL_COLOUR;
+    }
+    colour_code(o, fg, false);
+    o += ';';
+    colour_code(o, bg, true);
+    o += 'm';
+}
+
 // The desktop as the terminal should show it: the visible top-level
 // windows over each other, the last activated on top.
 void compose(std::vector<Cell>& frame) {
@@ -351,7 +446,7 @@ void compose(std::vector<Cell>& frame) {
 void render() {
     if (!started) return;
     if (!screen_entered) {
-        if (!reenter_wanted || command_depth > 0) return;
+        if (!reenter_wanted || command_depth > 0 || showing_output) return;
         enter_screen();
     }
     if (dirty || !shown_valid) {
@@ -372,12 +467,7 @@ void render() {
                     out += buf;
                 }
                 if (!attrs_known || want.fg != pen.fg || want.bg != pen.bg || want.underline != pen.underline) {
-                    out += "\x1b[0;";
-                    if (want.underline) out += "4;";
-                    colour_code(out, want.fg, false);
-                    out += ';';
-                    colour_code(out, want.bg, true);
-                    out += 'm';
+                    cell_attributes(out, want);
                     pen = want;
                     attrs_known = true;
                 }
@@ -461,6 +551,58 @@ void take_flags() {
     }
 }
 
+void apply_answer(const TtyReport& report) {
+    switch (report.kind) {
+        case TTY_REPORT_KEYBOARD: tty_set_unambiguous_keys(1); break;
+        case TTY_REPORT_FOREGROUND: text_colour = report.colour; break;
+        case TTY_REPORT_BACKGROUND: window_colour = report.colour; break;
+    }
+}
+
+// An answer of the terminal at the start of the input, taken: its length;
+// 0 when the input does not start with a complete answer.
+int take_answer() {
+    TtyReport report;
+    int used = tty_decode_report(input.data(), (int)input.size(), &report);
+    if (used <= 0) return 0;
+    apply_answer(report);
+    return used;
+}
+
+// A bracketed paste at the start of the input: its text goes to the
+// clipboard and the paste is Shift+Insert, which puts the clipboard at the
+// cursor as one change (in Insert mode and on the command line it is
+// inserted as text). Gives the bytes taken (0: the paste has not ended
+// yet; -1: no paste there).
+int take_paste(HostEvent* ev, int* produced) {
+    int text_len;
+    bool timed_out = (int32_t)(host_time_ms() - last_read_ms) >= PASTE_WAIT_MS;
+    int used = tty_decode_paste(input.data(), (int)input.size(), timed_out, &text_len);
+    if (used <= 0) return used;
+    int32_t n;
+    char* text = host_text_from_outside(input.data() + 6, text_len, &n);
+    if (text && n > 0) {
+        HostClipItem item = {nullptr, text, n};
+        memory_clipboard_put(clipboard, &item, 1);
+        memset(ev, 0, sizeof *ev);
+        ev->kind = HOST_EVENT_KEY_PRESS;
+        ev->vk = 0x2D;  // VK_INSERT
+        ev->mods = HOST_MOD_SHIFT;
+        ev->ch = -1;
+        *produced = 1;
+    }
+    free(text);
+    return used;
+}
+
+// A key was read: the output of a command gives way to the window again.
+void key_taken() {
+    forget_touched();
+    if (!showing_output) return;
+    showing_output = false;
+    enter_screen();
+}
+
 // The next event already known, without reading the terminal.
 bool take_event(HostEvent* ev) {
     if (host_signal_event(ev)) return true;
@@ -472,17 +614,23 @@ bool take_event(HostEvent* ev) {
     }
     while (command_depth == 0 && !input.empty()) {
         bool timed_out = (int32_t)(host_time_ms() - input_since) >= ESC_WAIT_MS;
-        int produced;
-        int used = tty_decode_input(input.data(), (int)input.size(), timed_out, ev, &produced);
+        int produced = 0;
+        int used = take_answer();
+        if (used == 0) {
+            used = take_paste(ev, &produced);
+            if (used < 0) used = tty_decode_input(input.data(), (int)input.size(), timed_out, ev, &produced);
+        }
         if (used <= 0) break;
         input.erase(0, (size_t)used);
         input_since = host_time_ms();
         if (produced) {
             if (ev->kind == HOST_EVENT_FOCUS) {
                 Surface* s = main_surface();
-                if (!s) continue;
+                if (!s || showing_output) continue;
                 ev->window = s->id;
             }
+            if (ev->kind == HOST_EVENT_KEY_PRESS || ev->kind == HOST_EVENT_CHAR || ev->kind == HOST_EVENT_BUTTON_DOWN)
+                key_taken();
             return true;
         }
     }
@@ -495,7 +643,8 @@ void read_input() {
     for (;;) {
         ssize_t n = read(in_fd, buf, sizeof buf);
         if (n > 0) {
-            if (input.empty()) input_since = host_time_ms();
+            last_read_ms = host_time_ms();
+            if (input.empty()) input_since = last_read_ms;
             input.append(buf, (size_t)n);
             if ((size_t)n < sizeof buf) return;
             continue;
@@ -522,6 +671,35 @@ int open_terminal(int fd, char* why, int why_len) {
     return own;
 }
 
+// Asks the terminal for its keyboard protocol and its colours, and waits a
+// short time for the answers: the window's colours are needed before it is
+// drawn. What else comes meanwhile stays in the input.
+void ask_terminal() {
+    write_all(out_fd, QUESTIONS, sizeof QUESTIONS - 1);
+    uint32_t start = host_time_ms();
+    size_t checked = 0;
+    for (;;) {
+        while (checked < input.size()) {
+            TtyReport report;
+            int used = tty_decode_report(input.data() + checked, (int)(input.size() - checked), &report);
+            if (used == 0) break;
+            if (used < 0) {
+                ++checked;
+                continue;
+            }
+            apply_answer(report);
+            input.erase(checked, (size_t)used);
+            if (report.kind == TTY_REPORT_ATTRIBUTES) return;
+        }
+        int32_t left = ANSWER_WAIT_MS - (int32_t)(host_time_ms() - start);
+        if (left <= 0) return;
+        struct pollfd p = {in_fd, POLLIN, 0};
+        if (poll(&p, 1, left) <= 0) continue;
+        read_input();
+        if (input_ended) return;
+    }
+}
+
 int tty_start(char* why, int why_len) {
     if (started) return 1;
     in_fd = open_terminal(0, why, why_len);
@@ -546,11 +724,14 @@ int tty_start(char* why, int why_len) {
     started = true;
     read_size();
     enter_screen();
+    ask_terminal();
     return 1;
 }
 
 void tty_stop() {
     render();
+    if (showing_output) write_all(out_fd, "\r\n", 2);
+    showing_output = false;
     leave_screen_now();
     reenter_wanted = false;
 }
@@ -608,6 +789,7 @@ void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
     if (!s) return;
     int32_t row = y + oy;
     if (row < a.top || row >= a.bottom) return;
+    touch_rows(s, row, row + 1);
     for (int32_t i = 0; i < len; ++i) {
         int32_t col = x + ox + i;
         if (col < a.left || col >= a.right) continue;
@@ -624,6 +806,7 @@ void tty_fill_rect(int32_t win, const HostRect* r, uint32_t colour) {
     HostRect a;
     Surface* s = target(win, r, &ox, &oy, &a);
     if (!s) return;
+    touch_rows(s, a.top, a.bottom);
     for (int32_t row = a.top; row < a.bottom; ++row)
         for (int32_t col = a.left; col < a.right; ++col) cell(s, row, col) = Cell{colour, colour, ' ', 0};
 }
@@ -636,9 +819,9 @@ void tty_invert_rect(int32_t win, const HostRect* r) {
     for (int32_t row = a.top; row < a.bottom; ++row) {
         for (int32_t col = a.left; col < a.right; ++col) {
             Cell& c = cell(s, row, col);
-            // The terminal's own colours are taken as black on white.
-            uint32_t fg = c.fg == TERMINAL_COLOUR ? 0 : c.fg;
-            uint32_t bg = c.bg == TERMINAL_COLOUR ? 0xFFFFFF : c.bg;
+            // The terminal's own colours are the window's default ones.
+            uint32_t fg = c.fg == TERMINAL_COLOUR ? text_colour : c.fg;
+            uint32_t bg = c.bg == TERMINAL_COLOUR ? window_colour : c.bg;
             c.fg = fg ^ 0xFFFFFF;
             c.bg = bg ^ 0xFFFFFF;
         }
@@ -659,6 +842,15 @@ void tty_scroll_rect(int32_t win, const HostRect* r, int32_t dx, int32_t dy) {
             int32_t to_row = row + dy, to_col = col + dx;
             if (to_row < 0 || to_row >= h || to_col < 0 || to_col >= w) continue;
             cell(s, a.top + to_row, a.left + to_col) = old[(size_t)row * (size_t)w + (size_t)col];
+        }
+    }
+    // Drawn rows move with the text; what the scroll leaves is not drawn.
+    if (s == main_surface() && dy != 0) {
+        touched.resize((size_t)s->h, 0);
+        std::vector<uint8_t> was(touched.begin() + a.top, touched.begin() + a.bottom);
+        for (int32_t row = 0; row < h; ++row) {
+            int32_t from = row - dy;
+            touched[(size_t)(a.top + row)] = from >= 0 && from < h ? was[(size_t)from] : 0;
         }
     }
 }
@@ -720,9 +912,21 @@ int tty_next_event(int timeout_ms, HostEvent* ev) {
         int32_t poll_wait = wait;
         if (!input.empty() && command_depth == 0) {
             int32_t left = std::max<int32_t>(0, ESC_WAIT_MS - (int32_t)(host_time_ms() - input_since));
+            int text_len;
+            if (tty_decode_paste(input.data(), (int)input.size(), 0, &text_len) == 0)
+                left = std::max<int32_t>(0, PASTE_WAIT_MS - (int32_t)(host_time_ms() - last_read_ms));
             poll_wait = poll_wait < 0 ? left : std::min(poll_wait, left);
         }
         render();
+        if (showing_output && !output_prompt_shown && command_depth == 0 && timeout_ms != 0) {
+            // The editor's words after the command (its prompt) follow the
+            // output, once it waits for the key.
+            output_prompt_shown = true;
+            std::string text = touched_text();
+            raw_mode();
+            raw_only = 1;
+            write_all(out_fd, text.data(), text.size());
+        }
         struct pollfd p[3];
         int n = 0, key_index = -1;
         if (host_signal_pipe[0] >= 0) p[n++] = {host_signal_pipe[0], POLLIN, 0};
@@ -755,7 +959,7 @@ const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234
 // allows it.
 void send_to_terminal_clipboard(const char* data, int32_t len) {
     int32_t utf8_len;
-    char* utf8 = host_cp1252_to_utf8(data, len, &utf8_len);
+    char* utf8 = host_text_to_outside(data, len, &utf8_len);
     if (!utf8) return;
     if ((size_t)utf8_len <= MAX_OSC52_BYTES && screen_entered) {
         std::string seq = "\x1b]52;c;";
@@ -804,21 +1008,46 @@ int tty_message_box(const char* text, const char* caption, uint32_t type) {
 
 // A shell command has the terminal as the user left it: normal screen and
 // cooked mode (the loader leaves Ctrl-C and Ctrl-\ to the command).
-void tty_command_begin() {
+// The editor's words before a command whose output stays (its command
+// line) are written there first.
+void tty_command_begin(int keep_output) {
     if (command_depth++ > 0) return;
     render();
     bool was = screen_entered || reenter_wanted;
     leave_screen_now();
     reenter_wanted = was;
+    std::string text = showing_output || !keep_output ? std::string() : touched_text();
+    if (!text.empty()) {
+        text += "\r\n";
+        write_all(out_fd, text.data(), text.size());
+    }
+    showing_output = false;
 }
 
-void tty_command_end() {
+// With `keep_output` the normal screen stays until the next key, which is
+// read in raw mode there.
+void tty_command_end(int keep_output) {
     if (command_depth == 0 || --command_depth > 0) return;
-    if (reenter_wanted) enter_screen();
+    if (keep_output && reenter_wanted && in_fd >= 0) {
+        showing_output = true;
+        output_prompt_shown = false;
+        forget_touched();
+    } else if (reenter_wanted) {
+        enter_screen();
+    }
     // The command may have read what was typed ahead; what is left stays.
     winch_flag = 1;
     wake();
 }
+
+int tty_system_colour(int index, uint32_t* colour) {
+    if (index == SYSTEM_WINDOW) *colour = window_colour;
+    else if (index == SYSTEM_WINDOW_TEXT) *colour = text_colour;
+    else return 0;
+    return 1;
+}
+
+int tty_can_minimise() { return job_control; }
 
 }  // namespace
 
@@ -852,4 +1081,6 @@ const HostBackend host_tty = {
     tty_command_begin,
     tty_command_end,
     tty_draw_hline,
+    tty_system_colour,
+    tty_can_minimise,
 };

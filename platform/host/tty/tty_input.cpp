@@ -5,10 +5,13 @@
 // Shift where that layout needs it), so that the Windows layer's
 // TranslateMessage makes the character; control characters are Ctrl with
 // their letter; other characters arrive as typed characters. The escape
-// sequences of xterm and its relatives (CSI and SS3, with the modifier
-// parameter), the Linux console's function keys, the keypad in application
-// mode, xterm's and fixterms' forms of modified keys, SGR mouse reports and
-// focus reports are understood.
+// sequences of xterm and its relatives (CSI, with the modifier parameter,
+// and SS3 for F1-F4), the Linux console's function keys, xterm's and
+// fixterms' forms of modified keys, SGR mouse reports and focus reports are
+// understood. The cursor keys and the keypad are never asked to use SS3,
+// so "Esc O A" typed fast is Escape, "O", "A"; where the terminal said that
+// it sends Escape as its own code ("CSI 27 u"), no SS3 sequence is a key at
+// all. The terminal's answers to the host's questions are never keys.
 //
 // Escape is the most typed key of a modal editor: a lone ESC is always the
 // Escape key, however fast the next byte follows ("Esc j" is never Alt+j).
@@ -19,6 +22,7 @@
 // character comes only from the unambiguous forms (xterm's modifyOtherKeys,
 // "CSI 27 ; mods ; code ~", and "CSI code ; mods u"), which the host asks
 // the terminal for.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +33,9 @@
 namespace {
 
 constexpr char ESC = 0x1B;
+
+// The terminal sends Escape as "CSI 27 u" and F1-F4 as CSI sequences.
+bool unambiguous_keys;
 
 struct PunctKey {
     char plain, shifted;
@@ -163,25 +170,6 @@ int letter_key(char c) {
     return 0;
 }
 
-// The keypad in application mode (SS3 and a letter); false for no keypad key.
-bool keypad_key(char c, int16_t mods, HostEvent* ev) {
-    if (c >= 'p' && c <= 'y') {
-        key_press(ev, VK_NUMPAD0 + (c - 'p'), mods, '0' + (c - 'p'));
-        return true;
-    }
-    switch (c) {
-        case 'M': key_press(ev, VK_RETURN, mods, '\r'); return true;
-        case 'j': key_press(ev, VK_MULTIPLY, mods, '*'); return true;
-        case 'k': key_press(ev, VK_ADD, mods, '+'); return true;
-        case 'l': key_press(ev, VK_SEPARATOR, mods, ','); return true;
-        case 'm': key_press(ev, VK_SUBTRACT, mods, '-'); return true;
-        case 'n': key_press(ev, VK_DECIMAL, mods, '.'); return true;
-        case 'o': key_press(ev, VK_DIVIDE, mods, '/'); return true;
-        case 'X': key_press(ev, VK_OEM_PLUS, mods, '='); return true;
-    }
-    return false;
-}
-
 // The numeric parameters of a sequence, separated by ";" (":" sub-parameters
 // are skipped); a missing parameter is 0.
 int parse_params(const char* p, int len, int* params, int max) {
@@ -259,6 +247,9 @@ SequenceMeaning csi_event(const char* body, int len, char final, HostEvent* ev) 
         if (final != 'M' && final != 'm') return SEQ_UNKNOWN;
         return mouse_report(params, n, final, ev) ? SEQ_EVENT : SEQ_NOTHING;
     }
+    // The answers to the host's questions (the keyboard protocol's flags,
+    // the terminal's attributes): nothing typed.
+    if (marker == '?' && (final == 'u' || final == 'c')) return SEQ_NOTHING;
     if (marker) return SEQ_UNKNOWN;
     if (final == 'I' || final == 'O') {
         if (len) return SEQ_UNKNOWN;
@@ -289,17 +280,32 @@ SequenceMeaning csi_event(const char* body, int len, char final, HostEvent* ev) 
     return SEQ_EVENT;
 }
 
-// A complete SS3 sequence.
+// A complete SS3 sequence: F1-F4 alone.
 SequenceMeaning ss3_event(const char* body, int len, char final, HostEvent* ev) {
+    if (unambiguous_keys || final < 'P' || final > 'S') return SEQ_UNKNOWN;
     int params[4];
     int n = parse_params(body, len, params, 4);
-    int16_t mods = modifiers(n > 1 ? params[1] : params[0]);
-    int vk = letter_key(final);
-    if (vk) {
-        key_press(ev, vk, mods, -1);
-        return SEQ_EVENT;
+    key_press(ev, letter_key(final), modifiers(n > 1 ? params[1] : params[0]), -1);
+    return SEQ_EVENT;
+}
+
+// The length of an operating-system command (ESC "]" ... BEL or ESC "\")
+// at the start of `buf`, and the length of the text inside it; 0 when it
+// has not ended yet, -1 when it is broken off by another sequence.
+int osc_length(const char* buf, int len, int* body_len) {
+    for (int i = 2; i < len; ++i) {
+        if (buf[i] == '\a') {
+            *body_len = i - 2;
+            return i + 1;
+        }
+        if (buf[i] == ESC) {
+            if (i + 1 == len) return 0;
+            if (buf[i + 1] != '\\') return -1;
+            *body_len = i - 2;
+            return i + 2;
+        }
     }
-    return keypad_key(final, mods, ev) ? SEQ_EVENT : SEQ_UNKNOWN;
+    return 0;
 }
 
 // Decodes one key or character that is not led by ESC.
@@ -336,6 +342,13 @@ int tty_decode_input(const char* buf, int len, int timed_out, HostEvent* ev, int
     // still on its way.
     if (len == 1 && !timed_out) return 0;
     char lead = len > 1 ? buf[1] : 0;
+    if (lead == ']') {
+        // An answer of the terminal (its colours): nothing typed.
+        int body;
+        int used = osc_length(buf, len, &body);
+        if (used > 0) return used;
+        if (used == 0 && !timed_out) return 0;
+    }
     if (lead == '[' || lead == 'O') {
         SequenceMeaning meaning = SEQ_UNKNOWN;
         int used = 0;
@@ -371,6 +384,82 @@ int tty_decode_input(const char* buf, int len, int timed_out, HostEvent* ev, int
     ascii_key(0x1B, 0, ev);
     *produced = 1;
     return 1;
+}
+
+void tty_set_unambiguous_keys(int on) { unambiguous_keys = on != 0; }
+
+// "rgb:R/G/B" with one to four hex digits a part, as 0x00BBGGRR.
+static bool parse_rgb(const char* p, int len, uint32_t* colour) {
+    if (len < 4 || strncmp(p, "rgb:", 4) != 0) return false;
+    uint32_t parts[3];
+    int at = 4;
+    for (int k = 0; k < 3; ++k) {
+        uint32_t v = 0;
+        int digits = 0;
+        while (at < len && isxdigit((unsigned char)p[at]) && digits < 4) {
+            char c = p[at++];
+            v = v * 16 + (uint32_t)(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+            ++digits;
+        }
+        if (digits == 0) return false;
+        uint32_t max = (1u << (4 * digits)) - 1;
+        parts[k] = (v * 255 + max / 2) / max;
+        if (k < 2) {
+            if (at >= len || p[at] != '/') return false;
+            ++at;
+        }
+    }
+    if (at != len) return false;
+    *colour = parts[0] | (parts[1] << 8) | (parts[2] << 16);
+    return true;
+}
+
+int tty_decode_report(const char* buf, int len, TtyReport* report) {
+    report->kind = TTY_REPORT_NONE;
+    report->colour = 0;
+    if (len < 2 || buf[0] != ESC) return -1;
+    if (buf[1] == ']') {
+        int body;
+        int used = osc_length(buf, len, &body);
+        if (used <= 0) return used;
+        const char* p = buf + 2;
+        if (body > 3 && (strncmp(p, "10;", 3) == 0 || strncmp(p, "11;", 3) == 0) &&
+            parse_rgb(p + 3, body - 3, &report->colour))
+            report->kind = p[1] == '0' ? TTY_REPORT_FOREGROUND : TTY_REPORT_BACKGROUND;
+        return used;
+    }
+    if (buf[1] != '[') return -1;
+    if (len < 3) return 0;
+    if (buf[2] != '?') return -1;
+    int i = 3;
+    while (i < len && ((buf[i] >= '0' && buf[i] <= '9') || buf[i] == ';')) ++i;
+    if (i == len) return 0;
+    // The protocol's flags: 1 is the one that gives Escape its own code.
+    if (buf[i] == 'u' && (atoi(buf + 3) & 1)) report->kind = TTY_REPORT_KEYBOARD;
+    else if (buf[i] == 'u') report->kind = TTY_REPORT_NONE;
+    else if (buf[i] == 'c') report->kind = TTY_REPORT_ATTRIBUTES;
+    else return -1;
+    return i + 1;
+}
+
+// The markers around a bracketed paste.
+static const char PASTE_START[] = "\x1b[200~";
+static const char PASTE_END[] = "\x1b[201~";
+
+int tty_decode_paste(const char* buf, int len, int timed_out, int* text_len) {
+    const int start_len = (int)sizeof PASTE_START - 1, end_len = (int)sizeof PASTE_END - 1;
+    if (len < start_len) return strncmp(buf, PASTE_START, (size_t)len) == 0 && !timed_out ? 0 : -1;
+    if (strncmp(buf, PASTE_START, (size_t)start_len) != 0) return -1;
+    for (int i = start_len; i + end_len <= len; ++i) {
+        if (buf[i] == ESC && memcmp(buf + i, PASTE_END, (size_t)end_len) == 0) {
+            *text_len = i - start_len;
+            return i + end_len;
+        }
+    }
+    if (!timed_out) return 0;
+    // The end never came: what did is the paste.
+    *text_len = len - start_len;
+    return len;
 }
 
 int tty_colour_256(uint32_t colour) {

@@ -117,6 +117,13 @@ std::vector<unsigned int> keys_down;  // keycodes, for auto-repeat
 
 std::vector<OwnedFormat> owned;
 bool own_clipboard;
+// PRIMARY is owned with the same text as CLIPBOARD: what the editor puts
+// on its clipboard is a Visual area or a modeless selection, or a yank.
+bool own_primary;
+// The middle button went down while another program owns PRIMARY: the
+// clipboard the editor reads until the next key or other button is
+// PRIMARY, so that the middle button pastes the other program's selection.
+bool paste_primary;
 std::vector<IncrTransfer> transfers;
 DropState drop;
 
@@ -496,7 +503,7 @@ bool owned_data(Atom target, Atom* type, std::string* data) {
         if (f.name.empty()) {
             if (target == a_utf8 || target == a_text) {
                 int32_t n;
-                char* u = host_cp1252_to_utf8(f.data.data(), (int32_t)f.data.size(), &n);
+                char* u = host_text_to_outside(f.data.data(), (int32_t)f.data.size(), &n);
                 if (!u) return false;
                 data->assign(u, (size_t)n);
                 free(u);
@@ -504,9 +511,12 @@ bool owned_data(Atom target, Atom* type, std::string* data) {
                 return true;
             }
             if (target == XA_STRING) {
-                // Latin-1: the Windows set's extra characters become "?".
+                // Latin-1: the Windows set's extra characters become "?";
+                // line ends are "\n".
                 data->clear();
-                for (char c : f.data) {
+                for (size_t i = 0; i < f.data.size(); ++i) {
+                    char c = f.data[i];
+                    if (c == '\r' && i + 1 < f.data.size() && f.data[i + 1] == '\n') continue;
                     uint32_t code = host_cp1252_to_unicode((uint8_t)c);
                     data->push_back(code <= 0xFF && (code < 0x80 || code >= 0xA0) ? c : '?');
                 }
@@ -532,7 +542,7 @@ void answer_request(XSelectionRequestEvent* req) {
     reply.time = req->time;
     Atom property = req->property ? req->property : req->target;
     reply.property = None;
-    if (req->selection == a_clipboard && own_clipboard) {
+    if ((req->selection == a_clipboard && own_clipboard) || (req->selection == XA_PRIMARY && own_primary)) {
         if (req->target == a_targets) {
             std::vector<Atom> targets = {a_targets, a_timestamp};
             for (const OwnedFormat& f : owned) {
@@ -658,14 +668,18 @@ bool read_property(Window w, Atom property, Atom* type, std::string* data) {
     }
 }
 
+// The selection the editor reads.
+Atom read_selection() { return paste_primary ? XA_PRIMARY : a_clipboard; }
+
 // Asks the clipboard's owner for a target; false when it has none.
 bool convert_clipboard(Atom target, Atom* type, std::string* data) {
-    if (XGetSelectionOwner(dpy, a_clipboard) == None) return false;
+    Atom selection = read_selection();
+    if (XGetSelectionOwner(dpy, selection) == None) return false;
     XDeleteProperty(dpy, helper, a_property);
-    XConvertSelection(dpy, a_clipboard, target, a_property, helper, last_time);
+    XConvertSelection(dpy, selection, target, a_property, helper, last_time);
     XEvent ev;
-    if (!wait_event(&ev, [](const XEvent& e) {
-            return e.type == SelectionNotify && e.xselection.requestor == helper && e.xselection.selection == a_clipboard;
+    if (!wait_event(&ev, [selection](const XEvent& e) {
+            return e.type == SelectionNotify && e.xselection.requestor == helper && e.xselection.selection == selection;
         }))
         return false;
     if (ev.xselection.property == None) return false;
@@ -801,6 +815,7 @@ void handle_event(XEvent* ev) {
     switch (ev->type) {
         case KeyPress:
         case KeyRelease:
+            if (ev->type == KeyPress) paste_primary = false;
             key_event(&ev->xkey, t);
             break;
         case ButtonPress:
@@ -818,6 +833,10 @@ void handle_event(XEvent* ev) {
                 if (b < 1 || b > 3) break;  // the wheel and extra buttons: Windows 3.1 has none
                 out.kind = ev->type == ButtonPress ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP;
                 out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
+                if (ev->type == ButtonPress) {
+                    Window owner = b == 2 ? XGetSelectionOwner(dpy, XA_PRIMARY) : None;
+                    paste_primary = owner != None && owner != helper;
+                }
             }
             out.x = (hw ? hw->x : 0) + x;
             out.y = (hw ? hw->y : 0) + y;
@@ -893,7 +912,10 @@ void handle_event(XEvent* ev) {
         case SelectionClear:
             if (ev->xselectionclear.selection == a_clipboard) {
                 own_clipboard = false;
-                owned.clear();
+                if (!own_primary) owned.clear();
+            } else if (ev->xselectionclear.selection == XA_PRIMARY) {
+                own_primary = false;
+                if (!own_clipboard) owned.clear();
             }
             break;
         case SelectionNotify:
@@ -1332,12 +1354,14 @@ void x11_clip_put(const HostClipItem* items, int32_t count) {
         owned.push_back(OwnedFormat{items[i].name ? items[i].name : "", std::string(items[i].data, (size_t)items[i].len)});
     XSetSelectionOwner(dpy, a_clipboard, helper, last_time);
     own_clipboard = XGetSelectionOwner(dpy, a_clipboard) == helper;
+    XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
+    own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
 }
 
 int x11_clip_get(const char* name, char** data, int32_t* len) {
     if (!dpy || dead_connection) return 0;
     std::string bytes;
-    if (own_clipboard) {
+    if (own_clipboard && !paste_primary) {
         const OwnedFormat* found = nullptr;
         for (const OwnedFormat& f : owned)
             if (name ? !f.name.empty() && strcasecmp(f.name.c_str(), name) == 0 : f.name.empty()) found = &f;
@@ -1349,20 +1373,22 @@ int x11_clip_get(const char* name, char** data, int32_t* len) {
         if (name) {
             if (!convert_clipboard(atom(name), &type, &got)) return 0;
             bytes = got;
-        } else if (convert_clipboard(a_utf8, &type, &got) && type == a_utf8) {
+        } else {
+            if (convert_clipboard(a_utf8, &type, &got) && type == a_utf8) {
+            } else if (convert_clipboard(XA_STRING, &type, &got)) {
+                // Latin-1, read as the UTF-8 of its characters.
+                std::string utf8;
+                char u[4];
+                for (char c : got) utf8.append(u, (size_t)host_utf8_encode((uint8_t)c, u));
+                got.swap(utf8);
+            } else {
+                return 0;
+            }
             int32_t n;
-            char* c = host_utf8_to_cp1252(got.data(), (int32_t)got.size(), &n);
+            char* c = host_text_from_outside(got.data(), (int32_t)got.size(), &n);
             if (!c) return 0;
             bytes.assign(c, (size_t)n);
             free(c);
-        } else if (convert_clipboard(XA_STRING, &type, &got)) {
-            // Latin-1 is the Windows set but for the C1 controls.
-            for (char c : got) {
-                int w = host_unicode_to_cp1252((uint8_t)c);
-                bytes.push_back(w < 0 ? '?' : (char)w);
-            }
-        } else {
-            return 0;
         }
     }
     *data = (char*)malloc(bytes.size() + 1);
@@ -1375,7 +1401,7 @@ int x11_clip_get(const char* name, char** data, int32_t* len) {
 
 int x11_clip_has(const char* name) {
     if (!dpy || dead_connection) return 0;
-    if (own_clipboard) {
+    if (own_clipboard && !paste_primary) {
         for (const OwnedFormat& f : owned)
             if (name ? !f.name.empty() && strcasecmp(f.name.c_str(), name) == 0 : f.name.empty()) return 1;
         return 0;
@@ -1407,8 +1433,8 @@ int x11_message_box(const char* text, const char* caption, uint32_t type) {
     return 1;  // IDOK
 }
 
-void x11_command_begin() {}
-void x11_command_end() {}
+void x11_command_begin(int keep_output) {}
+void x11_command_end(int keep_output) {}
 
 }  // namespace
 
@@ -1441,5 +1467,7 @@ const HostBackend host_x11 = {
     x11_message_box,
     x11_command_begin,
     x11_command_end,
+    nullptr,
+    nullptr,
     nullptr,
 };
