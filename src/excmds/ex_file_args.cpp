@@ -47,7 +47,7 @@ static const char* buffer_file_name(Buffer* buf) { return buf->short_name ? buf-
 static int name_length_without_extension(const char* name, int len) {
     int component = 0;
     for (int i = 0; i < len; ++i)
-        if (name[i] == '/' || name[i] == '\\' || name[i] == ':') component = i + 1;
+        if (name[i] == '/') component = i + 1;
     for (int i = len - 1; i >= component; --i)
         if (name[i] == '.') return i;
     return len;

@@ -18,6 +18,7 @@
 #include "options/option_internal.h"
 #include "startup/env.h"
 #include "startup/globals.h"
+#include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -563,8 +564,10 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
     } else if (b && varp == &b->p_fileformat) {
         if (!one_of(value, fileformat_values))
             errmsg = e_invarg;
-        else
+        else {
             b->p_textmode = !strcmp(value, "dos");
+            ml_header_set_format(b);
+        }
     } else if (varp == &p_fileformats) {
         if (!list_of(value, fileformat_values))
             errmsg = e_invarg;

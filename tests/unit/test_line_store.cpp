@@ -326,15 +326,13 @@ TEST_F(LineStoreTest, TheHeaderNamesTheEditedFileAndItsTime) {
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
-    char dos_name[DOS_PATH_MAX];
-    dos_from_host(name, dos_name, sizeof dos_name);
-    buf->full_name = strdup(dos_name);
+    buf->full_name = strdup(name);
     buf->changed = TRUE;
     ASSERT_EQ(ml_new_store(), OK);
     sw_open_file(buf);
     std::string f = read_file(swap_host_name());
     ASSERT_GE(f.size(), (size_t)PAGE);
-    EXPECT_STREQ(f.c_str() + 108, dos_name);
+    EXPECT_STREQ(f.c_str() + 108, name);
     EXPECT_EQ((uint8_t)f[1007], 0x55);
     EXPECT_NE(le32(f, 16), 0);
     EXPECT_EQ(le32(f, 16), buf->file_time);
