@@ -104,10 +104,11 @@ char* fio_pattern_to_regex(const char* pattern, const char* end) {
                 break;
             case '\\': {
                 if (p == last || p[1] == 0) break;
-                // A backslash escapes the next character, as in a file name.
+                // A backslash escapes the next character, as in a file name:
+                // the character itself, made literal in the pattern.
                 int next = (uint8_t)p[1];
                 ++p;
-                if (next != ',') *r++ = '\\';
+                if (strchr(".*[]~^$\\", next)) *r++ = '\\';
                 *r++ = (char)next;
                 break;
             }
