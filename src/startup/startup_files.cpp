@@ -28,7 +28,6 @@ void main_read_startup_files(StartupArgs* sa) {
     }
     if (!silent_batch) {
         if (main_source_env("KEZINIT", TRUE) == FAIL && source_file("$HOME/.kezrc", TRUE, TRUE) == FAIL &&
-            source_file("$HOME/_kezrc", TRUE, TRUE) == FAIL &&
             source_file("$KEZ/_kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
             source_file("$HOME/_exrc", FALSE, FALSE) == FAIL) {
             source_file("$KEZ/_exrc", FALSE, FALSE);

@@ -83,7 +83,7 @@ void version_list() {
     }
     mp_puts("\n");
     static const char* const files[][2] = {
-        {"     user kezrc file: \"", "$HOME/_kezrc"},
+        {"     user kezrc file: \"", "$HOME/.kezrc"},
         {" 2nd user kezrc file: \"", "$KEZ/_kezrc"},
         {"      user exrc file: \"", "$HOME/_exrc"},
         {"  2nd user exrc file: \"", "$KEZ/_exrc"},
