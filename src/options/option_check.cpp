@@ -186,10 +186,7 @@ const char* opt_set_bool(int index, int value) {
     } else if (b && varp == &b->p_textmode) {
         opt_set_string_direct(-1, "fileformat", value ? "dos" : "unix", TRUE);
     } else if (varp == &p_textauto) {
-        opt_set_string_direct(-1, "fileformats", value ? "dos,unix" : "", TRUE);
-    } else if (varp == &p_shellslash) {
-        // PENDING platform: make the path separator "/" when 'shellslash' is
-        // on and "\" when it is off.
+        opt_set_string_direct(-1, "fileformats", value ? "unix,dos" : "", TRUE);
     } else if (varp == &p_equalalways) {
         if (value && full_screen_active) layout_equalize(nullptr, FALSE);
     } else if (varp == &p_weirdinvert) {
