@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "display/message.h"
@@ -51,7 +50,11 @@ int os_absolute_name(const char* name, char* buf, int len, int force) {
     return OK;
 }
 
-int os_is_absolute(const char* name) { return name[0] == '/'; }
+// A name is absolute when it is its own full name.
+int os_is_absolute(const char* name) {
+    char full[DOS_PATH_MAX];
+    return name[0] == '/' && dos_fullpath(name, full, sizeof full) && strcmp(full, name) == 0;
+}
 
 int os_current_dir(char* buf, int len) { return dos_getcwd(buf, (size_t)len) ? OK : FAIL; }
 
