@@ -1,6 +1,6 @@
 // File handles of the DOS run time: open, read, write, seek, close and
 // duplicate by handle, plus removing, renaming, the modification time and
-// temporary names.  Names are DOS names (see dos.h); handles are small
+// temporary names.  Names are host paths (see dos.h); handles are small
 // integers, -1 for none.
 #pragma once
 

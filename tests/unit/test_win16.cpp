@@ -497,7 +497,7 @@ HostEvent drop_event(int32_t x, int32_t y, std::vector<std::string> names, int16
     return ev;
 }
 
-TEST_F(Win16, DroppedFilesReachTheAcceptingFrameAsDosNames) {
+TEST_F(Win16, DroppedFilesReachTheAcceptingFrameAsHostPaths) {
     HWND frame = make_frame();
     make("KezTestText", WS_CHILD | WS_VISIBLE, 0, 0, 320, 160, frame);
     drain();
