@@ -2,16 +2,16 @@
 #include "platform/dos/dos.h"
 
 #include <dirent.h>
-#include <strings.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // Names are built in buffers of fixed size on the stack, never on the heap:
 // these services run when memory may be exhausted, and must not fail (or
@@ -20,8 +20,6 @@
 #include "platform/host/host.h"
 
 namespace {
-
-bool is_sep(char c) { return c == '/' || c == '\\'; }
 
 // A name being built, at most DOS_PATH_MAX - 1 bytes; `ok` turns false for
 // good when something did not fit.
@@ -43,153 +41,6 @@ struct NameBuf {
     void add(char c) { add(&c, 1); }
     char last() const { return n ? s[n - 1] : 0; }
 };
-
-bool exists(const char* p) {
-    struct stat st;
-    return lstat(p, &st) == 0;
-}
-
-// The names of the directory last searched, kept while the directory is
-// unchanged: a run of lookups in one large directory reads it once, not once
-// a name. The names lie one after the other in one block from malloc; an
-// open-addressing table of their offsets is hashed on the lower-case form.
-// When memory is short there is simply no cache and the directory is read.
-struct DirNames {
-    char dir[DOS_PATH_MAX];
-    dev_t dev;
-    ino_t ino;
-    struct timespec mtime;
-    bool valid;
-    char* text;        // the names, each NUL-terminated
-    size_t text_len, text_room;
-    uint32_t* slots;   // offset + 1 into text, 0 for an empty slot
-    size_t slot_count; // a power of two
-    size_t used;
-};
-
-DirNames dir_cache;
-
-uint32_t name_hash(const char* s) {
-    uint32_t h = 2166136261u;
-    for (; *s; ++s) h = (h ^ (uint8_t)tolower((unsigned char)*s)) * 16777619u;
-    return h;
-}
-
-void dir_cache_drop() {
-    free(dir_cache.text);
-    free(dir_cache.slots);
-    dir_cache.text = nullptr;
-    dir_cache.slots = nullptr;
-    dir_cache.text_len = dir_cache.text_room = dir_cache.slot_count = dir_cache.used = 0;
-    dir_cache.valid = false;
-}
-
-// Adds one name; the first of names equal without regard to case wins.
-bool dir_cache_add(const char* name) {
-    DirNames& c = dir_cache;
-    if ((c.used + 1) * 2 > c.slot_count) {
-        size_t count = c.slot_count ? c.slot_count * 2 : 256;
-        uint32_t* slots = (uint32_t*)calloc(count, sizeof *slots);
-        if (!slots) return false;
-        for (size_t i = 0; i < c.slot_count; ++i) {
-            if (!c.slots[i]) continue;
-            size_t j = name_hash(c.text + c.slots[i] - 1) & (count - 1);
-            while (slots[j]) j = (j + 1) & (count - 1);
-            slots[j] = c.slots[i];
-        }
-        free(c.slots);
-        c.slots = slots;
-        c.slot_count = count;
-    }
-    size_t len = strlen(name) + 1;
-    if (c.text_len + len > c.text_room) {
-        size_t room = c.text_room ? c.text_room * 2 : 8192;
-        while (room < c.text_len + len) room *= 2;
-        if (room > UINT32_MAX - 1) return false;
-        char* text = (char*)realloc(c.text, room);
-        if (!text) return false;
-        c.text = text;
-        c.text_room = room;
-    }
-    size_t j = name_hash(name) & (c.slot_count - 1);
-    while (c.slots[j]) {
-        if (strcasecmp(c.text + c.slots[j] - 1, name) == 0) return true;
-        j = (j + 1) & (c.slot_count - 1);
-    }
-    memcpy(c.text + c.text_len, name, len);
-    c.slots[j] = (uint32_t)c.text_len + 1;
-    c.text_len += len;
-    ++c.used;
-    return true;
-}
-
-// The cache for `dir` (empty: the current directory), read anew when the
-// directory changed; null when it cannot be read or memory is short.
-const DirNames* dir_names(const char* dir) {
-    const char* path = *dir ? dir : ".";
-    struct stat st;
-    if (stat(path, &st) != 0 || strlen(path) >= sizeof dir_cache.dir) return nullptr;
-    DirNames& c = dir_cache;
-    if (c.valid && strcmp(c.dir, path) == 0 && c.dev == st.st_dev && c.ino == st.st_ino &&
-        c.mtime.tv_sec == st.st_mtim.tv_sec && c.mtime.tv_nsec == st.st_mtim.tv_nsec)
-        return &c;
-    dir_cache_drop();
-    DIR* d = opendir(path);
-    if (!d) return nullptr;
-    bool ok = true;
-    while (dirent* e = readdir(d))
-        if (!(ok = dir_cache_add(e->d_name))) break;
-    closedir(d);
-    if (!ok) {
-        dir_cache_drop();
-        return nullptr;
-    }
-    strcpy(c.dir, path);
-    c.dev = st.st_dev;
-    c.ino = st.st_ino;
-    c.mtime = st.st_mtim;
-    c.valid = true;
-    return &c;
-}
-
-// The name in the cache equal to `comp` without regard to case, or null.
-const char* dir_names_find(const DirNames* c, const char* comp) {
-    size_t j = name_hash(comp) & (c->slot_count - 1);
-    while (c->slots[j]) {
-        const char* name = c->text + c->slots[j] - 1;
-        if (strcasecmp(name, comp) == 0) return name;
-        j = (j + 1) & (c->slot_count - 1);
-    }
-    return nullptr;
-}
-
-// Looks up one component in a directory without regard to case; gives the
-// name as it is on disk, or the given name when there is no match.
-void find_component(const char* dir, const char* comp, NameBuf* out) {
-    out->add(comp);
-    if (strcmp(comp, ".") == 0 || strcmp(comp, "..") == 0) return;
-    NameBuf whole;
-    if (*dir) {
-        whole.add(dir);
-        whole.add('/');
-    }
-    whole.add(comp);
-    if (!whole.ok || exists(whole.s)) return;
-    if (const DirNames* names = dir_names(dir)) {
-        // Same length: it fits where the given name was.
-        if (const char* found = dir_names_find(names, comp)) memcpy(out->s + out->n - strlen(comp), found, strlen(comp));
-        return;
-    }
-    DIR* d = opendir(*dir ? dir : ".");
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, comp) == 0) {
-            memcpy(out->s + out->n - strlen(comp), e->d_name, strlen(comp));
-            break;
-        }
-    }
-    closedir(d);
-}
 
 }  // namespace
 
@@ -232,88 +83,35 @@ int dos_sandbox_allows(const char* host_path) {
 }
 
 int dos_host_path(const char* name, char* out, size_t len) {
-    const char* p = name;
-    if (isalpha((unsigned char)p[0]) && p[1] == ':') {
-        if (toupper((unsigned char)p[0]) != 'C') return 0;
-        // "C:name" is relative to the current directory of drive C.
-        p += 2;
-    }
-    bool absolute = is_sep(*p);
-    NameBuf path;
-    for (const char* s = p; *s; ++s) path.add(is_sep(*s) ? '/' : *s);
-    if (!path.ok) return 0;
-    if (!exists(path.s)) {
-        // Resolve each component without regard to case.
-        NameBuf built;
-        if (absolute) built.add('/');
-        size_t i = absolute ? 1 : 0;
-        bool first = true;
-        while (i <= path.n) {
-            const char* slash = strchr(path.s + i, '/');
-            size_t j = slash ? (size_t)(slash - path.s) : path.n;
-            if (j > i) {
-                char comp[DOS_PATH_MAX];
-                memcpy(comp, path.s + i, j - i);
-                comp[j - i] = 0;
-                char dir[DOS_PATH_MAX];
-                memcpy(dir, built.s, built.n + 1);
-                if (built.n > 1 && dir[built.n - 1] == '/') dir[built.n - 1] = 0;
-                NameBuf real;
-                find_component(dir, comp, &real);
-                if (!first && built.last() != '/') built.add('/');
-                built.add(real.s);
-                first = false;
-            }
-            if (j < path.n && j + 1 == path.n) built.add('/');
-            i = j + 1;
-        }
-        if (!built.ok) return 0;
-        path = built;
-    }
-    if (path.n + 1 > len) return 0;
-    memcpy(out, path.s, path.n + 1);
+    size_t n = strlen(name);
+    if (n + 1 > len || n >= DOS_PATH_MAX) return 0;
+    memcpy(out, name, n + 1);
     return 1;
 }
 
-void dos_from_host(const char* host, char* out, size_t len) {
-    if (len == 0) return;
-    size_t n = 0;
-    if (host[0] == '/') {
-        for (const char* d = "C:"; *d && n < len - 1; ++d) out[n++] = *d;
-    }
-    for (const char* s = host; *s && n < len - 1; ++s) out[n++] = *s == '/' ? '\\' : *s;
-    out[n] = 0;
-}
-
-int dos_get_drive() { return 'C'; }
-
-int dos_set_drive(int letter) { return toupper(letter) == 'C' ? 1 : 0; }
-
 int dos_getcwd(char* buf, size_t len) {
     char host[DOS_PATH_MAX];
-    if (!getcwd(host, sizeof host)) return 0;
-    dos_from_host(host, buf, len);
+    if (!getcwd(host, sizeof host) || strlen(host) + 1 > len) return 0;
+    strcpy(buf, host);
     return 1;
 }
 
 int dos_chdir(const char* name) {
+    if (name[0] == 0) return 1;
     char host[DOS_PATH_MAX];
     if (!dos_host_path(name, host, sizeof host)) return 0;
-    if (host[0] == 0) return 1;
     return chdir(host) == 0 ? 1 : 0;
 }
 
 int dos_fullpath(const char* name, char* buf, size_t len) {
-    char host[DOS_PATH_MAX];
-    if (!dos_host_path(name, host, sizeof host)) return 0;
     NameBuf path;
-    if (host[0] != '/') {
+    if (name[0] != '/') {
         char cwd[DOS_PATH_MAX];
         if (!getcwd(cwd, sizeof cwd)) return 0;
         path.add(cwd);
         path.add('/');
     }
-    path.add(host);
+    path.add(name);
     if (!path.ok) return 0;
     // Resolve "." and ".." textually, as the run time's full-path function
     // does: the components kept are (start, length) pairs into `path`.
@@ -331,14 +129,15 @@ int dos_fullpath(const char* name, char* buf, size_t len) {
         } else if (n < 256) {
             starts[n] = i;
             lengths[n++] = clen;
+        } else {
+            return 0;
         }
         i = j + 1;
     }
     NameBuf r;
-    r.add("C:");
-    if (n == 0) r.add('\\');
+    if (n == 0) r.add('/');
     for (int k = 0; k < n; ++k) {
-        r.add('\\');
+        r.add('/');
         r.add(path.s + starts[k], lengths[k]);
     }
     if (!r.ok || r.n + 1 > len) return 0;
@@ -382,7 +181,7 @@ int dos_set_attributes(const char* name, int attributes) {
 
 int dos_wildcard_match(const char* pattern, const char* name) {
     if (strcmp(pattern, "*.*") == 0) return 1;
-    // Iterative "*" and "?" matching without regard to case.
+    // Iterative "*" and "?" matching; case counts, as in the host's names.
     const char* p = pattern;
     const char* s = name;
     const char* star = nullptr;
@@ -394,7 +193,7 @@ int dos_wildcard_match(const char* pattern, const char* name) {
         } else if (*p == '*') {
             star = p++;
             retry = s;
-        } else if (tolower((unsigned char)*p) == tolower((unsigned char)*s)) {
+        } else if (*p == *s) {
             ++p;
             ++s;
         } else if (star) {
@@ -414,7 +213,7 @@ int dos_find_first(const char* pattern, int attributes, DosFind* find) {
     memset(find, 0, sizeof *find);
     const char* tail = pattern;
     for (const char* s = pattern; *s; ++s)
-        if (is_sep(*s) || (s == pattern + 1 && *s == ':')) tail = s + 1;
+        if (*s == '/') tail = s + 1;
     NameBuf dir;
     dir.add(pattern, (size_t)(tail - pattern));
     if (dir.n == 0) dir.add('.');
@@ -479,22 +278,13 @@ static const char* installed_runtime_dir() {
     if (snprintf(runtime, sizeof runtime, "%s/share/kez", exe) >= (int)sizeof runtime) return nullptr;
     if (snprintf(help, sizeof help, "%s/doc/help.txt", runtime) >= (int)sizeof help) return nullptr;
     if (stat(help, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    dos_from_host(runtime, dir, sizeof dir);
+    snprintf(dir, sizeof dir, "%s", runtime);
     return dir;
 }
 
 const char* dos_getenv(const char* name) {
     const char* v = getenv(name);
     if (!v && strcmp(name, "KEZRUNTIME") == 0) return installed_runtime_dir();
-    if (!v) return nullptr;
-    static const char* const converted[] = {"HOME", "KEZ", "KEZRUNTIME", "TMP", "TEMP"};
-    static char values[5][DOS_PATH_MAX];
-    for (int i = 0; i < 5; ++i) {
-        if (strcmp(name, converted[i]) == 0 && v[0] == '/') {
-            dos_from_host(v, values[i], sizeof values[i]);
-            return values[i];
-        }
-    }
     return v;
 }
 
@@ -510,4 +300,35 @@ void* dos_fopen(const char* name, const char* mode) {
 void dos_exit(int status) {
     host_stop();
     exit(status);
+}
+
+int dos_host_name(char* buf, size_t len) {
+    if (len == 0) return 0;
+    char host[256];
+    if (gethostname(host, sizeof host) != 0) return 0;
+    host[sizeof host - 1] = 0;
+    snprintf(buf, len, "%s", host);
+    return 1;
+}
+
+int dos_user_name(char* buf, size_t len) {
+    if (len == 0) return 0;
+    buf[0] = 0;
+    // The account the process runs as; the login name of the environment
+    // when the password database does not know it.
+    char room[4096];
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, room, sizeof room, &found) == 0 && found && found->pw_name[0]) {
+        snprintf(buf, len, "%s", found->pw_name);
+        return 1;
+    }
+    for (const char* var : {"USER", "LOGNAME"}) {
+        const char* v = getenv(var);
+        if (v && *v) {
+            snprintf(buf, len, "%s", v);
+            return 1;
+        }
+    }
+    return 0;
 }

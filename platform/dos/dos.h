@@ -1,7 +1,7 @@
 // The DOS file services and C run-time subset the editor uses, on the host's
-// file system. Drive C: is the host root; both separators are accepted; when
-// a name does not exist exactly, each component is looked up without regard
-// to case.
+// file system. A name is a host path: "/" separates its components, there are
+// no drive letters, and names are matched exactly, with case, as the file
+// system matches them.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +22,8 @@
 
 #define DOS_PATH_MAX 1024
 
-// A DOS name to the host path that names the same file. A drive other than
-// C: fails (returns 0). Relative names stay relative to the current directory.
+// The host path of a name (a copy): 0 when it does not fit in `len` bytes.
+// Relative names stay relative to the current directory.
 int dos_host_path(const char* name, char* out, size_t len);
 
 // A folder (host form) outside which no file may be created, written,
@@ -36,21 +36,16 @@ int dos_sandbox_active();
 // inside the sandbox. Otherwise 0 with errno EACCES.
 int dos_sandbox_allows(const char* host_path);
 
-// A host path in DOS form: an absolute path gets "C:" and backslashes.
-void dos_from_host(const char* host, char* out, size_t len);
-
 // Ends the program with `status`, as DOS's terminate does: under Windows the
 // task's display is given back first (the host's terminal restored, its
 // screen dump written).
 [[noreturn]] void dos_exit(int status);
 
-// The current drive ('C') and directory ("C:\dir"); changing them.
-int dos_get_drive();
-int dos_set_drive(int letter);
+// The current directory ("/home/me"); changing it.
 int dos_getcwd(char* buf, size_t len);
 int dos_chdir(const char* name);
 
-// The full DOS form of a name ("C:\dir\name"), "." and ".." resolved.
+// The absolute form of a name ("/dir/name"), "." and ".." resolved as text.
 int dos_fullpath(const char* name, char* buf, size_t len);
 
 // Attributes of a name with its host mode (see DOS_ATTR_MASK), or -1 when
@@ -80,12 +75,16 @@ int dos_find_next(DosFind* find);
 void dos_find_close(DosFind* find);
 int dos_wildcard_match(const char* pattern, const char* name);
 
-// The environment: the host's, except that HOME, KEZ, KEZRUNTIME, TMP and TEMP
-// read in DOS form when they hold absolute host paths; an unset KEZRUNTIME
+// The environment: the host's; an unset KEZRUNTIME
 // reads as the runtime directory of an installed program (PREFIX/share/kez
 // beside PREFIX/bin), when the program is installed so.
 const char* dos_getenv(const char* name);
 int dos_putenv(char* assignment);
 
-// Opening files by DOS name (fopen modes).
+// The name of the machine and of the user the process runs as; 1 when
+// known, else 0 (and an empty user name).
+int dos_host_name(char* buf, size_t len);
+int dos_user_name(char* buf, size_t len);
+
+// Opening files by name (fopen modes).
 void* dos_fopen(const char* name, const char* mode);

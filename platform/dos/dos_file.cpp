@@ -177,6 +177,7 @@ void fill_stat(const struct stat& st, const char* tail, DosStat* out) {
     out->size = st.st_size > INT32_MAX ? INT32_MAX : (int32_t)st.st_size;
     out->mtime = (int32_t)st.st_mtime;
     out->attributes = dos_attributes_of_mode(st.st_mode, tail);
+    out->shared = st.st_nlink > 1;
 }
 
 }  // namespace
@@ -187,6 +188,8 @@ int dos_stat(const char* name, DosStat* out) {
     if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || stat(host, &st) != 0) return 0;
     const char* tail = strrchr(host, '/');
     fill_stat(st, tail && tail[1] ? tail + 1 : host, out);
+    struct stat link;
+    if (lstat(host, &link) == 0 && S_ISLNK(link.st_mode)) out->shared = 1;
     return 1;
 }
 

@@ -1,6 +1,6 @@
 // File handles of the DOS run time: open, read, write, seek, close and
 // duplicate by handle, plus removing, renaming, the modification time and
-// temporary names.  Names are DOS names (see dos.h); handles are small
+// temporary names.  Names are host paths (see dos.h); handles are small
 // integers, -1 for none.
 #pragma once
 
@@ -55,11 +55,13 @@ int dos_stat_mtime(const char* name, int32_t* mtime);
 
 // What the run time's stat tells about a file: its size in bytes (the
 // largest 32-bit value for a bigger file), its modification time and its
-// DOS attributes.
+// DOS attributes; `shared` is 1 when the name is a symbolic link or the file
+// has more than one name (hard links), so that it must be written in place.
 struct DosStat {
     int32_t size;
     int32_t mtime;
     int attributes;
+    int shared;
 };
 // By name and by handle (handle 0 is the standard input); 1 when the file
 // could be examined, else 0.

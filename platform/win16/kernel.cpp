@@ -366,6 +366,6 @@ int GetModuleFileName(HINSTANCE, LPSTR name, int size) {
     ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
     if (n <= 0 || size <= 0) return 0;
     host[n] = 0;
-    dos_from_host(host, name, (size_t)size);
+    snprintf(name, (size_t)size, "%s", host);
     return (int)strlen(name);
 }

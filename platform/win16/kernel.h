@@ -28,16 +28,17 @@ DWORD GlobalSize(HGLOBAL mem);
 // The host's process id.
 HTASK GetCurrentTask();
 // The full name of the program file of a module (any instance: the
-// program itself), in DOS form; gives its length, 0 when it is not known.
+// program itself), as a host path; gives its length, 0 when it is not known.
 int GetModuleFileName(HINSTANCE instance, LPSTR name, int size);
 UINT SetErrorMode(UINT mode);
 
-// Starts a program: the first word of the command line names it (a DOS
-// name or a program on the PATH), the rest are its arguments. A DOS shell
-// ("command.com", "cmd.exe", or with "/c" the shell named by SHELL or
-// COMSPEC) is the host's /bin/sh: with "/c" it runs the rest of the line,
-// whose DOS names (a drive letter and ":", or a leading backslash) reach it
-// in host form. The program inherits standard output and error. Gives the
+// Starts a program: the first word of the command line names it (a path or
+// a program on the PATH), the rest are its arguments. A shell (the one named
+// by SHELL, or sh, bash and the like by their names) followed by its command
+// flag ("-c", "-ic", ...) gets the rest of the line as one argument, the
+// command, untouched; the DOS shell's names ("command.com", "cmd.exe") with
+// "/c" run the host's /bin/sh. The program inherits standard output and
+// error. Gives the
 // task's instance, or a value below 32 when the program cannot be started
 // (2: not found, 11: not a program, 0: no memory or no process).
 HINSTANCE WinExec(LPCSTR command_line, UINT show);

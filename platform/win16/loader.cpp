@@ -53,68 +53,41 @@ std::string take_word(const char** p) {
     return word;
 }
 
-bool looks_like_dos_path(const char* p) {
-    if (isalpha((unsigned char)p[0]) && p[1] == ':' && (p[2] == '\\' || p[2] == '/' || p[2] == 0)) return true;
-    return p[0] == '\\';
-}
-
-std::string host_form(const std::string& path) {
-    if (!looks_like_dos_path(path.c_str())) return path;
-    char host[DOS_PATH_MAX];
-    if (!dos_host_path(path.c_str(), host, sizeof host)) return path;
-    return host;
-}
-
-// The words of a shell command line that are DOS names (after a redirection
-// or an opening quote) in host form; everything else as it was.
-std::string convert_dos_words(const char* cmd) {
-    std::string out;
-    const char* s = cmd;
-    while (*s) {
-        if (is_blank(*s)) {
-            out += *s++;
-            continue;
-        }
-        // One word: quotes may hold blanks.
-        const char* start = s;
-        char quote = 0;
-        for (; *s && (quote || !is_blank(*s)); ++s) {
-            if (quote && *s == quote) quote = 0;
-            else if (!quote && (*s == '"' || *s == '\'')) quote = *s;
-        }
-        std::string word(start, (size_t)(s - start));
-        size_t i = 0;
-        if (i + 1 < word.size() && isdigit((unsigned char)word[i]) && word[i + 1] == '>') ++i;
-        while (i < word.size() && strchr("<>|&", word[i])) ++i;
-        char q = 0;
-        if (i < word.size() && (word[i] == '"' || word[i] == '\'')) q = word[i++];
-        size_t end = q ? word.find(q, i) : word.size();
-        if (end == std::string::npos) end = word.size();
-        out += word.substr(0, i);
-        out += host_form(word.substr(i, end - i));
-        out += word.substr(end);
-    }
-    return out;
-}
-
 bool same_program(const std::string& word, const char* env_name) {
     const char* value = getenv(env_name);
-    if (!value || !*value) return false;
-    if (strcasecmp(word.c_str(), value) == 0) return true;
-    return host_form(word) == value;
+    return value && *value && word == value;
 }
 
+std::string base_name(const std::string& word) {
+    size_t slash = word.find_last_of('/');
+    return slash == std::string::npos ? word : word.substr(slash + 1);
+}
+
+// The shells of the host by their program names, and the DOS shell's names,
+// which the host's /bin/sh stands in for.
 bool is_dos_shell_name(const std::string& word) {
-    size_t slash = word.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? word : word.substr(slash + 1);
     for (const char* name : {"command.com", "command", "cmd.exe", "cmd"})
-        if (strcasecmp(base.c_str(), name) == 0) return true;
+        if (strcasecmp(word.c_str(), name) == 0) return true;
     return false;
 }
 
-// A shell flag "/c" (or "-c") followed by a blank or the end.
-bool is_command_flag(const char* p) {
-    return (p[0] == '/' || p[0] == '-') && (p[1] == 'c' || p[1] == 'C') && (is_blank(p[2]) || !p[2]);
+bool is_shell(const std::string& word) {
+    if (same_program(word, "SHELL") || is_dos_shell_name(word)) return true;
+    std::string base = base_name(word);
+    for (const char* name : {"sh", "bash", "dash", "ash", "ksh", "mksh", "zsh", "yash", "fish", "csh", "tcsh"})
+        if (base == name) return true;
+    return false;
+}
+
+// The shell's flag before a command: a word of options ("-c", "-ic"), or the
+// DOS shell's "/c"; followed by a blank or the end.
+size_t command_flag_length(const char* p) {
+    size_t n = 0;
+    if (p[0] == '/' && (p[1] == 'c' || p[1] == 'C')) n = 2;
+    else if (p[0] == '-' && isalpha((unsigned char)p[1]))
+        for (n = 1; isalpha((unsigned char)p[n]); ++n) {
+        }
+    return n && (is_blank(p[n]) || !p[n]) ? n : 0;
 }
 
 int loader_error(int err) {
@@ -181,24 +154,26 @@ HINSTANCE WinExec(LPCSTR command_line, UINT show) {
     // Inside the sandbox no program runs: it could change anything.
     if (dos_sandbox_active()) return (HINSTANCE)(uintptr_t)5;
 
-    // "command.com" or "cmd.exe" always, the shell named by SHELL or COMSPEC
-    // with "/c": the host's /bin/sh runs the command (or alone, the shell).
+    // A shell with its command flag gets the rest of the line as one
+    // argument, the command, as the editor's 'shell' and 'shellcmdflag' put
+    // it together; a shell alone is an interactive shell. The DOS shell's
+    // names run the host's /bin/sh. Any other program gets its words.
     std::vector<std::string> args;
-    bool shell = is_dos_shell_name(program) ||
-                 ((same_program(program, "SHELL") || same_program(program, "COMSPEC")) && is_command_flag(p));
+    bool shell = is_shell(program);
     if (shell) {
-        args.push_back("/bin/sh");
-        if (is_command_flag(p)) {
-            p += 2;
+        args.push_back(is_dos_shell_name(program) ? "/bin/sh" : program);
+        if (size_t n = command_flag_length(p)) {
+            std::string flag(p, n);
+            p += n;
             while (is_blank(*p)) ++p;
-        }
-        if (*p) {
-            args.push_back("-c");
-            args.push_back(convert_dos_words(p));
+            if (*p) {
+                args.push_back(flag[0] == '/' ? "-c" : flag);
+                args.push_back(p);
+            }
         }
     } else {
-        args.push_back(host_form(program));
-        while (*p) args.push_back(host_form(take_word(&p)));
+        args.push_back(program);
+        while (*p) args.push_back(take_word(&p));
     }
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -29,11 +29,7 @@ void w16_drop_files(POINT screen, char** files, int32_t count) {
         HDROP drop = new DropRecord;
         drop->pt = screen;
         ScreenToClient(target, &drop->pt);
-        for (int32_t i = 0; i < count; ++i) {
-            char dos[DOS_PATH_MAX];
-            dos_from_host(files[i], dos, sizeof dos);
-            drop->names.push_back(dos);
-        }
+        for (int32_t i = 0; i < count; ++i) drop->names.push_back(files[i]);
         drops.push_back(drop);
         w16_queue_input(target, WM_DROPFILES, (WPARAM)drop, 0);
     }

@@ -7,7 +7,7 @@
 // it or on its children.
 void DragAcceptFiles(HWND hwnd, BOOL accept);
 // index 0xFFFF (or -1): the number of files. Otherwise copies the name
-// (in DOS form) into buf, at most size - 1 bytes, and gives its length; a
+// (a host path) into buf, at most size - 1 bytes, and gives its length; a
 // null buf gives the length only.
 UINT DragQueryFile(HDROP drop, UINT index, LPSTR buf, UINT size);
 BOOL DragQueryPoint(HDROP drop, POINT* pt);

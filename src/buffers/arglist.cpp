@@ -166,8 +166,6 @@ void arglist_from_drop(int count, char** names) {
     for (int i = 0; i < count; ++i) {
         char* name = text_save(names[i]);
         if (!name) continue;
-        for (char* p = name; *p; ++p)
-            if (*p == '/') *p = '\\';
         list[n++] = name;
         bl_add(name);
     }

@@ -32,7 +32,7 @@ static int16_t last_buffer_number;
 void bl_full_name(const char* name, char* full) {
     os_absolute_name(name, full, NAME_BUFFER_SIZE, FALSE);
     size_t typed = strlen(name), n = strlen(full);
-    if (typed > 0 && !path_is_separator((uint8_t)name[typed - 1]) && n > 3 &&
+    if (typed > 0 && !path_is_separator((uint8_t)name[typed - 1]) && n > 1 &&
         path_is_separator((uint8_t)full[n - 1]))
         full[n - 1] = 0;
 }
@@ -57,17 +57,11 @@ static void set_names(Buffer* buf, const char* full_name, const char* short_name
     if (listed) bl_index_add(buf);
 }
 
-// Whether two full names are the same file name: ignoring case, slash and
-// backslash alike, over at most the name buffer's size.
+// Whether two full names are the same file name: exactly, with case, over
+// at most the name buffer's size.
 static int same_full_name(const char* a, const char* b) {
     size_t len = strnlen(a, NAME_BUFFER_SIZE);
-    if (strnlen(b, NAME_BUFFER_SIZE) != len) return FALSE;
-    for (size_t i = 0; i < len; ++i) {
-        int ca = (uint8_t)a[i], cb = (uint8_t)b[i];
-        if (ca == cb || (path_is_separator(ca) && path_is_separator(cb))) continue;
-        if (tolower(ca) != tolower(cb)) return FALSE;
-    }
-    return TRUE;
+    return strnlen(b, NAME_BUFFER_SIZE) == len && memcmp(a, b, len) == 0;
 }
 
 Buffer* bl_find_by_name(const char* full_name) {

@@ -44,10 +44,6 @@ static int edit_target(EditTarget* t, int number, int flags, char* short_name, c
         return OK;
     }
     if (full_name && !short_name) t->short_name = full_name;
-    if (t->short_name && t->short_name != full_name) {
-        for (int i = 0; t->short_name[i] && i < 255; ++i)
-            if (t->short_name[i] == '/') t->short_name[i] = '\\';
-    }
     if ((flags & EF_ADD_ONLY) && (!full_name || !*full_name)) return FAIL;
     if (!full_name) {
         t->other_file = TRUE;

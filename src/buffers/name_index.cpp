@@ -25,14 +25,10 @@ static int16_t index_broken;
 
 static Buffer* const REMOVED = (Buffer*)&slots;
 
-// Case and the kind of path separator do not count, as in bl_find_by_name.
+// Every byte counts, as in bl_find_by_name.
 static uint32_t name_hash(const char* name) {
     uint32_t h = 2166136261u;
-    for (int i = 0; i < NAME_BUFFER_SIZE && name[i]; ++i) {
-        int c = (uint8_t)name[i];
-        c = path_is_separator(c) ? '\\' : tolower(c);
-        h = (h ^ (uint32_t)c) * 16777619u;
-    }
+    for (int i = 0; i < NAME_BUFFER_SIZE && name[i]; ++i) h = (h ^ (uint8_t)name[i]) * 16777619u;
     return h;
 }
 

@@ -206,15 +206,15 @@ static void put_word(CompletionState* s, const char* text) {
     cl_redraw();
 }
 
-// The common start of all matches (ignoring case: file names are
-// case-insensitive here); owned.
+// The common start of all matches, with case (file names are matched with
+// case); owned.
 static char* longest_common(CompletionState* s) {
     if (s->match_count <= 0) return text_save(s->typed);
     int len = (int)strlen(s->matches[0]);
     for (int i = 1; i < s->match_count; ++i) {
         int k = 0;
         while (k < len && s->matches[i][k] &&
-               tolower((uint8_t)s->matches[i][k]) == tolower((uint8_t)s->matches[0][k]))
+               s->matches[i][k] == s->matches[0][k])
             ++k;
         len = k;
     }
@@ -382,7 +382,7 @@ static void show_list(CompletionState* s) {
             while (mp_col < col) mp_putc(' ');
             const char* name = s->matches[i];
             size_t n = strlen(name);
-            int is_dir = s->context != CTX_HELP && n > 0 && (name[n - 1] == '\\' || name[n - 1] == '/');
+            int is_dir = s->context != CTX_HELP && n > 0 && name[n - 1] == '/';
             mp_puts_attr(name, is_dir ? dir_attr : 0);
             col += width;
         }

@@ -47,7 +47,7 @@ static const char* buffer_file_name(Buffer* buf) { return buf->short_name ? buf-
 static int name_length_without_extension(const char* name, int len) {
     int component = 0;
     for (int i = 0; i < len; ++i)
-        if (name[i] == '/' || name[i] == '\\' || name[i] == ':') component = i + 1;
+        if (name[i] == '/') component = i + 1;
     for (int i = len - 1; i >= component; --i)
         if (name[i] == '.') return i;
     return len;
@@ -174,16 +174,20 @@ static int ex_replace_in_cmdline(ExCmdArgs* ea, char** line, char* at, int len, 
     return OK;
 }
 
-// Removes backslashes before blanks and characters that cannot be in a file
-// name; one before "*" or "?" stays.
-static void remove_name_backslashes(char* p) {
+// Removes the backslashes that escape the next character, as the shell
+// does; those before a character of `kept` stay, for the wildcard expansion.
+static void remove_name_backslashes(char* p, const char* kept) {
     for (; *p; ++p)
-        if (*p == '\\' && p[1] && (is_white(p[1]) || strchr("\"|<>", p[1]))) memmove(p, p + 1, strlen(p));
+        if (*p == '\\' && p[1] && !strchr(kept, p[1])) memmove(p, p + 1, strlen(p));
+        else if (*p == '\\' && p[1]) ++p;
 }
 
+// Whether a character of `set` occurs that no backslash escapes.
 static int has_wildcard_chars(const char* p, const char* set) {
-    for (; *p; ++p)
-        if (strchr(set, *p)) return TRUE;
+    for (; *p; ++p) {
+        if (*p == '\\' && p[1]) ++p;
+        else if (strchr(set, *p)) return TRUE;
+    }
     return FALSE;
 }
 
@@ -208,14 +212,17 @@ int ex_expand_file_argument(ExCmdArgs* ea, char** line, const char** error_text)
         if (r == FAIL) return FAIL;
         p = ea->argument + offset + vlen;
     }
-    if (!(ea->flags & EXF_ONEFILE) || ea->filter_mode || !has_wildcard_chars(ea->argument, "?*$~")) return OK;
+    if (!(ea->flags & EXF_ONEFILE) || ea->filter_mode) return OK;
     if (has_wildcard_chars(ea->argument, "$~")) {
         env_expand(ea->argument, name_buffer, NAME_BUFFER_SIZE);
         if (ex_replace_in_cmdline(ea, line, ea->argument, (int)strlen(ea->argument), name_buffer) == FAIL)
             return FAIL;
     }
-    remove_name_backslashes(ea->argument);
-    if (!has_wildcard_chars(ea->argument, "?*")) return OK;
+    if (!has_wildcard_chars(ea->argument, "?*")) {
+        remove_name_backslashes(ea->argument, "");
+        return OK;
+    }
+    remove_name_backslashes(ea->argument, "*?");
     char** names = nullptr;
     int count = 0, room = 0;
     os_expand_wildcards(ea->argument, 0, &names, &count, &room);

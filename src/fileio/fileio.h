@@ -49,7 +49,8 @@ int fio_message_postponed();
 // ("-stdin-" for null) starts it, the others append.
 void fio_add_file_name(Buffer* buf, const char* name);
 void fio_add_eol();
-// TRUE when something was appended (DOS format appends nothing).
+// TRUE when something was appended (Unix, the system's own format, appends
+// nothing).
 int fio_add_format(int format);
 void fio_add_lines(int space, LineNr lines, int64_t characters);
 

@@ -38,8 +38,9 @@ int fio_add_format(int format) {
         append(short_form ? "[mac]" : "[mac format]");
         return TRUE;
     }
-    if (format == FF_UNIX) {
-        append(short_form ? "[unix]" : "[unix format]");
+    // Unix is the system's own format and goes unnamed.
+    if (format == FF_DOS) {
+        append(short_form ? "[dos]" : "[dos format]");
         return TRUE;
     }
     return FALSE;

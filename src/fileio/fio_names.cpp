@@ -20,7 +20,7 @@ static const char* below_dir(const char* full, const char* dir) {
     int len = (int)strlen(dir);
     if (len == 0 || !path_names_equal(full, dir, len)) return nullptr;
     char last = dir[len - 1];
-    if (last == ':' || path_is_separator((uint8_t)last)) return full + len;
+    if (path_is_separator((uint8_t)last)) return full + len;
     if (path_is_separator((uint8_t)full[len])) return full + len + 1;
     return nullptr;
 }
@@ -84,10 +84,6 @@ char* fio_pattern_to_regex(const char* pattern, const char* end) {
                 *r++ = '\\';
                 *r++ = *p;
                 break;
-            case '/':
-                memcpy(r, "[\\/]", 4);
-                r += 4;
-                break;
             case '{':
                 *r++ = '\\';
                 *r++ = '(';
@@ -108,16 +104,11 @@ char* fio_pattern_to_regex(const char* pattern, const char* end) {
                 break;
             case '\\': {
                 if (p == last || p[1] == 0) break;
+                // A backslash escapes the next character, as in a file name:
+                // the character itself, made literal in the pattern.
                 int next = (uint8_t)p[1];
-                // Before a file-name character (but "+") or a wildcard the
-                // backslash separates path components; else it escapes.
-                if ((is_file_char(next) && next != '+') || next == '*' || next == '?') {
-                    memcpy(r, "[\\/]", 4);
-                    r += 4;
-                    break;
-                }
                 ++p;
-                if (next != ',') *r++ = '\\';
+                if (strchr(".*[]~^$\\", next)) *r++ = '\\';
                 *r++ = (char)next;
                 break;
             }
@@ -152,7 +143,7 @@ char* fio_make_name(const char* fname, const char* ext) {
     } else {
         if (os_current_dir(base, NAME_BUFFER_SIZE) == FAIL) return nullptr;
         size_t n = strlen(base);
-        if (n == 0 || !path_is_separator((uint8_t)base[n - 1])) strcat(base, "\\");
+        if (n == 0 || !path_is_separator((uint8_t)base[n - 1])) strcat(base, "/");
     }
     int ext_has_dot = ext[0] == '.';
     size_t len = strlen(base);
@@ -211,8 +202,8 @@ char* fio_file_in_dir(const char* fname, const char* entry) {
             snprintf(head, sizeof head, "%s", dir);
         }
         size_t n = strlen(head);
-        int need_sep = n > 0 && !path_is_separator((uint8_t)head[n - 1]) && head[n - 1] != ':';
-        snprintf(out, sizeof out, "%s%s%s", head, need_sep ? "\\" : "", tail);
+        int need_sep = n > 0 && !path_is_separator((uint8_t)head[n - 1]);
+        snprintf(out, sizeof out, "%s%s%s", head, need_sep ? "/" : "", tail);
     }
     return text_save(out);
 }

@@ -28,9 +28,9 @@
 int ff_from_option(Buffer* buf) {
     if (buf->p_binary) return FF_UNIX;
     int c = buf->p_fileformat ? buf->p_fileformat[0] : 0;
-    if (c == 'u') return FF_UNIX;
+    if (c == 'd') return FF_DOS;
     if (c == 'm') return FF_MAC;
-    return FF_DOS;
+    return FF_UNIX;
 }
 
 int ff_default() {
@@ -304,7 +304,7 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
 
     if (name && *name) {
         char last = name[strlen(name) - 1];
-        if (last == '/' || last == '\\') {
+        if (last == '/') {
             fio_file_message(0, "Illegal file name", short_name, buf);
             append_messages = saved_append;
             return FAIL;

@@ -57,6 +57,8 @@ struct Writer {
     int whole_buffer;
     int old_attributes;         // of the file before it was written, -1 if none
     char* backup_name;          // owned, or null
+    int linked;                 // a symbolic link or a file of several names
+    int backup_copied;          // the backup is a copy: the file stays in place
     const char* error_text;
     int write_failed;
     int last_line_unended;
@@ -141,6 +143,7 @@ int examine_file(Writer* w) {
         return FAIL;
     }
     w->old_attributes = os_get_attributes(w->name);
+    w->linked = st.shared;
     if (w->writes_own_file && !w->append_mode && w->buf->file_time_read != 0 &&
         file_times_differ(w->buf->file_time_read, st.mtime)) {
         mp_begin();
@@ -172,6 +175,41 @@ char* backup_name_in(Writer* w, const char* entry, const char* ext) {
     return nullptr;
 }
 
+// Copies the bytes of one file into another (made anew, or emptied and
+// written in place); OK when all of them arrived.
+int copy_file(const char* from, const char* to) {
+    int in = dos_open(from, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    if (in < 0) return FAIL;
+    int out = dos_open(to, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY, 0666);
+    int ok = out >= 0;
+    char block[4096];
+    while (ok) {
+        int32_t n = dos_read(in, block, sizeof block);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = dos_write(out, block, (uint32_t)n) == n;
+    }
+    dos_close(in);
+    if (out >= 0 && dos_close(out) != 0) ok = FALSE;
+    return ok ? OK : FAIL;
+}
+
+// Keeps the old file as a backup: moved aside, or copied when the file is
+// written in place (a symbolic link, whose target receives the new text, or
+// a file with several names, which keep sharing it).
+int keep_as_backup(Writer* w, const char* name) {
+    if (!w->linked) return fio_rename(w->name, name) == 0 ? OK : FAIL;
+    if (copy_file(w->name, name) == FAIL) {
+        os_remove(name);
+        return FAIL;
+    }
+    if (w->old_attributes >= 0) os_set_attributes(name, w->old_attributes);
+    w->backup_copied = TRUE;
+    return OK;
+}
+
 // Step: move the file aside as its backup.
 int make_backup(Writer* w, const char* ext) {
     const char* entries = p_backupdir ? p_backupdir : "";
@@ -186,7 +224,7 @@ int make_backup(Writer* w, const char* ext) {
         if (!*entry) continue;
         char* name = backup_name_in(w, entry, ext);
         if (!name) continue;
-        if (fio_rename(w->name, name) == 0) w->backup_name = name;
+        if (keep_as_backup(w, name) == OK) w->backup_name = name;
         else mem_free(name);
     }
     if (!w->backup_name && !w->force) {
@@ -196,10 +234,17 @@ int make_backup(Writer* w, const char* ext) {
     return OK;
 }
 
-// Puts the backup back in the file's place; TRUE when it is back.
-int restore_backup(Writer* w) {
+// Puts the backup back in the file's place; TRUE when it is back. A copied
+// backup is copied back into the file, unless the file was not touched yet.
+int restore_backup(Writer* w, int file_touched) {
     if (!w->backup_name) return FALSE;
-    if (fio_rename(w->backup_name, w->name) != 0) return FALSE;
+    if (!w->backup_copied) {
+        if (fio_rename(w->backup_name, w->name) != 0) return FALSE;
+    } else if (file_touched && copy_file(w->backup_name, w->name) == FAIL) {
+        return FALSE;
+    } else {
+        os_remove(w->backup_name);
+    }
     mem_free(w->backup_name);
     w->backup_name = nullptr;
     return TRUE;
@@ -213,15 +258,16 @@ int open_output(Writer* w) {
     if (w->handle >= 0) return OK;
     w->error_text = "Can't open file for writing";
     if (w->force && !cpo_has('W')) {
-        // A read-only file is replaced by a new one.
+        // A read-only file is replaced by a new one; one written in place
+        // is made writable.
         if (!w->append_mode) {
             os_set_attributes(w->name, 0);
-            dos_remove(w->name);
+            if (!w->linked) dos_remove(w->name);
         }
         w->handle = dos_open(w->name, flags, 0666);
         if (w->handle >= 0) return OK;
     }
-    restore_backup(w);
+    restore_backup(w, FALSE);
     return FAIL;
 }
 
@@ -375,7 +421,7 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     if (w.write_failed) {
         if (!w.error_text) w.error_text = "write error (file system full?)";
         // The old file is back: only this write failed.
-        if (restore_backup(&w)) w.write_failed = FALSE;
+        if (restore_backup(&w, TRUE)) w.write_failed = FALSE;
         goto end;
     }
     if (w.old_attributes >= 0) os_set_attributes(name, w.old_attributes);

@@ -14,10 +14,10 @@ void gx_read_startup_files() {
         if (strcmp(gkezrc_file, "NONE") != 0 && source_file(gkezrc_file, FALSE, FALSE) == FAIL)
             mp_error_str("Cannot read from \"%s\"", gkezrc_file);
     } else {
-        if (main_source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME\\_gkezrc", TRUE, FALSE) == FAIL)
-            source_file("$KEZ\\_gkezrc", TRUE, FALSE);
-        if (p_exrc && path_compare("_gkezrc", "$HOME\\_gkezrc", FALSE) != PATH_SAME &&
-            path_compare("_gkezrc", "$KEZ\\_gkezrc", FALSE) != PATH_SAME) {
+        if (main_source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME/_gkezrc", TRUE, FALSE) == FAIL)
+            source_file("$KEZ/_gkezrc", TRUE, FALSE);
+        if (p_exrc && path_compare("_gkezrc", "$HOME/_gkezrc", FALSE) != PATH_SAME &&
+            path_compare("_gkezrc", "$KEZ/_gkezrc", FALSE) != PATH_SAME) {
             secure_state = p_secure;
             source_file("_gkezrc", TRUE, FALSE);
             if (secure_state == 2) need_hit_return = TRUE;

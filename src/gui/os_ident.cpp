@@ -3,13 +3,15 @@
 #include <cstdio>
 
 #include "gui/os_services.h"
+#include "platform/dos/dos.h"
 #include "platform/win16/kernel.h"
 
 void os_host_name(char* buf, int len) {
-    if (len > 0) snprintf(buf, (size_t)len, "%s", "PC (16 bits Kez)");
+    if (len > 0 && !dos_host_name(buf, (size_t)len)) buf[0] = 0;
 }
 
-// The platform has no user names.
-void os_user_name(char* buf) { buf[0] = 0; }
+// The user name fills at most 40 bytes, the room the swap-file header has
+// for it.
+void os_user_name(char* buf) { dos_user_name(buf, 40); }
 
 int32_t os_process_id() { return (int32_t)GetCurrentTask(); }

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "display/message.h"
@@ -36,45 +35,34 @@ void os_init() {
     tc_stop_fullscreen();
 }
 
-void os_slash_to_backslash(char* name) {
-    for (; *name; ++name)
-        if (*name == '/') *name = '\\';
-}
-
+// The absolute form of a name; a directory's ends in "/".
 int os_absolute_name(const char* name, char* buf, int len, int force) {
+    (void)force;
     if (!dos_fullpath(name, buf, (size_t)len)) {
         snprintf(buf, (size_t)len, "%s", name);
-        os_slash_to_backslash(buf);
         return FAIL;
     }
     size_t n = strlen(buf);
-    if (n > 0 && buf[n - 1] != '\\' && (int)n + 1 < len && os_is_dir(buf)) {
-        buf[n] = '\\';
+    if (n > 0 && buf[n - 1] != '/' && (int)n + 1 < len && os_is_dir(buf)) {
+        buf[n] = '/';
         buf[n + 1] = 0;
     }
     return OK;
 }
 
+// A name is absolute when it is its own full name.
 int os_is_absolute(const char* name) {
-    if (isalpha((uint8_t)name[0]) && name[1] == ':' && (name[2] == '\\' || name[2] == '/')) return TRUE;
     char full[DOS_PATH_MAX];
-    if (!dos_fullpath(name, full, sizeof full)) return FALSE;
-    return strcmp(full, name) == 0;
+    return name[0] == '/' && dos_fullpath(name, full, sizeof full) && strcmp(full, name) == 0;
 }
 
 int os_current_dir(char* buf, int len) { return dos_getcwd(buf, (size_t)len) ? OK : FAIL; }
 
-int os_chdir(const char* name) {
-    if (isalpha((uint8_t)name[0]) && name[1] == ':') {
-        if (!dos_set_drive(name[0])) return FAIL;
-        if (name[2] == 0) return OK;
-    }
-    return dos_chdir(name) ? OK : FAIL;
-}
+int os_chdir(const char* name) { return dos_chdir(name) ? OK : FAIL; }
 
 int os_is_dir(const char* name) {
     std::string n = name;
-    if (n.size() > 1 && (n.back() == '\\' || n.back() == '/') && n[n.size() - 2] != ':') n.pop_back();
+    if (n.size() > 1 && n.back() == '/') n.pop_back();
     int a = dos_get_attributes(n.c_str());
     return a >= 0 && (a & DOS_ATTR_DIRECTORY) ? TRUE : FALSE;
 }
@@ -112,13 +100,8 @@ static int add_name(const char* name, char*** list, int* count, int* room) {
     return OK;
 }
 
-// A backslash that escapes the next character (a blank, or one that is
-// neither a file-name character nor a wildcard); before anything else it
-// separates path components.
-static int is_escape(const char* s) {
-    return s[0] == '\\' && s[1] &&
-           (s[1] == ' ' || s[1] == '\t' || (!is_file_char((uint8_t)s[1]) && s[1] != '*' && s[1] != '?'));
-}
+// A backslash escapes the next character, as in the shell.
+static int is_escape(const char* s) { return s[0] == '\\' && s[1]; }
 
 int os_expand_wildcards(const char* path, int flags, char*** list, int* count, int* room) {
     size_t len = strlen(path);
@@ -133,7 +116,7 @@ int os_expand_wildcards(const char* path, int flags, char*** list, int* count, i
     for (; *s; ++s) {
         if (is_escape(s)) {
             *d++ = *++s;
-        } else if (*s == '\\' || *s == '/' || *s == ':') {
+        } else if (*s == '/') {
             if (wild) break;
             *d++ = *s;
             component = d;
@@ -154,18 +137,20 @@ int os_expand_wildcards(const char* path, int flags, char*** list, int* count, i
     for (int ok = dos_find_first(buf, attributes, &f); ok; ok = dos_find_next(&f)) {
         if (!strcmp(f.name, ".") || !strcmp(f.name, "..")) continue;
         char* n = component;
-        for (const char* c = f.name; *c; ++c) *n++ = (char)tolower((uint8_t)*c);
+        for (const char* c = f.name; *c; ++c) *n++ = *c;
         strcpy(n, rest);
         if (more && strpbrk(rest, "*?")) os_expand_wildcards(buf, flags, list, count, room);
         else if (dos_get_attributes(buf) >= 0) add_name(buf, list, count, room);
     }
     dos_find_close(&f);
     mem_free(buf);
-    std::sort(*list + first, *list + *count, [](const char* a, const char* b) { return strcasecmp(a, b) < 0; });
+    std::sort(*list + first, *list + *count, [](const char* a, const char* b) { return strcmp(a, b) < 0; });
     return *count - first;
 }
 
+// The variable of that name, else of its upper-case form ("$home" finds HOME).
 const char* os_getenv(const char* name) {
+    if (const char* v = dos_getenv(name)) return v;
     char upper[64];
     snprintf(upper, sizeof upper, "%s", name);
     for (char* s = upper; *s; ++s) *s = (char)toupper((uint8_t)*s);

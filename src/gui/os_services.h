@@ -25,7 +25,6 @@ int os_suspend();
 // return (the fuzz targets end the run there and keep the editor).
 extern void (*os_exit_hook)(int status);
 [[noreturn]] void os_exit(int status);
-void os_slash_to_backslash(char* name);
 int os_absolute_name(const char* name, char* buf, int len, int force);
 int os_is_absolute(const char* name);
 int os_current_dir(char* buf, int len);
@@ -56,8 +55,8 @@ void os_poll_interrupt();
 void os_apply_window_size();
 // OK: the size is known.
 int os_query_window_size();
-// The host name ("PC (16 bits Kez)"), the user name (empty) and the id of
-// the running task.
+// The host's name, the name of the user running the editor (at most 39
+// characters, empty when unknown) and the id of the running task.
 void os_host_name(char* buf, int len);
 void os_user_name(char* buf);
 int32_t os_process_id();

@@ -287,7 +287,7 @@ void w16_scroll_message(HWND control, UINT code, int32_t pos) {
 static const char* below_dir(const char* full, const char* dir) {
     int len = (int)strlen(dir);
     if (len == 0 || !path_names_equal(full, dir, len)) return full;
-    if (dir[len - 1] == ':' || path_is_separator((uint8_t)dir[len - 1])) return full[len] ? full + len : full;
+    if (path_is_separator((uint8_t)dir[len - 1])) return full[len] ? full + len : full;
     if (path_is_separator((uint8_t)full[len]) && full[len + 1]) return full + len + 1;
     return full;
 }
@@ -322,7 +322,7 @@ void w16_drop(HDROP drop) {
             char dir[NAME_BUFFER_SIZE];
             snprintf(dir, sizeof dir, "%s", names[0]);
             char* tail = (char*)path_tail(dir);
-            if (tail > dir && path_is_separator((uint8_t)tail[-1]) && tail - 1 > dir && tail[-2] != ':') --tail;
+            if (tail > dir && path_is_separator((uint8_t)tail[-1]) && tail - 1 > dir) --tail;
             *tail = 0;
             if (os_chdir(dir) == OK) names_moved = TRUE;
         }

@@ -20,6 +20,7 @@
 #include "startup/globals.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"
+#include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -191,10 +192,7 @@ const char* opt_set_bool(int index, int value) {
     } else if (b && varp == &b->p_textmode) {
         opt_set_string_direct(-1, "fileformat", value ? "dos" : "unix", TRUE);
     } else if (varp == &p_textauto) {
-        opt_set_string_direct(-1, "fileformats", value ? "dos,unix" : "", TRUE);
-    } else if (varp == &p_shellslash) {
-        // Every name the editor builds or shows uses "/" here, whatever
-        // 'shellslash' says: the option is kept for command files only.
+        opt_set_string_direct(-1, "fileformats", value ? "unix,dos" : "", TRUE);
     } else if (varp == &p_equalalways) {
         if (value && full_screen_active) layout_equalize(nullptr, FALSE);
     } else if (varp == &p_weirdinvert) {
@@ -571,8 +569,10 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
     } else if (b && varp == &b->p_fileformat) {
         if (!one_of(value, fileformat_values))
             errmsg = e_invarg;
-        else
+        else {
             b->p_textmode = !strcmp(value, "dos");
+            ml_header_set_format(b);
+        }
     } else if (varp == &p_fileformats) {
         if (!list_of(value, fileformat_values))
             errmsg = e_invarg;

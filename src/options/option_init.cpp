@@ -77,9 +77,8 @@ void opt_init_startup() {
     p_compatible = 1;
     for (int i = 0; i < option_count; ++i) option_table[i].flags &= (uint16_t)~OPT_WAS_SET;
 
-    // The shell from the environment.
+    // The user's shell from the environment (the table's /bin/sh otherwise).
     const char* shell = os_getenv("SHELL");
-    if (!shell || !*shell) shell = os_getenv("COMSPEC");
     if (shell && *shell) {
         char* copy = text_save(shell);
         if (copy) set_owned_default(opt_find("shell"), copy);

@@ -505,7 +505,7 @@ static void simplify_name(char* name) {
 }
 
 static int is_absolute(const char* name) {
-    return path_is_separator((uint8_t)name[0]) || (name[0] && name[1] == ':');
+    return path_is_separator((uint8_t)name[0]);
 }
 
 char* tag_file_name(const char* file, const char* tags_file, int expand) {

@@ -346,15 +346,4 @@ void main_after_parse(StartupArgs* sa) {
         printf("%d files to edit\n", arg_count);
         fflush(stdout);
     }
-    const char* f = sa->first_file;
-    if (arg_count == 1 && f && f[0] && f[1] == ':' && (f[2] == '\\' || f[2] == '/')) {
-        char* dir = text_save(f);
-        if (dir) {
-            char* tail = (char*)path_tail(dir);
-            while (tail > dir + 3 && path_is_separator((uint8_t)tail[-1])) --tail;
-            *tail = 0;
-            os_chdir(dir);
-            mem_free(dir);
-        }
-    }
 }

@@ -20,7 +20,7 @@ int16_t env_kezruntime_set_by_editor;
 
 void env_find_home() {
     const char* h = os_getenv("HOME");
-    home_dir = text_save(h && *h ? h : "C:/");
+    home_dir = text_save(h && *h ? h : "/");
 }
 
 char* env_version_dir(const char* dir) {
@@ -31,7 +31,7 @@ char* env_version_dir(const char* dir) {
         char* p = (char*)mem_alloc_report((int32_t)(n + strlen(sub) + 2));
         if (!p) return nullptr;
         strcpy(p, dir);
-        if (!path_is_separator((uint8_t)p[n - 1])) strcat(p, "\\");
+        if (!path_is_separator((uint8_t)p[n - 1])) strcat(p, "/");
         strcat(p, sub);
         if (os_is_dir(p)) return p;
         mem_free(p);

@@ -10,24 +10,16 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-int path_is_separator(int c) { return c == '/' || c == '\\'; }
+int path_is_separator(int c) { return c == '/'; }
 
 const char* path_tail(const char* name) {
     const char* tail = name;
     for (const char* s = name; *s; ++s)
-        if (path_is_separator((uint8_t)*s) || (*s == ':' && s == name + 1)) tail = s + 1;
+        if (path_is_separator((uint8_t)*s)) tail = s + 1;
     return tail;
 }
 
-int path_names_equal(const char* a, const char* b, int n) {
-    for (int i = 0; i < n; ++i) {
-        int ca = (uint8_t)a[i], cb = (uint8_t)b[i];
-        if (path_is_separator(ca) && path_is_separator(cb)) continue;
-        if (tolower(ca) != tolower(cb)) return FALSE;
-        if (ca == 0) return TRUE;
-    }
-    return TRUE;
-}
+int path_names_equal(const char* a, const char* b, int n) { return strncmp(a, b, (size_t)n) == 0; }
 
 int path_has_suffix(const char* name) {
     size_t len = strlen(name);
@@ -107,20 +99,15 @@ static void add_name(NameList* list, const char* name, int flags) {
     char* copy = (char*)mem_alloc_report((int32_t)n + 2);
     if (!copy) return;
     strcpy(copy, name);
-    os_slash_to_backslash(copy);
-    if (is_dir && (flags & EXPAND_ADD_SLASH) && n > 0 && copy[n - 1] != '\\') strcat(copy, "\\");
+    if (is_dir && (flags & EXPAND_ADD_SLASH) && n > 0 && copy[n - 1] != '/') strcat(copy, "/");
     if (list_add(list, copy) == FAIL) mem_free(copy);
 }
 
-// Removes backslashes that escape the next character: one before a blank or
-// before a character that is neither a file-name character nor a wildcard.
+// Removes the backslashes that escape the next character, as the shell does.
 static void remove_escapes(char* s) {
     char* d = s;
     for (; *s; ++s) {
-        if (*s == '\\' && s[1] &&
-            (s[1] == ' ' || s[1] == '\t' ||
-             (!is_file_char((uint8_t)s[1]) && s[1] != '*' && s[1] != '?')))
-            ++s;
+        if (*s == '\\' && s[1]) ++s;
         *d++ = *s;
     }
     *d = 0;

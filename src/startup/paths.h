@@ -19,7 +19,8 @@ int path_expand_list(int pattern_count, char** patterns, int flags, int* name_co
 void path_free_list(int count, char** list);
 int path_has_suffix(const char* name);
 int path_compare(const char* first, const char* second, int compare_names);
-// TRUE when two names are equal ignoring case, with "/" and "\" alike.
+// TRUE when the first n bytes of two names are equal: names are matched
+// exactly, with case, as the file system matches them.
 int path_names_equal(const char* a, const char* b, int n);
 int path_is_separator(int c);
 const char* path_tail(const char* name);

@@ -27,16 +27,16 @@ void main_read_startup_files(StartupArgs* sa) {
         return;
     }
     if (!silent_batch) {
-        if (main_source_env("KEZINIT", TRUE) == FAIL && source_file("$HOME\\_kezrc", TRUE, TRUE) == FAIL &&
-            source_file("$KEZ\\_kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
-            source_file("$HOME\\_exrc", FALSE, FALSE) == FAIL) {
-            source_file("$KEZ\\_exrc", FALSE, FALSE);
+        if (main_source_env("KEZINIT", TRUE) == FAIL && source_file("$HOME/.kezrc", TRUE, TRUE) == FAIL &&
+            source_file("$KEZ/_kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
+            source_file("$HOME/_exrc", FALSE, FALSE) == FAIL) {
+            source_file("$KEZ/_exrc", FALSE, FALSE);
         }
     }
     if (p_exrc) {
         secure_state = p_secure;
-        if (source_local("_kezrc", "$HOME\\_kezrc", "$KEZ\\_kezrc", TRUE) == FAIL)
-            source_local("_exrc", "$HOME\\_exrc", "$KEZ\\_exrc", FALSE);
+        if (source_local("_kezrc", "$HOME/_kezrc", "$KEZ/_kezrc", TRUE) == FAIL)
+            source_local("_exrc", "$HOME/_exrc", "$KEZ/_exrc", FALSE);
         if (secure_state == 2) need_hit_return = TRUE;
         secure_state = 0;
     }

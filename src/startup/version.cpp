@@ -83,13 +83,13 @@ void version_list() {
     }
     mp_puts("\n");
     static const char* const files[][2] = {
-        {"     user kezrc file: \"", "$HOME\\_kezrc"},
-        {" 2nd user kezrc file: \"", "$KEZ\\_kezrc"},
-        {"      user exrc file: \"", "$HOME\\_exrc"},
-        {"  2nd user exrc file: \"", "$KEZ\\_exrc"},
-        {"    user gkezrc file: \"", "$HOME\\_gkezrc"},
-        {"2nd user gkezrc file: \"", "$KEZ\\_gkezrc"},
-        {"    system menu file: \"", "$KEZRUNTIME\\menu.kez"},
+        {"     user kezrc file: \"", "$HOME/.kezrc"},
+        {" 2nd user kezrc file: \"", "$KEZ/_kezrc"},
+        {"      user exrc file: \"", "$HOME/_exrc"},
+        {"  2nd user exrc file: \"", "$KEZ/_exrc"},
+        {"    user gkezrc file: \"", "$HOME/_gkezrc"},
+        {"2nd user gkezrc file: \"", "$KEZ/_gkezrc"},
+        {"    system menu file: \"", "$KEZRUNTIME/menu.kez"},
     };
     for (const auto& f : files) {
         version_word(f[0]);

@@ -74,6 +74,10 @@ struct LineStore {
 #define HEADER_MAGIC_INT 0x2223
 #define HEADER_MAGIC_SHORT 0x1213
 #define HEADER_MAGIC_CHAR 0x55
+// After the header, in the rest of block 0: the first letter of the buffer's
+// 'fileformat' ("u", "d", "m"), so that a recovered file keeps its line
+// ends; 0 in a swap file that does not record it.
+#define HEADER_FORMAT_OFFSET HEADER_SIZE
 
 // A data block holds at most 8 pages: its offsets must fit in 15 bits.  The
 // longest line (with its NUL) is what such a block holds.
@@ -136,6 +140,8 @@ void ml_flush_cached(Buffer* buf);
 Block* ml_find_block(Buffer* buf, LineNr lnum, int action);
 // Updates the header's `modified` byte and writes the header.
 void ml_set_modified(Buffer* buf, int modified);
+// Records the buffer's 'fileformat' in the header of its swap file.
+void ml_header_set_format(Buffer* buf);
 // Fills a new header block for the buffer.
 void ml_header_fill(Buffer* buf, char* header);
 // Puts the buffer's file name and the file's time into a header block (also

@@ -234,7 +234,7 @@ static void list_pattern(const char* entry, const char* fname, char* pattern, si
     char expanded[NAME_BUFFER_SIZE];
     env_expand(entry, expanded, sizeof expanded);
     size_t n = strlen(expanded);
-    const char* sep = n && !path_is_separator((uint8_t)expanded[n - 1]) ? "\\" : "";
+    const char* sep = n && !path_is_separator((uint8_t)expanded[n - 1]) ? "/" : "";
     if (!fname) {
         snprintf(pattern, size, "%s%s*.sw?", expanded, sep);
         return;

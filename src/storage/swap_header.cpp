@@ -35,6 +35,11 @@ void ml_header_set_file(Buffer* buf, char* header) {
     buf->file_time_read = mtime;
 }
 
+static char format_letter(const Buffer* buf) {
+    const char* ff = buf->p_fileformat;
+    return ff && (*ff == 'u' || *ff == 'd' || *ff == 'm') ? *ff : 0;
+}
+
 void ml_header_fill(Buffer* buf, char* header) {
     header[0] = 'b';
     header[1] = '0';
@@ -61,6 +66,17 @@ void ml_header_fill(Buffer* buf, char* header) {
     memcpy(header + HEADER_MAGIC_INT_OFFSET, &magic_int, 2);
     memcpy(header + HEADER_MAGIC_SHORT_OFFSET, &magic_short, 2);
     header[HEADER_MAGIC_CHAR_OFFSET] = (char)HEADER_MAGIC_CHAR;
+    header[HEADER_FORMAT_OFFSET] = format_letter(buf);
+}
+
+void ml_header_set_format(Buffer* buf) {
+    BlockFile* bf = buf->store.block_file;
+    if (!bf) return;
+    Block* b = bf_lookup(bf, 0);
+    if (!b || b->data[HEADER_FORMAT_OFFSET] == format_letter(buf)) return;
+    b->data[HEADER_FORMAT_OFFSET] = format_letter(buf);
+    b->flags |= BLOCK_CHANGED;
+    bf->dirty = TRUE;
 }
 
 void ml_set_modified(Buffer* buf, int modified) {
@@ -69,6 +85,7 @@ void ml_set_modified(Buffer* buf, int modified) {
     Block* b = bf_lookup(bf, 0);
     if (!b) return;
     b->data[HEADER_MODIFIED_OFFSET] = modified ? (char)HEADER_MODIFIED : 0;
+    b->data[HEADER_FORMAT_OFFSET] = format_letter(buf);
     b->flags |= BLOCK_CHANGED;
     bf->dirty = TRUE;
     bf_sync(bf, SYNC_HEADER_ONLY);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
@@ -15,6 +16,7 @@
 #include "gui/os_services.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
+#include "options/option.h"
 #include "platform/dos/dos_file.h"
 #include "startup/env.h"
 #include "startup/exit.h"
@@ -262,6 +264,7 @@ void sw_recover() {
     int called_from_startup = buf->store.block_file == nullptr;
     BlockFile* old = nullptr;
     int walked = FALSE;
+    char recorded_format = 0;
     char* swap_name = choose_swap_file(buf);
     if (!swap_name) goto end;
     if (called_from_startup && ml_new_store() == FAIL) app_exit(1);
@@ -282,6 +285,7 @@ void sw_recover() {
         }
         char header[HEADER_SIZE + 1];
         memcpy(header, b0->data, sizeof header);
+        recorded_format = header[HEADER_FORMAT_OFFSET];
         header[HEADER_SIZE] = 0;
         if (!header_usable(header, swap_name)) {
             bf_put(old, b0, FALSE, FALSE);
@@ -337,6 +341,9 @@ void sw_recover() {
         if (buf->store.line_count > 1) ml_remove_line(buf->store.line_count, FALSE);
         buf->flags |= BUF_RECOVERED;
         recovery_mode = FALSE;
+        // The text is written back with the line ends it had.
+        for (const char* ff : {"unix", "dos", "mac"})
+            if (recorded_format == *ff) opt_set_string_direct(-1, "fileformat", ff, TRUE);
         // The recovered text is nowhere but in memory: it goes into the
         // buffer's own new swap file completely.
         if (!buf->changed) ln_changed();

@@ -7,7 +7,9 @@ other, and looks at the files the runs leave.
 """
 import argparse
 import os
+import pwd
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -25,11 +27,15 @@ def run(kez, folder, args, keys):
 
 
 def read(folder, name):
-    """A file's text with its line ends as NL (the recovered buffer has
-    the default 'fileformat': the swap file does not keep the format)."""
+    """A file's text with its line ends as NL."""
+    raw = read_raw(folder, name)
+    return raw.replace("\r\n", "\n") if raw is not None else None
+
+
+def read_raw(folder, name):
     try:
         with open(os.path.join(folder, name), encoding="latin-1", newline="") as fh:
-            return fh.read().replace("\r\n", "\n")
+            return fh.read()
     except OSError:
         return None
 
@@ -72,6 +78,32 @@ def named_file(kez, folder, failures):
           "Warning: Original file may have been changed" in screen, screen)
 
 
+def line_ends_kept(kez, folder, failures):
+    """A file recovered after a crash is written with the line ends it had:
+    a Unix file with NL, a DOS file with CR NL. The listing gives the full
+    names and the real user and host names."""
+    files = {"u.txt": "one\ntwo\n", "d.txt": "one\r\ntwo\r\n"}
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w", encoding="latin-1", newline="") as fh:
+            fh.write(text)
+        code, screen = run(kez, folder, [name], "Anew\x1b")
+        check(failures, "%s: the crash keeps the swap file" % name, code == 1, screen)
+    code, screen = run(kez, folder, ["-r"], "")
+    for name in files:
+        check(failures, "the listing gives the full name of %s" % name,
+              "file name: ~/%s" % name in screen or "file name: %s/%s" % (folder, name) in screen, screen)
+    check(failures, "the listing gives the host name", "host name: %s" % socket.gethostname()[:39] in screen, screen)
+    check(failures, "the listing gives the user name", "user name: %s" % pwd.getpwuid(os.getuid()).pw_name in screen,
+          screen)
+    for name, text in files.items():
+        code, screen = run(kez, folder, ["-r", name], "\r:w\r:q\r")
+        check(failures, "%s: recovery exits 0" % name, code == 0, screen)
+        eol = "\r\n" if name == "d.txt" else "\n"
+        want = "onenew" + eol + "two" + eol
+        got = read_raw(folder, name)
+        check(failures, "%s keeps its line ends" % name, got == want, repr(got))
+
+
 def nothing_to_recover(kez, folder, failures):
     code, screen = run(kez, folder, ["-r", "none.txt"], "")
     check(failures, "no swap file: exit 1", code == 1, screen)
@@ -83,7 +115,7 @@ def main():
     ap.add_argument("--kez", required=True)
     kez = os.path.abspath(ap.parse_args().kez)
     failures = []
-    for check_runs in (text_from_standard_input, named_file, nothing_to_recover):
+    for check_runs in (text_from_standard_input, named_file, line_ends_kept, nothing_to_recover):
         folder = os.path.realpath(tempfile.mkdtemp(prefix="kez-recovery-"))
         try:
             before = len(failures)

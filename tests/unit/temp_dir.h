@@ -31,10 +31,6 @@ struct TempDirTest : ::testing::Test {
         ASSERT_NE(f, nullptr);
         fclose(f);
     }
-    // A host path in the form the editor sees it.
-    static std::string dos(const std::string& host) {
-        char buf[DOS_PATH_MAX];
-        dos_from_host(host.c_str(), buf, sizeof buf);
-        return buf;
-    }
+    // A host path in the form the editor sees it: the path itself.
+    static std::string dos(const std::string& host) { return host; }
 };

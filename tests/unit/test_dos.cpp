@@ -1,5 +1,6 @@
 // The DOS file layer on the host file system.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,45 +9,49 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
 #include "temp_dir.h"
 
 namespace {
 
 using TempDir = TempDirTest;
 
-TEST_F(TempDir, NamesMapToHostPathsWithDriveCAndBothSeparators) {
+// Names are host paths, matched exactly: case counts, a backslash is a
+// character of the name, and a drive letter is just part of a name.
+TEST_F(TempDir, NamesAreHostPathsMatchedWithCase) {
     mkdir("Sub", 0755);
     touch("Sub/ReadMe.TXT");
-    char out[DOS_PATH_MAX];
+    touch("Sub/a\\b");
     struct Case {
         std::string name;
-        std::string want;
+        bool exists;
     } cases[] = {
-        {"Sub\\ReadMe.TXT", "Sub/ReadMe.TXT"},
-        {"sub\\readme.txt", "Sub/ReadMe.TXT"},       // found without regard to case
-        {"SUB/README.TXT", "Sub/ReadMe.TXT"},
-        {"sub/new.txt", "Sub/new.txt"},              // a new file keeps its name as given
-        {"c:" + dir.substr(0) + "/SUB/readme.txt", dir + "/Sub/ReadMe.TXT"},
-        {"C:\\", "/"},
+        {"Sub/ReadMe.TXT", true},      {"sub/readme.txt", false}, {"SUB/README.TXT", false},
+        {dir + "/Sub/ReadMe.TXT", true}, {"Sub\\ReadMe.TXT", false}, {"Sub/a\\b", true},
+        {"C:" + dir + "/Sub/ReadMe.TXT", false},
     };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(dos_host_path(c.name.c_str(), out, sizeof out)) << c.name;
-        EXPECT_EQ(std::string(out), c.want) << c.name;
-    }
-    EXPECT_FALSE(dos_host_path("D:\\x", out, sizeof out));
-    EXPECT_EQ(dos("/home/me/a.txt"), "C:\\home\\me\\a.txt");
-    EXPECT_EQ(dos("rel/a.txt"), "rel\\a.txt");
+    for (const Case& c : cases) EXPECT_EQ(dos_get_attributes(c.name.c_str()) >= 0, c.exists) << c.name;
+    char out[DOS_PATH_MAX];
+    ASSERT_TRUE(dos_host_path("sub/new.txt", out, sizeof out));
+    EXPECT_STREQ(out, "sub/new.txt");
+    std::string long_name(DOS_PATH_MAX, 'x');
+    EXPECT_FALSE(dos_host_path(long_name.c_str(), out, sizeof out));
 }
 
 TEST_F(TempDir, FullPathsAndDirectories) {
     mkdir("Dir", 0755);
     char full[DOS_PATH_MAX];
-    ASSERT_TRUE(dos_fullpath("dir\\..\\Dir\\.\\x.c", full, sizeof full));
-    EXPECT_EQ(std::string(full), dos(dir) + "\\Dir\\x.c");
-    ASSERT_TRUE(dos_chdir("DIR"));
+    ASSERT_TRUE(dos_fullpath("Dir/../Dir/./x.c", full, sizeof full));
+    EXPECT_EQ(std::string(full), dir + "/Dir/x.c");
+    ASSERT_TRUE(dos_fullpath("/", full, sizeof full));
+    EXPECT_STREQ(full, "/");
+    ASSERT_TRUE(dos_fullpath("/a/../../b", full, sizeof full));
+    EXPECT_STREQ(full, "/b");
+    EXPECT_FALSE(dos_chdir("DIR"));
+    ASSERT_TRUE(dos_chdir("Dir"));
     char cwd[DOS_PATH_MAX];
     ASSERT_TRUE(dos_getcwd(cwd, sizeof cwd));
-    EXPECT_EQ(std::string(cwd), dos(dir) + "\\Dir");
+    EXPECT_EQ(std::string(cwd), dir + "/Dir");
     EXPECT_FALSE(dos_chdir("nosuchdir"));
 }
 
@@ -57,7 +62,7 @@ TEST_F(TempDir, Attributes) {
     touch("locked");
     chmod("locked", 0555);
     EXPECT_EQ(dos_get_attributes("d") & DOS_ATTR_MASK, DOS_ATTR_DIRECTORY);
-    EXPECT_EQ(dos_get_attributes("PLAIN") & DOS_ATTR_MASK, DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(dos_get_attributes("plain") & DOS_ATTR_MASK, DOS_ATTR_ARCHIVE);
     EXPECT_EQ(dos_get_attributes(".hidden") & DOS_ATTR_MASK, DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
     EXPECT_EQ(dos_get_attributes("locked") & DOS_ATTR_MASK, DOS_ATTR_ARCHIVE | DOS_ATTR_READONLY);
     EXPECT_EQ(dos_get_attributes("missing"), -1);
@@ -98,13 +103,13 @@ TEST_F(TempDir, NamesThatCannotBeReachedStillExist) {
     chmod("closed", 0755);
 }
 
-TEST(DosWildcards, MatchAsOnDos) {
+TEST(DosWildcards, MatchAsOnDosWithCase) {
     struct Case {
         const char* pattern;
         const char* name;
         int match;
     } cases[] = {
-        {"*.*", "Makefile", 1},   {"*.c", "main.c", 1},     {"*.c", "MAIN.C", 1},
+        {"*.*", "Makefile", 1},   {"*.c", "main.c", 1},     {"*.c", "MAIN.C", 0},
         {"*.c", "main.cpp", 0},   {"a?c", "abc", 1},        {"a?c", "ac", 0},
         {"*.sw?", "x.swp", 1},    {"*.sw?", "x.sw", 0},     {"foo.*", "foo", 1},
         {"f*o*", "foo.bar", 1},   {"*b", "aaab", 1},        {"*b", "aaba", 0},
@@ -121,25 +126,50 @@ TEST_F(TempDir, FindFirstAndNext) {
     DosFind f;
     std::string found;
     for (int ok = dos_find_first("*.c", 0, &f); ok; ok = dos_find_next(&f)) found += std::string(f.name) + " ";
-    // Hidden files and directories only when asked for.
-    EXPECT_EQ(found.size(), std::string("a.c B.C ").size());
-    EXPECT_NE(found.find("a.c"), std::string::npos);
-    EXPECT_NE(found.find("B.C"), std::string::npos);
+    // Hidden files and directories only when asked for; case counts.
+    EXPECT_EQ(found, "a.c ");
     int dirs = 0;
     for (int ok = dos_find_first("*.c", DOS_ATTR_DIRECTORY, &f); ok; ok = dos_find_next(&f))
         dirs += (f.found_attributes & DOS_ATTR_DIRECTORY) != 0;
     EXPECT_EQ(dirs, 1);
 }
 
-TEST(DosEnvironment, PathVariablesReadInDosForm) {
+TEST(DosEnvironment, VariablesReadAsTheHostHasThem) {
     setenv("HOME", "/home/me", 1);
-    setenv("TEMP", "relative", 1);
     setenv("OTHERPATH", "/usr/bin", 1);
-    EXPECT_STREQ(dos_getenv("HOME"), "C:\\home\\me");
-    EXPECT_STREQ(dos_getenv("TEMP"), "relative");
+    EXPECT_STREQ(dos_getenv("HOME"), "/home/me");
     EXPECT_STREQ(dos_getenv("OTHERPATH"), "/usr/bin");
     unsetenv("OTHERPATH");
     EXPECT_EQ(dos_getenv("OTHERPATH"), nullptr);
+}
+
+TEST(DosIdentity, HostAndUserNamesAreTheRealOnes) {
+    char host[256], want[256];
+    ASSERT_EQ(gethostname(want, sizeof want), 0);
+    ASSERT_TRUE(dos_host_name(host, sizeof host));
+    EXPECT_STREQ(host, want);
+    char user[64];
+    ASSERT_TRUE(dos_user_name(user, sizeof user));
+    struct passwd* pw = getpwuid(getuid());
+    if (pw) EXPECT_STREQ(user, pw->pw_name);
+}
+
+// A symbolic link and a file of several names are written in place.
+TEST_F(TempDir, StatTellsLinkedNames) {
+    touch("plain");
+    touch("target");
+    ASSERT_EQ(symlink("target", "soft"), 0);
+    touch("one");
+    ASSERT_EQ(link("one", "two"), 0);
+    struct Case {
+        const char* name;
+        int shared;
+    } cases[] = {{"plain", 0}, {"target", 0}, {"soft", 1}, {"one", 1}, {"two", 1}};
+    for (const Case& c : cases) {
+        DosStat st;
+        ASSERT_TRUE(dos_stat(c.name, &st)) << c.name;
+        EXPECT_EQ(st.shared, c.shared) << c.name;
+    }
 }
 
 }  // namespace

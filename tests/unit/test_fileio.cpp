@@ -112,20 +112,20 @@ TEST_F(Reader, FormatsAreDecidedFromFileformatsAndTheFirstLineEnd) {
         const char* fileformat;   // after the read
         const char* message;      // after the quoted name
     } cases[] = {
-        {"dos,unix", "a\r\nb\r\n", {"a", "b"}, "dos", "2L, 6C"},
-        {"dos,unix", "a\nb\n", {"a", "b"}, "unix", "[unix] 2L, 4C"},
+        {"dos,unix", "a\r\nb\r\n", {"a", "b"}, "dos", "[dos] 2L, 6C"},
+        {"dos,unix", "a\nb\n", {"a", "b"}, "unix", "2L, 4C"},
         // A DOS guess withdrawn: read again as Unix, no line keeps a CR
         // removed and none gets one added.
-        {"dos,unix", "a\r\nb\nc\r\n", {"a\r", "b", "c\r"}, "unix", "[unix] 3L, 8C"},
-        {"dos", "a\r\nb\nc\r\n", {"a", "b", "c"}, "dos", "[CR missing] 3L, 8C"},
+        {"dos,unix", "a\r\nb\nc\r\n", {"a\r", "b", "c\r"}, "unix", "3L, 8C"},
+        {"dos", "a\r\nb\nc\r\n", {"a", "b", "c"}, "dos", "[CR missing][dos] 3L, 8C"},
         {"unix,mac", "a\rb\nc\rd\r", {"a", "b\rc", "d"}, "mac", "[mac] 3L, 8C"},
         {"dos,unix,mac", "no line end", {"no line end"}, "mac", "[noeol][mac] 1L, 11C"},
-        {"dos,unix", "no line end", {"no line end"}, "dos", "[noeol] 1L, 11C"},
-        {"unix", "a\r\n", {"a\r"}, "unix", "[unix] 1L, 3C"},
+        {"dos,unix", "no line end", {"no line end"}, "dos", "[noeol][dos] 1L, 11C"},
+        {"unix", "a\r\n", {"a\r"}, "unix", "1L, 3C"},
         // A trailing CTRL-Z of a DOS file is no line.
-        {"dos,unix", "a\r\nb\r\n\x1a", {"a", "b"}, "dos", "2L, 7C"},
-        {"dos,unix", "a\nb", {"a", "b"}, "unix", "[noeol][unix] 2L, 3C"},
-        {"dos,unix", std::string("a\0b\n\0\n", 6), {"a\nb", "\n"}, "unix", "[unix] 2L, 6C"},
+        {"dos,unix", "a\r\nb\r\n\x1a", {"a", "b"}, "dos", "[dos] 2L, 7C"},
+        {"dos,unix", "a\nb", {"a", "b"}, "unix", "[noeol] 2L, 3C"},
+        {"dos,unix", std::string("a\0b\n\0\n", 6), {"a\nb", "\n"}, "unix", "2L, 6C"},
         {"unix,mac", std::string("x\0y\rz\nw\r", 8), {"x\ny", "z\rw"}, "mac", "[mac] 2L, 8C"},
         {"dos,unix", "", {""}, "dos", "0L, 0C"},
     };
@@ -162,12 +162,13 @@ TEST_F(Reader, EmptyFileformatsUsesTheBuffersFormatAndBinaryReadsUnix) {
     TearDown();
     SetUp();
     write("f", "a\r\nb\r\n");
+    set_string("fileformats", "dos,unix");
     opt_set_bool(opt_find("binary"), TRUE);
     load("f");
     EXPECT_EQ(lines(), (Lines{"a\r", "b\r"}));
     // 'fileformat' comes from 'fileformats' alone; the lines are read as Unix.
     EXPECT_STREQ(cur_buffer->p_fileformat, "dos");
-    EXPECT_EQ(last_message(), "\"f\" [unix format] 2 lines, 6 characters");
+    EXPECT_EQ(last_message(), "\"f\" 2 lines, 6 characters");
 }
 
 TEST_F(Reader, LongLinesAreSplitAndChunksJoinUp) {
@@ -184,7 +185,7 @@ TEST_F(Reader, LongLinesAreSplitAndChunksJoinUp) {
     load("many");
     EXPECT_TRUE(lines() == want);
     EXPECT_STREQ(cur_buffer->p_fileformat, "dos");
-    EXPECT_EQ(last_message(), "\"many\" 3000 lines, " + std::to_string(dos_file.size()) + " characters");
+    EXPECT_EQ(last_message(), "\"many\" [dos format] 3000 lines, " + std::to_string(dos_file.size()) + " characters");
 
     // A line of 40000 bytes: cut after 32752.
     TearDown();
@@ -192,7 +193,7 @@ TEST_F(Reader, LongLinesAreSplitAndChunksJoinUp) {
     write("long", std::string(40000, 'x') + "\nend\n");
     load("long");
     EXPECT_EQ(summary(lines()), "<32752 x x>|<7248 x x>|end|");
-    EXPECT_EQ(last_message(), "\"long\" [long lines split][unix format] 3 lines, 40005 characters");
+    EXPECT_EQ(last_message(), "\"long\" [long lines split] 3 lines, 40005 characters");
 
     // The cut is no line end: a DOS file with a long line stays DOS format.
     TearDown();
@@ -201,7 +202,7 @@ TEST_F(Reader, LongLinesAreSplitAndChunksJoinUp) {
     load("longdos");
     EXPECT_EQ(summary(lines()), "a|<32752 x x>|<7248 x x>|b|");
     EXPECT_STREQ(cur_buffer->p_fileformat, "dos");
-    EXPECT_EQ(last_message(), "\"longdos\" [long lines split] 4 lines, 40008 characters");
+    EXPECT_EQ(last_message(), "\"longdos\" [long lines split][dos format] 4 lines, 40008 characters");
 }
 
 // A file is read many chunks at a time, the standard input chunk by chunk:
@@ -266,10 +267,10 @@ TEST_F(Reader, MessagesInBothShortmessForms) {
         const char* short_form;
     } cases[] = {
         {"abcdefghijklmn\nabcdefghijklmn\nabcdefghijklmn\n", 0644, "dos,unix",
-         "[unix format] 3 lines, 45 characters", "[unix] 3L, 45C"},
-        {"1", 0644, "unix", "[Incomplete last line][unix format] 1 line, 1 character", "[noeol][unix] 1L, 1C"},
+         "3 lines, 45 characters", "3L, 45C"},
+        {"1", 0644, "unix", "[Incomplete last line] 1 line, 1 character", "[noeol] 1L, 1C"},
         {"a\rb\r", 0644, "mac", "[mac format] 2 lines, 4 characters", "[mac] 2L, 4C"},
-        {"a\r\n", 0444, "dos", "[readonly] 1 line, 3 characters", "[RO] 1L, 3C"},
+        {"a\r\n", 0444, "dos", "[readonly][dos format] 1 line, 3 characters", "[RO][dos] 1L, 3C"},
     };
     for (const Case& c : cases) {
         for (int short_form = 0; short_form < 2; ++short_form) {
@@ -325,7 +326,7 @@ TEST_F(Reader, MessagesWaitWhileTheBuffersAreLoadedAtStartup) {
     startup_phase = STARTUP_NO_BUFFERS;
     EXPECT_EQ(load("f"), "");
     ASSERT_NE(kept_message, nullptr);
-    EXPECT_STREQ(kept_message, "\"f\" [unix format] 1 line, 2 characters");
+    EXPECT_STREQ(kept_message, "\"f\" 1 line, 2 characters");
     EXPECT_EQ(last_message(), kept_message);
 
     TearDown();
@@ -395,11 +396,11 @@ TEST_F(Reader, StandardInput) {
 
     EXPECT_EQ(result, OK);
     EXPECT_EQ(lines(), (Lines{"one", "two"}));
-    EXPECT_EQ(err, "\"-stdin-\" \n\"-stdin-\" 2 lines, 10 characters\n");
+    EXPECT_EQ(err, "\"-stdin-\" \n\"-stdin-\" [dos format] 2 lines, 10 characters\n");
     // Text from standard input is not in any file yet.
     EXPECT_TRUE(cur_buffer->changed);
     ASSERT_NE(kept_message, nullptr);
-    EXPECT_STREQ(kept_message, "\"-stdin-\" 2 lines, 10 characters");
+    EXPECT_STREQ(kept_message, "\"-stdin-\" [dos format] 2 lines, 10 characters");
 }
 
 TEST_F(Reader, ReadingIntoABufferAfterALine) {
@@ -412,7 +413,7 @@ TEST_F(Reader, ReadingIntoABufferAfterALine) {
     // The buffer keeps its format; the format of the file read is its own.
     EXPECT_STREQ(cur_buffer->p_fileformat, "unix");
     EXPECT_TRUE(cur_buffer->changed);
-    EXPECT_EQ(last_message(), "\"ins\" 2 lines, 7 characters");
+    EXPECT_EQ(last_message(), "\"ins\" [dos format] 2 lines, 7 characters");
     EXPECT_EQ(cur_window->cursor.lnum, 3);
     EXPECT_EQ(cur_window->cursor.col, 1);  // on the first non-blank
     EXPECT_EQ(cur_buffer->change_start.lnum, 3);
@@ -470,21 +471,21 @@ TEST_F(Reader, ReadingNamesAnUnnamedBufferWithCpoptionsF) {
 
 TEST_F(Reader, ShortNamesRelativeToTheCurrentDirectory) {
     mkdir("sub", 0755);
-    Buffer* below = bl_add("sub\\a.c");
+    Buffer* below = bl_add("sub/a.c");
     Buffer* outside = bl_add("/usr/b.c");
-    Buffer* typed_full = bl_add((dos(dir) + "\\c.c").c_str());
+    Buffer* typed_full = bl_add((dir + "/c.c").c_str());
     mem_free(below->short_name);
     below->short_name = below->name = nullptr;
     fio_shorten_names(FALSE);
-    EXPECT_STREQ(below->short_name, "sub\\a.c");
-    EXPECT_STREQ(outside->short_name, "C:\\usr\\b.c");
+    EXPECT_STREQ(below->short_name, "sub/a.c");
+    EXPECT_STREQ(outside->short_name, "/usr/b.c");
     // A full path stays until the shortening is forced.
-    EXPECT_STREQ(typed_full->short_name, (dos(dir) + "\\c.c").c_str());
+    EXPECT_STREQ(typed_full->short_name, (dir + "/c.c").c_str());
     ASSERT_EQ(chdir("sub"), 0);
     fio_shorten_names(TRUE);
     EXPECT_STREQ(below->short_name, "a.c");
     EXPECT_STREQ(below->name, "a.c");
-    EXPECT_STREQ(typed_full->short_name, (dos(dir) + "\\c.c").c_str());
+    EXPECT_STREQ(typed_full->short_name, (dir + "/c.c").c_str());
     ASSERT_EQ(chdir(".."), 0);
     fio_shorten_names(TRUE);
     EXPECT_STREQ(typed_full->short_name, "c.c");
@@ -500,12 +501,12 @@ TEST_F(Reader, FilePatternsAsRegularExpressions) {
         {"foo", "^foo$", nullptr},
         {"foo*", "^foo", nullptr},
         {"{a,b}.c", "^\\(a\\|b\\)\\.c$", nullptr},
-        {"dir\\file", "^dir[\\/]file$", nullptr},
-        {"dir/f?le~", "^dir[\\/]f.le\\~$", nullptr},
+        {"dir\\file", "^dirfile$", nullptr},
+        {"dir/f?le~", "^dir/f.le\\~$", nullptr},
         {"*", ".*", nullptr},
         {"a,b", "^a,b$", nullptr},
-        {"a\\*b", "^a[\\/].*b$", nullptr},
-        {"a\\ b\\#c\\", "^a\\ b\\#c$", nullptr},
+        {"a\\*b", "^a\\*b$", nullptr},
+        {"a\\ b\\#c\\,\\.\\", "^a b#c,\\.$", nullptr},
         {"a}", nullptr, "Missing {."},
         {"{a", nullptr, "Missing }."},
     };

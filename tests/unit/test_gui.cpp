@@ -853,10 +853,10 @@ TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
     drop({dir + "/sub/a.txt", "/etc/hostname"});
     EXPECT_EQ(cwd(), dir);
     ASSERT_EQ(arg_count, 2);
-    EXPECT_STREQ(arg_list[0], "sub\\a.txt");
-    EXPECT_STREQ(arg_list[1], "C:\\etc\\hostname");
+    EXPECT_STREQ(arg_list[0], "sub/a.txt");
+    EXPECT_STREQ(arg_list[1], "/etc/hostname");
     // The unchanged, unnamed buffer gives way to the first file.
-    EXPECT_STREQ(cur_buffer->name, "sub\\a.txt");
+    EXPECT_STREQ(cur_buffer->name, "sub/a.txt");
 }
 
 TEST_F(Drops, AChangedBufferKeepsItsWindowAndTheFileGetsANewOne) {
@@ -892,7 +892,7 @@ TEST_F(Drops, OnTheCommandLineTheNamesAreTyped) {
     touch("a.txt");
     edit_state = MODE_CMDLINE;
     drop({dir + "/a.txt", dir + "/sub"});
-    EXPECT_EQ(input(), "a.txt sub\\");
+    EXPECT_EQ(input(), "a.txt sub/");
     EXPECT_EQ(cwd(), dir);
 }
 

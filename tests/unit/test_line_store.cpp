@@ -290,14 +290,19 @@ TEST_F(LineStoreTest, ANewStoreHasOneEmptyLineInBlocksZeroOneAndTwo) {
     EXPECT_EQ(le32(f, 16), 0);  // no file name, no time
     EXPECT_EQ(le32(f, 20), 0);
     EXPECT_EQ(le32(f, 24), (int32_t)GetCurrentTask());
-    EXPECT_EQ(f[28], 0);
-    EXPECT_STREQ(f.c_str() + 68, "PC (16 bits Kez)");
+    // The real user and host names.
+    char user[64], host[256];
+    dos_user_name(user, sizeof user);
+    dos_host_name(host, sizeof host);
+    EXPECT_EQ(std::string(f.c_str() + 28), std::string(user).substr(0, 39));
+    EXPECT_EQ(std::string(f.c_str() + 68), std::string(host).substr(0, 39));
     EXPECT_EQ(f.substr(108, 900), std::string(900, '\0'));
     EXPECT_EQ(le32(f, 1008), 0x30313233);
     EXPECT_EQ(le16(f, 1012), 0x2223u);
     EXPECT_EQ(le16(f, 1014), 0x1213u);
     EXPECT_EQ((uint8_t)f[1016], 0x55);
-    EXPECT_EQ(f.substr(1017, PAGE - 1017), std::string(PAGE - 1017, '\0'));
+    EXPECT_EQ(f[1017], buf->p_fileformat ? buf->p_fileformat[0] : 0);  // the buffer's 'fileformat'
+    EXPECT_EQ(f.substr(1018, PAGE - 1018), std::string(PAGE - 1018, '\0'));
     // Block 1: one entry for block 2 with 1 line from line 1, 1 page.
     EXPECT_EQ(le16(f, PAGE), 0x7074u);
     EXPECT_EQ(le16(f, PAGE + 2), 1u);
@@ -326,15 +331,13 @@ TEST_F(LineStoreTest, TheHeaderNamesTheEditedFileAndItsTime) {
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     close(fd);
-    char dos_name[DOS_PATH_MAX];
-    dos_from_host(name, dos_name, sizeof dos_name);
-    buf->full_name = strdup(dos_name);
+    buf->full_name = strdup(name);
     buf->changed = TRUE;
     ASSERT_EQ(ml_new_store(), OK);
     sw_open_file(buf);
     std::string f = read_file(swap_host_name());
     ASSERT_GE(f.size(), (size_t)PAGE);
-    EXPECT_STREQ(f.c_str() + 108, dos_name);
+    EXPECT_STREQ(f.c_str() + 108, name);
     EXPECT_EQ((uint8_t)f[1007], 0x55);
     EXPECT_NE(le32(f, 16), 0);
     EXPECT_EQ(le32(f, 16), buf->file_time);

@@ -483,14 +483,14 @@ void run_to_the_address_space_limit() {
         if (!p) size /= 2;
     }
     char host[DOS_PATH_MAX], full[DOS_PATH_MAX];
-    if (!dos_host_path("C:\\TMP\\..\\Tmp\\a-name-longer-than-a-short-string", host, sizeof host))
+    if (!dos_host_path("/tmp/../tmp/a-name-longer-than-a-short-string", host, sizeof host))
         _exit(5);
-    if (!dos_fullpath("C:\\tmp\\.\\x\\..\\y-longer-than-a-short-string", full, sizeof full))
+    if (!dos_fullpath("/tmp/./x/../y-longer-than-a-short-string", full, sizeof full))
         _exit(6);
     DosFind find;
-    dos_find_first("C:\\*.*", DOS_ATTR_DIRECTORY, &find);
+    dos_find_first("/*.*", DOS_ATTR_DIRECTORY, &find);
     dos_find_close(&find);
-    _exit(strcmp(full, "C:\\tmp\\y-longer-than-a-short-string") == 0 ? 0 : 7);
+    _exit(strcmp(full, "/tmp/y-longer-than-a-short-string") == 0 ? 0 : 7);
 }
 
 TEST(FreeSpaceDeathTest, AtTheAddressSpaceLimitNothingIsThrown) {

@@ -461,7 +461,7 @@ TEST_F(Options, CopyBufferOptions) {
     EXPECT_EQ(other->p_lisp, 0);
     EXPECT_STREQ(other->p_nrformats, "hex");
     EXPECT_NE(other->p_nrformats, buf->p_nrformats);
-    EXPECT_STREQ(other->p_fileformat, "dos");
+    EXPECT_STREQ(other->p_fileformat, "unix");
     EXPECT_STREQ(other->p_iskeyword, "a-z");
     // 'cpoptions' has "s": without COPY_ALWAYS the buffer counts as not yet
     // initialised and nothing is copied.

@@ -40,31 +40,33 @@ struct OsServices : TempDirTest {
     }
 };
 
-TEST_F(OsServices, WildcardsFindNamesLowerCasedAndSorted) {
+TEST_F(OsServices, WildcardsFindNamesWithCaseAndSorted) {
     mkdir("Src", 0755);
     mkdir("Src/Sub", 0755);
     mkdir("lib", 0755);
     for (const char* f : {"Main.C", "util.c", "b.h", "README", "Read.Me", ".hidden.c", "Src/x.c", "Src/Y.C",
-                          "Src/Sub/z.c", "lib/w.c", "lib/w.h"})
+                          "Src/Sub/z.c", "lib/w.c", "lib/w x.t"})
         touch(f);
     struct Case {
         const char* pattern;
         int flags;
         const char* names;
     } cases[] = {
-        {"*.c", 0, "main.c util.c"},
-        {"*.C", 0, "main.c util.c"},
-        {"rea*", 0, "read.me readme"},    // "*" without "." also finds extensions
-        {"re?d.*", 0, "read.me"},
-        {"*", 0, "b.h main.c read.me readme util.c"},
-        {"*", EXPAND_DIRS, "b.h lib main.c read.me readme src util.c"},
-        {"src\\*.c", 0, "src\\x.c src\\y.c"},  // the directory part as typed
-        {"SRC\\*.c", 0, "SRC\\x.c SRC\\y.c"},
-        {"*/*.c", 0, "lib/w.c src/x.c src/y.c"},
-        {"*\\s*\\*.c", 0, "src\\sub\\z.c"},
+        {"*.c", 0, "util.c"},
+        {"*.C", 0, "Main.C"},
+        {"Rea*", 0, "Read.Me"},           // "*" without "." also finds extensions
+        {"R*", 0, "README Read.Me"},
+        {"Re?d.*", 0, "Read.Me"},
+        {"*", 0, "Main.C README Read.Me b.h util.c"},
+        {"*", EXPAND_DIRS, "Main.C README Read.Me Src b.h lib util.c"},
+        {"Src/*.c", 0, "Src/x.c"},        // the directory part as typed
+        {"src/*.c", 0, ""},
+        {"*/*.c", 0, "Src/x.c lib/w.c"},
+        {"*/S*/*.c", 0, "Src/Sub/z.c"},
+        {"lib/w\\ x*", 0, "lib/w x.t"},   // a backslash escapes the blank
         {"nothing*", 0, ""},
-        {"util.c", 0, "util.c"},             // without wildcards: the name when it exists
-        {"UTIL.C", 0, "util.c"},
+        {"util.c", 0, "util.c"},          // without wildcards: the name when it exists
+        {"UTIL.C", 0, ""},
         {"gone.c", 0, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(expand(c.pattern, c.flags), c.names) << c.pattern;
@@ -73,47 +75,50 @@ TEST_F(OsServices, WildcardsFindNamesLowerCasedAndSorted) {
 TEST_F(OsServices, NamesAndDirectories) {
     mkdir("Dir", 0755);
     char buf[DOS_PATH_MAX];
-    ASSERT_EQ(os_absolute_name("dir", buf, sizeof buf, FALSE), OK);
-    EXPECT_EQ(std::string(buf), dos(dir) + "\\Dir\\");
-    ASSERT_EQ(os_absolute_name("a/b.c", buf, sizeof buf, FALSE), OK);
-    EXPECT_EQ(std::string(buf), dos(dir) + "\\a\\b.c");
+    ASSERT_EQ(os_absolute_name("Dir", buf, sizeof buf, FALSE), OK);
+    EXPECT_EQ(std::string(buf), dir + "/Dir/");
+    ASSERT_EQ(os_absolute_name("a/../a/b.c", buf, sizeof buf, FALSE), OK);
+    EXPECT_EQ(std::string(buf), dir + "/a/b.c");
+    ASSERT_EQ(os_absolute_name("a\\b.c", buf, sizeof buf, FALSE), OK);
+    EXPECT_EQ(std::string(buf), dir + "/a\\b.c");  // a backslash is part of the name
 
-    EXPECT_TRUE(os_is_absolute("c:\\x"));
-    EXPECT_TRUE(os_is_absolute("C:/x"));
-    EXPECT_TRUE(os_is_absolute((dos(dir) + "\\Dir").c_str()));
-    EXPECT_FALSE(os_is_absolute("x\\y"));
-    EXPECT_FALSE(os_is_absolute("c:x"));
+    EXPECT_TRUE(os_is_absolute("/x"));
+    EXPECT_TRUE(os_is_absolute((dir + "/Dir").c_str()));
+    EXPECT_FALSE(os_is_absolute("x/y"));
+    EXPECT_FALSE(os_is_absolute("C:/x"));
 
-    EXPECT_TRUE(os_is_dir("dir"));
-    EXPECT_TRUE(os_is_dir("DIR\\"));
-    EXPECT_TRUE(os_is_dir("C:\\"));
+    EXPECT_TRUE(os_is_dir("Dir"));
+    EXPECT_TRUE(os_is_dir("Dir/"));
+    EXPECT_TRUE(os_is_dir("/"));
+    EXPECT_FALSE(os_is_dir("dir"));
     EXPECT_FALSE(os_is_dir("nodir"));
 
-    EXPECT_EQ(os_chdir("D:\\"), FAIL);
-    ASSERT_EQ(os_chdir("c:dir"), OK);
+    EXPECT_EQ(os_chdir("dir"), FAIL);
+    ASSERT_EQ(os_chdir("Dir"), OK);
     ASSERT_EQ(os_current_dir(buf, sizeof buf), OK);
-    EXPECT_EQ(std::string(buf), dos(dir) + "\\Dir");
-    EXPECT_EQ(os_chdir("C:"), OK);
+    EXPECT_EQ(std::string(buf), dir + "/Dir");
     EXPECT_EQ(os_chdir("nodir"), FAIL);
 
     EXPECT_TRUE(os_has_wildcard("a?"));
     EXPECT_TRUE(os_has_wildcard("$HOME"));
     EXPECT_TRUE(os_has_wildcard("~/x"));
-    EXPECT_FALSE(os_has_wildcard("a\\b.c"));
+    EXPECT_FALSE(os_has_wildcard("a/b.c"));
 }
 
 TEST_F(OsServices, AttributesRemoveAndRename) {
     touch("f");
     chmod("f", 0755);
     ASSERT_EQ(os_set_attributes("f", DOS_ATTR_READONLY), OK);
-    EXPECT_EQ(os_get_attributes("F") & DOS_ATTR_MASK, DOS_ATTR_READONLY | DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(os_get_attributes("f") & DOS_ATTR_MASK, DOS_ATTR_READONLY | DOS_ATTR_ARCHIVE);
     struct stat st;
     stat("f", &st);
     EXPECT_EQ(st.st_mode & 0777, 0555u);  // the execute bits stay
     // A read-only file is removed all the same.
-    EXPECT_EQ(os_rename("F", "g"), 0);
+    EXPECT_EQ(os_rename("F", "g"), -1);  // names are matched with case
+    EXPECT_EQ(os_rename("f", "g"), 0);
     EXPECT_EQ(os_get_attributes("f"), -1);
-    EXPECT_EQ(os_remove("G"), 0);
+    EXPECT_EQ(os_remove("G"), -1);
+    EXPECT_EQ(os_remove("g"), 0);
     EXPECT_EQ(os_get_attributes("g"), -1);
     EXPECT_EQ(os_remove("g"), -1);
 }
@@ -131,7 +136,8 @@ TEST_F(OsServices, FilesOpenAsOnDos) {
         int flags;
         int opens;
     } cases[] = {
-        {"RO", DOS_O_RDONLY, 1},
+        {"ro", DOS_O_RDONLY, 1},
+        {"RO", DOS_O_RDONLY, 0},
         {"ro", DOS_O_RDWR, 0},                          // read-only, also for the superuser
         {"ro", DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC, 0},
         {"none", DOS_O_RDONLY, 0},                      // no permission at all
@@ -145,7 +151,7 @@ TEST_F(OsServices, FilesOpenAsOnDos) {
     }
     // The size, time and attributes of a file, by name and by handle.
     DosStat by_name, by_handle;
-    ASSERT_TRUE(dos_stat("RO", &by_name));
+    ASSERT_TRUE(dos_stat("ro", &by_name));
     int h = dos_open("ro", DOS_O_RDONLY, 0);
     ASSERT_GE(h, 0);
     ASSERT_TRUE(dos_fstat(h, &by_handle));
@@ -160,40 +166,38 @@ TEST_F(OsServices, FilesOpenAsOnDos) {
 }
 
 // The program's own file, as the Windows layer reports it: the running
-// binary, in DOS form.
-TEST(OsProgramPath, IsTheRunningProgramInDosForm) {
-    char path[DOS_PATH_MAX];
-    ASSERT_EQ(os_program_path(path, sizeof path), OK);
-    EXPECT_EQ(std::string(path, 3), "C:\\");
+// binary's host path.
+TEST(OsProgramPath, IsTheRunningProgram) {
     char host[DOS_PATH_MAX];
-    ASSERT_TRUE(dos_host_path(path, host, sizeof host));
+    ASSERT_EQ(os_program_path(host, sizeof host), OK);
     char real[4096];
     ssize_t n = readlink("/proc/self/exe", real, sizeof real - 1);
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(host), std::string(real, (size_t)n));
 }
 
-TEST(OsEnvironment, NamesUpperCasedAndKezFallsBackToHome) {
+TEST(OsEnvironment, NamesAsGivenThenUpperCasedAndKezFallsBackToHome) {
     setenv("HOME", "/home/me", 1);
     unsetenv("KEZ");
     setenv("SOMEVAR", "value", 1);
+    setenv("lowvar", "low", 1);
     EXPECT_STREQ(os_getenv("somevar"), "value");
-    EXPECT_STREQ(os_getenv("kez"), "C:\\home\\me");
+    EXPECT_STREQ(os_getenv("lowvar"), "low");
+    EXPECT_STREQ(os_getenv("kez"), "/home/me");
     setenv("KEZ", "/opt/kez", 1);
-    EXPECT_STREQ(os_getenv("KEZ"), "C:\\opt\\kez");
+    EXPECT_STREQ(os_getenv("KEZ"), "/opt/kez");
     unsetenv("KEZ");
     unsetenv("SOMEVAR");
+    unsetenv("lowvar");
 }
 
 TEST(OsServicesMisc, ScreenModeHostAndCollectedErrors) {
     EXPECT_EQ(messages_of([] { EXPECT_EQ(os_screen_mode("80"), FAIL); }),
               "Screen mode setting not supported\n");
-    char host[64];
+    char host[64], want[256];
     os_host_name(host, sizeof host);
-    EXPECT_STREQ(host, "PC (16 bits Kez)");
-    char user[8] = "x";
-    os_user_name(user);
-    EXPECT_STREQ(user, "");
+    ASSERT_EQ(gethostname(want, sizeof want), 0);
+    EXPECT_EQ(std::string(host), std::string(want).substr(0, 63));
     EXPECT_EQ(os_query_window_size(), OK);
     EXPECT_GT(os_free_memory(), 0u);
 

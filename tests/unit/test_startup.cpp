@@ -143,7 +143,7 @@ TEST_F(Editor, ScriptOutputAppendsOrTruncates) {
     fputs("new", script_out);
     fclose(script_out);
     script_out = nullptr;
-    parse({"-W", "OUT.KEYS"});  // found without regard to case
+    parse({"-W", "out.keys"});
     fputs("x", script_out);
     fclose(script_out);
     script_out = nullptr;
@@ -168,7 +168,7 @@ TEST_F(Editor, ProgramNames) {
     EXPECT_TRUE(gui_starting);
     EXPECT_TRUE(readonly_mode);
     EXPECT_EQ(p_updatecount, 10000);
-    main_program_name("C:\\bin\\ex");
+    main_program_name("/bin/ex");
     EXPECT_TRUE(ex_mode_on);
     EXPECT_TRUE(p_compatible);
     restricted_mode = 0;
@@ -190,24 +190,29 @@ TEST_F(Editor, AScriptOutputThatCannotBeWrittenIsReported) {
     p_updatecount = saved_count;
 }
 
-// Buffers are found by their full name whatever the case and the kind of
-// separator; a renamed buffer is found by its new name only. Many names are
-// told apart (the buffer list keeps an index of them).
+// Buffers are found by their full name, matched with case as the file
+// system matches names: names differing in case are two buffers; a renamed
+// buffer is found by its new name only. Many names are told apart (the
+// buffer list keeps an index of them).
 TEST_F(Editor, BuffersAreFoundByTheirFullName) {
     touch("Mixed.TXT");
+    touch("mixed.txt");
     Buffer* mixed = bl_add("Mixed.TXT");
     ASSERT_NE(mixed, nullptr);
-    EXPECT_EQ(bl_add("mixed.txt"), mixed);
-    EXPECT_EQ(bl_add((dir + "/MIXED.txt").c_str()), mixed);
+    EXPECT_EQ(bl_add((dir + "/Mixed.TXT").c_str()), mixed);
+    EXPECT_EQ(bl_add((dir + "/./Mixed.TXT").c_str()), mixed);
+    Buffer* lower = bl_add("mixed.txt");
+    ASSERT_NE(lower, nullptr);
+    EXPECT_NE(lower, mixed);
     std::vector<Buffer*> made;
     for (int i = 0; i < 3000; ++i) made.push_back(bl_add(("n" + std::to_string(i)).c_str()));
     for (int i = 0; i < 3000; i += 7) {
-        EXPECT_EQ(bl_add(("N" + std::to_string(i)).c_str()), made[(size_t)i]);
+        EXPECT_EQ(bl_add((dir + "/n" + std::to_string(i)).c_str()), made[(size_t)i]);
         EXPECT_EQ(bl_find_by_name(made[(size_t)i]->full_name), made[(size_t)i]);
     }
     int count = 0;
     for (Buffer* b = first_buffer; b; b = b->next) ++count;
-    EXPECT_EQ(count, 1 + 1 + 3000);   // the first buffer, Mixed.TXT, n0..n2999
+    EXPECT_EQ(count, 1 + 2 + 3000);   // the first buffer, Mixed.TXT, mixed.txt, n0..n2999
 
     std::string old_full = made[5]->full_name;
     Buffer* saved_cur = cur_buffer;
@@ -215,7 +220,7 @@ TEST_F(Editor, BuffersAreFoundByTheirFullName) {
     ASSERT_EQ(bl_set_name("renamed", "renamed", FALSE), OK);
     cur_buffer = saved_cur;
     EXPECT_EQ(bl_find_by_name(old_full.c_str()), nullptr);
-    EXPECT_EQ(bl_add("RENAMED"), made[5]);
+    EXPECT_EQ(bl_add("renamed"), made[5]);
 }
 
 // The argument count is 16 bits: one name more than it holds is refused as
@@ -253,7 +258,12 @@ TEST_F(Editor, ArgumentListExpansion) {
     reset_args();
     sa = parse({"*.c"});
     main_after_parse(&sa);
-    EXPECT_EQ(args(), (std::vector<std::string>{"a.c", "z.c"}));  // lower-cased, sorted
+    EXPECT_EQ(args(), (std::vector<std::string>{"a.c"}));  // matched with case
+
+    reset_args();
+    sa = parse({"*.[cC]*", "*.C"});
+    main_after_parse(&sa);
+    EXPECT_EQ(args(), (std::vector<std::string>{"Z.C"}));
 
     reset_args();
     sa = parse({"sub"});
@@ -266,19 +276,21 @@ TEST_F(Editor, ArgumentListExpansion) {
     EXPECT_EQ(args(), (std::vector<std::string>{"new.txt"}));
 }
 
-TEST_F(Editor, OneFullPathChangesTheCurrentDirectory) {
+// Names have no drive: one full path leaves the current directory alone.
+TEST_F(Editor, OneFullPathKeepsTheCurrentDirectory) {
     mkdir("sub", 0755);
-    std::string name = dos(dir) + "\\sub\\f.txt";
+    std::string name = dir + "/sub/f.txt";
     StartupArgs sa = parse({name});
     main_after_parse(&sa);
     char cwd[DOS_PATH_MAX];
     os_current_dir(cwd, sizeof cwd);
-    EXPECT_EQ(std::string(cwd), dos(dir) + "\\sub");
+    EXPECT_EQ(std::string(cwd), dir);
 }
 
-TEST_F(Editor, SuffixesMatchTheEndIgnoringCase) {
+TEST_F(Editor, SuffixesMatchTheEndWithCase) {
     set_option_text("suffixes", ".bak,~,.o,.h");
-    EXPECT_TRUE(path_has_suffix("x.BAK"));
+    EXPECT_TRUE(path_has_suffix("x.bak"));
+    EXPECT_FALSE(path_has_suffix("x.BAK"));
     EXPECT_TRUE(path_has_suffix("x~"));
     EXPECT_TRUE(path_has_suffix("a.h"));
     EXPECT_FALSE(path_has_suffix("a.c"));
@@ -291,9 +303,11 @@ TEST_F(Editor, PathCompare) {
     touch("one.txt");
     mkdir("D", 0755);
     touch("D/two");
-    EXPECT_EQ(path_compare("one.txt", "ONE.TXT", FALSE), PATH_SAME);
-    EXPECT_EQ(path_compare("$HOME\\one.txt", (dos(dir) + "/one.txt").c_str(), FALSE), PATH_SAME);
-    EXPECT_EQ(path_compare("d\\two", "D/two", FALSE), PATH_SAME);
+    touch("ONE.TXT");
+    EXPECT_EQ(path_compare("one.txt", "ONE.TXT", FALSE), PATH_DIFF);
+    EXPECT_EQ(path_compare("$HOME/one.txt", (dir + "/./one.txt").c_str(), FALSE), PATH_SAME);
+    EXPECT_EQ(path_compare("D/../D/two", "D/two", FALSE), PATH_SAME);
+    EXPECT_EQ(path_compare("d/two", "D/two", FALSE), PATH_DIFF_ONE_MISSING);
     EXPECT_EQ(path_compare("one.txt", "D/two", FALSE), PATH_DIFF);
     EXPECT_EQ(path_compare("one.txt", "none", FALSE), PATH_DIFF_ONE_MISSING);
     EXPECT_EQ(path_compare("none", "none", TRUE), PATH_SAME_NAME);
@@ -302,13 +316,13 @@ TEST_F(Editor, PathCompare) {
 
 TEST_F(Editor, EnvironmentExpansion) {
     setenv("KEZ_TEST_VAR", "value", 1);
-    std::string home = dos(dir);
+    std::string home = dir;
     struct Case {
         const char* src;
         std::string want;
     } cases[] = {
         {"$KEZ_TEST_VAR/x", "value/x"},
-        {"  ~\\file", home + "\\file"},
+        {"  ~/file", home + "/file"},
         {"a,~,b", "a," + home + ",b"},
         {"~user/x", "~user/x"},
         {"x~", "x~"},
@@ -329,10 +343,10 @@ TEST_F(Editor, EnvironmentExpansion) {
 }
 
 TEST_F(Editor, SeparatorNotDoubledAfterAValueEndingInOne) {
-    setenv("KEZ_TEST_DIR", "C:\\dir\\", 1);
+    setenv("KEZ_TEST_DIR", "/dir/", 1);
     char out[256];
-    env_expand("$KEZ_TEST_DIR\\file", out, sizeof out);
-    EXPECT_STREQ(out, "C:\\dir\\file");
+    env_expand("$KEZ_TEST_DIR/file", out, sizeof out);
+    EXPECT_STREQ(out, "/dir/file");
 }
 
 TEST_F(Editor, RuntimeDirectoryFallbacks) {
@@ -342,16 +356,16 @@ TEST_F(Editor, RuntimeDirectoryFallbacks) {
     // KEZ unset: it is HOME, and KEZRUNTIME is its kez56 directory.
     const char* v = env_get("KEZRUNTIME", &must_free);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(std::string(v), dos(dir) + "\\kez56");
+    EXPECT_EQ(std::string(v), dir + "/kez56");
     EXPECT_TRUE(must_free);
     mem_free((void*)v);
-    EXPECT_STREQ(getenv("KEZRUNTIME"), (dos(dir) + "\\kez56").c_str());
+    EXPECT_STREQ(getenv("KEZRUNTIME"), (dir + "/kez56").c_str());
     EXPECT_TRUE(env_kezruntime_set_by_editor);
 
     unsetenv("KEZRUNTIME");
     rmdir("kez56");
     v = env_get("KEZRUNTIME", &must_free);
-    EXPECT_EQ(std::string(v), dos(dir));  // no version directory: $KEZ itself
+    EXPECT_EQ(std::string(v), dir);  // no version directory: $KEZ itself
     EXPECT_FALSE(must_free);
     EXPECT_EQ(env_get("NO_SUCH_VARIABLE_HERE", &must_free), nullptr);
 }
@@ -360,15 +374,15 @@ TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
     unsetenv("HOME");
     unsetenv("KEZ");
     unsetenv("KEZRUNTIME");
-    set_option_text("helpfile", "$KEZRUNTIME\\doc\\help.txt");  // with "$": not used as the place
+    set_option_text("helpfile", "$KEZRUNTIME/doc/help.txt");  // with "$": not used as the place
     mkdir("inst", 0755);
     mkdir("inst/runtime", 0755);
     mkdir("inst/runtime/src", 0755);
-    program_path = text_save((dos(dir) + "\\inst\\runtime\\src\\kez").c_str());
+    program_path = text_save((dir + "/inst/runtime/src/kez").c_str());
     int must_free = 0;
     const char* v = env_get("KEZ", &must_free);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(std::string(v), dos(dir) + "\\inst");
+    EXPECT_EQ(std::string(v), dir + "/inst");
     EXPECT_TRUE(env_kez_set_by_editor);
     EXPECT_TRUE(must_free);
     mem_free((void*)v);
@@ -378,17 +392,17 @@ TEST_F(Editor, KezFromTheProgramPathWhenHomeIsUnset) {
 }
 
 TEST_F(Editor, HomeShownAsTilde) {
-    std::string home = dos(dir);
+    std::string home = dir;
     struct Case {
         std::string name;
         int one_name;
         std::string want;
     } cases[] = {
-        {home + "\\a.txt", TRUE, "~\\a.txt"},
+        {home + "/a.txt", TRUE, "~/a.txt"},
         {home, TRUE, "~/"},
-        {home + "x\\a", TRUE, home + "x\\a"},
-        {home + "\\a," + home + " x", FALSE, "~\\a,~/ x"},
-        {"C:\\other\\b", TRUE, "C:\\other\\b"},
+        {home + "x/a", TRUE, home + "x/a"},
+        {home + "/a," + home + " x", FALSE, "~/a,~/ x"},
+        {"/other/b", TRUE, "/other/b"},
     };
     for (const Case& c : cases) {
         char out[256];
@@ -399,7 +413,7 @@ TEST_F(Editor, HomeShownAsTilde) {
     memset(&help, 0, sizeof help);
     help.is_help = TRUE;
     char out[256];
-    env_shorten_home(&help, (home + "\\doc\\help.txt").c_str(), out, sizeof out, TRUE);
+    env_shorten_home(&help, (home + "/doc/help.txt").c_str(), out, sizeof out, TRUE);
     EXPECT_STREQ(out, "help.txt");
 }
 

@@ -497,7 +497,7 @@ HostEvent drop_event(int32_t x, int32_t y, std::vector<std::string> names, int16
     return ev;
 }
 
-TEST_F(Win16, DroppedFilesReachTheAcceptingFrameAsDosNames) {
+TEST_F(Win16, DroppedFilesReachTheAcceptingFrameAsHostPaths) {
     HWND frame = make_frame();
     make("KezTestText", WS_CHILD | WS_VISIBLE, 0, 0, 320, 160, frame);
     drain();
@@ -517,11 +517,11 @@ TEST_F(Win16, DroppedFilesReachTheAcceptingFrameAsDosNames) {
         HDROP drop = (HDROP)m.wParam;
         EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
         char name[256];
-        EXPECT_EQ(DragQueryFile(drop, 0, name, sizeof name), 12u);
-        EXPECT_STREQ(name, "C:\\tmp\\a.txt");
-        EXPECT_EQ(DragQueryFile(drop, 1, nullptr, 0), 22u);
+        EXPECT_EQ(DragQueryFile(drop, 0, name, sizeof name), 10u);
+        EXPECT_STREQ(name, "/tmp/a.txt");
+        EXPECT_EQ(DragQueryFile(drop, 1, nullptr, 0), 20u);
         EXPECT_EQ(DragQueryFile(drop, 1, name, 8), 7u);
-        EXPECT_STREQ(name, "C:\\home");
+        EXPECT_STREQ(name, "/home/m");
         POINT p;
         ASSERT_TRUE(DragQueryPoint(drop, &p));
         EXPECT_EQ(p.x, 46);
@@ -654,7 +654,7 @@ int32_t wait_for(HINSTANCE task) {
 
 using Loader = TempDirTest;
 
-TEST_F(Loader, TheDosShellRunsCommandsWithShAndGivesTheirExitStatus) {
+TEST_F(Loader, ShellsRunTheirCommandsAndGiveTheirExitStatus) {
     setenv("KEZ_HOST", "headless", 1);
     host_select();
     headless_set_keyboard(-1);
@@ -662,20 +662,26 @@ TEST_F(Loader, TheDosShellRunsCommandsWithShAndGivesTheirExitStatus) {
     ASSERT_GE((uintptr_t)task, 32u);
     EXPECT_EQ(wait_for(task), 3);
 
-    // DOS names in the command reach the shell in host form.
-    std::string cmd = "COMMAND.COM /C echo hi >" + dos(dir) + "\\Out.txt && test -d " + dos(dir);
+    // A shell and its flag, as 'shell' and 'shellcmdflag' give them: the
+    // rest of the line is the command, quotes and redirections untouched.
+    std::string cmd = "/bin/sh -c echo 'a  b' >" + dir + "/Out.txt && test -d " + dir;
     task = WinExec(cmd.c_str(), SW_SHOWNORMAL);
     EXPECT_EQ(wait_for(task), 0);
     std::ifstream out(dir + "/Out.txt");
     std::stringstream got;
     got << out.rdbuf();
-    EXPECT_EQ(got.str(), "hi\n");
+    EXPECT_EQ(got.str(), "a  b\n");
 
-    // The host's own shell with the DOS flag, as the default options give it.
+    // The shell named by SHELL runs, with its own flag.
     const char* old_shell = getenv("SHELL");
     std::string saved = old_shell ? old_shell : "";
-    setenv("SHELL", "/bin/sh", 1);
-    task = WinExec("/bin/sh /c exit 4", SW_SHOWNORMAL);
+    setenv("SHELL", (dir + "/myshell").c_str(), 1);
+    {
+        std::ofstream script(dir + "/myshell");
+        script << "#!/bin/sh\n[ \"$1\" = -ic ] && exit 4\nexit 9\n";
+    }
+    chmod((dir + "/myshell").c_str(), 0755);
+    task = WinExec((dir + "/myshell -ic true").c_str(), SW_SHOWNORMAL);
     EXPECT_EQ(wait_for(task), 4);
     if (old_shell) setenv("SHELL", saved.c_str(), 1);
     else unsetenv("SHELL");
@@ -685,8 +691,10 @@ TEST_F(Loader, TheDosShellRunsCommandsWithShAndGivesTheirExitStatus) {
     EXPECT_EQ(wait_for(task), 0);
 
     // A program started directly, with quoted arguments.
-    task = WinExec("sh -c \"exit 5\"", SW_SHOWMINIMIZED);
-    EXPECT_EQ(wait_for(task), 5);
+    task = WinExec("test \"a b\" = \"a b\"", SW_SHOWMINIMIZED);
+    EXPECT_EQ(wait_for(task), 0);
+    task = WinExec("test \"a b\" = a", SW_SHOWMINIMIZED);
+    EXPECT_EQ(wait_for(task), 1);
 
     HINSTANCE missing = WinExec("no-such-program-of-kez", SW_SHOWNORMAL);
     EXPECT_EQ((uintptr_t)missing, 2u);

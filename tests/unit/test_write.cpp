@@ -61,8 +61,8 @@ TEST(DerivedNames, BackupAndSwapNamesFitEightDotThree) {
         {"foo.c", "~", "foo.c~"},
         {"foo.txt", "~", "foo.tx~"},
         {"foo", "~", "foo.~"},
-        {"dir.d\\a.b.c", ".swp", "dir.d\\a_b_c.swp"},
-        {"c:/x/foo.c", ".sw?", "c:/x/foo_c.sw?"},
+        {"dir.d/a.b.c", ".swp", "dir.d/a_b_c.swp"},
+        {"/x/foo.c", ".sw?", "/x/foo_c.sw?"},
         // Never the name it was made from.
         {"foo.tx~", "~", "foo.t_~"},
         {"a.__~", "~", "a___~"},
@@ -76,11 +76,11 @@ TEST(DerivedNames, NamesInDirectoryEntries) {
         const char* entry;
         const char* want;
     } cases[] = {
-        {"dir\\foo.c", ".", "dir\\foo.c"},
-        {"dir\\foo.c", ".\\bak", "dir\\bak\\foo.c"},
-        {"foo.c", "./bak", "bak\\foo.c"},
-        {"dir\\foo.c", "c:\\tmp", "c:\\tmp\\foo.c"},
-        {"dir\\foo.c", "c:\\tmp\\", "c:\\tmp\\foo.c"},
+        {"dir/foo.c", ".", "dir/foo.c"},
+        {"dir/foo.c", "./bak", "dir/bak/foo.c"},
+        {"foo.c", "./bak", "bak/foo.c"},
+        {"dir/foo.c", "/tmp", "/tmp/foo.c"},
+        {"dir/foo.c", "/tmp/", "/tmp/foo.c"},
     };
     for (const Case& c : cases) EXPECT_EQ(owned(fio_file_in_dir(c.name, c.entry)), c.want) << c.entry;
 }
