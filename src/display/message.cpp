@@ -42,6 +42,7 @@ int16_t redirect_paused;
 int16_t info_column = 80;   // equals screen_columns; set again with the grid
 char* heading_file;
 int32_t heading_line;
+int16_t message_area_stale;
 FILE* redirect_file;
 
 int (*mp_key_source)() = key_get;
@@ -60,6 +61,12 @@ static char kept_buffer[IO_BUFFER_SIZE];
 // Column of the redirection file, and the file it belongs to.
 static int32_t redirect_col;
 static FILE* redirect_col_file;
+
+// A message was started without a newline on the screen: the next text
+// copied to the redirection file starts a new line there. Starts without
+// text between them (a command line's message sequence, then its first
+// message) make one new line, not empty lines.
+static int16_t redirect_newline_due;
 
 int mp_screen_usable() { return full_screen_active && scr_valid(FALSE); }
 
@@ -95,6 +102,13 @@ void mp_redirect_write(const char* text) {
         redirect_col_file = f;
         redirect_col = 0;
     }
+    if (redirect_newline_due) {
+        redirect_newline_due = FALSE;
+        if (*text != '\n' && *text != '\r') {
+            fputc('\n', f);
+            redirect_col = 0;
+        }
+    }
     if (*text != '\n' && *text != '\r')
         for (; redirect_col < mp_col; ++redirect_col) fputc(' ', f);
     fputs(text, f);
@@ -111,10 +125,53 @@ void mp_redirect_write(const char* text) {
 // Set while the standard error stream holds a message line without its end.
 static int16_t stderr_line_open;
 
+// Output written without a screen while the editor starts, kept for the
+// screen: records of a 16-bit attribute and a NUL-terminated text.
+static GrowArray held_output = {0, 0, 1, 256, nullptr};
+static int16_t holding_output;
+static const int HELD_OUTPUT_MAX = 16000;
+
+void mp_hold_output(int on) { holding_output = (int16_t)on; }
+
+static void hold_text(const char* text, int attr) {
+    int n = (int)strlen(text);
+    if (held_output.len + n + 3 > HELD_OUTPUT_MAX || grow_ensure(&held_output, n + 3) == FAIL) return;
+    char* at = (char*)held_output.data + held_output.len;
+    at[0] = (char)(attr & 0xFF);
+    at[1] = (char)((attr >> 8) & 0xFF);
+    memcpy(at + 2, text, (size_t)n + 1);
+    held_output.len = (int16_t)(held_output.len + n + 3);
+    held_output.room = (int16_t)(held_output.room - (n + 3));
+}
+
+int mp_show_held_output() {
+    holding_output = FALSE;
+    char* data = (char*)held_output.data;
+    int len = held_output.len;
+    grow_init(&held_output, 1, 256);
+    if (len == 0 || !mp_screen_usable()) {
+        mem_free(data);
+        return FALSE;
+    }
+    message_started = FALSE;
+    mp_begin();
+    for (int i = 0; i + 2 < len;) {
+        int attr = (uint8_t)data[i] | (uint8_t)data[i + 1] << 8;
+        const char* text = data + i + 2;
+        mp_puts_attr(text, attr);
+        i += 2 + (int)strlen(text) + 1;
+    }
+    mp_clear_to_end();
+    mem_free(data);
+    return TRUE;
+}
+
 // Output while there is no screen: to the standard error stream, nothing at
 // all in silent batch mode. The stream is a host text stream: lines end in a
-// plain newline.
-static void write_without_screen(const char* text) {
+// plain newline. While the editor starts, the output is also kept for the
+// screen.
+static void write_without_screen(const char* text, int attr) {
+    if (holding_output) hold_text(text, attr);
     for (const char* s = text; *s != 0; ++s) {
         if (!silent_batch) {
             fputc(*s, stderr);
@@ -169,10 +226,14 @@ void mp_puts_attr(const char* text, int attr) {
     }
     if (scrolled_lines) need_hit_return = TRUE;
     if (!mp_screen_usable()) {
-        write_without_screen(text);
+        write_without_screen(text, attr);
         return;
     }
     message_started = TRUE;
+    if (message_area_stale && *text != 0) {
+        message_area_stale = FALSE;
+        mp_clear_to_end();
+    }
     for (const char* s = text; *s != 0; ++s) {
         int c = (uint8_t)*s;
         // On the last row a newline, the last column or a TAB that would
@@ -227,7 +288,7 @@ void mp_begin() {
     if (!message_started) rows_before_more = command_row;
     line_has_output = FALSE;
     scr_cursor_off();
-    if (!newline_done) mp_redirect_write("\n");
+    if (!newline_done) redirect_newline_due = TRUE;
 }
 
 void mp_clear_to_end() {
@@ -238,7 +299,7 @@ void mp_clear_to_end() {
 
 void mp_clear_cmdline() {
     // Without a screen there is no command line to clear: a new line starts.
-    if (!mp_screen_usable() && line_has_output && mp_col > 0) write_without_screen("\n");
+    if (!mp_screen_usable() && line_has_output && mp_col > 0) write_without_screen("\n", 0);
     mp_row = command_row;
     mp_col = 0;
     mp_clear_to_end();
@@ -313,6 +374,12 @@ int mp_show_attr(const char* text, int attr) {
     mem_free(shortened);
     --nesting;
     return stayed;
+}
+
+void mp_show_warning(const char* text, int attr) {
+    if (mp_show_attr(text, attr) && !scrolled_lines) mp_keep_message(text, attr);
+    line_has_output = FALSE;
+    mp_col = 0;
 }
 
 int mp_show_fmt(const char* fmt, ...) {
@@ -423,13 +490,16 @@ void mp_reset() {
     append_messages = scrolled_lines = need_hit_return = hit_return_deferred = 0;
     in_key_read = line_has_output = message_started = rows_before_more = 0;
     no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
-    history_suspended = redirect_paused = 0;
+    history_suspended = redirect_paused = message_area_stale = 0;
     kept_message = nullptr;
     kept_message_attr = 0;
     mem_free(heading_file);
     heading_file = nullptr;
     heading_line = 0;
     redirect_file = nullptr;
+    redirect_newline_due = FALSE;
+    holding_output = FALSE;
+    grow_clear(&held_output);
     nesting = 0;
     stderr_line_open = FALSE;
     mp_key_source = key_get;

@@ -36,6 +36,11 @@ extern int16_t history_suspended;
 extern int16_t redirect_paused;
 extern int16_t info_column;
 
+// The command-line area still shows what was there before a command line
+// that was typed ahead and never drawn: the first output of the line's
+// messages clears the area first, as drawing the line would have.
+extern int16_t message_area_stale;
+
 // The command file and line for which the "Error detected while processing"
 // heading was last shown (owned copy, or null).
 extern char* heading_file;
@@ -112,6 +117,17 @@ void mp_beep();
 void mp_redirect_write(const char* text);
 // At exit: ends a message line left open on the standard error stream.
 void mp_end_stderr_line();
+
+// A warning: shown, kept for the redraw when nothing scrolled, and left for
+// the next message to overwrite (the message column goes back to 0).
+void mp_show_warning(const char* text, int attr);
+
+// While the editor starts, before its screen is up, the output written to
+// the standard error stream is also kept (on: TRUE), so that it can be shown
+// on the screen once that is started: mp_show_held_output shows it from the
+// command line on (it stops the keeping) and returns TRUE when there was any.
+void mp_hold_output(int on);
+int mp_show_held_output();
 
 // Make text (copied) the message that the main loop shows again after the
 // next redraw.

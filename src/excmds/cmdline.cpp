@@ -131,16 +131,19 @@ static void set_cursor(int pos) {
 // Shows the line when it is not on the screen yet: in the command-line
 // area, which is the command row, or the row below messages that are kept
 // (going there is not counted as scrolling).
+// The message cursor to the start of the command-line area.
+static void take_area() {
+    int16_t scrolled = scrolled_lines;
+    scrolled_lines = 0;
+    mp_begin();
+    scrolled_lines = (int16_t)(scrolled_lines + scrolled);
+    mp_col = 0;
+}
+
 void cl_show() {
     if (line_shown) return;
     line_shown = TRUE;
-    if (mp_screen_usable() && !ex_mode_on) {
-        int16_t scrolled = scrolled_lines;
-        scrolled_lines = 0;
-        mp_begin();
-        scrolled_lines = (int16_t)(scrolled_lines + scrolled);
-        mp_col = 0;
-    }
+    if (mp_screen_usable() && !ex_mode_on) take_area();
     cmdline_row = mp_row;
     if (!ex_mode_on) cl_redraw();
 }
@@ -398,6 +401,7 @@ char* cl_getline(int first_char, int indent) {
 
     // 2. The command-line area, the prompt and the indent.
     line_shown = FALSE;
+    message_area_stale = FALSE;
     set_cursor(0);
 
     // 3. Command-line state; the histories follow 'history'.
@@ -556,6 +560,14 @@ char* cl_getline(int first_char, int indent) {
         }
     }
     cmdline.text = nullptr;
+    if (result && !line_shown && mp_screen_usable() && !ex_mode_on) {
+        // The line was typed ahead and never drawn: the messages go on as
+        // if it had been, but its area still shows older output, which the
+        // line's first message clears.
+        take_area();
+        message_area_stale = TRUE;
+        line_has_output = TRUE;
+    }
     append_messages = saved_append;
     if (typed_any) need_hit_return = FALSE;
     edit_state = saved_state;

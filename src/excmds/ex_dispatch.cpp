@@ -482,7 +482,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     int result = OK;
     char* block = nullptr;      // the text being executed
     char* pending = nullptr;    // the next command in the block
-    int first = TRUE, lines_asked = 0, message_setup = FALSE, messages_appended = FALSE;
+    int first = TRUE, lines_asked = 0, message_setup = FALSE;
     int16_t saved_line_output = 0;
     error_shown = FALSE;
     if (supplier != ex_getline_cmdline) last_key_typed = FALSE;
@@ -508,12 +508,13 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             pending = block;
         }
         if (first && !(exec_flags & EXEC_NOWAIT) && cmdline_depth == 0) {
-            // Starting the message area here (message_started, mp_begin)
-            // waits for the command-line editor that shows the typed line:
-            // without it the start would wipe the message kept for the
-            // redraw. The first command's message starts on the command
-            // line, the messages of the commands after it follow it.
+            // One message sequence for the whole line: it starts on the
+            // command line, so that one message overwrites the typed line;
+            // the messages after it scroll below.
             saved_line_output = line_has_output;
+            message_started = FALSE;
+            mp_begin();
+            append_messages = TRUE;
             ++hit_return_deferred;
             ++redraw_blocked;
             message_setup = TRUE;
@@ -522,10 +523,6 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
         ++cmdline_depth;
         char* next = ex_execute_command(&block, exec_flags & EXEC_VERBOSE, supplier_data, supplier);
         --cmdline_depth;
-        if (message_setup && !messages_appended) {
-            ++append_messages;
-            messages_appended = TRUE;
-        }
         if (!next) {
             mem_free(block);
             block = pending = nullptr;
@@ -553,7 +550,8 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     if (message_setup) {
         --redraw_blocked;
         --hit_return_deferred;
-        if (messages_appended && append_messages > 0) --append_messages;
+        append_messages = FALSE;
+        message_area_stale = FALSE;
         if (result == FAIL) {
             need_hit_return = FALSE;
             message_started = FALSE;

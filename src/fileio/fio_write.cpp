@@ -386,7 +386,13 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     }
     if (app_is_exiting) tc_set_mode(TC_MODE_COOKED);
     ++hit_return_deferred;
+    // The name being written overwrites the previous message unless
+    // 'shortmess' says otherwise; the messages of the write overwrite it.
+    // (Ex mode writes its lines one below the other.)
+    int16_t saved_append = append_messages;
+    if (!ex_mode_on) append_messages = !opt_shortmess_has('o');
     if (!to_filter) fio_file_message(0, "", w.short_name, buf);
+    if (!ex_mode_on) append_messages = FALSE;
 
     w.out = (char*)mem_alloc(WRITE_BUFFER_SIZE, FALSE);
     w.out_size = WRITE_BUFFER_SIZE;
@@ -442,6 +448,7 @@ end:
                          hlg_attr('e') | MSG_HIST);
         }
     }
+    append_messages = saved_append;
     --hit_return_deferred;
     return w.error_text || declined ? FAIL : OK;
 }

@@ -361,7 +361,11 @@ void nm_command(OperatorArgs* oap, int to_script) {
             if (plain != ca.cmd_key) ca.cmd_key = (int16_t)plain;
         }
 
-        // 10. Execute.
+        // 10. The message line is free for this command's messages: an
+        // error overwrites what an earlier command left there instead of
+        // scrolling below it. Then execute.
+        mp_col = 0;
+        line_has_output = FALSE;
         const NmCommand* cmd = nm_find_command(ca.cmd_key);
         ColNr old_col = cur_window->wanted_col;
         old_pos = cur_window->cursor;

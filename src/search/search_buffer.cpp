@@ -217,8 +217,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
         lnum = dir == BACKWARD ? line_count : 1;
         if (messages && !opt_shortmess_has('s')) {
             const char* text = dir == BACKWARD ? "search hit TOP, continuing at BOTTOM" : "search hit BOTTOM, continuing at TOP";
-            int attr = hlg_attr('w');
-            if (mp_show_attr(text, attr)) mp_keep_message(text, attr);
+            mp_show_warning(text, hlg_attr('w'));
         }
     }
     return SCAN_NOT_FOUND;

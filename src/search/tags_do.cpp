@@ -390,9 +390,12 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
             int match_ignored_case = in_ignore_case_category(match);
             int r = tag_jump(match, force);
             if (warning[0] && r != TAG_NO_FILE) {
-                mp_show_attr(warning, warning_attr);
-                mp_keep_message(warning, warning_attr);
-                mp_col = 0;
+                // It takes the file message's place, also when the
+                // messages of the command line scroll.
+                int16_t saved_append = append_messages;
+                append_messages = FALSE;
+                mp_show_warning(warning, warning_attr);
+                append_messages = saved_append;
             }
             if (r != TAG_NO_FILE && match_ignored_case && kind != TK_SELECT && kind != TK_JUMP &&
                 !scrolled_lines) {

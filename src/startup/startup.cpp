@@ -152,6 +152,11 @@ void main_startup_prepare(int argc, char** argv) {
     opt_init_after_screen();
     cur_window->height = (int16_t)(p_lines - 1);
     command_row = (int16_t)(p_lines - 1);
+    // While starting, messages scroll and the hit-return prompt waits; what
+    // is written before the screen is up is kept to be shown on it.
+    append_messages = TRUE;
+    ++hit_return_deferred;
+    mp_hold_output(TRUE);
     map_init_defaults();
     hlg_init_defaults(TRUE);
     hlg_occasions_changed();
@@ -171,6 +176,9 @@ void main_startup_prepare(int argc, char** argv) {
     if (!cur_buffer->name && sa.first_file) bl_set_name(sa.first_file, sa.first_file, FALSE);
 
     startup_phase = STARTUP_NO_BUFFERS;
+    --hit_return_deferred;
+    if (!ex_mode_on) append_messages = FALSE;
+    mp_hold_output(FALSE);
 
     // Standard input holds text, not keys: the keyboard gives nothing more,
     // also while the window's first events are taken and the text is read.
@@ -180,19 +188,32 @@ void main_startup_prepare(int argc, char** argv) {
     if (gui_in_use) gx_wait_input(50L);
 
     if (text_on_stdin) {
+        // Reading the text asks for no prompt.
+        int16_t saved_started = message_started;
+        ++hit_return_deferred;
         buffer_open(TRUE);
+        --hit_return_deferred;
+        message_started = saved_started;
         // Standard input is used up: the error handle takes its place.
         dos_force_dup(2, 0);
     }
 
     tc_set_mode(TC_MODE_RAW);
-    if (need_hit_return || message_started) mp_hit_return_prompt(FALSE);
     // The screen starts: full-screen mode, the whole screen as scroll region.
     tc_start_fullscreen();
     tc_set_scroll_region(0, screen_rows - 1);
     scr_forget_cursor();
     if (ex_mode_on && !gui_in_use) scr_request_redraw(REDRAW_CLEAR);
     else scr_clear();
+    // The messages of the startup files come to the screen now, and the
+    // prompt they ask for waits for the main loop: the startup commands run
+    // first. Later messages of the start go below them.
+    ++hit_return_deferred;
+    mp_begin();
+    if (mp_show_held_output() || need_hit_return || message_started) {
+        mp_hit_return_prompt(FALSE);
+        append_messages = TRUE;
+    }
 
     if (sa.windows_wanted == 0) sa.windows_wanted = arg_count;
     if (sa.windows_wanted > 1) {
@@ -209,7 +230,9 @@ void main_startup_prepare(int argc, char** argv) {
     }
 
     if (recovery_mode) {
+        append_messages = TRUE;
         sw_recover();
+        append_messages = FALSE;
         if (!cur_buffer->store.block_file) app_exit(1);
     } else {
         load_windows();
@@ -229,6 +252,7 @@ void main_startup_prepare(int argc, char** argv) {
 
     redraw_blocked = FALSE;
     scr_request_redraw(REDRAW_ALL_LINES);
+    --hit_return_deferred;
     startup_phase = 0;
     if (p_insertmode) start_insert_pending = TRUE;
 

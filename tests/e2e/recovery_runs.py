@@ -52,7 +52,7 @@ def text_from_standard_input(kez, folder, failures):
     code, _ = run(kez, folder, ["-"], "alpha\nbeta\n")
     check(failures, "end of input: exit 1", code == 1)
     check(failures, "the swap file _.swp is kept", os.path.exists(os.path.join(folder, "_.swp")))
-    code, screen = run(kez, folder, ["-r", "_.swp"], "\r:w! out.txt\r:q!\r")
+    code, screen = run(kez, folder, ["-r", "_.swp"], ":w! out.txt\r:q!\r")
     check(failures, "recovery run exits 0", code == 0, screen)
     check(failures, "the recovered text is written", read(folder, "out.txt") == "alpha\nbeta\n", screen)
     check(failures, "the recovery message", "Recovery completed." in screen, screen)
@@ -71,7 +71,7 @@ def named_file(kez, folder, failures):
     code, screen = run(kez, folder, ["-r"], "")
     check(failures, "the listing names the swap file",
           "a_txt.swp" in screen and "modified: YES" in screen, screen)
-    code, screen = run(kez, folder, ["-r", "a.txt"], "\r:w\r:q\r")
+    code, screen = run(kez, folder, ["-r", "a.txt"], ":w\r:q\r")
     check(failures, "recovery of a.txt exits 0", code == 0, screen)
     check(failures, "a.txt holds the recovered text", read(folder, "a.txt") == "one\ntwo\nthree\n", screen)
     check(failures, "the original file changed: warned",
@@ -104,6 +104,27 @@ def line_ends_kept(kez, folder, failures):
         check(failures, "%s keeps its line ends" % name, got == want, repr(got))
 
 
+def scripted_recovery(kez, folder, failures):
+    """Recovery driven by "-c" commands with no input at all: the prompt
+    the recovery messages ask for waits until the commands have run, and
+    the messages are shown together on the screen."""
+    run(kez, folder, ["-"], "one\ntwo\n")
+    shutil.move(os.path.join(folder, "_.swp"), os.path.join(folder, "a_txt.swp"))
+    with open(os.path.join(folder, "a.txt"), "w") as fh:
+        fh.write("old\n")
+    code, screen = run(kez, folder, ["-r", "a.txt", "-c", "w! rec.txt", "-c", "qa!"], "")
+    check(failures, "scripted recovery exits 0", code == 0, screen)
+    check(failures, "the commands wrote the recovered text", read(folder, "rec.txt") == "one\ntwo\n", screen)
+    rows = screen.split("\n")
+    wanted = ['Using swap file "a_txt.swp"', 'Original file "~/a.txt"',
+              "Recovery completed. You should check if everything is OK.",
+              "(You might want to write out this file under another name",
+              "Delete the .swp file afterwards."]
+    check(failures, "the recovery messages are on the screen, in order",
+          all(w in rows for w in wanted) and [rows.index(w) for w in wanted] == sorted(rows.index(w) for w in wanted),
+          screen)
+
+
 def nothing_to_recover(kez, folder, failures):
     code, screen = run(kez, folder, ["-r", "none.txt"], "")
     check(failures, "no swap file: exit 1", code == 1, screen)
@@ -115,7 +136,7 @@ def main():
     ap.add_argument("--kez", required=True)
     kez = os.path.abspath(ap.parse_args().kez)
     failures = []
-    for check_runs in (text_from_standard_input, named_file, line_ends_kept, nothing_to_recover):
+    for check_runs in (text_from_standard_input, named_file, line_ends_kept, scripted_recovery, nothing_to_recover):
         folder = os.path.realpath(tempfile.mkdtemp(prefix="kez-recovery-"))
         try:
             before = len(failures)
