@@ -1,6 +1,6 @@
 // ":%s/alpha/ALPHA/g" and ":g/beta/d" on a generated 100 MB file, then ":w",
-// against sed writing the same output in the same round; undo of the
-// substitute; peak memory with and without undo information.
+// against sed writing the same output in the same round; undo of either;
+// peak memory with and without undo information.
 //
 //   kez_bench_line_cmds [DIR] [ROUNDS]
 //
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     generate_words(source);
     double file_mb = 100.0;
 
-    std::vector<double> s_ratio, g_ratio, u_ratio, s_sec, g_sec, u_sec, sed_s_sec, sed_g_sec;
+    std::vector<double> s_ratio, g_ratio, u_ratio, gu_ratio, s_sec, g_sec, u_sec, gu_sec, sed_s_sec, sed_g_sec;
     long s_rss = 0, s_norss = 0, g_rss = 0;
     for (int r = 0; r < rounds; ++r) {
         Run load = run({kez_path, "words.txt"}, work, ":q\r");
@@ -127,35 +127,40 @@ int main(int argc, char** argv) {
         Run noundo = run({kez_path, "words.txt"}, work, ":set ul=-1\r:%s/alpha/ALPHA/g\r:w! kez_n.out\r:q!\r");
         Run sed_g = run({"sed", "/beta/d", "words.txt"}, work, "", work + "/sed_g.out");
         Run glob = run({kez_path, "words.txt"}, work, ":g/beta/d\r:w! kez_g.out\r:q!\r");
+        Run gundo = run({kez_path, "words.txt"}, work, ":g/beta/d\r:undo\r:w! kez_gu.out\r:q!\r");
         // Compared by cmp: a child started while this process held the files
         // would count this process's peak as its own.
         if (run({"cmp", "-s", "sed_s.out", "kez_s.out"}, work, "").status != 0 ||
             run({"cmp", "-s", "sed_g.out", "kez_g.out"}, work, "").status != 0 ||
-            run({"cmp", "-s", "kez_u.out", "words.txt"}, work, "").status != 0) {
+            run({"cmp", "-s", "kez_u.out", "words.txt"}, work, "").status != 0 ||
+            run({"cmp", "-s", "kez_gu.out", "words.txt"}, work, "").status != 0) {
             fprintf(stderr, "the editor's output differs from sed's\n");
             return 1;
         }
         double s = subst.seconds - load.seconds, g = glob.seconds - load.seconds;
-        double u = undo.seconds - subst.seconds;
+        double u = undo.seconds - subst.seconds, gu = gundo.seconds - glob.seconds;
         s_sec.push_back(s);
         g_sec.push_back(g);
         u_sec.push_back(u);
+        gu_sec.push_back(gu);
         sed_s_sec.push_back(sed_s.seconds);
         sed_g_sec.push_back(sed_g.seconds);
         s_ratio.push_back(s / sed_s.seconds);
         g_ratio.push_back(g / sed_g.seconds);
         u_ratio.push_back(u / s);
+        gu_ratio.push_back(gu / g);
         s_rss = std::max(s_rss, undo.rss_kb);
         s_norss = std::max(s_norss, noundo.rss_kb);
-        g_rss = std::max(g_rss, glob.rss_kb);
+        g_rss = std::max(g_rss, std::max(glob.rss_kb, gundo.rss_kb));
     }
-    printf(":%%s/alpha/ALPHA/g + :w   sed %.2f s   kez %.2f s   kez/sed %.2f (target <= 3)\n", median(sed_s_sec),
+    printf(":%%s/alpha/ALPHA/g + :w   sed %.2f s   kez %.2f s   kez/sed %.2f (goal <= 1.2)\n", median(sed_s_sec),
            median(s_sec), median(s_ratio));
-    printf(":g/beta/d + :w           sed %.2f s   kez %.2f s   kez/sed %.2f (target <= 3)\n", median(sed_g_sec),
+    printf(":g/beta/d + :w           sed %.2f s   kez %.2f s   kez/sed %.2f (goal <= 1.5)\n", median(sed_g_sec),
            median(g_sec), median(g_ratio));
     printf("undo of the substitute   %.2f s   undo/substitute %.2f (target <= 1)\n", median(u_sec), median(u_ratio));
+    printf("undo of the delete       %.2f s   undo/delete %.2f (target <= 1)\n", median(gu_sec), median(gu_ratio));
     printf("peak RSS: substitute with undo %.1f MB (%.2f x file, target < 1.5)   undolevels -1 %.1f MB (target < 32)   "
-           ":g/beta/d %.1f MB   (median of %d rounds)\n",
+           ":g/beta/d with undo %.1f MB   (median of %d rounds)\n",
            s_rss / 1024.0, s_rss / 1024.0 / file_mb, s_norss / 1024.0, g_rss / 1024.0, rounds);
     return 0;
 }

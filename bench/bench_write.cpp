@@ -1,5 +1,6 @@
-// Writing a 100 MB buffer with ":w" and recovering a 100 MB swap file with
-// "-r", whole editor processes against cp of the same data.
+// Writing a 100 MB buffer with ":w" (also half of it, and appended to a
+// file) and recovering a 100 MB swap file with "-r", whole editor processes
+// against cp of the same data.
 //
 //   kez_bench_write [DIR] [ROUNDS]
 //
@@ -116,6 +117,33 @@ int main(int argc, char** argv) {
     printf(":w of 100 MB    cp %.3f s   :w %.3f s   :w/cp %.2f (median of %d rounds)   peak RSS %.1f MB (load alone %.1f MB)\n",
            median(cp_seconds), median(write_seconds), median(write_ratio), rounds, write_rss / 1024.0,
            load_rss / 1024.0);
+
+    // The first half of the lines written to another file (":1,1200000w", about half), and
+    // all of them appended to a file that holds a copy already (":w >>"):
+    // seconds per byte against cp's, which copies the whole file.
+    long size = file_size(source);
+    std::string part = work + "/part.txt", appended = work + "/appended.txt";
+    std::vector<double> range_ratio, append_ratio;
+    for (int r = 0; r < rounds; ++r) {
+        unlink(part.c_str());
+        run({"cp", source, appended}, work, "");
+        Run cp = run({"cp", source, work + "/copy.tmp"}, work, "");
+        Run load = run({kez_path, "big.txt"}, work, ":q\r");
+        Run range = run({kez_path, "big.txt"}, work, ":1,1200000w part.txt\r:q\r");
+        Run append = run({kez_path, "big.txt"}, work, ":w >> appended.txt\r:q\r");
+        long part_size = file_size(part);
+        if (part_size <= 0 || part_size >= size || file_size(appended) != 2 * size) {
+            fprintf(stderr, "the range or the appended file has the wrong size\n");
+            return 1;
+        }
+        double cp_per_byte = cp.seconds / (double)size;
+        range_ratio.push_back((range.seconds - load.seconds) / (double)part_size / cp_per_byte);
+        append_ratio.push_back((append.seconds - load.seconds) / (double)size / cp_per_byte);
+    }
+    printf("per byte against cp: :1,1200000w %.2f   :w >> %.2f   (median of %d rounds)\n", median(range_ratio),
+           median(append_ratio), rounds);
+    unlink(part.c_str());
+    unlink(appended.c_str());
 
     // "-r" of a complete swap file of the same text: the text read from
     // standard input is kept in the swap file at the end of input.

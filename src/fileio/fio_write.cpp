@@ -25,7 +25,8 @@
 #include "storage/undo.h"
 #include "util/memory.h"
 
-#define WRITE_BUFFER_SIZE 8192
+// Big enough that writing costs few system calls per megabyte.
+#define WRITE_BUFFER_SIZE (1024 * 1024)
 #define SMALL_WRITE_BUFFER_SIZE 256
 #define BACKUP_ENTRY_MAX 1024
 
@@ -89,6 +90,11 @@ int flush_out(Writer* w) {
 }
 
 int put_bytes(Writer* w, const char* p, int32_t len) {
+    if (len <= w->out_size - w->out_used) {
+        memcpy(w->out + w->out_used, p, (size_t)len);
+        w->out_used += len;
+        return OK;
+    }
     while (len > 0) {
         int32_t room = w->out_size - w->out_used;
         int32_t n = len < room ? len : room;
@@ -101,10 +107,11 @@ int put_bytes(Writer* w, const char* p, int32_t len) {
     return OK;
 }
 
-// One line with its line end.  A NL in a line is a NUL of the file; in
-// Mac format a CR in a line is a NL of the file.
-int put_line(Writer* w, const char* text, int format, int with_eol) {
-    int32_t len = (int32_t)strlen(text);
+const char* const line_ends[] = {"\n", "\r\n", "\r"};
+
+// One line of len bytes with its line end.  A NL in a line is a NUL of the
+// file; in Mac format a CR in a line is a NL of the file.
+int put_line(Writer* w, const char* text, int32_t len, int format, int with_eol) {
     w->chars_written += len;
     const char* p = text;
     const char* end = text + len;
@@ -122,8 +129,7 @@ int put_line(Writer* w, const char* text, int format, int with_eol) {
         p = special + 1;
     }
     if (!with_eol) return OK;
-    static const char* const ends[] = {"\n", "\r\n", "\r"};
-    const char* eol = ends[format];
+    const char* eol = line_ends[format];
     int32_t n = (int32_t)strlen(eol);
     w->chars_written += n;
     return put_bytes(w, eol, n);
@@ -271,19 +277,47 @@ int open_output(Writer* w) {
     return FAIL;
 }
 
-// Step: the lines, with the line ends of the format.
+// Step: the lines, with the line ends of the format.  They are taken a
+// data block at a time; a block none of whose lines holds a byte that needs
+// translating is copied out line by line without looking at the bytes.
 int write_lines(Writer* w) {
     Buffer* buf = w->buf;
     int format = ff_from_option(buf);
     LineNr last = w->last < buf->store.line_count ? w->last : buf->store.line_count;
     if (buf->store.flags & LS_EMPTY_BUFFER) return OK;
-    for (LineNr lnum = w->first; lnum <= last; ++lnum) {
-        int with_eol = TRUE;
-        if (buf->p_binary && lnum == last && last == buf->store.line_count && !buf->p_endofline) {
-            with_eol = FALSE;
-            w->last_line_unended = TRUE;
+    const char* eol = line_ends[format];
+    int32_t eol_len = (int32_t)strlen(eol);
+    LineRun run;
+    LineNr lnum = w->first;
+    while (lnum <= last) {
+        int count = ml_get_run(buf, lnum, last, &run);
+        if (count == 0) {
+            // The line cannot be read: what ml_get gives in its place.
+            const char* text = ml_get(buf, lnum, FALSE);
+            run.count = count = 1;
+            run.text[0] = run.bytes = text;
+            run.len[0] = (int32_t)strlen(text);
+            run.byte_count = run.len[0] + 1;
         }
-        if (put_line(w, ml_get(buf, lnum, FALSE), format, with_eol) == FAIL) return FAIL;
+        int plain = !memchr(run.bytes, '\n', (size_t)run.byte_count) &&
+                    (format != FF_MAC || !memchr(run.bytes, '\r', (size_t)run.byte_count));
+        for (int i = 0; i < count; ++i, ++lnum) {
+            int with_eol = TRUE;
+            if (buf->p_binary && lnum == last && last == buf->store.line_count && !buf->p_endofline) {
+                with_eol = FALSE;
+                w->last_line_unended = TRUE;
+            }
+            if (!plain) {
+                if (put_line(w, run.text[i], run.len[i], format, with_eol) == FAIL) return FAIL;
+                continue;
+            }
+            w->chars_written += run.len[i];
+            if (put_bytes(w, run.text[i], run.len[i]) == FAIL) return FAIL;
+            if (!with_eol) continue;
+            w->chars_written += eol_len;
+            if (eol_len == 1 && w->out_used < w->out_size) w->out[w->out_used++] = *eol;
+            else if (put_bytes(w, eol, eol_len) == FAIL) return FAIL;
+        }
     }
     return flush_out(w);
 }

@@ -199,6 +199,7 @@ void bf_close(BlockFile* bf, int delete_file) {
             bf->translations[i] = t->next;
             mem_free(t);
         }
+        bf->translation_tails[i] = nullptr;
     }
     free_names(bf);
     mem_free(bf);
@@ -248,11 +249,12 @@ static int assign_number(BlockFile* bf, Block* b) {
     }
     t->old_number = b->number;
     t->new_number = number;
-    NumberTranslation** bucket = &bf->translations[hash_of(t->old_number)];
-    t->prev = nullptr;
-    t->next = *bucket;
-    if (*bucket) (*bucket)->prev = t;
-    *bucket = t;
+    int h = hash_of(t->old_number);
+    t->next = nullptr;
+    t->prev = bf->translation_tails[h];
+    if (t->prev) t->prev->next = t;
+    else bf->translations[h] = t;
+    bf->translation_tails[h] = t;
     hash_remove(bf, b);
     b->number = number;
     hash_insert(bf, b);
@@ -612,14 +614,15 @@ int32_t bf_translate(BlockFile* bf, int32_t old_number) {
     // A block that still has this number in memory has not been given a
     // place (negative numbers are never used twice): no need to search.
     if (bf_lookup(bf, old_number)) return old_number;
-    NumberTranslation** bucket = &bf->translations[hash_of(old_number)];
-    NumberTranslation* t = *bucket;
+    int h = hash_of(old_number);
+    NumberTranslation* t = bf->translations[h];
     while (t && t->old_number != old_number) t = t->next;
     if (!t) return old_number;
     --bf->negative_count;
     if (t->prev) t->prev->next = t->next;
-    else *bucket = t->next;
+    else bf->translations[h] = t->next;
     if (t->next) t->next->prev = t->prev;
+    else bf->translation_tails[h] = t->prev;
     int32_t number = t->new_number;
     mem_free(t);
     return number;

@@ -58,6 +58,10 @@ struct BlockFile {
     int16_t max_used_pages; // 'maxmem' * 1024 / page size
     Block* hash[BF_HASH_SIZE];
     NumberTranslation* translations[BF_HASH_SIZE];
+    // The last translation of each bucket: new ones go at the end, so that
+    // translations used in the order they were made (the blocks of a file
+    // read in, written out and then walked in line order) are found first.
+    NumberTranslation* translation_tails[BF_HASH_SIZE];
     int32_t next_positive;  // number of the next block appended to the file
     int32_t next_negative;  // number of the next block without a place
     int32_t negative_count; // negative blocks whose translation is not consumed

@@ -311,6 +311,50 @@ char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
 
 char* ml_get_line(LineNr lnum) { return ml_get(cur_buffer, lnum, FALSE); }
 
+int ml_get_run(Buffer* buf, LineNr lnum, LineNr last, LineRun* run) {
+    LineStore* ls = &buf->store;
+    run->count = 0;
+    if (lnum > ls->line_count) {
+        ml_get(buf, lnum, FALSE);  // gives the error
+        return 0;
+    }
+    if (last > ls->line_count) last = ls->line_count;
+    if (lnum > last) return 0;
+    if (!ls->block_file) {
+        // A buffer that is not loaded has its one empty line.
+        const char* text = ml_get(buf, lnum, FALSE);
+        run->text[0] = run->bytes = text;
+        run->len[0] = (int32_t)strlen(text);
+        run->byte_count = run->len[0] + 1;
+        return run->count = 1;
+    }
+    if (lnum <= 0) lnum = 1;
+    // A changed copy of a line goes into its block first.
+    ml_flush_cached(buf);
+    Block* b = ml_find_block(buf, lnum, ML_FIND);
+    if (!b) {
+        mp_error_num("ml_get: cannot find line %ld", lnum);
+        return 0;
+    }
+    char* d = b->data;
+    int first = lnum - ls->locked_first_line;
+    int stop = ls->locked_last_line - ls->locked_first_line;
+    if (last - ls->locked_first_line < stop) stop = last - ls->locked_first_line;
+    if (stop - first >= LINE_RUN_MAX) stop = first + LINE_RUN_MAX - 1;
+    // Line i ends where line i - 1 starts: the texts lie back to front.
+    uint16_t end = line_end(d, first);
+    for (int i = first; i <= stop; ++i) {
+        uint16_t start = line_start(d, i);
+        run->text[run->count] = d + start;
+        run->len[run->count] = end - start - 1;
+        ++run->count;
+        end = start;
+    }
+    run->bytes = d + end;
+    run->byte_count = line_end(d, first) - end;
+    return run->count;
+}
+
 char* ml_get_pos(const Pos* pos) { return ml_get(cur_buffer, pos->lnum, FALSE) + pos->col; }
 
 char* ml_get_curline() { return ml_get(cur_buffer, cur_window->cursor.lnum, FALSE); }

@@ -109,6 +109,22 @@ char* ml_get(Buffer* buf, LineNr lnum, int will_change);
 // The same for the current buffer: line lnum, the text at a position, the
 // cursor line, and the text from the cursor on.
 char* ml_get_line(LineNr lnum);
+// A run of consecutive lines that lie in one data block, for reading many
+// lines at a time: the texts with their lengths (the NUL not counted).
+#define LINE_RUN_MAX 512
+struct LineRun {
+    int count;
+    const char* text[LINE_RUN_MAX];
+    int32_t len[LINE_RUN_MAX];
+    // All texts of the run, their NULs included, lie in these bytes.
+    const char* bytes;
+    int32_t byte_count;
+};
+// Fills `run` with the lines from lnum on that share lnum's data block, at
+// most through line `last` and at most LINE_RUN_MAX of them; the texts are
+// valid until the next line-store call for buf.  Returns the number of
+// lines, 0 on failure (the error is given as by ml_get).
+int ml_get_run(Buffer* buf, LineNr lnum, LineNr last, LineRun* run);
 char* ml_get_pos(const Pos* pos);
 char* ml_get_curline();
 char* ml_get_cursor();

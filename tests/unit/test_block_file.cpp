@@ -269,6 +269,44 @@ TEST_F(BlockFileTest, BlocksWithoutAPlaceGetOneWhenWritten) {
     bf_put(bf, b, FALSE, FALSE);
 }
 
+// Many blocks share each bucket of the translations: they are found in any
+// order, also after some were used and more were added behind them.
+TEST_F(BlockFileTest, TranslationsAreFoundInAnyOrderAmongMany) {
+    open_with_file();
+    make_block('0');
+    std::vector<int32_t> old_numbers;
+    std::vector<char> fills;
+    auto add_blocks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            char fill = (char)('A' + old_numbers.size() % 50);
+            old_numbers.push_back(make_block(fill, 1, TRUE));
+            fills.push_back(fill);
+        }
+        ASSERT_EQ(bf_sync(bf, SYNC_INCLUDE_UNPLACED), OK);
+    };
+    std::vector<bool> used(500, false);
+    auto check = [&](size_t i) {
+        used[i] = true;
+        int32_t placed = bf_translate(bf, old_numbers[i]);
+        ASSERT_GT(placed, 0) << i;
+        Block* b = bf_get(bf, placed, 1);
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->data[7], fills[i]) << i;
+        bf_put(bf, b, FALSE, FALSE);
+        EXPECT_EQ(bf_translate(bf, old_numbers[i]), old_numbers[i]) << "used once: " << i;
+    };
+    add_blocks(300);
+    // The newest and the oldest of the buckets first, then every third.
+    for (size_t i = 299; i >= 240; --i) check(i);
+    for (size_t i = 0; i < 40; ++i) check(i);
+    for (size_t i = 40; i < 240; i += 3) check(i);
+    add_blocks(200);
+    for (size_t i = 499; i >= 300; i -= 2) check(i);
+    for (size_t i = 0; i < 500; ++i)
+        if (!used[i]) check(i);
+    EXPECT_EQ(bf->negative_count, 0);
+}
+
 TEST_F(BlockFileTest, PuttingAPlacedBlockInTheFileTranslatesItAtOnce) {
     open_with_file();
     Block* b = bf_new(bf, TRUE, 2);

@@ -150,6 +150,78 @@ TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     EXPECT_TRUE(cur_buffer->changed);
 }
 
+// The lines go out a data block at a time: ranges that start and end
+// inside blocks, blocks of more lines than are taken at once (empty lines),
+// a changed line not yet back in its block, NUL bytes and CRs in lines, the
+// three formats, appending, and a binary last line without its end.
+TEST_F(Writing, LinesOfRangesAndFormatsAreWrittenByteForByte) {
+    // Lines as the file holds them in Unix format.
+    Lines model;
+    for (int i = 1; i <= 6000; ++i) {
+        if (i % 3 == 0 || (i > 2000 && i < 3500)) model.push_back("");
+        else model.push_back("line " + std::to_string(i) + std::string(i % 7, 'x'));
+    }
+    model[40] = std::string("nul\0inside", 10);
+    model[4500] = "cr\rinside\r";
+    std::string text;
+    for (const std::string& l : model) text += l + "\n";
+    write_file(dir + "/src.txt", text);
+    opt_set_string_direct(-1, "fileformats", "unix", TRUE);
+    load(dir + "/src.txt");
+    ASSERT_EQ(cur_buffer->store.line_count, 6000);
+    // A changed line that stays a copy of its own until the store is used.
+    std::string changed = "changed line";
+    ASSERT_EQ(ml_change_line(1234, (char*)changed.c_str(), TRUE), OK);
+    model[1233] = changed;
+
+    struct Case {
+        const char* format;
+        LineNr first, last;
+        int append;
+    } cases[] = {
+        {"unix", 1, 6000, FALSE}, {"unix", 7, 4321, FALSE}, {"unix", 2001, 2001, FALSE},
+        {"dos", 1, 6000, FALSE},  {"mac", 1, 6000, FALSE},  {"unix", 1200, 1300, TRUE},
+        {"dos", 4400, 4600, TRUE},
+    };
+    for (const Case& c : cases) {
+        opt_set_string_direct(-1, "fileformat", c.format, TRUE);
+        std::string eol = c.format[0] == 'u' ? "\n" : c.format[0] == 'd' ? "\r\n" : "\r";
+        std::string out = dir + "/out.txt";
+        std::string want = c.append ? "before\n" : "";
+        write_file(out, want);
+        for (LineNr l = c.first; l <= c.last; ++l) {
+            std::string line = model[l - 1];
+            // In Mac format a CR of a line is a NL of the file.
+            if (c.format[0] == 'm')
+                for (char& ch : line)
+                    if (ch == '\r') ch = '\n';
+            want += line + eol;
+        }
+        int result = FAIL;
+        capture([&] {
+            result = fio_write_file(cur_buffer, out.c_str(), "out.txt", c.first, c.last, c.append, TRUE, FALSE, FALSE);
+        });
+        EXPECT_EQ(result, OK) << c.format << " " << c.first;
+        EXPECT_TRUE(read_file(out) == want) << c.format << " " << c.first << "-" << c.last;
+        // The message counts what this write added.
+        std::string message = io_buffer;
+        EXPECT_NE(message.find(std::to_string(want.size() - (c.append ? 7 : 0)) + " character"),
+                  std::string::npos)
+            << message;
+    }
+
+    // A binary buffer without 'endofline': the last line goes without its end.
+    opt_set_string_direct(-1, "fileformat", "unix", TRUE);
+    cur_buffer->p_binary = TRUE;
+    cur_buffer->p_endofline = FALSE;
+    std::string out = dir + "/noeol.txt";
+    capture([&] { write_all(out.c_str(), TRUE); });
+    std::string want;
+    for (const std::string& l : model) want += l + "\n";
+    want.pop_back();
+    EXPECT_TRUE(read_file(out) == want);
+}
+
 // A read-only file cannot be opened for writing: without a backup (which
 // moves the file aside) only "!" writes it, by deleting and making it
 // again, and not with 'W' in 'cpoptions'; its read-only state stays.
