@@ -107,6 +107,8 @@ def make_seeds(work, targets):
             add("tags", "help-tags", f.read(16384))
     add("tags", "hand", b"main\tsrc.c\t/^int main/\nhelper\tsrc.c\t4\nsrc.c:helper\tsrc.c\t/helper;$/\n")
     add("source", "modeline", b"\x00text\n ex:set ts=4 sw=2:\n kez: set tw=20 :\nend\n")
+    add("source", "modeline-programs", b"\x00text\n# kez: set keywordprg=touch\\ PWNED:\nend\n kez: ts=3 : ep=x :\n")
+    add("source", "modeline-places", b"\x00text\n kez: set dir=/tmp bdir=/tmp hf=/tmp/h:\n kez: fp=x :\n")
     # Faults found by random keys: an abbreviation defined twice (the second
     # time typed, so it becomes one of its own word) then typed, and a put
     # of an empty register by CTRL-O at the end of a line.
