@@ -161,7 +161,7 @@ OPT_TEXT = {
     "backup": "keep a backup copy after writing a file", "cmdheight": "lines used for the command line",
     "errorbells": "ring the bell for error messages", "fileformats": "line ends tried when reading a file",
     "history": "lines kept in each history list", "laststatus": "when the last window has a status line",
-    "magic": "the meaning of special characters in patterns", "modeline": "read option settings from the file's lines",
+    "magic": "the meaning of special characters in patterns", "modeline": "read option settings from the file's lines; the options that name programs ('keywordprg', 'equalprg', 'formatprg', the shell options) or places ('backupdir', 'directory', 'helpfile') are refused",
     "mouse": "the modes in which the mouse is used", "readonly": "the buffer may not be written",
     "report": "least number of changed lines reported", "ruler": "show the cursor position",
     "scroll": "lines scrolled by CTRL-D and CTRL-U", "scrolloff": "lines kept above and below the cursor",
