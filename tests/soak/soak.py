@@ -664,7 +664,9 @@ WILD_EX = ["o", "op", "zz", "foo", "a\rtyped line\r.", "i\r.", "c\rchanged\r.", 
 WILD_EMPTY = ["ggdG", ":%d\r", ":,$d\r", "ggVGd", "ggvGd", "ggVGx"]
 WILD_AFTER_EMPTY = ["p", "P", '"ap', '"zp', "gp", "]p", "A\x0fp\x1b", "i\x0fP\x1b", "o\x1b", "ixy\x1b",
                     "a\x0f\"ap\x1b", "J", "x", "u", "\x12", "A\x0fu\x1b", ".", "yyp", "Vyp", "vyp"]
-WILD_MOTIONS = ["", "j", "k", "l", "w", "e", "$", "0", "G", "gg", "2j", "ip"]
+# Short Visual areas: ":co 0" or ":t$" over the whole buffer would double
+# it again and again, and the run would only measure its growing size.
+WILD_MOTIONS = ["", "j", "k", "l", "w", "e", "$", "0", "2j", "3k"]
 WILD_DEFS = ["qaq", "qzq", '"ayy', '"Ayy', "ma", "mb", "'a", "`a", '"byw', "qbxq"]
 
 
