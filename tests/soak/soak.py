@@ -657,15 +657,16 @@ def gen_definition(rnd):
 # a register's random text as commands).
 WILD_EX = ["o", "op", "zz", "foo", "a\rtyped line\r.", "i\r.", "c\rchanged\r.", "vi", "ab", "una zqa",
            "ma", "k b", "hi", "reg", "di", "ju", "marks", "j", ">", "<", "co 0", "m 0", "t$", "u", "red",
-           "pu", "pu!", "y", "d", "%", "=", "&", "~", "norm x", "norm! Ax", ",$d", "%d", "1,$y z", "s",
+           "pu", "pu!", "y", "d", "%", "=", "&", "~", "norm x", "norm! Ax", ",$d", "%d", "s",
            "s/a/b/g", "g/a/d", "v/e/d", "ab zqa zqb", "ab zqb zqa", "map zq x", "map zq x", "hi Normal",
            "hi Foo ctermfg=2", "hi Foo ctermfg=2", "hi link Foo Bar", "undo 0", "earlier", "p", "z", "z.",
            "=", "ascii", "se", "set ai", "set noai", "'<,'>d", "r", "dl", "de", "del z"]
 WILD_EMPTY = ["ggdG", ":%d\r", ":,$d\r", "ggVGd", "ggvGd", "ggVGx"]
 WILD_AFTER_EMPTY = ["p", "P", '"ap', '"zp', "gp", "]p", "A\x0fp\x1b", "i\x0fP\x1b", "o\x1b", "ixy\x1b",
                     "a\x0f\"ap\x1b", "J", "x", "u", "\x12", "A\x0fu\x1b", ".", "yyp", "Vyp", "vyp"]
-# Short Visual areas: ":co 0" or ":t$" over the whole buffer would double
-# it again and again, and the run would only measure its growing size.
+# Short Visual areas, and no yank of the whole buffer: ":co 0", ":t$" or a
+# put of all of it would double the buffer again and again, and the run
+# would only measure its growing size.
 WILD_MOTIONS = ["", "j", "k", "l", "w", "e", "$", "0", "2j", "3k"]
 WILD_DEFS = ["qaq", "qzq", '"ayy', '"Ayy', "ma", "mb", "'a", "`a", '"byw', "qbxq"]
 
