@@ -190,5 +190,5 @@ int buffer_write_all(Buffer* buf, int force) {
 void autowrite_all() {
     if (!p_autowrite || !p_write) return;
     for (Buffer* buf = first_buffer; buf; buf = buf->next)
-        if (buffer_is_changed(buf) && buf->full_name && !buf->p_readonly) buffer_write_all(buf, FALSE);
+        if (buffer_is_changed(buf) && buf->full_name && !fio_overwrite_refusal(buf, FALSE)) buffer_write_all(buf, FALSE);
 }

@@ -219,7 +219,7 @@ void buffer_enter(Buffer* buf) {
 // Leaving a changed buffer
 
 int buffer_autowrite(Buffer* buf, int force) {
-    if (!p_autowrite || !p_write || !buf->full_name || (!force && buf->p_readonly)) return FAIL;
+    if (!p_autowrite || !p_write || !buf->full_name || fio_overwrite_refusal(buf, force)) return FAIL;
     return buffer_write_all(buf, force);
 }
 

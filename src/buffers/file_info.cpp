@@ -56,12 +56,13 @@ void file_info_message(int full, int short_home, int no_truncate) {
     size_t len = name_part(info, full, short_home);
     int changed = b->changed;
     int readonly = b->p_readonly;
-    int flagged = b->flags & (BUF_NOT_EDITED | BUF_NEW_FILE | BUF_READ_ERROR);
-    snprintf(info + len, INFO_SIZE - len, "\"%s%s%s%s%s%s",
+    int flagged = b->flags & (BUF_NOT_EDITED | BUF_NEW_FILE | BUF_READ_ERROR | BUF_LINES_SPLIT);
+    snprintf(info + len, INFO_SIZE - len, "\"%s%s%s%s%s%s%s",
              changed ? (shortmess_has('m') ? " [+]" : " [Modified]") : " ",
              (b->flags & BUF_NOT_EDITED) ? "[Not edited]" : "",
              (b->flags & BUF_NEW_FILE) ? "[New file]" : "",
              (b->flags & BUF_READ_ERROR) ? "[Read errors]" : "",
+             (b->flags & BUF_LINES_SPLIT) ? "[long lines split]" : "",
              readonly ? (shortmess_has('r') ? "[RO]" : "[readonly]") : "",
              (changed || readonly || flagged) ? " " : "");
     len = strlen(info);

@@ -14,6 +14,7 @@
 #define BUF_NEW_FILE 0x10
 #define BUF_NEW_FILE_WARNED 0x20
 #define BUF_READ_ERROR 0x40
+#define BUF_LINES_SPLIT 0x80  // lines of its file too long to keep were split on reading
 
 struct Window;
 struct UndoHeader;

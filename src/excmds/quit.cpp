@@ -91,8 +91,8 @@ static int write_changed_buffers(int force) {
         if (!buf->full_name) {
             mp_error("No file name");
             ++errors;
-        } else if (buf->p_readonly && !force) {
-            mp_error("'readonly' option is set (use ! to override)");
+        } else if (const char* refusal = fio_overwrite_refusal(buf, force)) {
+            mp_error(refusal);
             ++errors;
         } else if (buffer_write_all(buf, force) == FAIL) {
             ++errors;

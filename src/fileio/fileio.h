@@ -80,6 +80,9 @@ int file_times_differ(int32_t t1, int32_t t2);
 // saves it; to_filter: the text goes to a filter command (no messages).
 int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr first, LineNr last,
                    int append_mode, int force, int reset_modified, int to_filter);
+// Why buf may not overwrite its own file without "!" ('readonly', or lines
+// split on reading); null when it may.
+const char* fio_overwrite_refusal(const Buffer* buf, int force);
 // ":write" and ":update": the checks before writing lines first .. last of
 // the current buffer to `arg` (empty: the buffer's own file).
 int fio_write_command(LineNr first, LineNr last, int force, int append_mode, const char* arg);

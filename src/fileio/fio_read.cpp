@@ -312,6 +312,7 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
     }
 
     if (new_edit) {
+        buf->flags &= (int16_t)~BUF_LINES_SPLIT;
         if (p_fileformats && *p_fileformats) ff_set(ff_default());
         if ((buf->flags & BUF_CHECK_READONLY) && !readonly_mode && buf->p_readonly)
             set_bool_option("readonly", FALSE);
@@ -483,6 +484,8 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         }
 
         if (new_edit && r.error) set_bool_option("readonly", TRUE);
+        // Writing the buffer back would split the file's lines as well.
+        if (new_edit && !from_stdin && r.lines_split) buf->flags |= BUF_LINES_SPLIT;
 
         u_forget_line();
         LineNr target = ex_mode_on ? insert_after + lines_read : insert_after + 1;

@@ -376,6 +376,8 @@ void after_success(Writer* w) {
         ml_timestamp(buf);
         buf->flags &= (int16_t)~(BUF_NOT_EDITED | BUF_NEW_FILE | BUF_READ_ERROR);
     }
+    // The file now holds the lines as the buffer has them.
+    if (w->writes_own_file && w->whole_buffer && !w->append_mode) buf->flags &= (int16_t)~BUF_LINES_SPLIT;
     if (p_patchmode && *p_patchmode) keep_first_version(w);
     if (!p_backup && w->backup_name) {
         if (os_remove(w->backup_name) != 0) mp_error("Can't delete backup file");
@@ -487,6 +489,13 @@ end:
     return w.error_text || declined ? FAIL : OK;
 }
 
+const char* fio_overwrite_refusal(const Buffer* buf, int force) {
+    if (force) return nullptr;
+    if (buf->p_readonly) return "'readonly' option is set (use ! to override)";
+    if (buf->flags & BUF_LINES_SPLIT) return "Long lines were split when read (use ! to override)";
+    return nullptr;
+}
+
 int fio_write_command(LineNr first, LineNr last, int force, int append_mode, const char* arg) {
     Buffer* buf = cur_buffer;
     if (!p_write) {
@@ -515,8 +524,8 @@ int fio_write_command(LineNr first, LineNr last, int force, int append_mode, con
             mp_error("No file name");
             return FAIL;
         }
-        if (!force && buf->p_readonly) {
-            mp_error("'readonly' option is set (use ! to override)");
+        if (const char* refusal = fio_overwrite_refusal(buf, force)) {
+            mp_error(refusal);
             return FAIL;
         }
         int whole = first == 1 && last == buf->store.line_count;

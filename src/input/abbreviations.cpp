@@ -3,7 +3,11 @@
 // (one CTRL-H per character of the word, the replacement, the key that
 // triggered the check), so that the caller's own key handling does the
 // editing. Text put there is counted in no_abbr_count: it never triggers
-// another abbreviation.
+// another abbreviation. That holds for the trigger key put back as well,
+// which is checked again only after it was taken: without that an
+// abbreviation whose replacement is an abbreviation (or itself, as after
+// ":ab foo bar" given twice, the second turned into ":ab bar bar") would
+// expand for ever.
 #include <cstring>
 
 #include "input/keycodes.h"
@@ -59,7 +63,7 @@ static int trigger_text(int key, char* out) {
 }
 
 int abbr_check(int key, const char* line, int col, int min_col) {
-    if (typeahead.no_abbr_count != 0 || col == 0) return FALSE;
+    if (typeahead.no_abbr_count != 0 || typeahead.taken_no_abbr || col == 0) return FALSE;
     int start = abbr_word_start(line, col, min_col);
     int len = col - start;
     if (len <= 0) return FALSE;

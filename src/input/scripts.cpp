@@ -41,6 +41,7 @@ int typeahead_save() {
     typeahead.length = 0;
     typeahead.mapped_len = 0;
     typeahead.no_abbr_count = 0;
+    typeahead.taken_no_abbr = FALSE;
     text[0] = 0;
     return OK;
 }
@@ -129,7 +130,7 @@ void input_reset() {
     }
     typeahead_init();
     typeahead.offset = typeahead.length = 0;
-    typeahead.mapped_len = typeahead.no_abbr_count = 0;
+    typeahead.mapped_len = typeahead.no_abbr_count = typeahead.taken_no_abbr = 0;
     typeahead.text[0] = 0;
     pushed_back_key = -1;
     interrupt_pending = executing_register = get_busy = 0;

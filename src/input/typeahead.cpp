@@ -167,6 +167,7 @@ void input_flush(int flush_typeahead) {
     }
     t->mapped_len = 0;
     t->no_abbr_count = 0;
+    t->taken_no_abbr = FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,6 +441,7 @@ static int key_get_or_peek(int advance) {
                 last_key_stuffed = TRUE;
             }
             if (t->no_abbr_count == 0) t->no_abbr_count = 1;
+            if (advance) t->taken_no_abbr = TRUE;
             break;
         }
         c = 0;
@@ -514,6 +516,9 @@ static int key_get_or_peek(int advance) {
                                 ++typed_key_count;
                                 keys_consumed(t->text + t->offset, 1);
                             }
+                            // The count is spent once the key is taken;
+                            // the key itself still triggers nothing.
+                            t->taken_no_abbr = t->no_abbr_count > 0;
                             typeahead_delete(1, 0);
                         }
                         break;

@@ -94,6 +94,7 @@ struct Typeahead {
     int16_t length;
     int16_t mapped_len;     // bytes at the front that were not typed
     int16_t no_abbr_count;  // bytes at the front that trigger no abbreviation
+    int16_t taken_no_abbr;  // the byte taken last lay in that stretch (or was stuffed)
 };
 
 extern Typeahead typeahead;

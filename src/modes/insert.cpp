@@ -336,6 +336,9 @@ static int start_selection_key(int c) {
 static void resume_after_ctrl_o() {
     insm_moved = TRUE;
     const char* line = ml_get_curline();
+    // The command may have left the cursor past the end of the line.
+    ColNr len = (ColNr)strlen(line);
+    if (cursor().col > len) cursor().col = len;
     int at_end = insm_ctrl_o_at_end && insm_ctrl_o_line == cursor().lnum;
     int on_last = line[cursor().col] != 0 && line[cursor().col + 1] == 0;
     if ((at_end || cur_window->wanted_col > cursor().col) && on_last) ++cursor().col;

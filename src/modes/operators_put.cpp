@@ -148,9 +148,12 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
     char* p = heap_copy(nl);
     if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return;
     ln_changed();
+    // On the last character put, or after it (for "gp" and when Insert
+    // mode goes on); an empty text leaves the cursor where it went in, which
+    // may be the end of the line.
     int end = col + (int)ins.size() - 1;
     if (ins.empty()) end = col;
-    if ((flags & PUTF_AFTER_TEXT) || resume_insert) ++end;
+    else if ((flags & PUTF_AFTER_TEXT) || resume_insert) ++end;
     if (end < 0) end = 0;
     w->cursor.col = (ColNr)end;
     w->set_wanted_col = TRUE;

@@ -9,6 +9,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "excmds/source.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
 #include "startup/env.h"
@@ -237,6 +238,19 @@ static const char* set_key_code(int key, int op, char* value_start, char** end) 
     return nullptr;
 }
 
+// Options that name a program the editor runs or a place it writes or
+// reads its own files: a file the user did not write (a modeline, a tag's
+// search command, a startup file read under 'secure') may not set them.
+static int names_program_or_place(const void* loc) {
+    static const void* const refused[] = {
+        &p_shell, &p_shellcmdflag, &p_shellquote, &p_shellredir, &p_shellxquote,
+        &p_keywordprg, &p_equalprg, &p_formatprg, &p_backupdir, &p_directory, &p_helpfile,
+    };
+    for (const void* r : refused)
+        if (loc == r) return TRUE;
+    return FALSE;
+}
+
 const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error_buffer) {
     char* arg = *argp;
 
@@ -334,16 +348,10 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
             *argp = arg + len;
             return nullptr;
         }
-        if (from_modeline) {
-            if (loc == &p_exrc || loc == &p_secure || loc == &p_shellcmdflag ||
-                loc == &p_shellquote || loc == &p_shellredir || loc == &p_shellxquote ||
-                loc == &p_shell) {
-                *argp = arg + len;
-                return e_modeline;
-            }
-            if (p_secure && (loc == &p_equalprg || loc == &p_formatprg || loc == &p_keywordprg))
-                mp_show_fmt("Warning: %s option changed from modeline",
-                            option_table[index].full_name);
+        if ((from_modeline && (loc == &p_exrc || loc == &p_secure)) ||
+            ((from_modeline || secure_state) && names_program_or_place(loc))) {
+            *argp = arg + len;
+            return e_modeline;
         }
     }
 

@@ -12,6 +12,11 @@ target runs for --seconds (default 60); --jobs targets at a time. For each
 target the executions per second and the coverage reached are printed; the
 run fails when a target finds a crash, a hang, a leak or a sanitizer report.
 
+A target with a dictionary beside this script (TARGET.dict) gets it: the
+keys target's splices in definitions given twice, Ex commands in Visual mode
+and after CTRL-O, commands that empty the buffer and what follows them, and
+unknown or abbreviated ":" lines.
+
 --smoke N is the short run of the tests: every seed, then N inputs made
 from them with a fixed random seed, from an empty corpus, so that the same
 code always meets the same inputs.
@@ -102,6 +107,15 @@ def make_seeds(work, targets):
             add("tags", "help-tags", f.read(16384))
     add("tags", "hand", b"main\tsrc.c\t/^int main/\nhelper\tsrc.c\t4\nsrc.c:helper\tsrc.c\t/helper;$/\n")
     add("source", "modeline", b"\x00text\n ex:set ts=4 sw=2:\n kez: set tw=20 :\nend\n")
+    add("source", "modeline-programs", b"\x00text\n# kez: set keywordprg=touch\\ PWNED:\nend\n kez: ts=3 : ep=x :\n")
+    add("source", "modeline-places", b"\x00text\n kez: set dir=/tmp bdir=/tmp hf=/tmp/h:\n kez: fp=x :\n")
+    # Faults found by random keys: an abbreviation defined twice (the second
+    # time typed, so it becomes one of its own word) then typed, and a put
+    # of an empty register by CTRL-O at the end of a line.
+    add("keys", "abbreviation-twice", b":ab foo bar\r:ab foo bar\ra foo \x1b")
+    add("keys", "abbreviations-of-each-other", b":ab foo bar\r:ab bar foo\rofoo bar x\x1b")
+    add("keys", "ctrl-o-put-after-emptying", b"vx:,$d\rvyy:o\x0fp")
+    add("keys", "ctrl-o-put-of-empty-register", b"qaqA\x0f\"apX\x1b")
     add("swap", "real", b"\x00")
     add("swap", "patched", b"\x00\x00\x00\x00\x10\x00\xff\x00\x10\x41")
     add("swap", "raw", b"\x01b0Kez 1.0\x00")
@@ -129,6 +143,9 @@ def start(binary, target, work, seconds, smoke):
     os.makedirs(os.path.join(work, "artifacts"), exist_ok=True)
     log = open(os.path.join(work, "%s.log" % target), "w")
     limit = ["-runs=%d" % smoke, "-seed=1"] if smoke else ["-max_total_time=%d" % seconds]
+    dictionary = os.path.join(HERE, "%s.dict" % target)
+    if os.path.exists(dictionary):
+        limit.append("-dict=%s" % dictionary)
     cmd = [binary, corpus, os.path.join(work, "seeds", target)] + limit + [
            "-timeout=25", "-rss_limit_mb=2560",
            "-max_len=4096", "-print_final_stats=1",

@@ -17,6 +17,19 @@ readable form and the expected and actual texts. "--replay FOLDER" runs it
 again. Unless --no-minimise is given, the failing command list is first cut
 at the first failing checkpoint and then shrunk by delta debugging.
 
+Every run also gives definitions twice (an abbreviation of a word to
+itself, which Insert mode then meets in the typed text, mappings of keys no
+command uses, highlight groups, marks) and yanks into a named register
+twice: none of them changes what the model predicts. One run in --wild
+(default 4) is a wild run: it adds what the model cannot follow, Ex
+commands typed in Visual mode and after CTRL-O in Insert mode, commands that
+empty the buffer followed by puts and Insert-mode commands, abbreviations
+and mappings that lead to each other, and ":" lines that are unknown or
+abbreviated commands. A wild run is checked only for its exit (0, or 1 when
+the keys ran out in another mode), its standard error, the time-out that
+every run has (--timeout), which is how a hang shows, and a file it writes
+after its last command (an editor that ended early never writes it).
+
 The model is written from the editor's documented behaviour, not from its
 code. A run starts with ":set cpo=aABceFs" (so "u" always undoes and CTRL-R
 redoes) or, one run in three, "aABceFsu" (a "u" after a "u" redoes), and a
@@ -471,6 +484,16 @@ class Model:
     def cmd_w(self, name):
         pass
 
+    # Definitions and wild commands: no change the model follows.
+    def cmd_def(self, keys):
+        pass
+
+    def cmd_wild(self, keys):
+        pass
+
+    def cmd_ryy(self, n):
+        self.cmd_yy(n)
+
     def text(self):
         if self.empty:
             return ""
@@ -512,6 +535,10 @@ def keys_of(cmd):
         return ":%ss/%s/%s/%s\r" % (rng, cmd[2], cmd[3].replace("\r", CTRL_V + "\r"), cmd[4])
     if kind == "w":
         return ":w %s\r" % cmd[1]
+    if kind in ("def", "wild"):
+        return cmd[1]
+    if kind == "ryy":
+        return '"z' + count_str(cmd[1]) + "yy"
     if kind == "set":
         return ":set cpo=%s report=100000\r" % cmd[1]
     raise ValueError(kind)
@@ -585,6 +612,8 @@ def make_typed(rnd, words, tabs):
             line_typed -= 1
             continue
         w = rnd.choice(words)[:rnd.randint(1, 8)]
+        if rnd.random() < 0.03:
+            w = SELF_ABBR
         if rnd.random() < 0.2:
             w += rnd.choice(". ?!)")
         if rnd.random() < 0.5:
@@ -598,12 +627,86 @@ def make_typed(rnd, words, tabs):
     return "".join(keys)
 
 
+# A word that is an abbreviation of itself once defined: typed text meets it.
+SELF_ABBR = "zqw"
+
+# Definitions the model need not follow; each is given twice in a row.
+DEFINITIONS = [
+    ":ab %s %s\r" % (SELF_ABBR, SELF_ABBR),
+    ":iab %s %s\r" % (SELF_ABBR, SELF_ABBR),
+    ":noreab %s %s\r" % (SELF_ABBR, SELF_ABBR),
+    ":map <F7> x\r",
+    ":noremap <F8> dd\r",
+    ":imap <F9> text\r",
+    ":map! <F6> <Nop>\r",
+    ":hi Search term=bold ctermfg=1\r",
+    ":hi link Todo Comment\r",
+    ":hi clear Search\r",
+    "mz",
+    "mq",
+]
+
+
+def gen_definition(rnd):
+    keys = rnd.choice(DEFINITIONS)
+    return ("def", keys + keys)
+
+
+# ":" lines the wild runs type: unknown, abbreviated or odd commands that
+# neither end the editor nor run a program (so no ":@" or ":*", which run
+# a register's random text as commands).
+WILD_EX = ["o", "op", "zz", "foo", "a\rtyped line\r.", "i\r.", "c\rchanged\r.", "vi", "ab", "una zqa",
+           "ma", "k b", "hi", "reg", "di", "ju", "marks", "j", ">", "<", "co 0", "m 0", "t$", "u", "red",
+           "pu", "pu!", "y", "d", "%", "=", "&", "~", "norm x", "norm! Ax", ",$d", "%d", "s",
+           "s/a/b/g", "g/a/d", "v/e/d", "ab zqa zqb", "ab zqb zqa", "map zq x", "map zq x", "hi Normal",
+           "hi Foo ctermfg=2", "hi Foo ctermfg=2", "hi link Foo Bar", "undo 0", "earlier", "p", "z", "z.",
+           "=", "ascii", "se", "set ai", "set noai", "'<,'>d", "r", "dl", "de", "del z"]
+WILD_EMPTY = ["ggdG", ":%d\r", ":,$d\r", "ggVGd", "ggvGd", "ggVGx"]
+WILD_AFTER_EMPTY = ["p", "P", '"ap', '"zp', "gp", "]p", "A\x0fp\x1b", "i\x0fP\x1b", "o\x1b", "ixy\x1b",
+                    "a\x0f\"ap\x1b", "J", "x", "u", "\x12", "A\x0fu\x1b", ".", "yyp", "Vyp", "vyp"]
+# Short Visual areas, and no yank of the whole buffer: ":co 0", ":t$" or a
+# put of all of it would double the buffer again and again, and the run
+# would only measure its growing size.
+WILD_MOTIONS = ["", "j", "k", "l", "w", "e", "$", "0", "2j", "3k"]
+WILD_DEFS = ["qaq", "qzq", '"ayy', '"Ayy', "ma", "mb", "'a", "`a", '"byw', "qbxq"]
+
+
+def gen_wild(rnd, words):
+    r = rnd.random()
+    word = rnd.choice(words)[:rnd.randint(1, 6)]
+    if r < 0.2:
+        # An Ex command typed in Visual mode.
+        return rnd.choice("vV\x16") + rnd.choice(WILD_MOTIONS) + ":" + rnd.choice(WILD_EX) + "\r\x1b"
+    if r < 0.4:
+        # An Ex command, a put or another command after CTRL-O.
+        after = rnd.choice([":" + rnd.choice(WILD_EX) + "\r", "p", "P", '"ap', "gp", "dd", "u", "x", "J",
+                            "~", "D", "0", "$", "v" + rnd.choice(WILD_MOTIONS)])
+        return rnd.choice(["A", "i", "a", "o", "I", "R"]) + word + "\x0f" + after + word + "\x1b"
+    if r < 0.6:
+        # The buffer emptied, then puts and Insert-mode commands.
+        keys = rnd.choice(WILD_DEFS) + rnd.choice(WILD_EMPTY)
+        for _ in range(rnd.randint(1, 4)):
+            keys += rnd.choice(WILD_AFTER_EMPTY)
+        return keys + "\x1b"
+    if r < 0.8:
+        # Definitions given twice, and abbreviations that lead to each
+        # other, typed.
+        d = rnd.choice(WILD_DEFS + [":" + rnd.choice(WILD_EX) + "\r"])
+        return d + d + "A zqa zqb " + SELF_ABBR + " " + word + "\x1b"
+    # An unknown or abbreviated ":" line.
+    return ":" + rnd.choice(WILD_EX) + "\r"
+
+
 def small_count(rnd, top=5):
     return 0 if rnd.random() < 0.6 else rnd.randint(2, top)
 
 
-def gen_command(rnd, m, words, tabs):
+def gen_command(rnd, m, words, tabs, wild):
     line = m.line()
+    if wild and rnd.random() < 0.08:
+        return ("wild", gen_wild(rnd, words))
+    if rnd.random() < 0.01:
+        return gen_definition(rnd)
     r = rnd.random()
     if r < 0.30:
         k = rnd.random()
@@ -627,7 +730,7 @@ def gen_command(rnd, m, words, tabs):
     if r < 0.62:
         return ("J", 0 if rnd.random() < 0.7 else rnd.randint(3, 4))
     if r < 0.66:
-        return ("yy", small_count(rnd, 4))
+        return ("ryy" if rnd.random() < 0.1 else "yy", small_count(rnd, 4))
     if r < 0.73 and m.reg is not None:
         return (rnd.choice("pP"), 0 if rnd.random() < 0.8 else rnd.randint(2, 3))
     if r < 0.80:
@@ -681,7 +784,7 @@ def too_long(m, cmd):
     return False
 
 
-def generate(seed, keys_wanted, size, checkpoint, tabs):
+def generate(seed, keys_wanted, size, checkpoint, tabs, wild=False):
     rnd = random.Random(seed)
     words = make_words(rnd)
     lines = make_file(rnd, words, size, tabs)
@@ -697,7 +800,7 @@ def generate(seed, keys_wanted, size, checkpoint, tabs):
             cmd = ("w", "chk%d.txt" % nchk)
             next_check += checkpoint
         else:
-            cmd = gen_command(rnd, m, words, tabs)
+            cmd = gen_command(rnd, m, words, tabs, wild)
             if too_long(m, cmd):
                 continue
         saved = snapshot_small(m)
@@ -773,12 +876,28 @@ def run_editor(kez, lines, keys, timeout):
 
 
 def all_keys(cmds):
-    return "".join(keys_of(c) for c in cmds) + ":w\r:q!\r"
+    # (A wild run may end in Ex-insert mode or a pending command: "." ends
+    # the one, the escapes the other.)
+    # It writes end.txt too, which shows that its keys were all read.
+    end = "\r.\r\x1b\x1b:w! end.txt\r" if is_wild(cmds) else ""
+    return "".join(keys_of(c) for c in cmds) + end + ":w\r:q!\r"
+
+
+def is_wild(cmds):
+    return any(c[0] == "wild" for c in cmds)
 
 
 def check(kez, lines, cmds, timeout):
     """Runs the editor on cmds; returns None when all is well, else a
-    (reason, first failing checkpoint or None, expected, actual) record."""
+    (reason, first failing checkpoint or None, expected, actual) record.
+    A wild run is only checked for its exit, standard error and time."""
+    if is_wild(cmds):
+        rc, err, files = run_editor(kez, lines, all_keys(cmds), timeout)
+        if rc not in (0, 1) or err:
+            return ("exit status %s, stderr:\n%s" % (rc, err[-4000:]), None, "", files.get("f.txt", ""))
+        if "end.txt" not in files:
+            return ("the editor ended before its last keys", None, "", files.get("f.txt", ""))
+        return None
     sim = simulate(lines, cmds)
     if sim is None:
         return None
@@ -905,7 +1024,11 @@ def main():
     ap.add_argument("--checkpoint", type=int, default=10000,
                     help="keys between intermediate writes (0: none)")
     ap.add_argument("--no-tabs", action="store_true", help="no TABs in the text")
-    ap.add_argument("--timeout", type=int, default=3600, help="seconds per editor run")
+    ap.add_argument("--timeout", type=int, default=600,
+                    help="seconds an editor run may take before it counts as a hang")
+    ap.add_argument("--duration", type=int, default=0,
+                    help="seconds after which no further run starts (0: all --runs)")
+    ap.add_argument("--wild", type=int, default=4, help="one run in N is a wild run (0: none)")
     ap.add_argument("--out", default=os.path.join(ROOT, "build-asan", "soak"),
                     help="folder for failing runs")
     ap.add_argument("--no-minimise", action="store_true")
@@ -929,20 +1052,26 @@ def main():
     print("soak: seed %d, %d runs of %d keys, files of %d bytes, %s"
           % (seed, args.runs, args.keys, args.size, args.kez), flush=True)
     bad = 0
+    started = time.time()
+    done = 0
     for run in range(args.runs):
+        if args.duration and time.time() - started >= args.duration:
+            break
+        done += 1
         run_seed = seed * 1000 + run
         t0 = time.time()
-        lines, cmds = generate(run_seed, args.keys, args.size, args.checkpoint, not args.no_tabs)
+        wild = args.wild > 0 and run % args.wild == args.wild - 1
+        lines, cmds = generate(run_seed, args.keys, args.size, args.checkpoint, not args.no_tabs, wild)
         t1 = time.time()
         failure = check(args.kez, lines, cmds, args.timeout)
         t2 = time.time()
-        print("run %d: %d commands, %d lines, model %.1f s, editor %.1f s: %s"
-              % (run, len(cmds), len(lines), t1 - t0, t2 - t1,
+        print("run %d%s: %d commands, %d lines, model %.1f s, editor %.1f s: %s"
+              % (run, " (wild)" if wild else "", len(cmds), len(lines), t1 - t0, t2 - t1,
                  "ok" if failure is None else "FAIL"), flush=True)
         if failure is not None:
             bad += 1
             report_failure(args, seed, run, lines, cmds, failure)
-    print("soak: %d of %d runs failed (seed %d)" % (bad, args.runs, seed))
+    print("soak: %d of %d runs failed (seed %d), %.0f s" % (bad, done, seed, time.time() - started))
     return 1 if bad else 0
 
 

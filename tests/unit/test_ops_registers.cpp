@@ -406,6 +406,33 @@ TEST_F(OpsTest, CharacterwisePutsWithCounts) {
     }
 }
 
+// A put made by CTRL-O in Insert mode leaves the cursor after the text
+// put, where the insertion goes on; an empty text (a register recorded with
+// nothing) at the end of the line leaves it at the end, not beyond.
+TEST_F(OpsTest, PutForInsertModeEndsAfterTheText) {
+    struct Row {
+        const char* reg;
+        int col;
+        int flags;
+        int want_col;
+    } rows[] = {
+        {"XY", 8, 0, 11},
+        {"XY", 9, 0, 11},
+        {"", 9, 0, 9},
+        {"", 9, PUTF_AFTER_TEXT, 9},
+        {"", 3, 0, 4},
+    };
+    for (const Row& r : rows) {
+        set_lines({"abcdefghi"});
+        cursor(1, r.col);
+        reg_store_text('a', text_save(r.reg));
+        resume_insert = 'A';
+        reg_put('a', FORWARD, 1, r.flags);
+        resume_insert = 0;
+        EXPECT_EQ(win->cursor.col, r.want_col) << "[" << r.reg << "] from " << r.col;
+    }
+}
+
 TEST_F(OpsTest, LinewisePutAfterAndBeforeMovesMarksBelow) {
     set_lines({"one", "two", "  three"});
     buf->named_marks['m' - 'a'] = Pos{3, 1};

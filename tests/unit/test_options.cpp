@@ -96,6 +96,54 @@ struct Options : ::testing::Test {
     static std::string value(const char* name) { return opt_value_string(opt_find(name)); }
 };
 
+// Options that name a program the editor runs or a place it puts or finds
+// its files are refused from a modeline, and while a tag's search command
+// or a startup file read under 'secure' runs; the value stays. Other
+// options are set as usual, and 'exrc' and 'secure' stay refused from a
+// modeline only.
+TEST_F(Options, FilesTheUserDidNotWriteChooseNoProgramsOrPlaces) {
+    struct Row {
+        const char* arg;
+        const char* name;
+        const char* shown;  // the name as the error shows it
+    } refused[] = {
+        {"keywordprg=touch\\ x", "keywordprg", "keywordprg"},
+        {"kp=touch", "keywordprg", "kp"},
+        {"ep=touch", "equalprg", "ep"},
+        {"formatprg=touch", "formatprg", "formatprg"},
+        {"fp+=x", "formatprg", "fp"},
+        {"shell=sh", "shell", "shell"},
+        {"shcf=-c", "shellcmdflag", "shcf"},
+        {"shq=x", "shellquote", "shq"},
+        {"srr=x", "shellredir", "srr"},
+        {"sxq=x", "shellxquote", "sxq"},
+        {"bdir=/tmp", "backupdir", "bdir"},
+        {"directory=/tmp", "directory", "directory"},
+        {"dir^=/tmp", "directory", "dir"},
+        {"hf=/tmp/help.txt", "helpfile", "hf"},
+        {"helpfile&", "helpfile", "helpfile"},
+    };
+    for (int secure : {0, 1}) {
+        for (const Row& r : refused) {
+            SCOPED_TRACE(std::string(r.arg) + (secure ? " under the secure state" : " from a modeline"));
+            std::string before = value(r.name);
+            secure_state = (int16_t)secure;
+            std::string err = set_error(r.arg, !secure);
+            secure_state = 0;
+            EXPECT_EQ(err, std::string("Not allowed in a modeline: ") + r.shown);
+            EXPECT_EQ(value(r.name), before);
+        }
+        secure_state = (int16_t)secure;
+        EXPECT_EQ(set_error("ts=3 sw=2", !secure), "");
+        secure_state = 0;
+        EXPECT_EQ(value("tabstop"), "3");
+    }
+    EXPECT_EQ(set_error("exrc", TRUE), "Not allowed in a modeline: exrc");
+    EXPECT_EQ(set_error("secure", TRUE), "Not allowed in a modeline: secure");
+    EXPECT_EQ(set_error("kp=man"), "");
+    EXPECT_EQ(value("keywordprg"), "man");
+}
+
 TEST_F(Options, LookupFindsEveryNameAndAbbreviation) {
     int options = 0, codes = 0;
     for (int i = 0; option_table[i].full_name; ++i) {

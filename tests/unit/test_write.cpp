@@ -21,9 +21,11 @@
 #include <vector>
 
 #include "buffers/buffer_list.h"
+#include "buffers/file_info.h"
 #include "buffers/layout.h"
 #include "buffers/records.h"
 #include "display/message.h"
+#include "excmds/ex_dispatch.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
 #include "options/option.h"
@@ -246,6 +248,49 @@ TEST_F(Writing, AReadOnlyFileIsReplacedOnlyWithBang) {
     struct stat st;
     ASSERT_EQ(stat("r.txt", &st), 0);
     EXPECT_EQ(st.st_mode & 0200, 0u);
+}
+
+// A file whose long lines were split on reading is not overwritten
+// without "!" by any of the writing commands, since that would write the
+// split lines; the file message keeps saying why. Once written with "!",
+// the file holds what the buffer holds and plain writes go ahead.
+TEST_F(Writing, LinesSplitOnReadingOverwriteTheFileOnlyWithBang) {
+    const std::string long_line(40000, 'x');
+    const std::string text = "first\n" + long_line + "\nlast\n";
+    write_file("long.txt", text);
+    write_file("other.txt", "other\n");
+    load(dir + "/long.txt");
+    ASSERT_EQ(cur_buffer->store.line_count, 4);
+    ASSERT_EQ(ml_change_line(1, (char*)"changed", TRUE), OK);
+    cur_buffer->changed = TRUE;
+
+    const char* refusal = "Long lines were split when read (use ! to override)";
+    for (const char* command : {"w", "wall", "update", "set aw | e other.txt", "1,$w"}) {
+        std::string err = capture([&] { ex_execute_lines(command, nullptr, nullptr, 0); });
+        EXPECT_EQ(read_file(dir + "/long.txt"), text) << command;
+        // (Autowrite fails silently; the edit then says the buffer is changed.)
+        if (command[0] != 's') {
+            EXPECT_NE(err.find(refusal), std::string::npos) << command << ": " << err;
+        }
+    }
+    p_autowrite = FALSE;
+    std::string info = capture([] { file_info_message(0, TRUE, FALSE); });
+    EXPECT_NE(info.find("long.txt\" [Modified][long lines split] line"), std::string::npos) << info;
+
+    // Writing elsewhere, and appending, are no danger to the file.
+    capture([] { ex_execute_lines("w copy.txt", nullptr, nullptr, 0); });
+    EXPECT_EQ(read_file(dir + "/copy.txt"), "changed\n" + long_line.substr(0, 32752) + "\n" +
+                                                long_line.substr(32752) + "\nlast\n");
+
+    capture([] { ex_execute_lines("w!", nullptr, nullptr, 0); });
+    EXPECT_EQ(read_file(dir + "/long.txt"), read_file(dir + "/copy.txt"));
+    ASSERT_EQ(ml_change_line(1, (char*)"again", TRUE), OK);
+    cur_buffer->changed = TRUE;
+    std::string err = capture([] { ex_execute_lines("w", nullptr, nullptr, 0); });
+    EXPECT_EQ(err.find(refusal), std::string::npos) << err;
+    EXPECT_EQ(read_file(dir + "/long.txt").substr(0, 6), "again\n");
+    info = capture([] { file_info_message(0, TRUE, FALSE); });
+    EXPECT_EQ(info.find("[long lines split]"), std::string::npos) << info;
 }
 
 int answer_no() { return 'n'; }
