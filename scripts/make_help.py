@@ -147,6 +147,9 @@ EX_TEXT = {
     "=": "show a line number", "@": "execute a register as Ex commands", "preserve": "write the swap file now",
 }
 OPT_TEXT = {
+    "encoding": "how the text's bytes are read: \"latin1\", each byte one character,\n"
+                "\t\tor \"utf-8\", where a UTF-8 sequence is one character of one or two\n"
+                "\t\tcells and any other byte is shown as <xx>; the file's bytes never change",
     "tabstop": "number of columns a tab takes", "shiftwidth": "columns of one step of indent",
     "expandtab": "insert spaces instead of tabs", "autoindent": "copy the indent of the line before",
     "ignorecase": "ignore case in patterns", "smartcase": "do not ignore case when the pattern has capitals",

@@ -49,16 +49,7 @@ int insm_text_width(int force) {
 
 // Byte column of the character that covers screen column vcol of the
 // cursor line (the NUL when the line is shorter).
-static int col_at_vcol(const char* line, int vcol) {
-    int at = 0;
-    int i = 0;
-    for (; line[i]; ++i) {
-        int next = cells_add(at, window_tab_cells(cur_window, (uint8_t)line[i], at));
-        if (next > vcol) break;
-        at = next;
-    }
-    return i;
-}
+static int col_at_vcol(const char* line, int vcol) { return window_col_byte(cur_window, line, vcol, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Breaking the line

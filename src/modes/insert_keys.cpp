@@ -441,13 +441,8 @@ void insm_copy_char(int below) {
     }
     int vcol = insm_cursor_vcol();
     const char* line = ml_get_line(lnum);
-    int at = 0;
-    int i = 0;
-    for (; line[i]; ++i) {
-        int next = cells_add(at, window_tab_cells(cur_window, (uint8_t)line[i], at));
-        if (next > vcol) break;
-        at = next;
-    }
+    int at;
+    int i = window_col_byte(cur_window, line, vcol, &at);
     int c = (uint8_t)line[i];
     if (c == 0) {
         mp_beep();

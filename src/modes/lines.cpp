@@ -23,6 +23,7 @@
 #include "storage/swap.h"
 #include "storage/undo.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 #define CTRL_C 3
@@ -126,11 +127,7 @@ void ln_put_char_cursor(int c) {
 }
 
 // Screen column where byte col of line starts in the current window.
-static int start_vcol(const char* line, int col) {
-    int vcol = 0;
-    for (int i = 0; i < col && line[i]; ++i) vcol = cells_add(vcol, window_tab_cells(cur_window, (uint8_t)line[i], vcol));
-    return vcol;
-}
+static int start_vcol(const char* line, int col) { return window_col_start(cur_window, line, col); }
 
 void ln_ins_char(int c) {
     Window* w = cur_window;
@@ -199,7 +196,7 @@ void ln_ins_str(const char* text) {
     cursor_line_changed();
 }
 
-int ln_del_char(int fix_pos) { return ln_del_chars(1, fix_pos); }
+int ln_del_char(int fix_pos) { return ln_del_chars(mb_len(ml_get_cursor()), fix_pos); }
 
 int ln_del_chars(int count, int fix_pos) {
     Window* w = cur_window;
@@ -212,7 +209,7 @@ int ln_del_chars(int count, int fix_pos) {
     if (count >= old_len - col) {
         // Deleting to the end: the cursor must not stay on the NUL.
         count = old_len - col;
-        if (col > 0 && fix_pos) --new_col;
+        if (col > 0 && fix_pos) new_col = mb_prev(old, col);
     }
     if (replace_cursor_line(old, col, "", 0, old + col + count) == FAIL) return FAIL;
     w->cursor.col = (ColNr)new_col;
@@ -231,7 +228,7 @@ void ln_truncate(int fix_pos) {
     if (replace_cursor_line(old, col, "", 0, "") == FAIL) return;
     ln_changed();
     cursor_line_changed();
-    if (fix_pos && w->cursor.col > 0) --w->cursor.col;
+    if (fix_pos && w->cursor.col > 0) w->cursor.col = (ColNr)mb_prev(ml_get_curline(), w->cursor.col);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,7 +450,7 @@ int ln_screen_rows_upto(LineNr lnum, int column) {
     const char* s = scr_get_line(w->buffer, lnum, FALSE);
     int col = 0;
     int i = 0;
-    for (; s[i] && i < column; ++i) col = cells_add(col, window_tab_cells(w, (uint8_t)s[i], col));
+    for (; s[i] && i < column; i += mb_len(s + i)) col = cells_add(col, window_char_cells(w, s + i, col));
     // A TAB under the cursor in Normal mode is shown at its last cell.
     if (s[i] == '\t' && (edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
         col = cells_add(col, window_tab_cells(w, '\t', col) - 1);
@@ -652,11 +649,11 @@ int ln_to_screen_col(int wcol) {
     unsigned want = (uint16_t)wcol;
     int idx = -1;
     unsigned col = 0;
-    for (const char* p = line; col <= want && *p; ++p) {
-        ++idx;
-        col = (unsigned)cells_add((int)col, window_tab_cells(w, (uint8_t)*p, (int)col));
+    for (const char* p = line; col <= want && *p; p += mb_len(p)) {
+        idx = (int)(p - line);
+        col = (unsigned)cells_add((int)col, window_char_cells(w, p, (int)col));
     }
-    if (col <= want && ln_nul_allowed()) ++idx;
+    if (col <= want && ln_nul_allowed()) idx = (int)strlen(line);
     w->cursor.col = (ColNr)(idx < 0 ? 0 : idx);
     return col > want;
 }
@@ -681,8 +678,10 @@ void ln_begin_line(int flags) {
 int ln_step_right() {
     Window* w = cur_window;
     const char* p = ml_get_cursor();
-    if (*p == 0 || p[1] == 0) return FAIL;
-    ++w->cursor.col;
+    if (*p == 0) return FAIL;
+    int len = mb_len(p);
+    if (p[len] == 0) return FAIL;
+    w->cursor.col = (ColNr)(w->cursor.col + len);
     w->set_wanted_col = TRUE;
     return OK;
 }
@@ -690,7 +689,7 @@ int ln_step_right() {
 int ln_step_left() {
     Window* w = cur_window;
     if (w->cursor.col <= 0) return FAIL;
-    --w->cursor.col;
+    w->cursor.col = (ColNr)(enc_utf8 ? mb_prev_utf8(ml_get_curline(), w->cursor.col) : w->cursor.col - 1);
     w->set_wanted_col = TRUE;
     return OK;
 }
@@ -723,8 +722,9 @@ int ln_cursor_down(int32_t n, int update_top) {
 int ln_pos_inc(Pos* pos) {
     const char* p = ml_get_pos(pos);
     if (*p != 0) {
-        ++pos->col;
-        return p[1] != 0 ? 0 : 1;
+        int len = mb_len(p);
+        pos->col = (ColNr)(pos->col + len);
+        return p[len] != 0 ? 0 : 1;
     }
     if (pos->lnum != line_count()) {
         pos->col = 0;
@@ -742,7 +742,7 @@ int ln_pos_inc_line(Pos* pos) {
 
 int ln_pos_dec(Pos* pos) {
     if (pos->col > 0) {
-        --pos->col;
+        pos->col = (ColNr)(enc_utf8 ? mb_prev_utf8(ml_get_line(pos->lnum), pos->col) : pos->col - 1);
         return 0;
     }
     if (pos->lnum > 1) {
@@ -771,7 +771,9 @@ void ln_clamp_cursor_col() {
     if (len == 0 || w->cursor.col < 0)
         w->cursor.col = 0;
     else if (w->cursor.col >= len)
-        w->cursor.col = (ColNr)(ln_nul_allowed() ? len : len - 1);
+        w->cursor.col = (ColNr)(ln_nul_allowed() ? len : mb_prev(ml_get_curline(), len));
+    else if (enc_utf8)
+        w->cursor.col = (ColNr)mb_start(ml_get_curline(), w->cursor.col);
 }
 
 void ln_clamp_cursor() {

@@ -20,6 +20,7 @@
 #include "options/option_vars.h"
 #include "startup/globals.h"
 #include "storage/undo.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static int buffer_is_empty() { return (cur_buffer->store.flags & LS_EMPTY_BUFFER) != 0; }
@@ -126,7 +127,8 @@ static int delete_lines(OperatorArgs* oap) {
 
 static int delete_in_line(OperatorArgs* oap) {
     Window* w = cur_window;
-    int n = oap->end.col - oap->start.col + 1 - (oap->inclusive ? 0 : 1);
+    // An inclusive end takes all bytes of its character.
+    int n = oap->end.col - oap->start.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
     if (u_save_cursor_line() == FAIL) return FAIL;
     w->cursor = oap->start;
     int fix = oap->op_kind != OPR_CHANGE && !resume_insert;

@@ -19,6 +19,7 @@
 #include "startup/env.h"
 #include "startup/globals.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static const char e_invarg[] = "Invalid argument";
@@ -489,6 +490,7 @@ static const char* const keymodel_values[] = {"startsel", "stopsel", nullptr};
 static const char* const switchbuf_values[] = {"useopen", "split", nullptr};
 static const char* const display_values[] = {"lastline", nullptr};
 static const char* const clipboard_values[] = {"unnamed", "autoselect", nullptr};
+static const char* const encoding_values[] = {"latin1", "utf-8", nullptr};
 static const char* const backspace_values[] = {"indent", "eol", "start", nullptr};
 
 // The characters allowed in a flag-list option, or null.
@@ -574,6 +576,12 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         if (opt_parse_wildmode(value) == FAIL) errmsg = e_invarg;
     } else if (varp == &p_winaltkeys) {
         if (!one_of(value, winaltkeys_values)) errmsg = e_invarg;
+    } else if (varp == &p_encoding) {
+        // How the text's bytes are read; the bytes themselves stay.
+        if (!one_of(value, encoding_values))
+            errmsg = e_invarg;
+        else
+            enc_utf8 = (int16_t)(strcmp(value, "utf-8") == 0);
     } else if (varp == &p_selection) {
         if (!one_of(value, selection_values)) errmsg = e_invarg;
     } else if (varp == &p_selectmode) {

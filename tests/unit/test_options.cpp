@@ -106,7 +106,7 @@ TEST_F(Options, LookupFindsEveryNameAndAbbreviation) {
         }
         (strncmp(def.full_name, "t_", 2) ? options : codes)++;
     }
-    EXPECT_EQ(options, 235);
+    EXPECT_EQ(options, 236);  // the edition's 235 and 'encoding'
     EXPECT_EQ(codes, 50);
     // Out of alphabetical order, abbreviated with another letter.
     EXPECT_STREQ(option_table[opt_find("ulo")].full_name, "kezinfo");
