@@ -23,6 +23,7 @@
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static Pos& cursor() { return cur_window->cursor; }
@@ -115,7 +116,7 @@ static void backspace_line_break() {
 // One character before the cursor goes (in the Replace modes the one it
 // replaced comes back).
 static void backspace_one() {
-    --cursor().col;
+    cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
     if (insm_is_replace()) {
         if (cursor().lnum != insm_start_pos.lnum || cursor().col >= insm_start_pos.col) rstack_backspace();
     } else {
@@ -167,9 +168,10 @@ void insm_backspace(int key, int mode, int inserted_space) {
         }
         int word_state = 0;   // BS_WORD: 0 in blanks, 1 in keywords, 2 in other characters
         do {
-            int c = (uint8_t)ml_get_curline()[cursor().col - 1];
+            const char* cur = ml_get_curline();
+            int c = mb_code(cur + mb_prev(cur, cursor().col));
             if (mode == BS_WORD) {
-                int cls = is_blank_c(c) ? 0 : is_keyword_char(c) ? 1 : 2;
+                int cls = mb_is_space(c) ? 0 : mb_is_keyword(c) ? 1 : 2;
                 if (word_state == 0) word_state = cls;
                 else if (cls != word_state) break;
             }

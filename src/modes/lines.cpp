@@ -130,6 +130,12 @@ void ln_put_char_cursor(int c) {
 static int start_vcol(const char* line, int col) { return window_col_start(cur_window, line, col); }
 
 void ln_ins_char(int c) {
+    char ch = (char)c;
+    ln_ins_char_bytes(&ch, 1);
+}
+
+void ln_ins_char_bytes(const char* ch, int ch_len) {
+    int c = (uint8_t)ch[0];
     Window* w = cur_window;
     const char* old = ml_get_curline();
     int old_len = (int)strlen(old);
@@ -144,13 +150,13 @@ void ln_ins_char(int c) {
         // wider than what is left stays in place and shrinks.
         int saved_list = ln_list_off();
         int vcol = start_vcol(old, col);
-        int new_vcol = cells_add(vcol, window_tab_cells(w, c, vcol));
+        int new_vcol = cells_add(vcol, ch_len > 1 ? mb_cells(ch) : window_tab_cells(w, c, vcol));
         int at = vcol;
         while (old[col + replaced] && at < new_vcol) {
-            int cells = window_tab_cells(w, (uint8_t)old[col + replaced], at);
+            int cells = window_char_cells(w, old + col + replaced, at);
             if (cells_add(at, cells) > new_vcol && old[col + replaced] == '\t') break;
             at = cells_add(at, cells);
-            ++replaced;
+            replaced += mb_len(old + col + replaced);
             if (at > new_vcol) padding += at - new_vcol;
         }
         w->p_list = (int16_t)saved_list;
@@ -158,26 +164,25 @@ void ln_ins_char(int c) {
         rstack_push(0);
         for (char b : covered) rstack_push((uint8_t)b);
     } else if (edit_state == MODE_REPLACE) {
-        int covered = col < old_len ? (uint8_t)old[col] : -1;
         rstack_push(0);
-        if (covered >= 0) {
-            rstack_push(covered);
-            replaced = 1;
+        if (col < old_len) {
+            replaced = mb_len(old + col);
+            for (int i = 0; i < replaced; ++i) rstack_push((uint8_t)old[col + i]);
         }
     }
     // A full Replace stack says so, and the prompt after the message may
     // redraw, which reads other lines: the line is fetched again.
     old = ml_get_curline();
 
-    char mid[1 + 16];
+    char mid[4 + 16];
     int mid_len = 0;
-    mid[mid_len++] = (char)c;
+    for (int i = 0; i < ch_len && i < 4; ++i) mid[mid_len++] = ch[i];
     if (padding > 16) padding = 16;
     for (int i = 0; i < padding; ++i) mid[mid_len++] = ' ';
     if (replace_cursor_line(old, col, mid, mid_len, old + col + replaced) == FAIL) return;
     w->cursor.col = (ColNr)col;
     if (p_showmatch && (edit_state & MODE_INSERT) && (c == ')' || c == ']' || c == '}')) match_flash();
-    w->cursor.col = (ColNr)(col + 1);
+    w->cursor.col = (ColNr)(col + mid_len - padding);
     ln_changed();
     cursor_line_changed();
 }

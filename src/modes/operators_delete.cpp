@@ -41,7 +41,7 @@ static void make_linewise_when_whole(OperatorArgs* oap) {
         return;
     const char* end_line = ml_get_line(oap->end.lnum);
     int len = (int)strlen(end_line);
-    int after = oap->end.col + (oap->inclusive ? 1 : 0);
+    int after = oap->end.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
     if (after > len) after = len;
     for (const char* p = end_line + after; *p; ++p)
         if (*p != ' ' && *p != '\t') return;
@@ -142,7 +142,7 @@ static int delete_across_lines(OperatorArgs* oap) {
     if (u_save_range(oap->start.lnum - 1, oap->end.lnum + 1) == FAIL) return FAIL;
     const char* last = ml_get_line(oap->end.lnum);
     int last_len = (int)strlen(last);
-    int from = oap->end.col + (oap->inclusive ? 1 : 0);
+    int from = oap->end.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
     if (from > last_len) from = last_len;
     char* rest = text_save(last + from);
     if (!rest) return FAIL;
