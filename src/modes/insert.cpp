@@ -554,7 +554,7 @@ int insm_edit(int command, int start_of_line, int32_t count) {
         if (c == CTRL_V || c == CTRL_Q) {
             redo_append_key(CTRL_V);
             int lit = insm_literal();
-            insm_special(lit, FALSE, TRUE);
+            if (lit >= 0) insm_special(lit, FALSE, TRUE);
             result = KEY_STAYS;
             c = CTRL_V;
         } else if (start_selection_key(c)) {

@@ -372,6 +372,7 @@ int insm_literal() {
     int digits = 0;
     int code = 0;
     int next = 0;
+    int code_point = FALSE;
     for (;;) {
         next = key_get_safe();
         if (next == KEY_IGNORE || next == KEY_VSCROLL || next == KEY_HSCROLL) continue;
@@ -382,6 +383,13 @@ int insm_literal() {
         }
         if (digits == 0 && radix == 10 && (next == 'o' || next == 'O')) {
             radix = 8;
+            continue;
+        }
+        if (digits == 0 && radix == 10 && enc_utf8 && (next == 'u' || next == 'U')) {
+            // A character by its code point: 4 or 8 hex digits.
+            radix = 16;
+            max_digits = next == 'u' ? 4 : 8;
+            code_point = TRUE;
             continue;
         }
         int value;
@@ -397,7 +405,7 @@ int insm_literal() {
             value = next - '0';
         }
         code = code * radix + value;
-        if (code > 255) code = 255;
+        if (code > (code_point ? 0x10FFFF : 255)) code = code_point ? 0x10FFFF : 255;
         next = 0;
         if (++digits >= max_digits) break;
     }
@@ -411,6 +419,17 @@ int insm_literal() {
     --mapping_off;
     if (next) key_unget(next);
     interrupt_pending = FALSE;
+    if (code_point && digits > 0 && code >= 0x80) {
+        // Inserted here as its UTF-8 bytes; redone by its code point.
+        char ch[4];
+        int n = utf8_encode(code, ch);
+        if (n == 0) return -1;
+        ln_ins_char_bytes(ch, n);
+        char keys[16];
+        snprintf(keys, sizeof keys, "U%08X", (unsigned)code);
+        redo_append_string(keys);
+        return -1;
+    }
     return code;
 }
 

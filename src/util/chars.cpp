@@ -167,6 +167,18 @@ const char* char_form(int c) {
     return form;
 }
 
+const char* text_char_form(const char* p, int* bytes) {
+    if (!mb_is_multi((uint8_t)*p)) {
+        *bytes = 1;
+        return char_form((uint8_t)*p);
+    }
+    static char form[17];
+    int substitute;
+    form[mb_form(p, form, &substitute)] = 0;
+    *bytes = mb_len(p);
+    return form;
+}
+
 int char_cells(int c) {
     if (c >= 256) return (char_class[special_key_byte(c)] & CLASS_CELLS) + 2;
     return char_class[c & 0xFF] & CLASS_CELLS;

@@ -20,6 +20,9 @@ int classes_build();
 // next call overwrites.
 const char* char_form(int c);
 int char_cells(int c);
+// The printable form of the character at p in text (of several bytes with
+// "utf-8"), one byte per cell, in a static buffer; *bytes gets its length.
+const char* text_char_form(const char* p, int* bytes);
 // Screen columns within a line stop growing at CELLS_MAX, far beyond the
 // largest screen (0x7FFF x 0x7FFF cells), so that a huge 'tabstop' cannot
 // overflow and a column plus a count of cells still fits an int.
