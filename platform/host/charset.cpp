@@ -114,3 +114,27 @@ char* host_utf8_to_cp1252(const char* s, int32_t len, int32_t* out_len) {
     if (out_len) *out_len = n;
     return out;
 }
+
+namespace {
+bool utf8_text;
+
+char* copy_text(const char* s, int32_t len, int32_t* out_len) {
+    char* out = (char*)malloc((size_t)len + 1);
+    if (!out) return nullptr;
+    memcpy(out, s, (size_t)len);
+    out[len] = 0;
+    *out_len = len;
+    return out;
+}
+}  // namespace
+
+void host_set_utf8_text(bool on) { utf8_text = on; }
+bool host_utf8_text() { return utf8_text; }
+
+char* host_text_to_utf8(const char* s, int32_t len, int32_t* out_len) {
+    return utf8_text ? copy_text(s, len, out_len) : host_cp1252_to_utf8(s, len, out_len);
+}
+
+char* host_text_from_utf8(const char* s, int32_t len, int32_t* out_len) {
+    return utf8_text ? copy_text(s, len, out_len) : host_utf8_to_cp1252(s, len, out_len);
+}

@@ -52,6 +52,9 @@ BOOL user_app_initialized();
 // Standard input was read as text: a host whose keyboard is standard input
 // has no more keys (it reports the end of input).
 void user_keyboard_closed();
+// The program's text is UTF-8: the host passes typed characters and
+// clipboard text through as UTF-8 bytes (an addition for Linux programs).
+void user_set_utf8_text(BOOL on);
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

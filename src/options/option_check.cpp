@@ -581,7 +581,10 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         if (!one_of(value, encoding_values))
             errmsg = e_invarg;
         else
+        {
             enc_utf8 = (int16_t)(strcmp(value, "utf-8") == 0);
+            gx_set_utf8_text(enc_utf8);
+        }
     } else if (varp == &p_selection) {
         if (!one_of(value, selection_values)) errmsg = e_invarg;
     } else if (varp == &p_selectmode) {

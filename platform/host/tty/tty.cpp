@@ -755,7 +755,7 @@ const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234
 // allows it.
 void send_to_terminal_clipboard(const char* data, int32_t len) {
     int32_t utf8_len;
-    char* utf8 = host_cp1252_to_utf8(data, len, &utf8_len);
+    char* utf8 = host_text_to_utf8(data, len, &utf8_len);
     if (!utf8) return;
     if ((size_t)utf8_len <= MAX_OSC52_BYTES && screen_entered) {
         std::string seq = "\x1b]52;c;";
