@@ -29,32 +29,32 @@ def main():
         env = ["KEZ_HOST=tty", "HOME=" + tmp, "LANG=C.UTF-8"]
         for enc, stored in (("utf-8", "é".encode("utf-8")), ("latin1", b"\xe9")):
             out = os.path.join(tmp, "out-" + enc)
-            t.start("ed", "cd %s\n%s -c 'set enc=%s' a.txt\nsleep 60\n" % (tmp, kez, enc),
+            name = "ed-" + enc
+            t.start(name, "cd %s\n%s -c 'set enc=%s' a.txt\nsleep 60\n" % (tmp, kez, enc),
                     width=60, height=10, env=env)
             if enc == "utf-8":
                 c.check("the file shows its characters",
-                        wait_for(lambda: "Café crème €5" in t.screen("ed")), t.screen("ed"))
+                        wait_for(lambda: "Café crème €5" in t.screen(name)), t.screen(name))
 
                 def cursor_x():
-                    return int(t.run("display-message", "-p", "-t", "ed", "#{cursor_x}").strip())
+                    return int(t.run("display-message", "-p", "-t", name, "#{cursor_x}").strip())
 
                 # The terminal's cursor stands where the host puts it; what
                 # counts is how far "$" moves it from the first character.
-                t.keys("ed", "0", literal=True)
+                t.keys(name, "0", literal=True)
                 wait_for(lambda: cursor_x() <= 1)
                 first = cursor_x()
-                t.keys("ed", "$", literal=True)
+                t.keys(name, "$", literal=True)
                 c.check("the cursor counts cells: the last character is 12 cells on",
                         wait_for(lambda: cursor_x() - first == 12), cursor_x() - first)
             else:
-                wait_for(lambda: "Caf" in t.screen("ed"))
-            t.keys("ed", "A é\x1b:w! %s\r" % out, literal=True)
+                wait_for(lambda: "Caf" in t.screen(name))
+            t.keys(name, "A é\x1b:w! %s\r" % out, literal=True)
             c.check("with %s a typed e acute is stored as %s" % (enc, stored.hex()),
                     wait_for(lambda: os.path.exists(out) and open(out, "rb").read() ==
                              "Café crème €5 ".encode("utf-8") + stored + b"\n"),
                     open(out, "rb").read() if os.path.exists(out) else "no file")
-            t.keys("ed", ":q!\r", literal=True)
-            t.kill()
+            t.keys(name, ":q!\r", literal=True)
     finally:
         t.kill()
         shutil.rmtree(tmp, ignore_errors=True)
