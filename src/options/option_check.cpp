@@ -491,6 +491,11 @@ static const char* const switchbuf_values[] = {"useopen", "split", nullptr};
 static const char* const display_values[] = {"lastline", nullptr};
 static const char* const clipboard_values[] = {"unnamed", "autoselect", nullptr};
 static const char* const encoding_values[] = {"latin1", "utf-8", nullptr};
+
+void opt_apply_encoding(const char* value) {
+    enc_utf8 = (int16_t)(value && strcmp(value, "utf-8") == 0);
+    gx_set_utf8_text(enc_utf8);
+}
 static const char* const backspace_values[] = {"indent", "eol", "start", nullptr};
 
 // The characters allowed in a flag-list option, or null.
@@ -581,10 +586,7 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         if (!one_of(value, encoding_values))
             errmsg = e_invarg;
         else
-        {
-            enc_utf8 = (int16_t)(strcmp(value, "utf-8") == 0);
-            gx_set_utf8_text(enc_utf8);
-        }
+            opt_apply_encoding(value);
     } else if (varp == &p_selection) {
         if (!one_of(value, selection_values)) errmsg = e_invarg;
     } else if (varp == &p_selectmode) {
