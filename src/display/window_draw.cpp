@@ -222,14 +222,17 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
         }
         int c = (uint8_t)line[i];
         len = mb_len(line + i);
-        int cells = window_char_cells(win, line + i, vcol);
         int in_match = i >= h.match_from && i <= h.match_to;
         const char* form = nullptr;
         char multi_form[17];
         int fill1 = ' ', fill2 = ' ', base_attr = 0;
-        if (mb_is_multi((uint8_t)c)) {
+        int multi = mb_is_multi((uint8_t)c);
+        int cells = multi ? 0 : window_tab_cells(win, c, vcol);
+        if (multi) {
+            // The form has a byte for each cell.
             int substitute;
-            multi_form[mb_form(line + i, multi_form, &substitute)] = 0;
+            cells = mb_form(line + i, multi_form, &substitute);
+            multi_form[cells] = 0;
             form = multi_form;
             if (substitute) base_attr = nontext;
         } else if (c == '\t' && !(win->p_list && lcs_tab1 == 0)) {

@@ -56,11 +56,23 @@ int utf8_is_mark(int32_t code) {
     return cat == UTF8PROC_CATEGORY_MN || cat == UTF8PROC_CATEGORY_ME || cat == UTF8PROC_CATEGORY_MC;
 }
 
-int utf8_is_hidden(int32_t code) {
-    if (code < 0xA0) return TRUE;   // ASCII is never asked about; C1 controls
-    utf8proc_category_t cat = utf8proc_category(code);
+static int hidden_category(int cat) {
     return cat == UTF8PROC_CATEGORY_CC || cat == UTF8PROC_CATEGORY_CF || cat == UTF8PROC_CATEGORY_CS ||
            cat == UTF8PROC_CATEGORY_CN || cat == UTF8PROC_CATEGORY_ZL || cat == UTF8PROC_CATEGORY_ZP;
+}
+
+int utf8_is_hidden(int32_t code) {
+    if (code < 0xA0) return TRUE;   // ASCII is never asked about; C1 controls
+    return hidden_category(utf8proc_category(code));
+}
+
+// The cells of a code point of 0x80 and above that shows as itself, or 0
+// when it is shown as the "<xx>" forms of its bytes: one property lookup.
+static int shown_cells(int32_t code) {
+    if (code < 0xA0) return 0;
+    const utf8proc_property_t* prop = utf8proc_get_property(code);
+    if (hidden_category(prop->category)) return 0;
+    return prop->charwidth == 2 ? 2 : 1;   // a mark without a base takes a cell of its own
 }
 
 // --- Characters in text -------------------------------------------------------
@@ -148,9 +160,8 @@ int mb_cells(const char* p) {
     int32_t code;
     int len = utf8_seq(p, &code);
     if (len == 0) return 4;
-    if (utf8_is_hidden(code)) return 4 * len;
-    int w = utf8proc_charwidth(code);
-    return w == 2 ? 2 : 1;   // a mark without a base takes a cell of its own
+    int cells = shown_cells(code);
+    return cells ? cells : 4 * len;
 }
 
 // 0x80..0x9F of the Windows character set; zero where the set has none.
@@ -162,6 +173,7 @@ static const uint16_t windows_high[32] = {
 
 static int windows_byte(int32_t code) {
     if (code >= 0xA0 && code <= 0xFF) return code;
+    if (code < 0x152 || code > 0x2122) return -1;   // outside the table's range
     for (int i = 0; i < 32; ++i)
         if (windows_high[i] == code) return 0x80 + i;
     return -1;
@@ -185,8 +197,8 @@ int mb_form(const char* p, char* out, int* substitute) {
     int32_t code;
     int len = utf8_seq(p, &code);
     if (len == 0) return hex_form(p, 1, out);
-    if (utf8_is_hidden(code)) return hex_form(p, len, out);
-    int cells = mb_cells(p);
+    int cells = shown_cells(code);
+    if (cells == 0) return hex_form(p, len, out);
     int b = windows_byte(code);
     if (b >= 0 && cells == 1) {
         out[0] = (char)b;
