@@ -2,7 +2,8 @@
 """The editor's GUI on a real X server (Xvfb): register "*" exchanges text
 with another program (xclip) through the CLIPBOARD selection, and xdotool
 clicks and drags position the cursor, make a Visual area and a modeless
-selection.
+selection; with 'encoding' "utf-8" typed and pasted characters are stored
+as UTF-8.
 
 Usage: x11_editor_test.py KEZ. Exits 77 (skipped) when Xvfb, xdotool or
 xclip is missing.
@@ -104,6 +105,20 @@ def main():
         run("xdotool", *at(1, 0), "mousedown", "1", *at(1, 2), *at(1, 3), "mouseup", "1")
         got = wait_for(lambda: clipboard() == "four" and clipboard())
         c.check("a modeless selection goes to the clipboard", got == "four", repr(clipboard()))
+
+        # UTF-8 text: typed characters and the clipboard's text are stored as
+        # their UTF-8 bytes.
+        keys(":set enc=utf-8\r")
+        keys("Go\u00e9\u20ac\x1b")
+        xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], env=env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(xclip)
+        xclip.communicate("ü中".encode("utf-8"), timeout=10)
+        keys('"*p:w out3.txt\r')
+        got = written("out3.txt")
+        want = "é€ü中\n".encode("utf-8")
+        last = open(os.path.join(tmp, "out3.txt"), "rb").read().split(b"\n")[-2] + b"\n" if got else b""
+        c.check("with 'encoding' utf-8 typed and pasted characters are stored as UTF-8", last == want, repr(last))
         keys(":q!\r")
         c.check("the editor ends", wait_for(lambda: app.poll() is not None), "")
     finally:
