@@ -87,7 +87,7 @@ int mb_len_utf8(const char* p) {
     int32_t code;
     int len = utf8_seq(p, &code);
     if (len == 0) return 1;
-    if (!takes_marks(code, len)) return len;
+    if ((uint8_t)p[len] < 0xCC || !takes_marks(code, len)) return len;
     int32_t mark;
     int n;
     while ((uint8_t)p[len] >= 0xCC && (n = utf8_seq(p + len, &mark)) > 0 && utf8_is_mark(mark)) len += n;

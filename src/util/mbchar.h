@@ -33,7 +33,13 @@ int mb_len_utf8(const char* p);
 int mb_prev_utf8(const char* line, int col);
 
 // Bytes of the character at p; 1 at the NUL.
-inline int mb_len(const char* p) { return enc_utf8 ? mb_len_utf8(p) : 1; }
+inline int mb_len(const char* p) {
+    if (!enc_utf8) return 1;
+    // ASCII not followed by a combining mark, without a call.
+    const uint8_t* s = (const uint8_t*)p;
+    if (s[0] < 0x80 && (s[0] == 0 || s[1] < 0xCC)) return 1;
+    return mb_len_utf8(p);
+}
 // The start of the character before byte col of line (col > 0).
 inline int mb_prev(const char* line, int col) { return enc_utf8 ? mb_prev_utf8(line, col) : col - 1; }
 // The start of the character that byte col of line is part of.
