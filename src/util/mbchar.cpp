@@ -248,4 +248,3 @@ int32_t mb_tolower(int32_t c) {
 }
 
 int mb_isupper(int32_t c) { return mb_tolower(c) != c; }
-int mb_islower(int32_t c) { return mb_toupper(c) != c; }

@@ -80,5 +80,5 @@ int mb_is_space(int32_t c);
 // editor's own byte case tables.
 int32_t mb_toupper(int32_t c);
 int32_t mb_tolower(int32_t c);
+// c has a lower case form: an upper-case letter.
 int mb_isupper(int32_t c);
-int mb_islower(int32_t c);
