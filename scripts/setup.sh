@@ -4,7 +4,8 @@
 # what it installs. Used by 'make run', 'make test', 'make test-asan' and
 # .ci/run.
 #
-#   scripts/setup.sh build   the compiler, CMake, GoogleTest, Python 3 and
+#   scripts/setup.sh build   the compiler, CMake, GoogleTest, Python 3,
+#                            utf8proc (the Unicode tables of UTF-8 text) and
 #                            the X11 libraries and font of the x11 host
 #   scripts/setup.sh test    (the default) the same, and the tools of the
 #                            host tests: tmux, Xvfb, xdotool, xclip, and
@@ -26,6 +27,7 @@ command -v make >/dev/null || need+=(make)
 command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/lib/x86_64-linux-gnu/cmake/GTest ] || [ -e /usr/lib/cmake/GTest ] ||
   [ -e /usr/lib/aarch64-linux-gnu/cmake/GTest ] || need+=(libgtest-dev libgmock-dev)
+[ -e /usr/include/utf8proc.h ] || need+=(libutf8proc-dev)
 { [ -e /usr/include/X11/Xft/Xft.h ] && [ -e /usr/include/fontconfig/fontconfig.h ]; } ||
   need+=(libx11-dev libxft-dev libfontconfig-dev)
 fc-list :spacing=mono 2>/dev/null | grep -q . || need+=(fonts-dejavu-core)

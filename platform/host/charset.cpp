@@ -101,13 +101,13 @@ char* host_text_to_outside(const char* s, int32_t len, int32_t* out_len) {
     int32_t n = 0;
     for (int32_t i = 0; i < len; ++i)
         if (!(s[i] == '\r' && i + 1 < len && s[i + 1] == '\n')) lf[n++] = s[i];
-    char* out = host_cp1252_to_utf8(lf, n, out_len);
+    char* out = host_text_to_utf8(lf, n, out_len);
     free(lf);
     return out;
 }
 
 char* host_text_from_outside(const char* s, int32_t len, int32_t* out_len) {
-    char* text = host_utf8_to_cp1252(s, len, &len);
+    char* text = host_text_from_utf8(s, len, &len);
     if (!text) return nullptr;
     char* out = (char*)malloc((size_t)len * 2 + 1);
     if (!out) {
@@ -148,4 +148,28 @@ char* host_utf8_to_cp1252(const char* s, int32_t len, int32_t* out_len) {
     out[n] = 0;
     if (out_len) *out_len = n;
     return out;
+}
+
+namespace {
+bool utf8_text;
+
+char* copy_text(const char* s, int32_t len, int32_t* out_len) {
+    char* out = (char*)malloc((size_t)len + 1);
+    if (!out) return nullptr;
+    memcpy(out, s, (size_t)len);
+    out[len] = 0;
+    *out_len = len;
+    return out;
+}
+}  // namespace
+
+void host_set_utf8_text(bool on) { utf8_text = on; }
+bool host_utf8_text() { return utf8_text; }
+
+char* host_text_to_utf8(const char* s, int32_t len, int32_t* out_len) {
+    return utf8_text ? copy_text(s, len, out_len) : host_cp1252_to_utf8(s, len, out_len);
+}
+
+char* host_text_from_utf8(const char* s, int32_t len, int32_t* out_len) {
+    return utf8_text ? copy_text(s, len, out_len) : host_utf8_to_cp1252(s, len, out_len);
 }

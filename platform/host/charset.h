@@ -18,6 +18,18 @@ int host_utf8_encode(uint32_t u, char* out);
 // start a valid character.
 int host_utf8_decode(const char* s, int32_t len, uint32_t* u);
 
+// The program's text is UTF-8 (its 'encoding' option): typed characters
+// and clipboard text pass through as UTF-8 bytes instead of being converted
+// to and from the Windows character set. Drawn text stays in the Windows set.
+void host_set_utf8_text(bool on);
+bool host_utf8_text();
+
+// Clipboard text as the host hands it to other programs (UTF-8) and back,
+// converted unless the program's text is UTF-8 itself. Null when out of
+// memory; the length without the NUL in *out_len.
+char* host_text_to_utf8(const char* s, int32_t len, int32_t* out_len);
+char* host_text_from_utf8(const char* s, int32_t len, int32_t* out_len);
+
 // Whole texts, into malloc'd NUL-terminated copies (their length without
 // the NUL in *out_len). Characters the Windows set lacks become '?';
 // invalid UTF-8 bytes are taken as Windows-1252 bytes. Null when out of

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/host/charset.h"
 #include "platform/win16/keyboard.h"
 #include "platform/win16/w16_internal.h"
 
@@ -378,6 +379,8 @@ BOOL InitApp(HINSTANCE) {
 }
 
 BOOL user_app_initialized() { return host_current() != nullptr; }
+
+void user_set_utf8_text(BOOL on) { host_set_utf8_text(on != 0); }
 
 void user_keyboard_closed() { host_keyboard_closed(); }
 

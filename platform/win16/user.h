@@ -55,6 +55,9 @@ void user_keyboard_closed();
 // Minimising the main window is possible: where minimising is suspending
 // the process (a terminal), the shell must have job control.
 BOOL user_can_minimise();
+// The program's text is UTF-8: the host passes typed characters and
+// clipboard text through as UTF-8 bytes (an addition for Linux programs).
+void user_set_utf8_text(BOOL on);
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

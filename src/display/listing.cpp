@@ -50,8 +50,9 @@ int mp_put_trans_len(const char* text, int len, int attr) {
     char out[256];
     int used = 0;
     int cells = 0;
-    for (int i = 0; (len < 0 || i < len) && text[i] != 0; ++i) {
-        const char* form = char_form((uint8_t)text[i]);
+    int bytes = 1;
+    for (int i = 0; (len < 0 || i < len) && text[i] != 0; i += bytes) {
+        const char* form = text_char_form(text + i, &bytes);
         int n = (int)strlen(form);
         if (used + n >= (int)sizeof out) {
             out[used] = 0;

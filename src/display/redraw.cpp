@@ -14,6 +14,7 @@
 #include "options/option.h"
 #include "options/option_vars.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 int16_t screen_updated_once;
 
@@ -376,8 +377,8 @@ int scr_position_to_text(Pos* pos, Window** window_out) {
 
     const char* line = scr_get_line(win->buffer, lnum, FALSE);
     int vcol = 0, i = 0;
-    for (; line[i]; ++i) {
-        int cells = window_tab_cells(win, (uint8_t)line[i], vcol);
+    for (; line[i]; i += mb_len(line + i)) {
+        int cells = window_char_cells(win, line + i, vcol);
         if (vcol + cells > col) break;
         vcol += cells;
     }

@@ -12,6 +12,7 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 #define CTRL_V 0x16
 #define WHOLE_LINE INT_MAX   // a highlight reaching beyond the end of the line
@@ -213,17 +214,28 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
 
     int vcol = 0;   // virtual column of the next character of the line
     int at_change_end = FALSE;
-    for (int i = 0; line[i] != 0 && !d.stopped; ++i) {
+    int len = 1;    // bytes of the character being drawn
+    for (int i = 0; line[i] != 0 && !d.stopped; i += len) {
         if (vcol >= stop_vcol) {
             at_change_end = TRUE;
             break;
         }
         int c = (uint8_t)line[i];
-        int cells = window_tab_cells(win, c, vcol);
+        len = mb_len(line + i);
         int in_match = i >= h.match_from && i <= h.match_to;
         const char* form = nullptr;
+        char multi_form[17];
         int fill1 = ' ', fill2 = ' ', base_attr = 0;
-        if (c == '\t' && !(win->p_list && lcs_tab1 == 0)) {
+        int multi = mb_is_multi((uint8_t)c);
+        int cells = multi ? 0 : window_tab_cells(win, c, vcol);
+        if (multi) {
+            // The form has a byte for each cell.
+            int substitute;
+            cells = mb_form(line + i, multi_form, &substitute);
+            multi_form[cells] = 0;
+            form = multi_form;
+            if (substitute) base_attr = nontext;
+        } else if (c == '\t' && !(win->p_list && lcs_tab1 == 0)) {
             if (win->p_list) {
                 fill1 = lcs_tab1;
                 fill2 = lcs_tab2 ? lcs_tab2 : ' ';

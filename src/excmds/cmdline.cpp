@@ -22,6 +22,7 @@
 #include "options/option_vars.h"
 #include "startup/globals.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 CmdLine cmdline;
@@ -65,12 +66,41 @@ static int cell_limit() {
     return screen_rows * screen_columns;
 }
 
-static int byte_cells(int c) { return char_cells((uint8_t)c); }
+// Cells of the character at byte pos of the line; its bytes in *bytes.
+static int char_cells_at(int pos, int* bytes) {
+    uint8_t c = (uint8_t)cmdline.text[pos];
+    if (!mb_is_multi(c)) {
+        *bytes = 1;
+        return char_cells(c);
+    }
+    // The line is not NUL-terminated while it is edited.
+    char ch[8] = {};
+    int n = cmdline.length - pos < 7 ? cmdline.length - pos : 7;
+    memcpy(ch, cmdline.text + pos, (size_t)n);
+    *bytes = mb_len(ch);
+    return mb_cells(ch);
+}
+
+// The start of the character before byte pos of the line.
+static int prev_char(int pos) {
+    if (!enc_utf8) return pos - 1;
+    int start = pos - 1;
+    int bytes = 1;
+    for (int i = 0; i < pos; i += bytes) {
+        char_cells_at(i, &bytes);
+        if (i + bytes >= pos) {
+            start = i;
+            break;
+        }
+    }
+    return start;
+}
 
 // Column of the cursor counted from the area's start.
 static int column_of(int pos) {
     int col = (cmdline.prompt ? (int)strlen(cmdline.prompt) : cmdline.first_char ? 1 : 0) + cmdline.indent;
-    for (int i = 0; i < pos; ++i) col += byte_cells(cmdline.text[i]);
+    int bytes = 1;
+    for (int i = 0; i < pos; i += bytes) col += char_cells_at(i, &bytes);
     return col;
 }
 
@@ -165,11 +195,12 @@ void cl_insert_text(const char* text, int len, int redraw) {
     if (redraw) draw_from(at);
     int limit = cell_limit();
     int col = cmdline.cursor_col;
-    for (int i = 0; i < len; ++i) {
-        int w = byte_cells(cmdline.text[at + i]);
+    int bytes = 1;
+    for (int i = 0; i < len; i += bytes) {
+        int w = char_cells_at(at + i, &bytes);
         if (col + w >= limit) break;
         col += w;
-        ++cmdline.cursor;
+        cmdline.cursor = (int16_t)(cmdline.cursor + bytes);
     }
     cmdline.cursor_col = (int16_t)col;
 }
@@ -268,22 +299,34 @@ static void recall(Recall* r, int key) {
 
 static int is_blank_byte(int c) { return c == ' ' || c == '\t' || (c >= 10 && c <= 13); }
 
+// The character before byte pos is a keyword character.
+static int keyword_before(int pos) {
+    int start = prev_char(pos);
+    if (!mb_is_multi((uint8_t)cmdline.text[start])) return is_keyword_char((uint8_t)cmdline.text[start]);
+    char ch[8] = {};
+    memcpy(ch, cmdline.text + start, (size_t)(pos - start < 7 ? pos - start : 7));
+    return mb_is_keyword(mb_code(ch));
+}
+
 // <BS>, CTRL-H, <Del>, CTRL-W. FALSE when the line is abandoned.
 static int delete_key(int c) {
-    if (c == KEY_DEL && cmdline.cursor < cmdline.length) ++cmdline.cursor;
+    if (c == KEY_DEL && cmdline.cursor < cmdline.length) {
+        int bytes;
+        char_cells_at(cmdline.cursor, &bytes);
+        cmdline.cursor = (int16_t)(cmdline.cursor + bytes);
+    }
     if (cmdline.cursor > 0) {
         int end = cmdline.cursor;
         int p = end;
         if (c == CTRL_W) {
             while (p > 0 && is_blank_byte((uint8_t)cmdline.text[p - 1])) --p;
             if (p > 0) {
-                int kw = is_keyword_char((uint8_t)cmdline.text[p - 1]);
-                while (p > 0 && !is_blank_byte((uint8_t)cmdline.text[p - 1]) &&
-                       is_keyword_char((uint8_t)cmdline.text[p - 1]) == kw)
-                    --p;
+                int kw = keyword_before(p);
+                while (p > 0 && !is_blank_byte((uint8_t)cmdline.text[p - 1]) && keyword_before(p) == kw)
+                    p = prev_char(p);
             }
         } else {
-            --p;
+            p = prev_char(p);
         }
         memmove(cmdline.text + p, cmdline.text + end, cmdline.length - end);
         cmdline.length = (int16_t)(cmdline.length - (end - p));
@@ -296,10 +339,31 @@ static int delete_key(int c) {
 }
 
 // A character typed after CTRL-V: up to three decimal digits give its code,
-// any other key itself.
+// any other key itself. With "utf-8", "u" and four hex digits (or "U" and
+// eight) give a character by its code point, which is inserted here: -1.
 static int read_literal() {
     ++mapping_off;
     int c = key_get();
+    if (enc_utf8 && (c == 'u' || c == 'U')) {
+        int32_t code = 0;
+        int digits = 0;
+        for (int max = c == 'u' ? 4 : 8; digits < max; ++digits) {
+            int d = key_get();
+            int is_hex = (d >= '0' && d <= '9') || (d >= 'a' && d <= 'f') || (d >= 'A' && d <= 'F');
+            if (!is_hex) {
+                key_unget(d);
+                break;
+            }
+            code = code * 16 + hex_digit_value(d);
+            if (code > 0x10FFFF) code = 0x10FFFF;
+        }
+        --mapping_off;
+        if (digits == 0) return c;
+        char ch[4];
+        int n = code > 0 ? utf8_encode(code, ch) : 0;
+        if (n > 0) cl_insert_text(ch, n, TRUE);
+        return -1;
+    }
     if (c >= '0' && c <= '9') {
         int code = c - '0';
         for (int n = 1; n < 3; ++n) {
@@ -319,17 +383,18 @@ static int read_literal() {
 static void move_right(int word, int typed) {
     do {
         if (cmdline.cursor >= cmdline.length) break;
-        int w = byte_cells(cmdline.text[cmdline.cursor]);
+        int bytes;
+        int w = char_cells_at(cmdline.cursor, &bytes);
         if (typed && cmdline.cursor_col + w >= cell_limit()) break;
         cmdline.cursor_col = (int16_t)(cmdline.cursor_col + w);
-        ++cmdline.cursor;
+        cmdline.cursor = (int16_t)(cmdline.cursor + bytes);
     } while (word && cmdline.cursor < cmdline.length && cmdline.text[cmdline.cursor] != ' ');
 }
 
 static void move_left(int word) {
     do {
         if (cmdline.cursor == 0) break;
-        --cmdline.cursor;
+        cmdline.cursor = (int16_t)prev_char(cmdline.cursor);
     } while (word && cmdline.cursor > 0 && cmdline.text[cmdline.cursor - 1] != ' ');
     set_cursor(cmdline.cursor);
 }
@@ -374,8 +439,9 @@ static void mouse_key(int c) {
     int cols = screen_columns > 0 ? screen_columns : 80;
     int col = column_of(0);
     int pos = 0;
-    for (; pos < cmdline.length; ++pos) {
-        int w = byte_cells(cmdline.text[pos]);
+    int bytes = 1;
+    for (; pos < cmdline.length; pos += bytes) {
+        int w = char_cells_at(pos, &bytes);
         int row = cmdline_row + col / cols;
         if (row >= mouse_screen_row && (col % cols) + w > mouse_screen_col) break;
         col += w;
@@ -525,7 +591,7 @@ char* cl_getline(int first_char, int indent) {
             int lit = read_literal();
             key_modifiers = 0;
             draw_from(cmdline.cursor);
-            insert_key(lit, TRUE);
+            if (lit >= 0) insert_key(lit, TRUE);
         } else if (c == KEY_K_PLUS || c == KEY_K_MINUS || c == KEY_K_DIVIDE || c == KEY_K_MULTIPLY) {
             insert_key(c == KEY_K_PLUS ? '+' : c == KEY_K_MINUS ? '-' : c == KEY_K_DIVIDE ? '/' : '*', FALSE);
         } else if (c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE || c == KEY_LEFTDRAG || c == KEY_LEFTRELEASE ||

@@ -15,6 +15,7 @@
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
@@ -90,13 +91,41 @@ static void raw_form(int c, char* out) {
     else snprintf(out, 8, "%c", c);
 }
 
+// A character of UTF-8 text: the character and its code point, then the
+// code point of each combining mark on it; a byte that is no character as
+// its byte.
+static void show_code_points(const char* at) {
+    int bytes = mb_len(at);
+    int32_t code;
+    int seq = utf8_seq(at, &code);
+    if (seq == 0) {
+        int c = (uint8_t)*at;
+        mp_show_fmt("<%c>  %d,  Hex %02x,  Octal %03o", c, c, c, c);
+        return;
+    }
+    char text[160];
+    int n = snprintf(text, sizeof text, "<%.*s> %ld, Hex %04lx, Octal %lo", bytes, at, (long)code, (long)code,
+                     (long)code);
+    for (int i = seq; i < bytes && n < (int)sizeof text - 24; i += seq) {
+        seq = utf8_seq(at + i, &code);
+        if (seq == 0) break;
+        n += snprintf(text + n, sizeof text - (size_t)n, " + %04lx", (long)code);
+    }
+    mp_show(text);
+}
+
 void ex_ascii(ExCmdArgs* ea) {
     const char* text = ml_get_curline();
     if (*text == 0) {
         mp_show("empty line");
         return;
     }
-    int c = (uint8_t)text[cur_window->cursor.col];
+    const char* at = text + cur_window->cursor.col;
+    int c = (uint8_t)*at;
+    if (mb_is_multi((uint8_t)c) || mb_len(at) > 1) {
+        show_code_points(at);
+        return;
+    }
     if (c == '\n') c = 0;  // the stored form of NUL
     char shown[16], printable[32] = "", meta[32] = "", raw[8];
     snprintf(shown, sizeof shown, "%s", char_form(c));

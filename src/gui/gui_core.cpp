@@ -144,6 +144,8 @@ void gx_exit() {
     gui.check_state = 2;
 }
 
+void gx_set_utf8_text(int on) { user_set_utf8_text(on ? TRUE : FALSE); }
+
 void gx_stop() {
     // What was written last still reaches the window.
     if (gui.running) {

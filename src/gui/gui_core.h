@@ -104,6 +104,9 @@ int gx_init();
 void gx_exit();
 // The process ends: the window goes.
 void gx_stop();
+// The text is UTF-8 ('encoding'): typed characters and the clipboard's text
+// come and go as UTF-8 bytes.
+void gx_set_utf8_text(int on);
 void gx_read_startup_files();
 
 // ---- Input ----

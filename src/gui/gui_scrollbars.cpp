@@ -11,6 +11,7 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 static int32_t next_ident = 1;
 
@@ -105,8 +106,8 @@ static int32_t width_to_last_char(Window* w, LineNr lnum) {
     int32_t col = 0;
     if (!*p) return 0;
     for (;;) {
-        int cells = window_tab_cells(w, (uint8_t)*p, (int)col);
-        ++p;
+        int cells = window_char_cells(w, p, (int)col);
+        p += mb_len(p);
         if (!*p) break;
         col = cells_add((int)col, cells);
     }

@@ -24,6 +24,7 @@
 #include "storage/swap.h"
 #include "storage/undo.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 #define CTRL_C 3
@@ -344,9 +345,9 @@ static void show_escape_taken(int* mode_removed) {
             const char* line = scr_get_line(w->buffer, w->cursor.lnum, FALSE);
             int vcol = 0;
             col = 0;
-            for (int i = 0; i < w->cursor.col && line[i]; ++i) {
+            for (int i = 0; i < w->cursor.col && line[i]; i += mb_len(line + i)) {
                 if (line[i] != ' ' && line[i] != '\t') col = vcol;
-                vcol = cells_add(vcol, window_tab_cells(w, (uint8_t)line[i], vcol));
+                vcol = cells_add(vcol, window_char_cells(w, line + i, vcol));
             }
             if (w->p_number) col += 8;
         } else {
@@ -635,3 +636,21 @@ int key_available() {
 }
 
 void key_unget(int key) { pushed_back_key = (int16_t)key; }
+
+int key_get_char_rest(int first, char* out) {
+    int len = 0;
+    out[len++] = (char)first;
+    if (enc_utf8 && first >= 0xC2 && first <= 0xF4) {
+        int need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+        while (len < need) {
+            int c = key_get_safe();
+            if (c < 0x80 || c > 0xBF) {
+                key_unget(c);
+                break;
+            }
+            out[len++] = (char)c;
+        }
+    }
+    out[len] = 0;
+    return len;
+}

@@ -133,6 +133,11 @@ int key_get_safe();
 int key_peek();
 int key_available();
 void key_unget(int key);
+// With 'encoding' "utf-8": reads the bytes that follow the key `first` in
+// its UTF-8 character. out gets the character's bytes (at most 4) and a
+// NUL; the result is their number. A key that cannot continue the
+// character is given back for the next read.
+int key_get_char_rest(int first, char* out);
 
 // Where the key reader gets the GUI's input: gx_wait_input and
 // gx_read_input. Tests put their own input here.

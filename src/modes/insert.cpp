@@ -83,9 +83,7 @@ int insm_is_replace() { return (edit_state & REPLACE_FLAG) != 0; }
 int insm_cursor_vcol() {
     const char* line = ml_get_curline();
     int saved_list = ln_list_off();
-    int vcol = 0;
-    for (int i = 0; i < cursor().col && line[i]; ++i)
-        vcol = cells_add(vcol, window_tab_cells(cur_window, (uint8_t)line[i], vcol));
+    int vcol = window_col_start(cur_window, line, cursor().col);
     cur_window->p_list = (int16_t)saved_list;
     return vcol;
 }
@@ -559,7 +557,7 @@ int insm_edit(int command, int start_of_line, int32_t count) {
         if (c == CTRL_V || c == CTRL_Q) {
             redo_append_key(CTRL_V);
             int lit = insm_literal();
-            insm_special(lit, FALSE, TRUE);
+            if (lit >= 0) insm_special(lit, FALSE, TRUE);
             result = KEY_STAYS;
             c = CTRL_V;
         } else if (start_selection_key(c)) {

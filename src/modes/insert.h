@@ -66,6 +66,7 @@ void insm_char(int c, int force, int second_indent, int literal);
 // 'wrapmargin'; with force and 0 the screen width - 1, at most 79.
 int insm_text_width(int force);
 // CTRL-V: a typed key or a character given by its code; see insert_keys.cpp.
+// -1 when a code point given with "u" or "U" was inserted already.
 int insm_literal();
 
 #define INDENT_SET 1   // insm_change_indent: set to amount

@@ -19,6 +19,7 @@
 #include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 #define BATCH_MAX 100
@@ -49,16 +50,7 @@ int insm_text_width(int force) {
 
 // Byte column of the character that covers screen column vcol of the
 // cursor line (the NUL when the line is shorter).
-static int col_at_vcol(const char* line, int vcol) {
-    int at = 0;
-    int i = 0;
-    for (; line[i]; ++i) {
-        int next = cells_add(at, window_tab_cells(cur_window, (uint8_t)line[i], at));
-        if (next > vcol) break;
-        at = next;
-    }
-    return i;
-}
+static int col_at_vcol(const char* line, int vcol) { return window_col_byte(cur_window, line, vcol, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Breaking the line
@@ -144,7 +136,7 @@ static int take_batch(char* batch, int n, int width) {
     int vcol = insm_cursor_vcol() + n;
     while (n < BATCH_MAX && key_available()) {
         int k = key_peek();
-        if (k <= 0 || KEY_IS_SPECIAL(k) || k == KEY_LEAD || k == KEY_GUI_LEAD || k < ' ' || k == 0x7F || k == '0' || k == '^' || !is_print_char(k)) break;
+        if (k <= 0 || KEY_IS_SPECIAL(k) || mb_is_multi((uint8_t)k) || k == KEY_LEAD || k == KEY_GUI_LEAD || k < ' ' || k == 0x7F || k == '0' || k == '^' || !is_print_char(k)) break;
         if (width > 0 && vcol + 1 >= width) break;
         // A character that can end an abbreviation is typed on its own.
         if (abbr_list && !is_keyword_char(k)) break;
@@ -163,6 +155,14 @@ void insm_char(int c, int force, int second_indent, int literal) {
     if (c == 0) return;
     insm_auto_indent = FALSE;
 
+    if (enc_utf8 && !literal && c >= 0xC2 && c <= 0xF4) {
+        // The bytes of one character are inserted (or replace) together.
+        char ch[5];
+        int n = key_get_char_rest(c, ch);
+        ln_ins_char_bytes(ch, n);
+        for (int i = 0; i < n; ++i) redo_append_key((uint8_t)ch[i]);
+        return;
+    }
     if (c >= ' ' && c != 0x7F && c != '0' && c != '^' && !insm_is_replace() && !literal && is_print_char(c) &&
         key_available()) {
         char batch[BATCH_MAX + 1];

@@ -23,6 +23,7 @@
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static Pos& cursor() { return cur_window->cursor; }
@@ -115,7 +116,7 @@ static void backspace_line_break() {
 // One character before the cursor goes (in the Replace modes the one it
 // replaced comes back).
 static void backspace_one() {
-    --cursor().col;
+    cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
     if (insm_is_replace()) {
         if (cursor().lnum != insm_start_pos.lnum || cursor().col >= insm_start_pos.col) rstack_backspace();
     } else {
@@ -167,9 +168,10 @@ void insm_backspace(int key, int mode, int inserted_space) {
         }
         int word_state = 0;   // BS_WORD: 0 in blanks, 1 in keywords, 2 in other characters
         do {
-            int c = (uint8_t)ml_get_curline()[cursor().col - 1];
+            const char* cur = ml_get_curline();
+            int c = mb_code(cur + mb_prev(cur, cursor().col));
             if (mode == BS_WORD) {
-                int cls = is_blank_c(c) ? 0 : is_keyword_char(c) ? 1 : 2;
+                int cls = mb_is_space(c) ? 0 : mb_is_keyword(c) ? 1 : 2;
                 if (word_state == 0) word_state = cls;
                 else if (cls != word_state) break;
             }
@@ -370,6 +372,7 @@ int insm_literal() {
     int digits = 0;
     int code = 0;
     int next = 0;
+    int code_point = FALSE;
     for (;;) {
         next = key_get_safe();
         if (next == KEY_IGNORE || next == KEY_VSCROLL || next == KEY_HSCROLL) continue;
@@ -380,6 +383,13 @@ int insm_literal() {
         }
         if (digits == 0 && radix == 10 && (next == 'o' || next == 'O')) {
             radix = 8;
+            continue;
+        }
+        if (digits == 0 && radix == 10 && enc_utf8 && (next == 'u' || next == 'U')) {
+            // A character by its code point: 4 or 8 hex digits.
+            radix = 16;
+            max_digits = next == 'u' ? 4 : 8;
+            code_point = TRUE;
             continue;
         }
         int value;
@@ -395,7 +405,7 @@ int insm_literal() {
             value = next - '0';
         }
         code = code * radix + value;
-        if (code > 255) code = 255;
+        if (code > (code_point ? 0x10FFFF : 255)) code = code_point ? 0x10FFFF : 255;
         next = 0;
         if (++digits >= max_digits) break;
     }
@@ -409,6 +419,17 @@ int insm_literal() {
     --mapping_off;
     if (next) key_unget(next);
     interrupt_pending = FALSE;
+    if (code_point && digits > 0 && code >= 0x80) {
+        // Inserted here as its UTF-8 bytes; redone by its code point.
+        char ch[4];
+        int n = utf8_encode(code, ch);
+        if (n == 0) return -1;
+        ln_ins_char_bytes(ch, n);
+        char keys[16];
+        snprintf(keys, sizeof keys, "U%08X", (unsigned)code);
+        redo_append_string(keys);
+        return -1;
+    }
     return code;
 }
 
@@ -441,13 +462,8 @@ void insm_copy_char(int below) {
     }
     int vcol = insm_cursor_vcol();
     const char* line = ml_get_line(lnum);
-    int at = 0;
-    int i = 0;
-    for (; line[i]; ++i) {
-        int next = cells_add(at, window_tab_cells(cur_window, (uint8_t)line[i], at));
-        if (next > vcol) break;
-        at = next;
-    }
+    int at;
+    int i = window_col_byte(cur_window, line, vcol, &at);
     int c = (uint8_t)line[i];
     if (c == 0) {
         mp_beep();

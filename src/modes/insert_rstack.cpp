@@ -16,6 +16,7 @@
 #include "modes/lines.h"
 #include "modes/state.h"
 #include "storage/line_store.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 int16_t rstack_offset;
@@ -74,7 +75,13 @@ void rstack_restore() {
 
 void rstack_backspace() {
     int c = rstack_pop();
-    if (c > 0) {
+    if (c > 0 && enc_utf8) {
+        // The typed character goes, the bytes of the one it replaced come
+        // back.
+        ln_del_char(FALSE);
+        insert_back(c);
+        rstack_restore();
+    } else if (c > 0) {
         // The typed character goes, the one it replaced comes back.
         ln_put_char_cursor(c);
         ln_changed();

@@ -23,6 +23,7 @@
 #include "storage/swap.h"
 #include "storage/undo.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 #define CTRL_C 3
@@ -126,13 +127,15 @@ void ln_put_char_cursor(int c) {
 }
 
 // Screen column where byte col of line starts in the current window.
-static int start_vcol(const char* line, int col) {
-    int vcol = 0;
-    for (int i = 0; i < col && line[i]; ++i) vcol = cells_add(vcol, window_tab_cells(cur_window, (uint8_t)line[i], vcol));
-    return vcol;
-}
+static int start_vcol(const char* line, int col) { return window_col_start(cur_window, line, col); }
 
 void ln_ins_char(int c) {
+    char ch = (char)c;
+    ln_ins_char_bytes(&ch, 1);
+}
+
+void ln_ins_char_bytes(const char* ch, int ch_len) {
+    int c = (uint8_t)ch[0];
     Window* w = cur_window;
     const char* old = ml_get_curline();
     int old_len = (int)strlen(old);
@@ -147,13 +150,13 @@ void ln_ins_char(int c) {
         // wider than what is left stays in place and shrinks.
         int saved_list = ln_list_off();
         int vcol = start_vcol(old, col);
-        int new_vcol = cells_add(vcol, window_tab_cells(w, c, vcol));
+        int new_vcol = cells_add(vcol, ch_len > 1 ? mb_cells(ch) : window_tab_cells(w, c, vcol));
         int at = vcol;
         while (old[col + replaced] && at < new_vcol) {
-            int cells = window_tab_cells(w, (uint8_t)old[col + replaced], at);
+            int cells = window_char_cells(w, old + col + replaced, at);
             if (cells_add(at, cells) > new_vcol && old[col + replaced] == '\t') break;
             at = cells_add(at, cells);
-            ++replaced;
+            replaced += mb_len(old + col + replaced);
             if (at > new_vcol) padding += at - new_vcol;
         }
         w->p_list = (int16_t)saved_list;
@@ -161,26 +164,25 @@ void ln_ins_char(int c) {
         rstack_push(0);
         for (char b : covered) rstack_push((uint8_t)b);
     } else if (edit_state == MODE_REPLACE) {
-        int covered = col < old_len ? (uint8_t)old[col] : -1;
         rstack_push(0);
-        if (covered >= 0) {
-            rstack_push(covered);
-            replaced = 1;
+        if (col < old_len) {
+            replaced = mb_len(old + col);
+            for (int i = 0; i < replaced; ++i) rstack_push((uint8_t)old[col + i]);
         }
     }
     // A full Replace stack says so, and the prompt after the message may
     // redraw, which reads other lines: the line is fetched again.
     old = ml_get_curline();
 
-    char mid[1 + 16];
+    char mid[4 + 16];
     int mid_len = 0;
-    mid[mid_len++] = (char)c;
+    for (int i = 0; i < ch_len && i < 4; ++i) mid[mid_len++] = ch[i];
     if (padding > 16) padding = 16;
     for (int i = 0; i < padding; ++i) mid[mid_len++] = ' ';
     if (replace_cursor_line(old, col, mid, mid_len, old + col + replaced) == FAIL) return;
     w->cursor.col = (ColNr)col;
     if (p_showmatch && (edit_state & MODE_INSERT) && (c == ')' || c == ']' || c == '}')) match_flash();
-    w->cursor.col = (ColNr)(col + 1);
+    w->cursor.col = (ColNr)(col + mid_len - padding);
     ln_changed();
     cursor_line_changed();
 }
@@ -199,7 +201,7 @@ void ln_ins_str(const char* text) {
     cursor_line_changed();
 }
 
-int ln_del_char(int fix_pos) { return ln_del_chars(1, fix_pos); }
+int ln_del_char(int fix_pos) { return ln_del_chars(mb_len(ml_get_cursor()), fix_pos); }
 
 int ln_del_chars(int count, int fix_pos) {
     Window* w = cur_window;
@@ -212,7 +214,7 @@ int ln_del_chars(int count, int fix_pos) {
     if (count >= old_len - col) {
         // Deleting to the end: the cursor must not stay on the NUL.
         count = old_len - col;
-        if (col > 0 && fix_pos) --new_col;
+        if (col > 0 && fix_pos) new_col = mb_prev(old, col);
     }
     if (replace_cursor_line(old, col, "", 0, old + col + count) == FAIL) return FAIL;
     w->cursor.col = (ColNr)new_col;
@@ -231,7 +233,7 @@ void ln_truncate(int fix_pos) {
     if (replace_cursor_line(old, col, "", 0, "") == FAIL) return;
     ln_changed();
     cursor_line_changed();
-    if (fix_pos && w->cursor.col > 0) --w->cursor.col;
+    if (fix_pos && w->cursor.col > 0) w->cursor.col = (ColNr)mb_prev(ml_get_curline(), w->cursor.col);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,7 +455,7 @@ int ln_screen_rows_upto(LineNr lnum, int column) {
     const char* s = scr_get_line(w->buffer, lnum, FALSE);
     int col = 0;
     int i = 0;
-    for (; s[i] && i < column; ++i) col = cells_add(col, window_tab_cells(w, (uint8_t)s[i], col));
+    for (; s[i] && i < column; i += mb_len(s + i)) col = cells_add(col, window_char_cells(w, s + i, col));
     // A TAB under the cursor in Normal mode is shown at its last cell.
     if (s[i] == '\t' && (edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
         col = cells_add(col, window_tab_cells(w, '\t', col) - 1);
@@ -652,11 +654,11 @@ int ln_to_screen_col(int wcol) {
     unsigned want = (uint16_t)wcol;
     int idx = -1;
     unsigned col = 0;
-    for (const char* p = line; col <= want && *p; ++p) {
-        ++idx;
-        col = (unsigned)cells_add((int)col, window_tab_cells(w, (uint8_t)*p, (int)col));
+    for (const char* p = line; col <= want && *p; p += mb_len(p)) {
+        idx = (int)(p - line);
+        col = (unsigned)cells_add((int)col, window_char_cells(w, p, (int)col));
     }
-    if (col <= want && ln_nul_allowed()) ++idx;
+    if (col <= want && ln_nul_allowed()) idx = (int)strlen(line);
     w->cursor.col = (ColNr)(idx < 0 ? 0 : idx);
     return col > want;
 }
@@ -681,8 +683,10 @@ void ln_begin_line(int flags) {
 int ln_step_right() {
     Window* w = cur_window;
     const char* p = ml_get_cursor();
-    if (*p == 0 || p[1] == 0) return FAIL;
-    ++w->cursor.col;
+    if (*p == 0) return FAIL;
+    int len = mb_len(p);
+    if (p[len] == 0) return FAIL;
+    w->cursor.col = (ColNr)(w->cursor.col + len);
     w->set_wanted_col = TRUE;
     return OK;
 }
@@ -690,7 +694,7 @@ int ln_step_right() {
 int ln_step_left() {
     Window* w = cur_window;
     if (w->cursor.col <= 0) return FAIL;
-    --w->cursor.col;
+    w->cursor.col = (ColNr)(enc_utf8 ? mb_prev_utf8(ml_get_curline(), w->cursor.col) : w->cursor.col - 1);
     w->set_wanted_col = TRUE;
     return OK;
 }
@@ -723,8 +727,9 @@ int ln_cursor_down(int32_t n, int update_top) {
 int ln_pos_inc(Pos* pos) {
     const char* p = ml_get_pos(pos);
     if (*p != 0) {
-        ++pos->col;
-        return p[1] != 0 ? 0 : 1;
+        int len = mb_len(p);
+        pos->col = (ColNr)(pos->col + len);
+        return p[len] != 0 ? 0 : 1;
     }
     if (pos->lnum != line_count()) {
         pos->col = 0;
@@ -742,7 +747,7 @@ int ln_pos_inc_line(Pos* pos) {
 
 int ln_pos_dec(Pos* pos) {
     if (pos->col > 0) {
-        --pos->col;
+        pos->col = (ColNr)(enc_utf8 ? mb_prev_utf8(ml_get_line(pos->lnum), pos->col) : pos->col - 1);
         return 0;
     }
     if (pos->lnum > 1) {
@@ -771,7 +776,9 @@ void ln_clamp_cursor_col() {
     if (len == 0 || w->cursor.col < 0)
         w->cursor.col = 0;
     else if (w->cursor.col >= len)
-        w->cursor.col = (ColNr)(ln_nul_allowed() ? len : len - 1);
+        w->cursor.col = (ColNr)(ln_nul_allowed() ? len : mb_prev(ml_get_curline(), len));
+    else if (enc_utf8)
+        w->cursor.col = (ColNr)mb_start(ml_get_curline(), w->cursor.col);
 }
 
 void ln_clamp_cursor() {

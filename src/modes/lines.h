@@ -26,6 +26,8 @@ int ln_char_at(Pos pos);
 int ln_char_cursor();
 void ln_put_char_cursor(int c);
 void ln_ins_char(int c);
+// The same for one character of ch_len bytes (at most 4).
+void ln_ins_char_bytes(const char* ch, int ch_len);
 void ln_ins_str(const char* text);
 int ln_del_char(int fix_pos);
 int ln_del_chars(int count, int fix_pos);

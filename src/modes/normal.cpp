@@ -255,6 +255,9 @@ static void read_second_key(CommandArgs* cap) {
         cap->arg_key = (int16_t)key_get_safe();
         cap->arg_key2 = CTRL_V;
     }
+    // A character of several bytes is one argument.
+    int last = c == 'g' && cap->arg_key == 'r' ? cap->arg_key2 : cap->arg_key;
+    if (last > 0 && last < 256) key_get_char_rest(last, cap->arg_text);
     --keys_allowed;
     --mapping_off;
 }

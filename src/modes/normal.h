@@ -56,6 +56,8 @@ struct CommandArgs {
     int16_t cmd_key;         // the command key
     int16_t arg_key;         // the second key, or 0
     int16_t arg_key2;        // third key of "g r"; the CTRL-V flag of "r"
+    char arg_text[5];        // the character the argument key starts (all its
+                             // bytes with "utf-8"), NUL-terminated
     int32_t count_given;     // count as typed, 0 when none
     int32_t count_or_one;    // count_given, or 1
 };

@@ -30,6 +30,7 @@
 #include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static Pos& cursor() { return cur_window->cursor; }
@@ -121,18 +122,27 @@ void nv_optrans_amp(CommandArgs* cap) {
 // --- r -----------------------------------------------------------------------------
 
 // Replaces count characters at the cursor with c in place.
-static void replace_chars(CommandArgs* cap, int c) {
+// The count characters at the cursor become count times the character
+// `text` (its bytes).
+static void replace_chars(CommandArgs* cap, const char* text) {
     int32_t count = cap->count_or_one;
     const char* line = ml_get_curline();
+    int col = cursor().col;
+    int old_bytes = mb_offset(line + col, count);
+    int text_len = (int)strlen(text);
     size_t len = strlen(line);
-    char* copy = (char*)mem_alloc((int32_t)len + 1, TRUE);
+    size_t new_len = len - (size_t)old_bytes + (size_t)count * (size_t)text_len;
+    if (new_len > 0x7FFFFFF0) return;
+    char* copy = (char*)mem_alloc((int32_t)new_len + 1, TRUE);
     if (!copy) return;
-    memcpy(copy, line, len + 1);
-    memset(copy + cursor().col, c, (size_t)count);
+    memcpy(copy, line, (size_t)col);
+    char* p = copy + col;
+    for (int32_t i = 0; i < count; ++i, p += text_len) memcpy(p, text, (size_t)text_len);
+    memcpy(p, line + col + old_bytes, len - (size_t)(col + old_bytes) + 1);
     cur_buffer->change_start = cursor();
     if (ml_change_line(cursor().lnum, copy, FALSE) == FAIL) return;
     ln_changed();
-    cursor().col = (ColNr)(cursor().col + count - 1);
+    cursor().col = (ColNr)(col + (count - 1) * text_len);
     cur_buffer->change_end = cursor();
     scr_note_change_at_cursor();
     scr_request_redraw(REDRAW_FROM_CURSOR);
@@ -152,7 +162,8 @@ void nv_replace(CommandArgs* cap) {
         start_operator(cap, OPR_REPLACE);
         return;
     }
-    if ((int32_t)strlen(ml_get_cursor()) < cap->count_or_one) {
+    const char* at = ml_get_cursor();
+    if (mb_count(at, (int)strlen(at)) < cap->count_or_one) {
         nm_cancel_op_beep(oap);
         return;
     }
@@ -167,14 +178,16 @@ void nv_replace(CommandArgs* cap) {
     if (u_save_cursor_line() == FAIL) return;
     if (!literal && (c == CR || c == NL)) {
         // The characters become one line break, inserted by Insert mode.
-        ln_del_chars(cap->count_or_one, FALSE);
+        ln_del_chars(mb_offset(ml_get_cursor(), cap->count_or_one), FALSE);
         stuff_key(CR);
         stuff_key(ESC);
         nm_edit('r', FALSE, cap->count_or_one);
         return;
     }
     nm_set_redo(oap->reg_name, cap->count_given, 0, 'r', literal ? CTRL_V : 0, c);
-    replace_chars(cap, c);
+    for (int i = 1; cap->arg_text[i]; ++i) redo_append_key((uint8_t)cap->arg_text[i]);
+    char byte[2] = {(char)c, 0};
+    replace_chars(cap, cap->arg_text[1] ? cap->arg_text : byte);
     if (p_showmatch && (c == ')' || c == '}' || c == ']')) match_flash();
     insm_set_last(c);
 }

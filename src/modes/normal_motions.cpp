@@ -23,6 +23,7 @@
 #include "util/memory.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 int16_t nm_keep_op_end;
 
@@ -329,7 +330,8 @@ void nv_csearch(CommandArgs* cap) {
         ok = search_char(0, key == ',', 0, cap->count_or_one);
     } else {
         int dir = (key == 'F' || key == 'T') ? BACKWARD : FORWARD;
-        ok = !KEY_IS_SPECIAL(cap->arg_key) && search_char(cap->arg_key, dir, type, cap->count_or_one);
+        int c = cap->arg_text[1] ? mb_code(cap->arg_text) : cap->arg_key;
+        ok = !KEY_IS_SPECIAL(cap->arg_key) && search_char(c, dir, type, cap->count_or_one);
     }
     if (!ok) {
         nm_motion_failed(cap);

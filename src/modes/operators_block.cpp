@@ -13,6 +13,7 @@
 
 #include "buffers/records.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 BlockLine opr_block_line(LineNr lnum, int is_delete, OperatorArgs* oap) {
     BlockLine bl;
@@ -26,10 +27,10 @@ BlockLine opr_block_line(LineNr lnum, int is_delete, OperatorArgs* oap) {
     int vcol = 0;
     int w = 0;
     while (line[i]) {
-        w = tab_cells((uint8_t)line[i], vcol);
+        w = window_char_cells(cur_window, line + i, vcol);
         if (vcol + w > left) break;
         vcol += w;
-        ++i;
+        i += mb_len(line + i);
     }
     if (!line[i]) {
         // The line ends before the block.
@@ -51,40 +52,40 @@ BlockLine opr_block_line(LineNr lnum, int is_delete, OperatorArgs* oap) {
             if (vcol + w > right + 1) inside = right + 1 - left;
             bl.pad_before = (int16_t)inside;
             start_vcol = vcol + w;
-            start = i + 1;
+            start = i + mb_len(line + i);
         }
         if (vcol + w > right + 1) {
             // One character covers the whole block.
             if (is_delete) {
                 bl.pad_after = (int16_t)(vcol + w - right - 1);
-                bl.inner_len = 1;
+                bl.inner_len = (int16_t)mb_len(line + i);
             }
-            bl.inner_col = (ColNr)(is_delete ? i : i + 1);
+            bl.inner_col = (ColNr)(is_delete ? i : i + mb_len(line + i));
             bl.inner_ptr = line + bl.inner_col;
             bl.block_left = (int16_t)(is_delete ? vcol : vcol + w);
             bl.block_right = (int16_t)(is_delete ? vcol + w : vcol + w);
             return bl;
         }
         vcol += w;
-        ++i;
+        i += mb_len(line + i);
     }
 
     // The characters that start inside the block.
     while (line[i] && vcol <= right) {
-        w = tab_cells((uint8_t)line[i], vcol);
+        w = window_char_cells(cur_window, line + i, vcol);
         if (vcol + w > right + 1) {
             // Cut by the right edge.
             if (is_delete) {
                 bl.pad_after = (int16_t)(vcol + w - right - 1);
                 vcol += w;
-                ++i;
+                i += mb_len(line + i);
             } else {
                 bl.pad_after = (int16_t)(right + 1 - vcol);
             }
             break;
         }
         vcol += w;
-        ++i;
+        i += mb_len(line + i);
     }
     bl.inner_col = (ColNr)start;
     bl.inner_ptr = line + start;

@@ -20,6 +20,7 @@
 #include "options/option_vars.h"
 #include "startup/globals.h"
 #include "storage/undo.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static int buffer_is_empty() { return (cur_buffer->store.flags & LS_EMPTY_BUFFER) != 0; }
@@ -40,7 +41,7 @@ static void make_linewise_when_whole(OperatorArgs* oap) {
         return;
     const char* end_line = ml_get_line(oap->end.lnum);
     int len = (int)strlen(end_line);
-    int after = oap->end.col + (oap->inclusive ? 1 : 0);
+    int after = oap->end.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
     if (after > len) after = len;
     for (const char* p = end_line + after; *p; ++p)
         if (*p != ' ' && *p != '\t') return;
@@ -126,7 +127,8 @@ static int delete_lines(OperatorArgs* oap) {
 
 static int delete_in_line(OperatorArgs* oap) {
     Window* w = cur_window;
-    int n = oap->end.col - oap->start.col + 1 - (oap->inclusive ? 0 : 1);
+    // An inclusive end takes all bytes of its character.
+    int n = oap->end.col - oap->start.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
     if (u_save_cursor_line() == FAIL) return FAIL;
     w->cursor = oap->start;
     int fix = oap->op_kind != OPR_CHANGE && !resume_insert;
@@ -140,7 +142,7 @@ static int delete_across_lines(OperatorArgs* oap) {
     if (u_save_range(oap->start.lnum - 1, oap->end.lnum + 1) == FAIL) return FAIL;
     const char* last = ml_get_line(oap->end.lnum);
     int last_len = (int)strlen(last);
-    int from = oap->end.col + (oap->inclusive ? 1 : 0);
+    int from = oap->end.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
     if (from > last_len) from = last_len;
     char* rest = text_save(last + from);
     if (!rest) return FAIL;

@@ -20,6 +20,7 @@
 #include "options/option_vars.h"
 #include "storage/undo.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 void opr_note_lines_changed();
@@ -61,8 +62,8 @@ static LineNr break_line(LineNr lnum, int tw, int next_indent) {
         std::string line = ml_get_line(lnum);
         // Where the text width is passed.
         int vcol = 0, over = -1;
-        for (int i = 0; i < (int)line.size(); ++i) {
-            vcol += tab_cells((uint8_t)line[i], vcol);
+        for (int i = 0; i < (int)line.size(); i += mb_len(line.c_str() + i)) {
+            vcol += window_char_cells(cur_window, line.c_str() + i, vcol);
             if (vcol > tw) {
                 over = i;
                 break;

@@ -1,6 +1,7 @@
 // The operators that change lines in place: shift ("<", ">"), the case
 // operators ("~", "g~", "gu", "gU", "g?") and joining lines ("J", "gJ").
 #include <cstring>
+#include <string>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -14,6 +15,7 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "storage/undo.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 void opr_note_lines_changed();
@@ -90,7 +92,10 @@ static int case_of(int op, int c) {
     return op == OPR_UPPER ? c : c - 'A' + 'a';
 }
 
+static int case_range(int op, LineNr lnum, int from, int to);
+
 int opr_case_char(int op_kind, Pos* pos) {
+    if (enc_utf8) return case_range(op_kind, pos->lnum, pos->col, pos->col + mb_len(ml_get_pos(pos)));
     char* line = ml_get_line(pos->lnum);
     int c = (uint8_t)line[pos->col];
     int nc = case_of(op_kind, c);
@@ -102,8 +107,51 @@ int opr_case_char(int op_kind, Pos* pos) {
     return TRUE;
 }
 
+// The case operator on a code point of UTF-8 text: letters of every script
+// with a simple case mapping change; rot13 is for ASCII letters only.
+static int32_t case_of_code(int op, int32_t c) {
+    if (c < 0x80) return case_of(op, c);
+    if (op == OPR_ROT13) return c;
+    int32_t upper = mb_toupper(c), lower = mb_tolower(c);
+    if (op == OPR_UPPER) return upper;
+    if (op == OPR_LOWER) return lower;
+    return upper != c ? upper : lower;
+}
+
+// The same for UTF-8 text, where a character may change its length.
+static int case_range_utf8(int op, LineNr lnum, int from, int to) {
+    const char* line = ml_get_line(lnum);
+    int len = (int)strlen(line);
+    if (to > len) to = len;
+    std::string out(line, (size_t)from);
+    int changed = FALSE;
+    int i = from;
+    while (i < to) {
+        int32_t code;
+        int seq = utf8_seq(line + i, &code);
+        int32_t nc = seq > 0 ? case_of_code(op, code) : code;
+        char enc[4];
+        int n = seq > 0 && nc != code ? utf8_encode(nc, enc) : 0;
+        if (n > 0) {
+            out.append(enc, (size_t)n);
+            changed = TRUE;
+        } else {
+            if (seq == 0) seq = 1;
+            out.append(line + i, (size_t)seq);
+        }
+        i += seq;
+    }
+    if (!changed) return FALSE;
+    out.append(line + i);
+    char* copy = text_save(out.c_str());
+    if (!copy) return FALSE;
+    ml_change_line(lnum, copy, FALSE);
+    return TRUE;
+}
+
 // Converts bytes from..to (exclusive) of line lnum; true when one changed.
 static int case_range(int op, LineNr lnum, int from, int to) {
+    if (enc_utf8) return case_range_utf8(op, lnum, from, to);
     const char* line = ml_get_line(lnum);
     int len = (int)strlen(line);
     if (to > len) to = len;
@@ -137,7 +185,7 @@ void opr_case(OperatorArgs* oap) {
             to = bl.inner_col + bl.inner_len;
         } else if (oap->motion_kind == MOTION_CHAR) {
             if (l == oap->start.lnum) from = oap->start.col;
-            if (l == oap->end.lnum) to = oap->end.col + (oap->inclusive ? 1 : 0);
+            if (l == oap->end.lnum) to = oap->end.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
         }
         if (case_range(op, l, from, to)) ++changed_lines;
     }

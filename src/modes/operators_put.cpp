@@ -21,6 +21,7 @@
 #include "modes/state.h"
 #include "storage/undo.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 void opr_note_lines_changed();
@@ -51,9 +52,8 @@ static void put_inserted_text(int direction, int32_t count, int flags) {
 static int block_column(int direction) {
     const char* line = ml_get_curline();
     int col = cur_window->cursor.col;
-    int vcol = 0;
-    for (int i = 0; i < col && line[i]; ++i) vcol += tab_cells((uint8_t)line[i], vcol);
-    if (direction == FORWARD && line[col]) vcol += tab_cells((uint8_t)line[col], vcol);
+    int vcol = window_col_start(cur_window, line, col);
+    if (direction == FORWARD && line[col]) vcol += window_char_cells(cur_window, line + col, vcol);
     return vcol;
 }
 
@@ -81,10 +81,10 @@ static void put_block(PutText* t, int direction, int32_t count, int flags) {
         // Find the byte where the column is reached.
         int idx = 0, at = 0;
         while (line[idx]) {
-            int cw = tab_cells((uint8_t)line[idx], at);
+            int cw = window_char_cells(cur_window, line + idx, at);
             if (at + cw > vcol) break;
             at += cw;
-            ++idx;
+            idx += mb_len(line + idx);
         }
         int before = 0, after = 0, skip = 0;
         if (!line[idx]) {

@@ -15,6 +15,7 @@
 #include "modes/registers_private.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 int reg_default_name(int name) {
@@ -79,7 +80,7 @@ int reg_copy_region(YankRegister* r, OperatorArgs* oap) {
             int len = (int)strlen(line);
             int from = made == 0 ? oap->start.col : 0;
             int to = len;   // exclusive
-            if (made == n - 1) to = oap->end.col + (oap->inclusive ? 1 : 0);
+            if (made == n - 1) to = oap->end.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
             if (to > len) to = len;
             if (from > len) from = len;
             if (to < from) to = from;

@@ -22,6 +22,7 @@
 #include "storage/swap.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static const char e_invarg[] = "Invalid argument";
@@ -495,6 +496,12 @@ static const char* const keymodel_values[] = {"startsel", "stopsel", nullptr};
 static const char* const switchbuf_values[] = {"useopen", "split", nullptr};
 static const char* const display_values[] = {"lastline", nullptr};
 static const char* const clipboard_values[] = {"unnamed", "autoselect", nullptr};
+static const char* const encoding_values[] = {"latin1", "utf-8", nullptr};
+
+void opt_apply_encoding(const char* value) {
+    enc_utf8 = (int16_t)(value && strcmp(value, "utf-8") == 0);
+    gx_set_utf8_text(enc_utf8);
+}
 static const char* const backspace_values[] = {"indent", "eol", "start", nullptr};
 
 // The characters allowed in a flag-list option, or null.
@@ -582,6 +589,12 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         if (opt_parse_wildmode(value) == FAIL) errmsg = e_invarg;
     } else if (varp == &p_winaltkeys) {
         if (!one_of(value, winaltkeys_values)) errmsg = e_invarg;
+    } else if (varp == &p_encoding) {
+        // How the text's bytes are read; the bytes themselves stay.
+        if (!one_of(value, encoding_values))
+            errmsg = e_invarg;
+        else
+            opt_apply_encoding(value);
     } else if (varp == &p_selection) {
         if (!one_of(value, selection_values)) errmsg = e_invarg;
     } else if (varp == &p_selectmode) {

@@ -39,6 +39,7 @@ static void refresh_derived() {
     if (opt_parse_listchars(p_listchars) == FAIL) opt_parse_listchars("");
     if (opt_parse_wildmode(p_wildmode) == FAIL) opt_parse_wildmode("");
     classes_build();
+    opt_apply_encoding(p_encoding);
 }
 
 void opt_set_all_defaults(int include_no_default) {

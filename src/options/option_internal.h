@@ -78,3 +78,6 @@ void opt_after_change(int index);
 // wildmode_flags; FAIL (nothing stored) for a bad value.
 int opt_parse_listchars(const char* value);
 int opt_parse_wildmode(const char* value);
+// The text is read as the 'encoding' value says ("utf-8", else latin1),
+// and the hosts are told.
+void opt_apply_encoding(const char* value);

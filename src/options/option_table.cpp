@@ -56,6 +56,7 @@ OptionDef option_table[] = {
     {"directory", "dir", OPT_STRING | OPT_COMMA | OPT_EXPAND | OPT_ULO_DEF, &p_directory, {STR(".,~/tmp,/var/tmp,/tmp"), STR(".,~/tmp,/var/tmp,/tmp")}},
     {"display", "dy", OPT_STRING | OPT_COMMA | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_display, {STR(""), STR("")}},
     {"edcompatible", "ed", OPT_BOOL | OPT_ULO_DEF, &p_edcompatible, {NUM(0), NUM(0)}},
+    {"encoding", "enc", OPT_STRING | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_encoding, {STR("latin1"), STR("latin1")}},
     {"endofline", "eol", OPT_BOOL | OPT_NO_MKRC | OPT_REDRAW_STATUS | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_ENDOFLINE), {NUM(1), NUM(1)}},
     {"equalalways", "ea", OPT_BOOL | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_equalalways, {NUM(1), NUM(1)}},
     {"equalprg", "ep", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF, &p_equalprg, {STR(""), STR("")}},

@@ -18,6 +18,7 @@ char* p_directory;
 char* p_display;
 int16_t p_edcompatible;
 int16_t p_equalalways;
+char* p_encoding;
 char* p_equalprg;
 int16_t p_errorbells;
 int16_t p_esckeys;

@@ -22,6 +22,7 @@ extern char* p_directory;
 extern char* p_display;
 extern int16_t p_edcompatible;
 extern int16_t p_equalalways;
+extern char* p_encoding;
 extern char* p_equalprg;
 extern int16_t p_errorbells;
 extern int16_t p_esckeys;

@@ -15,14 +15,14 @@
 #include "startup/globals.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 // The match is in the part of the window that is shown.
 static int match_visible(Window* w, Pos match) {
     if (match.lnum < w->top_line) return FALSE;
     if (w->p_wrap) return TRUE;
     const char* line = ml_get(w->buffer, match.lnum, FALSE);
-    int vcol = 0;
-    for (int i = 0; i < match.col && line[i]; ++i) vcol += window_tab_cells(w, (uint8_t)line[i], vcol);
+    int vcol = window_col_start(w, line, match.col);
     int width = screen_columns - (w->p_number ? 8 : 0);
     return vcol >= w->left_col && vcol < w->left_col + width;
 }

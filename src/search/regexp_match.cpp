@@ -21,6 +21,7 @@
 #include "input/typeahead.h"
 #include "search/regexp.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 int16_t re_ignore_case;
@@ -96,6 +97,8 @@ void match_error(const char* message) {
 // ---------------------------------------------------------------------------
 // Comparisons
 
+inline int fold_ascii_byte(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
 inline int is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The other case of an ASCII letter for the searches in strings; 0 for
@@ -103,6 +106,32 @@ inline int is_ascii_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &
 inline int ascii_other_case(int c) {
     if (c >= 'a' && c <= 'z') return upper_table[c];
     if (c >= 'A' && c <= 'Z') return lower_table[c];
+    return 0;
+}
+
+// With "utf-8" and ignoring case: the n bytes of the literal a against s,
+// folding the letters of every script whose two cases have the same length;
+// 0 when equal.
+int compare_text_utf8(const char* a, const char* s, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        uint8_t ca = (uint8_t)a[i], cs = (uint8_t)s[i];
+        if (ca < 0x80 || cs < 0x80) {
+            if (fold_ascii_byte(ca) != fold_ascii_byte(cs)) return 1;
+            if (ca == 0) return 0;
+            ++i;
+            continue;
+        }
+        int32_t xa, xs;
+        int la = utf8_seq(a + i, &xa), ls = utf8_seq(s + i, &xs);
+        if (la == 0 || la != ls) {
+            if (ca != cs) return 1;
+            ++i;
+            continue;
+        }
+        if (xa != xs && mb_tolower(xa) != mb_tolower(xs)) return 1;
+        i += (size_t)la;
+    }
     return 0;
 }
 
@@ -147,6 +176,7 @@ int contains_must_text(RegProg* prog, const char* text) {
     const char* must = prog->must_text;
     int len = prog->must_len;
     if (!re_ignore_case) return strstr(text, must) != nullptr;
+    if (enc_utf8) return TRUE;   // folded UTF-8 has no byte to look for
     int first = (uint8_t)must[0];
     if (len == 1) {
         for (const char* p = text; *p; ++p)
@@ -189,10 +219,86 @@ int char_matches(const uint8_t* node, int c) {
     return -1;
 }
 
+// With "utf-8": whether the character of several bytes at p (code point
+// code) matches the single-character node. A collection holds the bytes of
+// its characters, so the character's bytes must occur in it; the classes
+// of single bytes match no such character.
+int multi_matches(const uint8_t* node, const char* p, int32_t code) {
+    switch (node[0]) {
+    case RX_ANY: return TRUE;
+    case RX_IN_SET:
+    case RX_NOT_IN_SET: {
+        int seq = utf8_seq(p, nullptr);
+        char ch[5] = {};
+        memcpy(ch, p, (size_t)(seq > 0 ? seq : 1));
+        int in = strstr((const char*)node + 3, ch) != nullptr;
+        if (!in && re_ignore_case && seq > 0) {
+            int32_t other = mb_isupper(code) ? mb_tolower(code) : mb_toupper(code);
+            char oc[5] = {};
+            if (other != code && utf8_encode(other, oc) > 0) in = strstr((const char*)node + 3, oc) != nullptr;
+        }
+        return node[0] == RX_IN_SET ? in : !in;
+    }
+    case RX_KEYWORD: return mb_is_keyword(code);
+    case RX_KEYWORD_ND: return mb_is_keyword(code);
+    case RX_NWHITE: return TRUE;
+    case RX_PRINT:
+    case RX_PRINT_ND: return utf8_seq(p, nullptr) > 0 && !utf8_is_hidden(code);
+    default: break;
+    }
+    // The other classes are of bytes: a character of several bytes counts as
+    // an upper-half byte.
+    return char_matches(node, 0x80);
+}
+
+// The single-character node at the character p: the bytes it takes (0 when
+// it does not match, -1 for a node that is not one).
+int char_match_len(const uint8_t* node, const char* p) {
+    int c = (uint8_t)*p;
+    if (c == 0) return 0;
+    if (!mb_is_multi((uint8_t)c)) {
+        int r = char_matches(node, c);
+        if (r <= 0) return r;
+        return node[0] == RX_ANY ? mb_len(p) : 1;
+    }
+    int r = multi_matches(node, p, mb_code(p));
+    if (r <= 0) return r;
+    // "." takes the character with its marks; a collection its code point.
+    if (node[0] == RX_ANY) return mb_len(p);
+    int seq = utf8_seq(p, nullptr);
+    return seq > 0 ? seq : 1;
+}
+
+// With "utf-8" the counts of a repeat are characters: the byte offset of
+// count characters of the run at start.
+inline int count_offset(const uint8_t* node, const char* start, int count) {
+    if (!enc_utf8) return count;
+    int off = 0;
+    for (int i = 0; i < count; ++i) {
+        int n = char_match_len(node, start + off);
+        off += n > 0 ? n : 1;
+    }
+    return off;
+}
+
 // How many characters from p match the single-character node in a row, at
 // most limit.
 int repeat_count(const uint8_t* node, const char* p, int limit) {
     int count = 0;
+    if (enc_utf8) {
+        int off = 0;
+        while (count < limit && p[off] != 0) {
+            int n = char_match_len(node, p + off);
+            if (n < 0) {
+                match_error("Corrupted regexp program");
+                return 0;
+            }
+            if (n == 0) break;
+            off += n;
+            ++count;
+        }
+        return count;
+    }
     if (node[0] == RX_ANY) {
         while (count < limit && p[count] != 0) ++count;
         return count;
@@ -262,7 +368,8 @@ struct LookAhead {
 LookAhead look_ahead_of(uint8_t* repeat) {
     LookAhead la = {0, 0};
     uint8_t* next = next_node(repeat);
-    if (next && next[0] == RX_TEXT && next[3] != 0) {
+    // The other case of a UTF-8 letter may start with another byte.
+    if (next && next[0] == RX_TEXT && next[3] != 0 && !(enc_utf8 && re_ignore_case && next[3] >= 0x80)) {
         la.c1 = la.c2 = next[3];
         if (re_ignore_case)
             la.c2 = lower_table[la.c1] != la.c1 ? lower_table[la.c1] : upper_table[la.c1];
@@ -276,16 +383,16 @@ inline int look_ahead_fits(const LookAhead& la, const char* p) {
 
 // The largest count from count down to lowest whose end position suits the
 // look-ahead; -1 when none does.
-int next_greedy_count(const LookAhead& la, const char* start, int count, int lowest) {
+int next_greedy_count(const LookAhead& la, const uint8_t* node, const char* start, int count, int lowest) {
     for (; count >= lowest; --count)
-        if (look_ahead_fits(la, start + count)) return count;
+        if (look_ahead_fits(la, start + count_offset(node, start, count))) return count;
     return -1;
 }
 
 // The smallest count from count up to highest that suits the look-ahead.
-int next_minimal_count(const LookAhead& la, const char* start, int count, int highest) {
+int next_minimal_count(const LookAhead& la, const uint8_t* node, const char* start, int count, int highest) {
     for (; count <= highest; ++count)
-        if (look_ahead_fits(la, start + count)) return count;
+        if (look_ahead_fits(la, start + count_offset(node, start, count))) return count;
     return -1;
 }
 
@@ -331,7 +438,7 @@ int step_repeat(uint8_t* node, const char** p) {
     int take;
     if (lo <= hi) {
         // Greedy: the most repetitions first.
-        take = next_greedy_count(la, start, count < hi ? count : hi, lo);
+        take = next_greedy_count(la, operand(node), start, count < hi ? count : hi, lo);
         if (take < 0) return FAIL;
         if (take > lo && !push(BT_REPEAT_GREEDY, start, node_offset(node), 0, ((take - 1) << 16) | lo))
             return FAIL;
@@ -339,12 +446,12 @@ int step_repeat(uint8_t* node, const char** p) {
         // As few as possible: hi is the smaller limit here.
         if (count < hi) return FAIL;
         int upper = lo < count ? lo : count;
-        take = next_minimal_count(la, start, hi, upper);
+        take = next_minimal_count(la, operand(node), start, hi, upper);
         if (take < 0) return FAIL;
         if (take < upper && !push(BT_REPEAT_MINIMAL, start, node_offset(node), 0, ((take + 1) << 16) | upper))
             return FAIL;
     }
-    *p = start + take;
+    *p = start + count_offset(operand(node), start, take);
     return OK;
 }
 
@@ -425,6 +532,12 @@ int step(uint8_t** scan, const char** input) {
         const char* text = (const char*)operand(node);
         int first = (uint8_t)text[0];
         if (first == 0) break;  // an empty literal matches the empty string
+        if (enc_utf8 && re_ignore_case) {
+            size_t n = strlen(text);
+            if (compare_text_utf8(text, p, n) != 0) return STEP_FAIL;
+            p += n;
+            break;
+        }
         if (first != c && !(re_ignore_case && lower_table[first] == lower_table[c])) return STEP_FAIL;
         size_t len = text[1] == 0 ? 1 : strlen(text);
         if (len > 1 && compare_text(text, p, len) != 0) return STEP_FAIL;
@@ -462,6 +575,16 @@ int step(uint8_t** scan, const char** input) {
             if (!step_repeat_group(node, &next, p)) return STEP_FAIL;
         } else {
             // Single-character nodes: the classes, the collections and ".".
+            if (enc_utf8) {
+                int n = char_match_len(node, p);
+                if (n < 0) {
+                    match_error("Corrupted regexp program");
+                    return STEP_FAIL;
+                }
+                if (n == 0) return STEP_FAIL;
+                p += n;
+                break;
+            }
             int r = char_matches(node, c);
             if (r < 0) {
                 match_error("Corrupted regexp program");
@@ -520,10 +643,10 @@ int backtrack(uint8_t** scan, const char** input) {
             LookAhead la = look_ahead_of(repeat);
             int count = e->value >> 16, bound = e->value & 0xFFFF;
             int greedy = e->kind == BT_REPEAT_GREEDY;
-            int take = greedy ? next_greedy_count(la, e->text, count, bound)
-                              : next_minimal_count(la, e->text, count, bound);
+            int take = greedy ? next_greedy_count(la, operand(repeat), e->text, count, bound)
+                              : next_minimal_count(la, operand(repeat), e->text, count, bound);
             if (take < 0) break;
-            *input = e->text + take;
+            *input = e->text + count_offset(operand(repeat), e->text, take);
             *scan = next_node(repeat);
             if (greedy ? take > bound : take < bound)
                 e->value = ((greedy ? take - 1 : take + 1) << 16) | bound;

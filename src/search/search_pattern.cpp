@@ -9,6 +9,7 @@
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 SearchPattern last_patterns[2] = {{nullptr, 1, 0, {'/', 0, 0, 0}}, {nullptr, 1, 0, {'/', 0, 0, 0}}};
@@ -32,8 +33,9 @@ static void save_pattern(int idx, const char* pattern, int magic, int skip_smart
 }
 
 static int has_upper(const char* p) {
-    for (; *p; ++p)
-        if (isupper((uint8_t)*p)) return TRUE;
+    for (; *p; p += mb_len(p)) {
+        if (mb_is_multi((uint8_t)*p) ? mb_isupper(mb_code(p)) : isupper((uint8_t)*p)) return TRUE;
+    }
     return FALSE;
 }
 

@@ -11,6 +11,7 @@
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 static Pos& cursor() { return cur_window->cursor; }
 
@@ -30,6 +31,14 @@ static int16_t class_big;
 static int char_class_at_cursor() {
     int c = char_at_cursor();
     if (c == ' ' || c == '\t' || c == 0) return 0;
+    if (mb_is_multi((uint8_t)c)) {
+        // Letters of any script are keyword characters, spaces of any
+        // script blanks.
+        int32_t code = mb_code(ml_get_cursor());
+        if (mb_is_space(code)) return 0;
+        if (class_big) return 1;
+        return mb_is_keyword(code) ? 1 : 2;
+    }
     if (class_big) return 1;
     return is_keyword_char(c) ? 1 : 2;
 }
@@ -307,14 +316,14 @@ int sentence_move(int dir, int32_t count) {
 
 // --- Character search ----------------------------------------------------------------
 
-static int16_t last_char;
+static int32_t last_char;
 static int16_t last_char_dir;
 static int16_t last_char_type;
 
 int search_char(int c, int dir, int type, int32_t count) {
     if (c != 0) {
         if (!last_key_stuffed) {
-            last_char = (int16_t)c;
+            last_char = c;
             last_char_dir = (int16_t)dir;
             last_char_type = (int16_t)type;
         }
@@ -326,16 +335,22 @@ int search_char(int c, int dir, int type, int32_t count) {
         type = last_char_type;
     }
     const char* line = ml_get_curline();
-    int len = (int)strlen(line);
     int col = cursor().col;
     while (count-- > 0) {
         for (;;) {
-            col += dir;
-            if (col < 0 || col >= len) return FAIL;
-            if ((uint8_t)line[col] == c) break;
+            if (dir > 0) {
+                if (line[col] == 0) return FAIL;
+                col += mb_len(line + col);
+                if (line[col] == 0) return FAIL;
+            } else {
+                if (col <= 0) return FAIL;
+                col = mb_prev(line, col);
+            }
+            if (mb_code(line + col) == c) break;
         }
     }
-    if (type) col -= dir;   // t and T stop before the character
+    // t and T stop before the character.
+    if (type) col = dir > 0 ? mb_prev(line, col) : col + mb_len(line + col);
     cursor().col = (ColNr)col;
     return OK;
 }

@@ -12,6 +12,7 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "storage/line_store.h"
+#include "util/mbchar.h"
 
 #define CTRL_V 0x16
 
@@ -166,6 +167,18 @@ const char* char_form(int c) {
     return form;
 }
 
+const char* text_char_form(const char* p, int* bytes) {
+    if (!mb_is_multi((uint8_t)*p)) {
+        *bytes = 1;
+        return char_form((uint8_t)*p);
+    }
+    static char form[17];
+    int substitute;
+    form[mb_form(p, form, &substitute)] = 0;
+    *bytes = mb_len(p);
+    return form;
+}
+
 int char_cells(int c) {
     if (c >= 256) return (char_class[special_key_byte(c)] & CLASS_CELLS) + 2;
     return char_class[c & 0xFF] & CLASS_CELLS;
@@ -177,7 +190,7 @@ int16_t cells_to_col16(int cells) { return (int16_t)(cells < 0 ? 0 : cells > 0x7
 
 int text_cells(const char* s) {
     int n = 0;
-    for (; *s; ++s) n = cells_add(n, char_cells((uint8_t)*s));
+    for (; *s; s += mb_len(s)) n = cells_add(n, mb_is_multi((uint8_t)*s) ? mb_cells(s) : char_cells((uint8_t)*s));
     return n;
 }
 
@@ -194,9 +207,32 @@ int window_tab_cells(Window* win, int c, int col) {
 
 int tab_cells(int c, int col) { return window_tab_cells(cur_window, c, col); }
 
+int window_char_cells(Window* win, const char* p, int col) {
+    uint8_t c = (uint8_t)*p;
+    return mb_is_multi(c) ? mb_cells(p) : window_tab_cells(win, c, col);
+}
+
+int window_col_start(Window* win, const char* line, int col) {
+    int vcol = 0;
+    for (int i = 0; i < col && line[i]; i += mb_len(line + i)) vcol = cells_add(vcol, window_char_cells(win, line + i, vcol));
+    return vcol;
+}
+
+int window_col_byte(Window* win, const char* line, int vcol, int* start) {
+    int at = 0;
+    int i = 0;
+    for (; line[i]; i += mb_len(line + i)) {
+        int next = cells_add(at, window_char_cells(win, line + i, at));
+        if (next > vcol) break;
+        at = next;
+    }
+    if (start) *start = at;
+    return i;
+}
+
 int window_line_cells(Window* win, const char* s) {
     int col = 0;
-    for (; *s; ++s) col = cells_add(col, window_tab_cells(win, (uint8_t)*s, col));
+    for (; *s; s += mb_len(s)) col = cells_add(col, window_char_cells(win, s, col));
     return col;
 }
 
@@ -205,9 +241,9 @@ int line_cells(const char* s) { return window_line_cells(cur_window, s); }
 void line_screen_span(Window* win, const char* line, int col, int* start, int* cursor, int* end) {
     int vcol = 0;
     const char* p = line;
-    for (int i = 0; i < col && *p; ++i, ++p) vcol = cells_add(vcol, window_tab_cells(win, (uint8_t)*p, vcol));
+    for (const char* stop = line + col; p < stop && *p; p += mb_len(p)) vcol = cells_add(vcol, window_char_cells(win, p, vcol));
     int c = (uint8_t)*p;
-    int cells = c == 0 ? 1 : window_tab_cells(win, c, vcol);  // one cell past the end
+    int cells = c == 0 ? 1 : window_char_cells(win, p, vcol);  // one cell past the end
 
     int last = cells_add(vcol, cells - 1);
     if (start) *start = vcol;

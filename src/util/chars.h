@@ -20,6 +20,9 @@ int classes_build();
 // next call overwrites.
 const char* char_form(int c);
 int char_cells(int c);
+// The printable form of the character at p in text (of several bytes with
+// "utf-8"), one byte per cell, in a static buffer; *bytes gets its length.
+const char* text_char_form(const char* p, int* bytes);
 // Screen columns within a line stop growing at CELLS_MAX, far beyond the
 // largest screen (0x7FFF x 0x7FFF cells), so that a huge 'tabstop' cannot
 // overflow and a column plus a count of cells still fits an int.
@@ -32,6 +35,13 @@ int text_cells(const char* s);
 // Cells of c starting at screen column col, with tabs to the next tabstop.
 int tab_cells(int c, int col);
 int window_tab_cells(Window* win, int c, int col);
+// Cells of the character at p (of one or more bytes) starting at column col.
+int window_char_cells(Window* win, const char* p, int col);
+// The screen column where byte col of line starts in win.
+int window_col_start(Window* win, const char* line, int col);
+// The byte of line whose character covers screen column vcol (the NUL when
+// the line is shorter); the character's first column in *start (may be null).
+int window_col_byte(Window* win, const char* line, int vcol, int* start);
 int line_cells(const char* s);
 int window_line_cells(Window* win, const char* s);
 // First and last screen column of the character at pos, and the column the

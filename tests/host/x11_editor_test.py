@@ -5,7 +5,8 @@ line ends (several lines are characters unless they end in a line break),
 PRIMARY follows what the editor puts on the clipboard and the middle
 button pastes another program's PRIMARY, xdotool clicks and drags position
 the cursor, make a Visual area and a modeless selection, and the window's
-title names the file.
+title names the file; with 'encoding' "utf-8" typed and pasted characters
+are stored as UTF-8.
 
 Usage: x11_editor_test.py KEZ. Exits 77 (skipped) when Xvfb, xdotool or
 xclip is missing.
@@ -139,6 +140,20 @@ def main():
         keys(":w out5.txt\r")
         got = written("out5.txt")
         c.check("the middle button pastes another program's PRIMARY", got is not None and "mid" in got, repr(got))
+
+        # UTF-8 text: typed characters and the clipboard's text are stored as
+        # their UTF-8 bytes.
+        keys(":set enc=utf-8\r")
+        keys("Go\u00e9\u20ac\x1b")
+        xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], env=env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(xclip)
+        xclip.communicate("ü中".encode("utf-8"), timeout=10)
+        keys('"*p:w out9.txt\r')
+        got = written("out9.txt")
+        want = "é€ü中\n".encode("utf-8")
+        last = open(os.path.join(tmp, "out9.txt"), "rb").read().split(b"\n")[-2] + b"\n" if got else b""
+        c.check("with 'encoding' utf-8 typed and pasted characters are stored as UTF-8", last == want, repr(last))
         keys(":q!\r")
         c.check("the editor ends", wait_for(lambda: app.poll() is not None), "")
     finally:

@@ -9,6 +9,7 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 namespace {
 
@@ -374,3 +375,97 @@ TEST(Numbers, DigitsAndWords) {
 }
 
 }  // namespace
+
+// Characters of UTF-8 text: each kind of character at the start of a line
+// and after "a", with its bytes, cells, code point and the step back to it;
+// with latin1 every byte is one character of its own class.
+class Utf8CharsTest : public CharsTest {
+protected:
+    int16_t saved_utf8;
+    void SetUp() override {
+        CharsTest::SetUp();
+        saved_utf8 = enc_utf8;
+        enc_utf8 = TRUE;
+    }
+    void TearDown() override {
+        enc_utf8 = saved_utf8;
+        CharsTest::TearDown();
+    }
+};
+
+TEST_F(Utf8CharsTest, EachKindOfCharacterIsOneCharacterOfItsCells) {
+    // An invalid sequence is one character per byte: bytes and cells are
+    // those of its first character, all_cells those of the whole.
+    struct Case {
+        const char* what;
+        const char* ch;
+        int bytes, cells;
+        int32_t code;
+        int all_cells;
+    } cases[] = {
+        {"ASCII", "q", 1, 1, 'q', 1},
+        {"two bytes", "\xc3\xa9", 2, 1, 0xE9, 1},
+        {"three bytes", "\xe2\x82\xac", 3, 1, 0x20AC, 1},
+        {"four bytes, wide", "\xf0\x9f\x98\x80", 4, 2, 0x1F600, 2},
+        {"wide", "\xe4\xb8\xad", 3, 2, 0x4E2D, 2},
+        {"combining mark on ASCII", "x\xcc\x81", 3, 1, 'x', 1},
+        {"two marks on a letter", "\xc3\xa9\xcc\x81\xcc\xa3", 6, 1, 0xE9, 1},
+        {"invalid byte", "\xff", 1, 4, 0xFF, 4},
+        {"lone continuation", "\x80", 1, 4, 0x80, 4},
+        {"cut sequence", "\xe2\x82", 1, 4, 0xE2, 8},
+        {"overlong", "\xc0\xaf", 1, 4, 0xC0, 8},
+        {"surrogate", "\xed\xa0\x80", 1, 4, 0xED, 12},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", 1, 4, 0xF4, 16},
+        {"C1 control", "\xc2\x85", 2, 8, 0x85, 8},
+    };
+    for (const Case& c : cases) {
+        std::string line = std::string("a") + c.ch + "z";
+        const char* p = line.c_str() + 1;
+        EXPECT_EQ(mb_len(p), c.bytes) << c.what;
+        EXPECT_EQ(mb_cells(p), c.cells) << c.what;
+        EXPECT_EQ(mb_code(p), c.code) << c.what;
+        // Stepping back from the "z" lands on the last character's first
+        // byte; the "z" starts after all the cells.
+        int len = (int)strlen(c.ch);
+        int last = c.all_cells == c.cells ? 1 : len;   // invalid bytes: the last one
+        EXPECT_EQ(mb_prev(line.c_str(), 1 + len), last) << c.what;
+        EXPECT_EQ(window_col_start(&win, line.c_str(), 1 + len), 1 + c.all_cells) << c.what;
+        EXPECT_EQ(window_line_cells(&win, line.c_str()), 2 + c.all_cells) << c.what;
+    }
+    // A mark at the start of a line has no base: a character of its own.
+    EXPECT_EQ(mb_len("\xcc\x81x"), 2);
+    EXPECT_EQ(mb_cells("\xcc\x81x"), 1);
+}
+
+TEST_F(Utf8CharsTest, FormsClassesAndCase) {
+    char form[17];
+    int substitute;
+    form[mb_form("\xc3\xa9", form, &substitute)] = 0;
+    EXPECT_STREQ(form, "\xe9");   // in the window's character set
+    EXPECT_FALSE(substitute);
+    form[mb_form("\xe4\xb8\xad", form, &substitute)] = 0;
+    EXPECT_STREQ(form, "??");
+    EXPECT_TRUE(substitute);
+    form[mb_form("\xff", form, &substitute)] = 0;
+    EXPECT_STREQ(form, "<ff>");
+
+    EXPECT_TRUE(mb_is_keyword(0xE9));     // e acute
+    EXPECT_TRUE(mb_is_keyword(0x4E2D));   // a CJK ideograph
+    EXPECT_TRUE(mb_is_keyword(0x0436));   // Cyrillic zhe
+    EXPECT_FALSE(mb_is_keyword(0xBB));    // a quotation mark
+    EXPECT_TRUE(mb_is_space(0x3000));     // the ideographic space
+    EXPECT_EQ(mb_toupper(0xE9), 0xC9);
+    EXPECT_EQ(mb_tolower(0x0416), 0x0436);
+    EXPECT_EQ(mb_toupper(0x4E2D), 0x4E2D);
+
+    char out[4];
+    EXPECT_EQ(mb_encode(0x1F600, out), 4);
+    EXPECT_EQ(std::string(out, 4), "\xf0\x9f\x98\x80");
+
+    enc_utf8 = FALSE;
+    EXPECT_EQ(mb_len("\xc3\xa9"), 1);
+    EXPECT_EQ(mb_prev("a\xc3\xa9", 3), 2);
+    EXPECT_EQ(mb_code("\xc3\xa9"), 0xC3);
+    EXPECT_EQ(window_line_cells(&win, "\xc3\xa9"), 2);
+    EXPECT_EQ(mb_encode(0xE9, out), 1);
+}

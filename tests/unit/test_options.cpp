@@ -12,6 +12,7 @@
 #include "excmds/source.h"
 #include "options/option.h"
 #include "options/option_internal.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 namespace {
@@ -154,7 +155,7 @@ TEST_F(Options, LookupFindsEveryNameAndAbbreviation) {
         }
         (strncmp(def.full_name, "t_", 2) ? options : codes)++;
     }
-    EXPECT_EQ(options, 235);
+    EXPECT_EQ(options, 236);  // the edition's 235 and 'encoding'
     EXPECT_EQ(codes, 50);
     // Out of alphabetical order, abbreviated with another letter.
     EXPECT_STREQ(option_table[opt_find("ulo")].full_name, "kezinfo");
@@ -727,3 +728,21 @@ TEST_F(Options, NumbersAreHeldTo32Bits) {
 }
 
 }  // namespace
+
+// 'encoding' changes how the text is read, whichever way it is set: ":set",
+// "&" and the defaults of every option (as a fresh start and the fuzz
+// reset use them).
+TEST_F(Options, EncodingFollowsEveryWayOfSettingIt) {
+    EXPECT_EQ(value("encoding"), "latin1");
+    EXPECT_FALSE(enc_utf8);
+    EXPECT_EQ(set("enc=utf-8"), OK);
+    EXPECT_TRUE(enc_utf8);
+    EXPECT_EQ(set_error("enc=utf8"), "Invalid argument: enc=utf8");
+    EXPECT_TRUE(enc_utf8);
+    EXPECT_EQ(set("enc&"), OK);
+    EXPECT_FALSE(enc_utf8);
+    EXPECT_EQ(set("enc=utf-8"), OK);
+    opt_set_all_defaults(TRUE);
+    EXPECT_FALSE(enc_utf8);
+    EXPECT_EQ(value("enc"), "latin1");
+}

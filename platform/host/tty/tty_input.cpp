@@ -316,6 +316,14 @@ int decode_plain(const char* buf, int len, int timed_out, HostEvent* ev, int* pr
         *produced = 1;
         return 1;
     }
+    if (host_utf8_text()) {
+        // The program reads UTF-8 itself: every byte is typed as it came.
+        memset(ev, 0, sizeof *ev);
+        ev->kind = HOST_EVENT_CHAR;
+        ev->ch = (int16_t)b;
+        *produced = 1;
+        return 1;
+    }
     uint32_t u;
     int got = host_utf8_decode(buf, len, &u);
     if (got == 0 && !timed_out) return 0;

@@ -432,6 +432,16 @@ void typed_chars(const char* utf8, int len) {
         uint32_t u;
         int got = host_utf8_decode(utf8 + i, len - i, &u);
         if (got <= 0) break;
+        if (host_utf8_text() && u >= 0x80) {
+            // The program reads UTF-8: the character's bytes are typed.
+            for (int k = 0; k < got; ++k) {
+                HostEvent ev = new_event(HOST_EVENT_CHAR);
+                ev.ch = (int16_t)(uint8_t)utf8[i + k];
+                queue_event(ev);
+            }
+            i += got;
+            continue;
+        }
         i += got;
         int c = host_unicode_to_cp1252(u);
         if (c < 0x20 || c == 0x7F) continue;
@@ -465,6 +475,22 @@ void key_event(XKeyEvent* ev, TopWindow* t) {
     if (!repeat) keys_down.push_back(ev->keycode);
     uint32_t u = keysym_unicode(sym);
     int ch = u ? host_unicode_to_cp1252(u) : -1;
+    if (host_utf8_text() && u >= 0x80 && !(ev->state & (ControlMask | Mod1Mask))) {
+        // The key's character goes as UTF-8 bytes after the key itself.
+        char text[4];
+        int len = host_utf8_encode(u, text);
+        ch = -1;
+        if (!(t && t->xic)) {
+            HostEvent out = new_event(HOST_EVENT_KEY_DOWN);
+            out.vk = vk;
+            out.ch = -1;
+            out.mods = modifiers_of(ev->state);
+            out.repeat = repeat;
+            queue_event(out);
+            typed_chars(text, len);
+            return;
+        }
+    }
     // The input method may have composed something else (a dead key and a
     // letter), or committed text of its own.
     if (t && t->xic && !(ev->state & (ControlMask | Mod1Mask))) {
@@ -475,7 +501,7 @@ void key_event(XKeyEvent* ev, TopWindow* t) {
         if ((status == XLookupChars || status == XLookupBoth) && len > 0) {
             uint32_t first;
             int got = host_utf8_decode(text, len, &first);
-            if (got == len) {
+            if (got == len && !(host_utf8_text() && first >= 0x80)) {
                 int c = host_unicode_to_cp1252(first);
                 if (c >= 0x20 && c != 0x7F) ch = c;
             } else if (got > 0) {
