@@ -37,7 +37,8 @@ def run(root, *args):
 
 
 NEW_OPTION = '    {"edcompatible",'
-ENCODING_ROW = '    {"encoding", "enc", OPT_STRING | OPT_ULO_DEF, &p_edcompatible, {STR("latin1"), STR("latin1")}},\n'
+ZEBRA_ROW = '    {"zebra", "zb", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},\n'
+ZEBRA_WORDS = ("scripts/help_words/options.txt", "'aleph'\n", "'zebra'\twhen-present\n\tA striped option.\n'aleph'\n")
 
 # (name, changes, does generating succeed, a text the check must print or
 # None when the check must pass)
@@ -53,14 +54,15 @@ CASES = [
      [("src/modes/normal_commands.cpp", "    case 'D': case 'd':", "    case 'Y': case 'D': case 'd':")],
      False, "no words for gY"),
     ("a waiting \"g\" command is used once its handler has it",
-     [("src/modes/normal_commands.cpp", "    case 'D': case 'd':", "    case 'a': case 'D': case 'd':")],
+     [("scripts/help_words/normal.txt", "[quotex]\n", "gZ\twhen-present\n\tA test command.\n[quotex]\n"),
+      ("src/modes/normal_commands.cpp", "    case 'D': case 'd':", "    case 'Z': case 'D': case 'd':")],
      True, None),
     ("words that no table has",
      [("scripts/help_words/excmds.txt", "@@\n", "@@\n:nosuchcommand\n\tDoes nothing.\n")],
      False, "words for :nosuchcommand, which no table has"),
-    ("a waiting entry is harmless before its option exists", [], True, None),
+    ("a waiting entry is harmless before its option exists", [ZEBRA_WORDS], True, None),
     ("a waiting entry is used once its option exists",
-     [("src/options/option_table.cpp", NEW_OPTION, ENCODING_ROW + NEW_OPTION)],
+     [ZEBRA_WORDS, ("src/options/option_table.cpp", NEW_OPTION, ZEBRA_ROW + NEW_OPTION)],
      True, None),
     ("a link to no tag",
      [("runtime/doc/buffers.txt", "|:buffers|", "|:nosuchtag|")], True, "link |:nosuchtag| names no tag"),
@@ -79,8 +81,8 @@ CASES = [
 
 # What a generated page must then hold.
 PAGE_HOLDS = {
-    "a waiting entry is used once its option exists": ("options.txt", "*'encoding'* *'enc'*"),
-    "a waiting \"g\" command is used once its handler has it": ("normal.txt", "*ga*"),
+    "a waiting entry is used once its option exists": ("options.txt", "*'zebra'* *'zb'*"),
+    "a waiting \"g\" command is used once its handler has it": ("normal.txt", "*gZ*"),
 }
 
 
