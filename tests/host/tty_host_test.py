@@ -56,6 +56,27 @@ class Tmux:
 
 
 
+
+def run_in_tmux(prefix, checks, needs=("tmux",)):
+    """Runs checks(c, t, tmp, kez) with a Checks counter, a Tmux server and a
+    folder of their own for the editor named by the first argument; prints
+    the count and gives the exit code (77 when a program it needs is
+    missing)."""
+    kez = os.path.abspath(sys.argv[1])
+    if not all(shutil.which(program) for program in needs):
+        print("SKIP: %s not installed" % " or ".join(needs))
+        return 77
+    c = Checks()
+    tmp = tempfile.mkdtemp(prefix=prefix)
+    t = Tmux(tmp)
+    try:
+        checks(c, t, tmp, kez)
+    finally:
+        t.kill()
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("%d passed, %d failed" % (c.passed, c.failed))
+    return 1 if c.failed else 0
+
 def log_lines(path):
     return read(path).splitlines()
 

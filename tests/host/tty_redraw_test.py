@@ -11,13 +11,11 @@ keys are typed.
 Usage: tty_redraw_test.py KEZ. Exits 77 (skipped) when tmux is missing.
 """
 import os
-import shutil
 import sys
-import tempfile
 import time
 
-from host_checks import Checks, wait_for
-from tty_host_test import Tmux
+from host_checks import wait_for
+from tty_host_test import run_in_tmux
 
 TEXT = "line one\nline two\nline three\nline four\n"
 
@@ -33,45 +31,36 @@ def start(t, tmp, kez, name, height=12):
     return wait_for(lambda: "line one" in t.screen(name))
 
 
+def checks(c, t, tmp, kez):
+    with open(os.path.join(tmp, "a.txt"), "w") as fh:
+        fh.write(TEXT)
+
+    start(t, tmp, kez, "burst")
+    t.keys("burst", "3", "G", "i", "X", "Down", "Z", "Escape")
+    want = ["line one", "line two", "Xline three", "lZine four", "~"]
+    c.check("a burst with a cursor key draws every changed line",
+            wait_for(lambda: rows(t, "burst", 5) == want), t.screen("burst"))
+    t.keys("burst", ":qa!", "Enter")
+
+    start(t, tmp, kez, "split")
+    t.keys("split", ":sp", "Enter")
+    wait_for(lambda: t.screen("split").count("a.txt") >= 2)
+    t.keys("split", "x")
+    c.check("a change is drawn in both windows on the buffer",
+            wait_for(lambda: t.screen("split").count("ine one") == 2 and "line one" not in t.screen("split")),
+            t.screen("split"))
+    t.keys("split", ":qa!", "Enter")
+
+    start(t, tmp, kez, "sleep")
+    t.keys("sleep", ":sleep 3", "Enter", "ihello", "Escape")
+    time.sleep(1.0)
+    c.check("keys typed during :sleep wait for its end", "hello" not in t.screen("sleep"), t.screen("sleep"))
+    c.check("the keys act after the wait", wait_for(lambda: "hello" in t.screen("sleep")), t.screen("sleep"))
+    t.keys("sleep", ":qa!", "Enter")
+
+
 def main():
-    kez = os.path.abspath(sys.argv[1])
-    if not shutil.which("tmux"):
-        print("SKIP: tmux not installed")
-        return 77
-    c = Checks()
-    tmp = tempfile.mkdtemp(prefix="kez-redraw-")
-    t = Tmux(tmp)
-    try:
-        with open(os.path.join(tmp, "a.txt"), "w") as fh:
-            fh.write(TEXT)
-
-        start(t, tmp, kez, "burst")
-        t.keys("burst", "3", "G", "i", "X", "Down", "Z", "Escape")
-        want = ["line one", "line two", "Xline three", "lZine four", "~"]
-        c.check("a burst with a cursor key draws every changed line",
-                wait_for(lambda: rows(t, "burst", 5) == want), t.screen("burst"))
-        t.keys("burst", ":qa!", "Enter")
-
-        start(t, tmp, kez, "split")
-        t.keys("split", ":sp", "Enter")
-        wait_for(lambda: t.screen("split").count("a.txt") >= 2)
-        t.keys("split", "x")
-        c.check("a change is drawn in both windows on the buffer",
-                wait_for(lambda: t.screen("split").count("ine one") == 2 and "line one" not in t.screen("split")),
-                t.screen("split"))
-        t.keys("split", ":qa!", "Enter")
-
-        start(t, tmp, kez, "sleep")
-        t.keys("sleep", ":sleep 3", "Enter", "ihello", "Escape")
-        time.sleep(1.0)
-        c.check("keys typed during :sleep wait for its end", "hello" not in t.screen("sleep"), t.screen("sleep"))
-        c.check("the keys act after the wait", wait_for(lambda: "hello" in t.screen("sleep")), t.screen("sleep"))
-        t.keys("sleep", ":qa!", "Enter")
-    finally:
-        t.kill()
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("%d passed, %d failed" % (c.passed, c.failed))
-    return 1 if c.failed else 0
+    return run_in_tmux("kez-redraw-", checks)
 
 
 if __name__ == "__main__":
