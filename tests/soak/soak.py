@@ -106,7 +106,8 @@ def word_forward_in_line(line, col, n, last_line):
     a word of the same line, or at the line's end when the last motion
     reaches it (an operator's word motion does not go on to the next line).
     -1 when the motion fails: a "w" that starts on the last character of
-    the buffer. None when an earlier motion would leave the line."""
+    the buffer (the earlier counts have then brought the cursor there).
+    None when an earlier motion would leave the line."""
     for i in range(n):
         if col >= len(line):
             return None
@@ -322,7 +323,13 @@ class Model:
         if end is None:
             raise Invalid()         # the motion would leave the line
         if end < 0:
-            return                  # the motion fails: beep
+            # The motion fails with a beep and nothing is deleted, but the
+            # cursor stays where the counts before the failing one took it:
+            # on the buffer's last character. The wanted column follows it,
+            # as after any word motion.
+            self.col = len(line) - 1
+            self.set_want = True
+            return
         self.reg = (False, [line[self.col:end]])
         self.change(self.row, 1, [line[:self.col] + line[end:]])
         self.clamp()
