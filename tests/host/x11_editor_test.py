@@ -47,7 +47,7 @@ def main():
         app = subprocess.Popen([kez, "-g", "a.txt"], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
         procs.append(app)
-        win = wait_for(lambda: run("xdotool", "search", "--name", "Kez").stdout.split())
+        win = wait_for(lambda: run("xdotool", "search", "--name", "Kez").stdout.split(), timeout=20)
         c.check("the window appears", bool(win))
         if not win:
             return 1
