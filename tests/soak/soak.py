@@ -662,7 +662,7 @@ def gen_definition(rnd):
 # ":" lines the wild runs type: unknown, abbreviated or odd commands that
 # neither end the editor nor run a program (so no ":@" or ":*", which run
 # a register's random text as commands).
-WILD_EX = ["o", "op", "zz", "foo", "a\rtyped line\r.", "i\r.", "c\rchanged\r.", "vi", "ab", "una zqa",
+WILD_EX = ["o", "op", "zz", "foo", "a\rtyped line\r.", "i\r.", "c\rchanged\r.", "vis", "ab", "una zqa",
            "ma", "k b", "hi", "reg", "di", "ju", "marks", "j", ">", "<", "co 0", "m 0", "t$", "u", "red",
            "pu", "pu!", "y", "d", "%", "=", "&", "~", "norm x", "norm! Ax", ",$d", "%d", "s",
            "s/a/b/g", "g/a/d", "v/e/d", "ab zqa zqb", "ab zqb zqa", "map zq x", "map zq x", "hi Normal",
