@@ -144,19 +144,6 @@ void scr_update_window(Window* win) {
     screen_update_busy = FALSE;
 }
 
-void scr_update_other_windows() {
-    for (Window* w = first_window; w; w = w->next) {
-        if (w == cur_window || w->buffer != cur_buffer) continue;
-        raise_kind(w, REDRAW_ALL_LINES);
-        if (scr_valid(TRUE) && scr_can_redraw()) {
-            scr_cursor_off();
-            scr_draw_window(w);
-        } else {
-            scr_request_redraw(REDRAW_ALL_LINES);
-        }
-    }
-}
-
 void scr_update_cursor_line() {
     if (!scr_valid(TRUE)) return;
     if (pending_redraw) {

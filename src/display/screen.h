@@ -63,7 +63,6 @@ void scr_redraw_current_buffer_now(int kind);
 void scr_update(int kind);
 void scr_update_window(Window* win);
 void scr_update_cursor_line();
-void scr_update_other_windows();
 // The status lines marked for redrawing are drawn now, when drawing is possible.
 void scr_redraw_status_lines();
 // This window and all below it are drawn completely at the next update.

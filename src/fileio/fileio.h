@@ -96,3 +96,8 @@ char* fio_make_name(const char* fname, const char* ext);
 char* fio_file_in_dir(const char* fname, const char* entry);
 // Moves a file, copying it when it cannot be renamed; 0 or -1.
 int fio_rename(const char* source, const char* target);
+// Copies the bytes of source to target: a new file, or with into_existing
+// the file already there, emptied and written in place (its links stay).
+// The word for what failed ("" when a file could not be opened, *shown then
+// names the file), or null when every byte arrived.
+const char* fio_copy_file(const char* source, const char* target, int into_existing, const char** shown);

@@ -10,11 +10,11 @@
 
 #define COPY_PIECE 8192
 
-// Copies source to target; the word for what failed, or null.
-static const char* copy_file(const char* source, const char* target, const char** shown) {
+const char* fio_copy_file(const char* source, const char* target, int into_existing, const char** shown) {
     int in = dos_open(source, DOS_O_RDONLY | DOS_O_BINARY, 0);
     if (in < 0) return "";
-    int out = dos_open(target, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_EXCL | DOS_O_BINARY, 0666);
+    int mode = into_existing ? DOS_O_TRUNC : DOS_O_EXCL;
+    int out = dos_open(target, DOS_O_WRONLY | DOS_O_CREAT | mode | DOS_O_BINARY, 0666);
     if (out < 0) {
         dos_close(in);
         return "";
@@ -44,7 +44,7 @@ int fio_rename(const char* source, const char* target) {
     dos_remove(target);
     if (dos_rename(source, target) == 0) return 0;
     const char* shown = target;
-    const char* failed = copy_file(source, target, &shown);
+    const char* failed = fio_copy_file(source, target, FALSE, &shown);
     if (failed) {
         if (*failed) {
             char text[NAME_BUFFER_SIZE + 40];

@@ -181,25 +181,11 @@ char* backup_name_in(Writer* w, const char* entry, const char* ext) {
     return nullptr;
 }
 
-// Copies the bytes of one file into another (made anew, or emptied and
-// written in place); OK when all of them arrived.
-int copy_file(const char* from, const char* to) {
-    int in = dos_open(from, DOS_O_RDONLY | DOS_O_BINARY, 0);
-    if (in < 0) return FAIL;
-    int out = dos_open(to, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY, 0666);
-    int ok = out >= 0;
-    char block[4096];
-    while (ok) {
-        int32_t n = dos_read(in, block, sizeof block);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = dos_write(out, block, (uint32_t)n) == n;
-    }
-    dos_close(in);
-    if (out >= 0 && dos_close(out) != 0) ok = FALSE;
-    return ok ? OK : FAIL;
+// Copies one file into another: a new backup, or the backup back into a
+// file written in place; OK when all of it arrived.
+int copy_file(const char* from, const char* to, int into_existing) {
+    const char* shown = to;
+    return fio_copy_file(from, to, into_existing, &shown) ? FAIL : OK;
 }
 
 // Keeps the old file as a backup: moved aside, or copied when the file is
@@ -207,7 +193,8 @@ int copy_file(const char* from, const char* to) {
 // a file with several names, which keep sharing it).
 int keep_as_backup(Writer* w, const char* name) {
     if (!w->linked) return fio_rename(w->name, name) == 0 ? OK : FAIL;
-    if (copy_file(w->name, name) == FAIL) {
+    os_remove(name);
+    if (copy_file(w->name, name, FALSE) == FAIL) {
         os_remove(name);
         return FAIL;
     }
@@ -246,7 +233,7 @@ int restore_backup(Writer* w, int file_touched) {
     if (!w->backup_name) return FALSE;
     if (!w->backup_copied) {
         if (fio_rename(w->backup_name, w->name) != 0) return FALSE;
-    } else if (file_touched && copy_file(w->backup_name, w->name) == FAIL) {
+    } else if (file_touched && copy_file(w->backup_name, w->name, TRUE) == FAIL) {
         return FALSE;
     } else {
         os_remove(w->backup_name);
