@@ -497,12 +497,12 @@ static const char* const switchbuf_values[] = {"useopen", "split", nullptr};
 static const char* const display_values[] = {"lastline", nullptr};
 static const char* const clipboard_values[] = {"unnamed", "autoselect", nullptr};
 static const char* const encoding_values[] = {"latin1", "utf-8", nullptr};
+static const char* const backspace_values[] = {"indent", "eol", "start", nullptr};
 
 void opt_apply_encoding(const char* value) {
     enc_utf8 = (int16_t)(value && strcmp(value, "utf-8") == 0);
     gx_set_utf8_text(enc_utf8);
 }
-static const char* const backspace_values[] = {"indent", "eol", "start", nullptr};
 
 // The characters allowed in a flag-list option, or null.
 static const char* flag_chars(char** varp) {
