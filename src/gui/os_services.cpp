@@ -136,9 +136,8 @@ int os_expand_wildcards(const char* path, int flags, char*** list, int* count, i
     int attributes = more || (flags & EXPAND_DIRS) ? DOS_ATTR_DIRECTORY : 0;
     for (int ok = dos_find_first(buf, attributes, &f); ok; ok = dos_find_next(&f)) {
         if (!strcmp(f.name, ".") || !strcmp(f.name, "..")) continue;
-        char* n = component;
-        for (const char* c = f.name; *c; ++c) *n++ = *c;
-        strcpy(n, rest);
+        strcpy(component, f.name);
+        strcat(component, rest);
         if (more && strpbrk(rest, "*?")) os_expand_wildcards(buf, flags, list, count, room);
         else if (dos_get_attributes(buf) >= 0) add_name(buf, list, count, room);
     }
