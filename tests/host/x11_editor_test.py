@@ -136,7 +136,15 @@ def main():
                 repr(clipboard("primary")))
         c.check("CLIPBOARD keeps its text while PRIMARY follows the Visual area", clipboard() == "six",
                 repr(clipboard()))
-        keys("\x1b")
+        # The middle button in the editor pastes that PRIMARY, not CLIPBOARD.
+        keys("\x1bggwve")
+        wait_for(lambda: clipboard("primary") == "xclipone")
+        run("xdotool", *at(2, 0), "click", "2")
+        keys(":w out4.txt\r")
+        got = written("out4.txt")
+        c.check("the middle button pastes the Visual area's PRIMARY", got and got.count("xclipone") == 2
+                and "six" not in got.replace("six", "", 1), repr(got))
+        keys(":e! out1.txt\r")
 
         # With the mouse off a drag selects screen cells; the release hands
         # them to the clipboard.
