@@ -205,7 +205,7 @@ TEST_F(Writing, AFailedWriteThroughALinkPutsTheCopiedBackupBack) {
             EXPECT_EQ(edited_st.st_ino, before.st_ino);
             EXPECT_EQ(after.st_nlink, 2u);
         }
-        // Only the file and its names are left (and the swap files).
+        // Only the file and its names are left (and the swap file).
         std::set<std::string> names;
         for (const std::string& d : {dir, dir + "/repo"}) {
             DIR* dp = opendir(d.c_str());
@@ -217,6 +217,7 @@ TEST_F(Writing, AFailedWriteThroughALinkPutsTheCopiedBackupBack) {
         }
         std::set<std::string> want = {"rc", c.edited};
         EXPECT_EQ(names, want) << c.edited;
+        ml_discard(cur_buffer, TRUE);
         unlink(edited.c_str());
     }
 }
