@@ -178,6 +178,12 @@ struct HostBackend {
     // Whether minimising the main window can be done (a terminal without
     // job control cannot suspend the process). Null: always.
     int (*can_minimise)();
+    // A selection of the system besides the clipboard, owned by what the
+    // user selects (X11's PRIMARY): `has_selection` tells whether the host
+    // has one now, `selection_put` owns it with the text (plain text as the
+    // clipboard's, CR LF line ends). Null: none.
+    int (*has_selection)();
+    void (*selection_put)(const char* text, int32_t len);
 };
 
 // Chooses the host by KEZ_HOST (headless, tty, x11) or, unset, by the

@@ -384,6 +384,15 @@ void user_set_utf8_text(BOOL on) { host_set_utf8_text(on != 0); }
 
 void user_keyboard_closed() { host_keyboard_closed(); }
 
+BOOL user_has_selection() {
+    const HostBackend* host = host_get();
+    return host->has_selection && host->selection_put && host->has_selection();
+}
+
+void user_set_selection(const char* text, int32_t len) {
+    if (user_has_selection()) host_get()->selection_put(text, len);
+}
+
 BOOL user_can_minimise() {
     const HostBackend* host = host_get();
     return !host->can_minimise || host->can_minimise();

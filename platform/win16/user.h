@@ -58,6 +58,13 @@ BOOL user_can_minimise();
 // The program's text is UTF-8: the host passes typed characters and
 // clipboard text through as UTF-8 bytes (an addition for Linux programs).
 void user_set_utf8_text(BOOL on);
+// The system has a selection besides the clipboard that follows what the
+// user selects (X11's PRIMARY), and the text of the current selection is
+// given to it (the clipboard's plain text: CR LF line ends, the program's
+// character set). Additions for Linux programs; without such a selection
+// the text is not wanted and setting it does nothing.
+BOOL user_has_selection();
+void user_set_selection(const char* text, int32_t len);
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

@@ -152,7 +152,7 @@ void scr_update_cursor_line() {
     }
     Window* w = cur_window;
     if (w == nullptr) return;
-    if (clip_state.clip_usable && clip_autoselect()) clip_update_visual();
+    if (clip_state.clip_usable) clip_follow_visual();
     if (!scr_can_redraw()) {
         raise_kind(w, REDRAW_ALL_LINES);
         scr_request_redraw(REDRAW_ALL_LINES);

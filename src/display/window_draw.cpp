@@ -369,9 +369,9 @@ static void draw_window(Window* win, int depth) {
     int height = win->height;
     if (height <= 0 || win->buffer == nullptr || !scr_valid(FALSE)) return;
     if (win->row_line == nullptr && scr_alloc_row_table(win) == FAIL) return;
-    // With the system clipboard and automatic selection, the Visual area
-    // follows to the clipboard.
-    if (clip_state.clip_usable && clip_autoselect()) clip_update_visual();
+    // With the system clipboard the Visual area follows to the clipboard
+    // (automatic selection) or to the system's selection.
+    if (clip_state.clip_usable) clip_follow_visual();
 
     LineNr line_count = line_count_of(win);
     LineNr old_bottom = win->bottom_line;

@@ -10,6 +10,7 @@
 #include "modes/register_clip.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "util/memory.h"
 
 void clip_own() {
     // The platform refuses every request to own the system selection: the
@@ -49,4 +50,42 @@ void clip_update_visual() {
     reg_clip_free();
     clip_own();
     clip_hand_over();
+}
+
+// The Visual area last given to the system's selection besides the
+// clipboard; `mode` 0 gives the next area over whatever its ends.
+static struct {
+    Pos start, end;
+    int16_t mode;
+} selected_area;
+
+void clip_visual_changed() {
+    clip_state.visual_mode = 0;
+    selected_area.mode = 0;
+}
+
+// The Visual area becomes the system's selection (X11's PRIMARY), as
+// selecting text does in the programs of that system; register "*" and the
+// clipboard keep what they hold.
+static void visual_to_selection() {
+    if (!vis_active || repeat_visual_busy || !cur_window || !w16_selection_usable()) return;
+    Pos c = cur_window->cursor;
+    Pos s = pos_before(c, vis_anchor) ? c : vis_anchor;
+    Pos e = pos_before(c, vis_anchor) ? vis_anchor : c;
+    if (selected_area.mode == vis_kind && selected_area.start.lnum == s.lnum && selected_area.start.col == s.col &&
+        selected_area.end.lnum == e.lnum && selected_area.end.col == e.col)
+        return;
+    selected_area.start = s;
+    selected_area.end = e;
+    selected_area.mode = vis_kind;
+    char* text;
+    int32_t len;
+    if (reg_visual_text(&text, &len) < 0) return;
+    w16_selection_set(text, len);
+    mem_free(text);
+}
+
+void clip_follow_visual() {
+    if (clip_autoselect()) clip_update_visual();
+    else visual_to_selection();
 }

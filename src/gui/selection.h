@@ -41,6 +41,14 @@ void clip_own();
 int clip_autoselect();
 // The Visual area follows to the clipboard; called by the screen update.
 void clip_update_visual();
+// Called by the screen update: with clip_autoselect() the Visual area
+// follows to the clipboard (clip_update_visual), otherwise it is only the
+// system's selection besides the clipboard where there is one (X11's
+// PRIMARY).
+void clip_follow_visual();
+// A Visual area was started or changed by the mouse: the next update hands
+// it over even with the same ends.
+void clip_visual_changed();
 // Register "*" onto the system clipboard (the Visual area when empty).
 void clip_hand_over();
 // The system clipboard's text into register "*".

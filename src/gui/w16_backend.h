@@ -92,3 +92,7 @@ void w16_simulate_alt(const char* keys);
 // The clipboard's text into register "*"; register "*" onto the clipboard.
 void w16_clip_request();
 void w16_clip_set();
+// The system's selection besides the clipboard (X11's PRIMARY): whether
+// there is one, and giving it text (CR LF line ends).
+int w16_selection_usable();
+void w16_selection_set(const char* text, int32_t len);

@@ -45,6 +45,10 @@ void w16_clip_set() {
     CloseClipboard();
 }
 
+int w16_selection_usable() { return user_has_selection(); }
+
+void w16_selection_set(const char* text, int32_t len) { user_set_selection(text, len); }
+
 void w16_clip_request() {
     if (!OpenClipboard(w16.frame)) return;
     int type = MOTION_CHAR;

@@ -148,7 +148,7 @@ static void select_by_clicks(int is_click) {
         mouse_word_origin = cursor();
     }
     vis_kind = (key_modifiers & MOD_CLICK2) ? 'v' : (key_modifiers & MOD_CLICK3) ? 'V' : CTRL_V;
-    clip_state.visual_mode = 0;
+    clip_visual_changed();
     if (key_modifiers & MOD_CLICK2) {
         if (before(cursor(), mouse_word_origin)) {
             cursor() = word_start(cursor());

@@ -153,7 +153,9 @@ static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui
         else last_visual_cols = (int16_t)(oap->end.col - oap->start.col + 1);
         last_visual_lines = oap->op_lines;
     }
-    if ((cpo_has('y') || oap->op_kind != OPR_YANK) && oap->op_kind != OPR_EX_RANGE) {
+    // A yank for the clipboard is no command of the user's: "." keeps what
+    // it repeated.
+    if (!gui_yank && (cpo_has('y') || oap->op_kind != OPR_YANK) && oap->op_kind != OPR_EX_RANGE) {
         nm_set_redo(oap->reg_name, 0, 'v', nm_op_key1(oap->op_kind), nm_op_key2(oap->op_kind), 0);
         repeat_visual_mode = last_visual_mode;
         repeat_visual_cols = last_visual_cols;

@@ -28,7 +28,7 @@ static void show_mode_later() {
 }
 
 void nm_start_visual(int mode) {
-    clip_state.visual_mode = 0;   // the clipboard takes the area anew
+    clip_visual_changed();   // the clipboard takes the area anew
     vis_kind = (int16_t)mode;
     vis_active = TRUE;
     vis_reselect = TRUE;

@@ -28,6 +28,44 @@ static void yank_visual_area() {
     nm_do_operator(&cap, nullptr, nullptr, cur_window->cursor.col, TRUE, FALSE);
 }
 
+int reg_visual_text(char** text_out, int32_t* length_out) {
+    *text_out = nullptr;
+    *length_out = 0;
+    if (!vis_active || !cur_window) return -1;
+    // The yank that takes the area changes what a yank changes: the
+    // register "*", the current register, the change marks, the area kept
+    // for "gv" and the wanted column. All are put back.
+    YankRegister* r = clip_register();
+    YankRegister saved_register = *r;
+    YankRegister* saved_current = reg_current;
+    int16_t saved_append = reg_append;
+    Pos change_start = cur_buffer->change_start, change_end = cur_buffer->change_end;
+    Pos area_start = cur_buffer->visual_start, area_end = cur_buffer->visual_end;
+    int16_t area_mode = cur_buffer->visual_mode;
+    int16_t wanted_col = cur_window->wanted_col, set_wanted_col = cur_window->set_wanted_col;
+    int16_t owner = clip_state.clip_owner;
+
+    r->lines = nullptr;
+    r->op_lines = 0;
+    clip_state.clip_owner = TRUE;  // the yank is not handed to the clipboard
+    yank_visual_area();
+    int type = reg_clip_text(text_out, length_out);
+    reg_free_lines(r);
+
+    clip_state.clip_owner = owner;
+    *r = saved_register;
+    reg_current = saved_current;
+    reg_append = saved_append;
+    cur_buffer->change_start = change_start;
+    cur_buffer->change_end = change_end;
+    cur_buffer->visual_start = area_start;
+    cur_buffer->visual_end = area_end;
+    cur_buffer->visual_mode = area_mode;
+    cur_window->wanted_col = wanted_col;
+    cur_window->set_wanted_col = set_wanted_col;
+    return type;
+}
+
 void reg_clip_fetch() {
     if (clip_state.clip_owner) {
         // Handing over: the register keeps its text, or takes the Visual area.

@@ -21,3 +21,7 @@ void reg_clip_store(int type, const char* text, int32_t length);
 // or memory is short.
 int reg_clip_text(char** text_out, int32_t* length_out);
 void reg_clip_free();
+// The text of the Visual area as reg_clip_text gives register "*", taken
+// without changing a register, a mark or Visual mode; -1 without an area
+// or memory.
+int reg_visual_text(char** text_out, int32_t* length_out);

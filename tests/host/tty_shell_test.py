@@ -3,8 +3,9 @@
 command's output and the hit-return prompt on the normal screen, CTRL-Z and
 ":suspend" as a shell job that "fg" brings back (and a message where the
 shell has no job control), Escape followed by "O" and a letter typed in
-one write, a bracketed paste in Normal mode put as text in one change, and
-the terminal's own default colours.
+one write, a bracketed paste in Normal mode put as text in one change,
+the terminal's own default colours, and 'background' from the colour the
+terminal reports.
 
 Usage: tty_shell_test.py KEZ. Exits 77 (skipped) when tmux or bash is
 missing.
@@ -83,6 +84,17 @@ def checks(c, t, tmp, kez):
             repr(read(a)))
     t.keys("sh", "u:w\r", literal=True)
     c.check("one undo takes the paste back", wait_for(lambda: read(a) == want), repr(read(a)))
+    # Sequences in one write of the terminal, sent as bytes: Escape and
+    # "O" with text is Escape and a line opened above; a cursor key in its
+    # normal (CSI) form between typed keys is still the key.
+    for typed, want in (("ggA foo\x1bO above\x1b:w\r", " above\nhello foo\nworld\n"),
+                        ("ggi\x1b[Bx\x1b[Ay\x1b:w\r", "hyello\nxworld\n")):
+        with open(a, "w") as fh:
+            fh.write("hello\nworld\n")
+        t.keys("sh", ":e!\r", literal=True)
+        wait_for(lambda: "hello" in t.screen("sh") and "a.txt" in t.screen("sh"))
+        t.run("send-keys", "-t", "sh", "-H", *["%02x" % b for b in typed.encode()])
+        c.check("typed in one write: %r" % typed, wait_for(lambda: read(a) == want), repr(read(a)))
     t.keys("sh", ":q\r", literal=True)
     c.check("the editor ends", wait_for(lambda: "$" in t.screen("sh").splitlines()[-1] or not alternate()),
             t.screen("sh"))
@@ -94,6 +106,23 @@ def checks(c, t, tmp, kez):
     c.check("without job control the editor says so",
             wait_for(lambda: "no job control" in t.screen("nojc")), t.screen("nojc"))
     t.keys("nojc", "x:q!\r", literal=True)
+
+    # 'background' from the terminal's answer about its background colour
+    # (tmux answers with the colour of the window's style), unless a startup
+    # file set it.
+    with open(os.path.join(tmp, "light.kezrc"), "w") as fh:
+        fh.write("set background=light\n")
+    for n, (style, rc, want) in enumerate((("bg=#101010,fg=#e0e0e0", "NONE", "dark"),
+                                           ("bg=#f0f0f0,fg=#101010", "NONE", "light"),
+                                           ("bg=#101010,fg=#e0e0e0", "light.kezrc", "light"))):
+        t.run("set-option", "-g", "window-style", style)
+        name = "bg%d" % n
+        t.start(name, "cd %s\n%s -u %s a.txt\nsleep 60\n" % (tmp, kez, rc), width=60, height=12, env=env)
+        wait_for(lambda: "world" in t.screen(name))
+        t.keys(name, ":set bg?\r", literal=True)
+        c.check("'background' %s with the window style %s and %s" % (want, style, rc),
+                wait_for(lambda: "background=" + want in t.screen(name)), t.screen(name))
+        t.keys(name, ":q!\r", literal=True)
 
 
 def main():

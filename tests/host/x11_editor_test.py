@@ -124,6 +124,28 @@ def main():
         got = wait_for(lambda: clipboard() == "six" and clipboard())
         c.check("a drag makes a Visual area", got == "six", repr(clipboard()))
 
+        # A Visual area made with keys owns PRIMARY without "a" in
+        # 'guioptions', and follows the cursor; CLIPBOARD keeps its text.
+        keys("\x1bggwve")
+        got = wait_for(lambda: clipboard("primary") == "xclipone" and clipboard("primary"))
+        c.check("a Visual area owns PRIMARY", got == "xclipone", repr(clipboard("primary")))
+        keys("\x1bVj")
+        want = "from xclipone two three\nfour ive\n"
+        got = wait_for(lambda: clipboard("primary") == want and clipboard("primary"))
+        c.check("a linewise Visual area owns PRIMARY with \"\\n\" line ends", got == want,
+                repr(clipboard("primary")))
+        c.check("CLIPBOARD keeps its text while PRIMARY follows the Visual area", clipboard() == "six",
+                repr(clipboard()))
+        # The middle button in the editor pastes that PRIMARY, not CLIPBOARD.
+        keys("\x1bggwve")
+        wait_for(lambda: clipboard("primary") == "xclipone")
+        run("xdotool", *at(2, 0), "click", "2")
+        keys(":w out4.txt\r")
+        got = written("out4.txt")
+        c.check("the middle button pastes the Visual area's PRIMARY", got and got.count("xclipone") == 2
+                and "six" not in got.replace("six", "", 1), repr(got))
+        keys(":e! out1.txt\r")
+
         # With the mouse off a drag selects screen cells; the release hands
         # them to the clipboard.
         keys(":set mouse=\r")

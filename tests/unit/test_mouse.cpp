@@ -19,6 +19,8 @@
 #include "modes/registers.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "platform/host/headless/headless.h"
+#include "platform/host/host.h"
 #include "search/search.h"
 #include "util/memory.h"
 
@@ -383,6 +385,67 @@ TEST_F(MouseTest, TheVisualAreaFollowsToRegisterStarWithAutoselect) {
     EXPECT_EQ(std::string(text, (size_t)n), "beta\r\ngamma");
     mem_free(text);
     p_clipboard = saved;
+}
+
+// Without automatic selection the Visual area is the system's selection
+// (X11's PRIMARY) by itself; register "*", the change marks, the area for
+// "gv" and what "." repeats stay as they were.
+TEST_F(MouseTest, TheVisualAreaIsTheSystemsSelectionWithoutAutoselect) {
+    setenv("KEZ_HOST", "headless", 1);
+    host_select();
+    headless_reset();
+    headless_keep_selection(TRUE);
+    clip_state.clip_usable = TRUE;
+    char* saved_clipboard = p_clipboard;
+    p_clipboard = (char*)"";
+    char* saved_cpo = p_cpoptions;
+    p_cpoptions = (char*)"y";  // a yank would be repeated by "."
+    ASSERT_FALSE(clip_autoselect());
+
+    set_lines({"alpha beta", "gamma", "delta"});
+    run("x");  // what "." repeats
+    reg_clip_store(MOTION_CHAR, "kept", 4);
+    Pos change_start = buf->change_start, change_end = buf->change_end;
+    struct Case {
+        const char* keys;
+        const char* selection;
+    } cases[] = {
+        {"wvl", "be"},
+        {"wvlj", "beta\r\ngamma\r\n"},  // the cursor is past the end of "gamma"
+        {"Vj", "lpha beta\r\ngamma\r\n"},
+        {"l\x16jl", "ph\r\nam\r\n"},
+        {"$vj", "a\r\ngamma\r\n"},
+    };
+    for (const Case& c : cases) {
+        run(std::string("gg0") + c.keys);
+        clip_follow_visual();
+        EXPECT_EQ(std::string(headless_selection()), c.selection) << c.keys;
+        EXPECT_TRUE(vis_active) << c.keys;
+        char* text;
+        int32_t n;
+        ASSERT_EQ(reg_clip_text(&text, &n), MOTION_CHAR);
+        EXPECT_EQ(std::string(text, (size_t)n), "kept");
+        mem_free(text);
+        EXPECT_POS(buf->change_start, change_start.lnum, change_start.col);
+        EXPECT_POS(buf->change_end, change_end.lnum, change_end.col);
+        run("\x1b");
+    }
+    // The area is given again after it changed, not while it stays.
+    run("gg0wvl");
+    clip_follow_visual();
+    headless_keep_selection(TRUE);
+    clip_follow_visual();
+    EXPECT_EQ(std::string(headless_selection()), "");
+    run("l");
+    clip_follow_visual();
+    EXPECT_EQ(std::string(headless_selection()), "bet");
+    run("\x1b");
+    run("gg0.");
+    EXPECT_EQ(lines(), (Lines{"pha beta", "gamma", "delta"}));
+
+    headless_reset();
+    p_cpoptions = saved_cpo;
+    p_clipboard = saved_clipboard;
 }
 
 // Insert mode hands its mouse keys to nm_mouse without an operator.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_state.h"
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -150,6 +151,75 @@ TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
     EXPECT_EQ(result_no_backup, FAIL);
     EXPECT_NE(err_no_backup.find("WARNING: Original file may be lost or damaged"), std::string::npos);
     EXPECT_TRUE(cur_buffer->changed);
+}
+
+// A file written in place (a symbolic link to it, or a second name) whose
+// write fails part way gets its old text back from the copied backup: the
+// link stays a link, the names keep sharing the file, no backup is left.
+TEST_F(Writing, AFailedWriteThroughALinkPutsTheCopiedBackupBack) {
+    std::string old_text;
+    for (int i = 0; i < 2000; ++i) old_text += "old line " + std::to_string(i) + "\n";
+    ASSERT_EQ(mkdir((dir + "/repo").c_str(), 0777), 0);
+    struct Case {
+        const char* edited;
+        bool symbolic;
+    } cases[] = {{"link", true}, {"second", false}};
+    for (const Case& c : cases) {
+        std::string target = dir + "/repo/rc", edited = dir + "/" + c.edited;
+        write_file(target, old_text);
+        if (c.symbolic) ASSERT_EQ(symlink("repo/rc", edited.c_str()), 0);
+        else ASSERT_EQ(link(target.c_str(), edited.c_str()), 0);
+        struct stat before;
+        ASSERT_EQ(stat(target.c_str(), &before), 0);
+        load(edited);
+        ASSERT_EQ(cur_buffer->store.line_count, 2000);
+        for (LineNr l = 1; l <= 2000; ++l) {
+            std::string text = "a new and longer line " + std::to_string(l);
+            ASSERT_EQ(ml_change_line(l, (char*)text.c_str(), TRUE), OK);
+        }
+        cur_buffer->changed = TRUE;
+
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit small = saved;
+        small.rlim_cur = old_text.size() + 100;
+        void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        int result = OK;
+        std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, saved_handler);
+
+        EXPECT_EQ(result, FAIL) << c.edited;
+        EXPECT_NE(err.find("write error (file system full?)"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Original file may be lost"), std::string::npos) << err;
+        EXPECT_TRUE(cur_buffer->changed);
+        EXPECT_TRUE(read_file(target) == old_text) << c.edited;
+        struct stat after, edited_st;
+        ASSERT_EQ(stat(target.c_str(), &after), 0);
+        ASSERT_EQ(lstat(edited.c_str(), &edited_st), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.edited;
+        if (c.symbolic) {
+            EXPECT_TRUE(S_ISLNK(edited_st.st_mode));
+        } else {
+            EXPECT_EQ(edited_st.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_nlink, 2u);
+        }
+        // Only the file and its names are left (and the swap file).
+        std::set<std::string> names;
+        for (const std::string& d : {dir, dir + "/repo"}) {
+            DIR* dp = opendir(d.c_str());
+            ASSERT_NE(dp, nullptr);
+            while (struct dirent* e = readdir(dp))
+                if (e->d_name[0] != '.' && strcmp(e->d_name, "repo") != 0 && !strstr(e->d_name, ".sw"))
+                    names.insert(e->d_name);
+            closedir(dp);
+        }
+        std::set<std::string> want = {"rc", c.edited};
+        EXPECT_EQ(names, want) << c.edited;
+        ml_discard(cur_buffer, TRUE);
+        unlink(edited.c_str());
+    }
 }
 
 // The lines go out a data block at a time: ranges that start and end

@@ -66,6 +66,9 @@ bool end_reported;
 MemoryClipboard* clipboard = memory_clipboard_new();  // kept for the whole run
 int32_t bell_count;
 int32_t flash_count;
+// The selection besides the clipboard, kept only when a test asks for it.
+bool selection_kept;
+std::string selection_text;
 char dump_path[4096];
 
 Grid* find_grid(int32_t window) {
@@ -352,6 +355,12 @@ int headless_clip_get(const char* name, char** data, int32_t* len) {
 
 int headless_clip_has(const char* name) { return memory_clipboard_has(clipboard, name); }
 
+int headless_has_selection() { return selection_kept; }
+
+void headless_selection_put(const char* text, int32_t len) {
+    if (selection_kept) selection_text.assign(text, (size_t)len);
+}
+
 void headless_bell() { ++bell_count; }
 
 // Without a screen the box's text goes to standard error.
@@ -400,6 +409,8 @@ const HostBackend host_headless = {
     nullptr,
     nullptr,
     nullptr,
+    headless_has_selection,
+    headless_selection_put,
 };
 
 // ---- Test interface ----
@@ -459,6 +470,15 @@ void headless_reset() {
     grids.clear();
     injected.clear();
     memory_clipboard_clear(clipboard);
+    selection_kept = false;
+    selection_text.clear();
     bell_count = 0;
     flash_count = 0;
 }
+
+void headless_keep_selection(int on) {
+    selection_kept = on != 0;
+    selection_text.clear();
+}
+
+const char* headless_selection() { return selection_text.c_str(); }

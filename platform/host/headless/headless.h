@@ -38,5 +38,10 @@ int headless_write_screen_dump(const char* path);
 // signal once the host runs); KEZ_SCREEN_DUMP asks for it at the start.
 void headless_dump_at_exit(const char* path);
 
-// Forgets grids, counters, the clipboard and injected events.
+// Forgets grids, counters, the clipboard, the selection and injected
+// events.
 void headless_reset();
+// The host has a selection besides the clipboard (as X11's PRIMARY) and
+// keeps its text; off after a reset.
+void headless_keep_selection(int on);
+const char* headless_selection();

@@ -1083,4 +1083,6 @@ const HostBackend host_tty = {
     tty_draw_hline,
     tty_system_colour,
     tty_can_minimise,
+    nullptr,
+    nullptr,
 };

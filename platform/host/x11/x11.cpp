@@ -115,14 +115,18 @@ std::vector<FontEntry> fonts;   // id = index + 1; null fonts are closed
 std::deque<HostEvent> queued;
 std::vector<unsigned int> keys_down;  // keycodes, for auto-repeat
 
-std::vector<OwnedFormat> owned;
+// What the editor offers on CLIPBOARD and on PRIMARY. PRIMARY gets the
+// same as CLIPBOARD (what the editor puts on its clipboard is a Visual area,
+// a modeless selection or a yank), and by itself what the user selects.
+std::vector<OwnedFormat> owned, owned_primary;
 bool own_clipboard;
-// PRIMARY is owned with the same text as CLIPBOARD: what the editor puts
-// on its clipboard is a Visual area or a modeless selection, or a yank.
 bool own_primary;
-// The middle button went down while another program owns PRIMARY: the
-// clipboard the editor reads until the next key or other button is
-// PRIMARY, so that the middle button pastes the other program's selection.
+// PRIMARY holds a selection of the editor's that CLIPBOARD does not.
+bool primary_own_text;
+// The middle button went down while PRIMARY holds text the clipboard does
+// not (another program's, or the editor's own selection): the clipboard
+// the editor reads until the next key or other button is PRIMARY, so that
+// the middle button pastes the selection.
 bool paste_primary;
 std::vector<IncrTransfer> transfers;
 DropState drop;
@@ -524,8 +528,8 @@ void key_event(XKeyEvent* ev, TopWindow* t) {
 
 // The bytes of a format as another program asks for them; false when the
 // clipboard has no such format.
-bool owned_data(Atom target, Atom* type, std::string* data) {
-    for (const OwnedFormat& f : owned) {
+bool owned_data(const std::vector<OwnedFormat>& formats, Atom target, Atom* type, std::string* data) {
+    for (const OwnedFormat& f : formats) {
         if (f.name.empty()) {
             if (target == a_utf8 || target == a_text) {
                 int32_t n;
@@ -558,6 +562,14 @@ bool owned_data(Atom target, Atom* type, std::string* data) {
     return false;
 }
 
+// The formats the editor offers on a selection; null when it does not own
+// it.
+const std::vector<OwnedFormat>* offered(Atom selection) {
+    if (selection == a_clipboard && own_clipboard) return &owned;
+    if (selection == XA_PRIMARY && own_primary) return &owned_primary;
+    return nullptr;
+}
+
 void answer_request(XSelectionRequestEvent* req) {
     XSelectionEvent reply;
     memset(&reply, 0, sizeof reply);
@@ -568,10 +580,10 @@ void answer_request(XSelectionRequestEvent* req) {
     reply.time = req->time;
     Atom property = req->property ? req->property : req->target;
     reply.property = None;
-    if ((req->selection == a_clipboard && own_clipboard) || (req->selection == XA_PRIMARY && own_primary)) {
+    if (const std::vector<OwnedFormat>* formats = offered(req->selection)) {
         if (req->target == a_targets) {
             std::vector<Atom> targets = {a_targets, a_timestamp};
-            for (const OwnedFormat& f : owned) {
+            for (const OwnedFormat& f : *formats) {
                 if (f.name.empty()) {
                     targets.push_back(a_utf8);
                     targets.push_back(XA_STRING);
@@ -590,7 +602,7 @@ void answer_request(XSelectionRequestEvent* req) {
         } else {
             Atom type;
             std::string data;
-            if (owned_data(req->target, &type, &data)) {
+            if (owned_data(*formats, req->target, &type, &data)) {
                 if (data.size() > INCR_CHUNK) {
                     long size = (long)data.size();
                     XSelectInput(dpy, req->requestor, PropertyChangeMask);
@@ -861,7 +873,7 @@ void handle_event(XEvent* ev) {
                 out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
                 if (ev->type == ButtonPress) {
                     Window owner = b == 2 ? XGetSelectionOwner(dpy, XA_PRIMARY) : None;
-                    paste_primary = owner != None && owner != helper;
+                    paste_primary = owner != None && (owner != helper || primary_own_text);
                 }
             }
             out.x = (hw ? hw->x : 0) + x;
@@ -938,10 +950,11 @@ void handle_event(XEvent* ev) {
         case SelectionClear:
             if (ev->xselectionclear.selection == a_clipboard) {
                 own_clipboard = false;
-                if (!own_primary) owned.clear();
+                owned.clear();
             } else if (ev->xselectionclear.selection == XA_PRIMARY) {
                 own_primary = false;
-                if (!own_clipboard) owned.clear();
+                primary_own_text = false;
+                owned_primary.clear();
             }
             break;
         case SelectionNotify:
@@ -1380,6 +1393,18 @@ void x11_clip_put(const HostClipItem* items, int32_t count) {
         owned.push_back(OwnedFormat{items[i].name ? items[i].name : "", std::string(items[i].data, (size_t)items[i].len)});
     XSetSelectionOwner(dpy, a_clipboard, helper, last_time);
     own_clipboard = XGetSelectionOwner(dpy, a_clipboard) == helper;
+    owned_primary = owned;
+    primary_own_text = false;
+    XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
+    own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
+}
+
+int x11_has_selection() { return dpy && !dead_connection; }
+
+void x11_selection_put(const char* text, int32_t len) {
+    if (!dpy || dead_connection) return;
+    owned_primary.assign(1, OwnedFormat{"", std::string(text, (size_t)len)});
+    primary_own_text = true;
     XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
     own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
 }
@@ -1387,9 +1412,9 @@ void x11_clip_put(const HostClipItem* items, int32_t count) {
 int x11_clip_get(const char* name, char** data, int32_t* len) {
     if (!dpy || dead_connection) return 0;
     std::string bytes;
-    if (own_clipboard && !paste_primary) {
+    if (const std::vector<OwnedFormat>* formats = offered(read_selection())) {
         const OwnedFormat* found = nullptr;
-        for (const OwnedFormat& f : owned)
+        for (const OwnedFormat& f : *formats)
             if (name ? !f.name.empty() && strcasecmp(f.name.c_str(), name) == 0 : f.name.empty()) found = &f;
         if (!found) return 0;
         bytes = found->data;
@@ -1427,8 +1452,8 @@ int x11_clip_get(const char* name, char** data, int32_t* len) {
 
 int x11_clip_has(const char* name) {
     if (!dpy || dead_connection) return 0;
-    if (own_clipboard && !paste_primary) {
-        for (const OwnedFormat& f : owned)
+    if (const std::vector<OwnedFormat>* formats = offered(read_selection())) {
+        for (const OwnedFormat& f : *formats)
             if (name ? !f.name.empty() && strcasecmp(f.name.c_str(), name) == 0 : f.name.empty()) return 1;
         return 0;
     }
@@ -1496,4 +1521,6 @@ const HostBackend host_x11 = {
     nullptr,
     nullptr,
     nullptr,
+    x11_has_selection,
+    x11_selection_put,
 };
