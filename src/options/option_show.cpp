@@ -39,7 +39,7 @@ char* opt_value_string(int index) {
     value_buffer[0] = 0;
     void* loc = opt_value_loc(index);
     if (!loc) return value_buffer;
-    uint16_t flags = option_table[index].flags;
+    uint32_t flags = option_table[index].flags;
     if (flags & OPT_BOOL) {
         snprintf(value_buffer, sizeof value_buffer, "%d", opt_bool_value(index));
     } else if (flags & OPT_NUMBER) {
