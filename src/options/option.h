@@ -62,7 +62,7 @@ struct OptionDef {
     uint32_t flags;
     void* value_loc;
     char* defaults[2];
-    NumberLimit limit;
+    NumberLimit limit = {};
 };
 
 // The table, ordered by name with the terminal codes ("t_" names) at the

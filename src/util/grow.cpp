@@ -42,3 +42,58 @@ int grow_ensure(GrowArray* ga, int n) {
     ga->room = (int16_t)n;
     return OK;
 }
+
+int grow_text_add(GrowText* gt, const char* s, int32_t n) {
+    if (gt->failed) return FAIL;
+    if (n <= 0 && gt->text) return OK;
+    if (n < 0) n = 0;
+    if (!gt->text || n >= gt->room - gt->len) {
+        int64_t wanted = (int64_t)gt->len + n + 1;
+        int64_t room = gt->room < 80 ? 80 : gt->room;
+        while (room < wanted) room *= 2;
+        if (room > INT32_MAX) room = wanted;
+        char* p = wanted > INT32_MAX ? nullptr : (char*)mem_alloc((int32_t)room, TRUE);
+        if (!p) {
+            if (wanted > INT32_MAX && !out_of_memory_shown) {
+                out_of_memory_shown = TRUE;
+                mp_error("Out of memory!");
+            }
+            grow_text_clear(gt);
+            gt->failed = TRUE;
+            return FAIL;
+        }
+        if (gt->text) memcpy(p, gt->text, (size_t)gt->len);
+        mem_free(gt->text);
+        gt->text = p;
+        gt->room = (int32_t)room;
+    }
+    if (n > 0) memcpy(gt->text + gt->len, s, (size_t)n);
+    gt->len += n;
+    gt->text[gt->len] = 0;
+    return OK;
+}
+
+int grow_text_add_str(GrowText* gt, const char* s) { return grow_text_add(gt, s, (int32_t)strlen(s)); }
+
+int grow_text_add_char(GrowText* gt, int c) {
+    char ch = (char)c;
+    return grow_text_add(gt, &ch, 1);
+}
+
+const char* grow_text_get(const GrowText* gt) { return gt->text ? gt->text : ""; }
+
+char* grow_text_take(GrowText* gt) {
+    if (gt->failed) {
+        grow_text_clear(gt);
+        return nullptr;
+    }
+    if (!gt->text && grow_text_add(gt, "", 0) == FAIL) return nullptr;
+    char* text = gt->text;
+    *gt = GrowText{};
+    return text;
+}
+
+void grow_text_clear(GrowText* gt) {
+    mem_free(gt->text);
+    *gt = GrowText{};
+}
