@@ -43,30 +43,38 @@ int grow_ensure(GrowArray* ga, int n) {
     return OK;
 }
 
-int grow_text_add(GrowText* gt, const char* s, int32_t n) {
-    if (gt->failed) return FAIL;
-    if (n <= 0 && gt->text) return OK;
-    if (n < 0) n = 0;
-    if (!gt->text || n >= gt->room - gt->len) {
-        int64_t wanted = (int64_t)gt->len + n + 1;
-        int64_t room = gt->room < 80 ? 80 : gt->room;
-        while (room < wanted) room *= 2;
-        if (room > INT32_MAX) room = wanted;
-        char* p = wanted > INT32_MAX ? nullptr : (char*)mem_alloc((int32_t)room, TRUE);
-        if (!p) {
-            if (wanted > INT32_MAX && !out_of_memory_shown) {
-                out_of_memory_shown = TRUE;
-                mp_error("Out of memory!");
-            }
-            grow_text_clear(gt);
-            gt->failed = TRUE;
-            return FAIL;
-        }
-        if (gt->text) memcpy(p, gt->text, (size_t)gt->len);
-        mem_free(gt->text);
-        gt->text = p;
-        gt->room = (int32_t)room;
+// Room for n more bytes and the NUL: FALSE (the text failed) when it cannot
+// be had.
+static int grow_text_room(GrowText* gt, int32_t n) {
+    if (gt->failed) return FALSE;
+    if (gt->text && n < gt->room - gt->len) return TRUE;
+    int64_t wanted = (int64_t)gt->len + n + 1;
+    int64_t room = gt->room < 80 ? 80 : gt->room;
+    while (room < wanted) room *= 2;
+    if (room > INT32_MAX) room = wanted;
+    char* p = nullptr;
+    if (wanted <= INT32_MAX) {
+        p = (char*)mem_alloc((int32_t)room, TRUE);
+    } else if (!out_of_memory_shown) {
+        out_of_memory_shown = TRUE;
+        mp_error("Out of memory!");
     }
+    if (!p) {
+        grow_text_clear(gt);
+        gt->failed = TRUE;
+        return FALSE;
+    }
+    if (gt->text) memcpy(p, gt->text, (size_t)gt->len);
+    p[gt->len] = 0;
+    mem_free(gt->text);
+    gt->text = p;
+    gt->room = (int32_t)room;
+    return TRUE;
+}
+
+int grow_text_add(GrowText* gt, const char* s, int32_t n) {
+    if (n < 0) n = 0;
+    if (!grow_text_room(gt, n)) return FAIL;
     if (n > 0) memcpy(gt->text + gt->len, s, (size_t)n);
     gt->len += n;
     gt->text[gt->len] = 0;
@@ -80,14 +88,22 @@ int grow_text_add_char(GrowText* gt, int c) {
     return grow_text_add(gt, &ch, 1);
 }
 
+int grow_text_add_fill(GrowText* gt, int c, int32_t n) {
+    if (n < 0) n = 0;
+    if (!grow_text_room(gt, n)) return FAIL;
+    memset(gt->text + gt->len, c, (size_t)n);
+    gt->len += n;
+    gt->text[gt->len] = 0;
+    return OK;
+}
+
 const char* grow_text_get(const GrowText* gt) { return gt->text ? gt->text : ""; }
 
 char* grow_text_take(GrowText* gt) {
-    if (gt->failed) {
+    if (!grow_text_room(gt, 0)) {
         grow_text_clear(gt);
         return nullptr;
     }
-    if (!gt->text && grow_text_add(gt, "", 0) == FAIL) return nullptr;
     char* text = gt->text;
     *gt = GrowText{};
     return text;
