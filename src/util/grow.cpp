@@ -97,6 +97,12 @@ int grow_text_add_fill(GrowText* gt, int c, int32_t n) {
     return OK;
 }
 
+void grow_text_truncate(GrowText* gt, int32_t len) {
+    if (!gt->text || len < 0 || len >= gt->len) return;
+    gt->len = len;
+    gt->text[len] = 0;
+}
+
 const char* grow_text_get(const GrowText* gt) { return gt->text ? gt->text : ""; }
 
 char* grow_text_take(GrowText* gt) {

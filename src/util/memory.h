@@ -62,6 +62,8 @@ int grow_text_add_str(GrowText* gt, const char* s);
 int grow_text_add_char(GrowText* gt, int c);
 // `n` times the byte `c` (nothing for n <= 0).
 int grow_text_add_fill(GrowText* gt, int c, int32_t n);
+// Keeps the first `len` bytes (no more than there are).
+void grow_text_truncate(GrowText* gt, int32_t len);
 // The text so far ("" when empty).
 const char* grow_text_get(const GrowText* gt);
 // The text, owned by the caller (an empty one when nothing was added), or
