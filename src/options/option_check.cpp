@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "buffers/layout.h"
 #include "buffers/records.h"
@@ -73,15 +72,18 @@ struct PasteSaved {
     int32_t softtabstop;
     int16_t autoindent;
 };
-static std::vector<PasteSaved> paste_saved;
+static GrowArray paste_saved = {0, 0, sizeof(PasteSaved), 10, nullptr};
 static int16_t paste_saved_showmatch;
 
 static void paste_changed(int on, int was_on) {
     if (on && !was_on) {
-        paste_saved.clear();
-        for (Buffer* b = first_buffer; b; b = b->next)
-            paste_saved.push_back({b, b->p_textwidth, b->p_wrapmargin, b->p_softtabstop,
-                                   b->p_autoindent});
+        grow_clear(&paste_saved);
+        for (Buffer* b = first_buffer; b; b = b->next) {
+            if (grow_ensure(&paste_saved, 1) == FAIL) break;
+            ((PasteSaved*)paste_saved.data)[paste_saved.len++] =
+                PasteSaved{b, b->p_textwidth, b->p_wrapmargin, b->p_softtabstop, b->p_autoindent};
+            --paste_saved.room;
+        }
         paste_saved_showmatch = p_showmatch;
     }
     if (on) {
@@ -95,16 +97,17 @@ static void paste_changed(int on, int was_on) {
     } else if (was_on) {
         // Buffers added while 'paste' was on have nothing saved and keep
         // what they have.
+        const PasteSaved* saved = (const PasteSaved*)paste_saved.data;
         for (Buffer* b = first_buffer; b; b = b->next)
-            for (const PasteSaved& s : paste_saved)
-                if (s.buffer == b) {
+            for (int i = 0; i < paste_saved.len; ++i)
+                if (const PasteSaved& s = saved[i]; s.buffer == b) {
                     b->p_textwidth = s.textwidth;
                     b->p_wrapmargin = s.wrapmargin;
                     b->p_softtabstop = s.softtabstop;
                     b->p_autoindent = s.autoindent;
                     break;
                 }
-        paste_saved.clear();
+        grow_clear(&paste_saved);
         p_showmatch = paste_saved_showmatch;
     }
 }
