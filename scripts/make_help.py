@@ -232,17 +232,14 @@ def insert_page(missing, words):
 
 
 def window_keys():
-    """The keys of the window commands, grouped as the CTRL-W switch groups them."""
+    """The keys of the window commands, grouped as the CTRL-W table groups them."""
     src = read("src/buffers/layout_cmds.cpp")
-    body = src[src.index("void ctrl_w_command("):]
-    body = body[:body.index("\n}\n")]
+    body = src[src.index("window_commands[] = {"):]
+    body = body[:body.index("\n};\n")]
     groups = []
-    for line in body.splitlines():
-        labels = re.findall(r"case ([^:]+|':'):", line)
-        if not labels:
-            continue
+    for keys in re.findall(r"^\s*\{\{(.*)\}, \w+\},$", body, re.M):
         names = []
-        for label in labels:
+        for label in re.findall(r"CTRL\('.'\)|'[^']'|\w+", keys):
             m = re.fullmatch(r"CTRL\('(.)'\)", label.strip())
             names.append("CTRL-" + m.group(1) if m else key_name(label))
         groups.append(names)

@@ -5,6 +5,7 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "gui/scrollbar.h"
 #include "gui/gui_core.h"
 #include "modes/lines.h"
 #include "modes/normal.h"
@@ -21,9 +22,18 @@ void gx_destroy_window_scrollbars(Window* win);
 // ---------------------------------------------------------------------------
 // Window records
 
+// A window record with its two scrollbars after it, in one allocation that
+// freeing the window frees.
+struct WindowWithScrollbars {
+    Window window;
+    Scrollbar scrollbars[2];
+};
+
 Window* window_new(Window* after) {
-    Window* win = (Window*)mem_alloc_clear(sizeof(Window));
-    if (!win) return nullptr;
+    auto* block = (WindowWithScrollbars*)mem_alloc_clear(sizeof(WindowWithScrollbars));
+    if (!block) return nullptr;
+    Window* win = &block->window;
+    win->scrollbars = block->scrollbars;
     if (scr_alloc_row_table(win) == FAIL) {
         mem_free(win);
         return nullptr;

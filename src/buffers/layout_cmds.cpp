@@ -46,132 +46,169 @@ static Window* nth_window(int32_t n) {
     return w;
 }
 
-void ctrl_w_command(int32_t count, int key) {
-    int32_t count_or_one = count ? count : 1;
-    Window* target = nullptr;
-    switch (key) {
-    case 's': case 'S': case CTRL('S'):
-        end_visual_for_window_command();
-        pointer_to_cursor_due = TRUE;
-        layout_split(count, TRUE, FALSE);
-        return;
-    case '^': case CTRL('^'): {
-        end_visual_for_window_command();
-        char text[40];
-        if (count) snprintf(text, sizeof text, ":split #%ld\n", (long)count);
-        else snprintf(text, sizeof text, ":split #\n");
-        stuff_string(text);
-        return;
-    }
-    case 'n': case CTRL('N'):
-        end_visual_for_window_command();
-        stuff_ex("new", count);
-        return;
-    case 'q': case CTRL('Q'):
-        end_visual_for_window_command();
-        stuff_string(":quit\n");
-        return;
-    case 'c': case CTRL('C'):
-        end_visual_for_window_command();
-        stuff_string(":close\n");
-        return;
-    case 'z': case CTRL('Z'):
-        end_visual_for_window_command();
-        stuff_string(":pclose\n");
-        return;
-    case 'o': case CTRL('O'):
-        end_visual_for_window_command();
-        stuff_string(":only\n");
-        return;
-    case 'j': case CTRL('J'): case KEY_DOWN:
-        target = cur_window;
-        for (int32_t i = 0; i < count_or_one && target->next; ++i) target = target->next;
-        break;
-    case 'k': case CTRL('K'): case KEY_UP:
-        target = cur_window;
-        for (int32_t i = 0; i < count_or_one && target->prev; ++i) target = target->prev;
-        break;
-    case 'w': case CTRL('W'): case 'W':
-        if (first_window == last_window) {
-            scr_beep(FALSE);
-            return;
-        }
-        if (count) target = nth_window(count);
-        else if (key == 'W') target = cur_window->prev ? cur_window->prev : last_window;
-        else target = cur_window->next ? cur_window->next : first_window;
-        break;
-    case 't': case CTRL('T'):
-        target = first_window;
-        break;
-    case 'b': case CTRL('B'):
-        target = last_window;
-        break;
-    case 'p': case CTRL('P'):
-        if (!prev_window) {
-            scr_beep(FALSE);
-            return;
-        }
-        target = prev_window;
-        break;
-    case 'x': case CTRL('X'):
-        end_visual_for_window_command();
-        layout_exchange(count);
-        return;
-    case 'r': case CTRL('R'):
-        end_visual_for_window_command();
-        layout_rotate(FALSE, count_or_one);
-        return;
-    case 'R':
-        end_visual_for_window_command();
-        layout_rotate(TRUE, count_or_one);
-        return;
-    case '=':
-        pointer_to_cursor_due = TRUE;
-        layout_equalize(nullptr, TRUE);
-        return;
-    case '+':
-        pointer_to_cursor_due = TRUE;
-        layout_set_height(cur_window->height + count_or_one);
-        return;
-    case '-':
-        pointer_to_cursor_due = TRUE;
-        layout_set_height(cur_window->height - count_or_one);
-        return;
-    case '_': case CTRL('_'):
-        pointer_to_cursor_due = TRUE;
-        layout_set_height(count ? count : 9999);
-        return;
-    case '}': case ']': case CTRL(']'): case 'g': case CTRL('G'): {
-        // Split and jump to a tag: the tag command splits first (and for
-        // "}" opens the preview window).
-        int tag_key = key == ']' ? CTRL(']') : key;
-        int g_key = 0;
-        if (key == 'g' || key == CTRL('G')) {
-            ++mapping_off;
-            ++keys_allowed;
-            tag_key = key_get_safe();
-            --keys_allowed;
-            --mapping_off;
-            if (tag_key != CTRL(']') && tag_key != ']' && tag_key != '}') {
-                scr_beep(FALSE);
-                return;
-            }
-            g_key = 'g';
-        }
-        if (tag_key == '}') {
-            tag_preview_height = count ? count : p_previewheight;
-            tag_key = g_key ? ']' : CTRL(']');
-        }
-        tag_pending_split = count ? count : -1;
-        if (g_key) stuff_key(g_key);
-        stuff_key(tag_key);
-        return;
-    }
-    default:
+// The window a move goes to becomes the current window.
+static void go_to(Window* target) {
+    if (target && target != cur_window) layout_goto(target);
+}
+
+static int32_t count_or_one(int32_t count) { return count ? count : 1; }
+
+static void wc_split(int32_t count, int) {
+    end_visual_for_window_command();
+    pointer_to_cursor_due = TRUE;
+    layout_split(count, TRUE, FALSE);
+}
+
+static void wc_split_alternate(int32_t count, int) {
+    end_visual_for_window_command();
+    char text[40];
+    if (count) snprintf(text, sizeof text, ":split #%ld\n", (long)count);
+    else snprintf(text, sizeof text, ":split #\n");
+    stuff_string(text);
+}
+
+static void wc_new(int32_t count, int) {
+    end_visual_for_window_command();
+    stuff_ex("new", count);
+}
+
+// The window commands that are Ex commands without a count.
+static void stuff_window_ex(const char* text) {
+    end_visual_for_window_command();
+    stuff_string(text);
+}
+static void wc_quit(int32_t, int) { stuff_window_ex(":quit\n"); }
+static void wc_close(int32_t, int) { stuff_window_ex(":close\n"); }
+static void wc_close_preview(int32_t, int) { stuff_window_ex(":pclose\n"); }
+static void wc_only(int32_t, int) { stuff_window_ex(":only\n"); }
+
+static void wc_down(int32_t count, int) {
+    Window* target = cur_window;
+    for (int32_t i = 0; i < count_or_one(count) && target->next; ++i) target = target->next;
+    go_to(target);
+}
+
+static void wc_up(int32_t count, int) {
+    Window* target = cur_window;
+    for (int32_t i = 0; i < count_or_one(count) && target->prev; ++i) target = target->prev;
+    go_to(target);
+}
+
+// The next window ("W": the previous one), round the list, or window
+// `count`.
+static void wc_next(int32_t count, int key) {
+    if (first_window == last_window) {
         scr_beep(FALSE);
         return;
     }
-    if (target && target != cur_window) layout_goto(target);
+    if (count) go_to(nth_window(count));
+    else if (key == 'W') go_to(cur_window->prev ? cur_window->prev : last_window);
+    else go_to(cur_window->next ? cur_window->next : first_window);
+}
+
+static void wc_top(int32_t, int) { go_to(first_window); }
+static void wc_bottom(int32_t, int) { go_to(last_window); }
+
+static void wc_previous(int32_t, int) {
+    if (!prev_window) scr_beep(FALSE);
+    else go_to(prev_window);
+}
+
+static void wc_exchange(int32_t count, int) {
+    end_visual_for_window_command();
+    layout_exchange(count);
+}
+
+static void wc_rotate(int32_t count, int key) {
+    end_visual_for_window_command();
+    layout_rotate(key == 'R', count_or_one(count));
+}
+
+static void wc_equalize(int32_t, int) {
+    pointer_to_cursor_due = TRUE;
+    layout_equalize(nullptr, TRUE);
+}
+
+static void wc_taller(int32_t count, int) {
+    pointer_to_cursor_due = TRUE;
+    layout_set_height(cur_window->height + count_or_one(count));
+}
+
+static void wc_shorter(int32_t count, int) {
+    pointer_to_cursor_due = TRUE;
+    layout_set_height(cur_window->height - count_or_one(count));
+}
+
+static void wc_set_height(int32_t count, int) {
+    pointer_to_cursor_due = TRUE;
+    layout_set_height(count ? count : 9999);
+}
+
+// Split and jump to a tag: the tag command splits first (and for "}" opens
+// the preview window). After "g" the tag key is read.
+static void wc_split_tag(int32_t count, int key) {
+    int tag_key = key == ']' ? CTRL(']') : key;
+    int g_key = 0;
+    if (key == 'g' || key == CTRL('G')) {
+        ++mapping_off;
+        ++keys_allowed;
+        tag_key = key_get_safe();
+        --keys_allowed;
+        --mapping_off;
+        if (tag_key != CTRL(']') && tag_key != ']' && tag_key != '}') {
+            scr_beep(FALSE);
+            return;
+        }
+        g_key = 'g';
+    }
+    if (tag_key == '}') {
+        tag_preview_height = count ? count : p_previewheight;
+        tag_key = g_key ? ']' : CTRL(']');
+    }
+    tag_pending_split = count ? count : -1;
+    if (g_key) stuff_key(g_key);
+    stuff_key(tag_key);
+}
+
+// One window command: the keys after CTRL-W that give it (0 ends the list)
+// and what it does with the count (0 when none was typed) and the key.
+struct WindowCommand {
+    int keys[6];
+    void (*action)(int32_t count, int key);
+};
+
+static const WindowCommand window_commands[] = {
+    {{'s', 'S', CTRL('S')}, wc_split},
+    {{'^', CTRL('^')}, wc_split_alternate},
+    {{'n', CTRL('N')}, wc_new},
+    {{'q', CTRL('Q')}, wc_quit},
+    {{'c', CTRL('C')}, wc_close},
+    {{'z', CTRL('Z')}, wc_close_preview},
+    {{'o', CTRL('O')}, wc_only},
+    {{'j', CTRL('J'), KEY_DOWN}, wc_down},
+    {{'k', CTRL('K'), KEY_UP}, wc_up},
+    {{'w', CTRL('W'), 'W'}, wc_next},
+    {{'t', CTRL('T')}, wc_top},
+    {{'b', CTRL('B')}, wc_bottom},
+    {{'p', CTRL('P')}, wc_previous},
+    {{'x', CTRL('X')}, wc_exchange},
+    {{'r', CTRL('R')}, wc_rotate},
+    {{'R'}, wc_rotate},
+    {{'='}, wc_equalize},
+    {{'+'}, wc_taller},
+    {{'-'}, wc_shorter},
+    {{'_', CTRL('_')}, wc_set_height},
+    {{'}', ']', CTRL(']'), 'g', CTRL('G')}, wc_split_tag},
+};
+
+void ctrl_w_command(int32_t count, int key) {
+    for (const WindowCommand& command : window_commands)
+        for (int k : command.keys)
+            if (k != 0 && k == key) {
+                command.action(count, key);
+                return;
+            }
+    scr_beep(FALSE);
 }
 
 // ---------------------------------------------------------------------------

@@ -40,12 +40,12 @@ const char* tc_code(int index) {
 }
 
 // The option code owns the values of the terminal-code options.
-static void store_through_options(int index, const char* value) {
+void tc_store_through_options(int index, const char* value) {
     char name[5] = {'t', '_', tc_code_names[index][0], tc_code_names[index][1], 0};
     opt_set_string_direct(-1, name, value, TRUE);
 }
 
-void (*tc_code_store)(int index, const char* value) = store_through_options;
+void (*tc_code_store)(int index, const char* value) = tc_store_through_options;
 
 static void set_code(int index, const char* value) {
     if (strcmp(tc_code(index), value) != 0 || term_codes[index] == nullptr) tc_code_store(index, value);

@@ -22,6 +22,8 @@ const char* tc_code(int index);
 // Stores `value` as terminal code `index` (an owned copy, through the option
 // code, which owns the option strings). Tests may put their own store here.
 extern void (*tc_code_store)(int index, const char* value);
+// The store the editor starts with: the terminal-code options' own setter.
+void tc_store_through_options(int index, const char* value);
 
 // --- Terminals -----------------------------------------------------------
 

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstring>
 #include <strings.h>
-#include <string>
 
 #include "display/highlight.h"
 #include "display/message.h"
@@ -52,9 +51,8 @@ static const char* skip_range(const char* p, const char* end) {
     return p;
 }
 
-int cl_find_context(const char* line, int len, int* word_start) {
-    std::string copy(line, len);
-    const char* start = copy.c_str();
+// The context of the command line `start` (a copy of its first len bytes).
+static int find_context(const char* start, int len, int* word_start) {
     const char* end = start + len;
     const char* p = start;
     for (;;) {
@@ -111,6 +109,14 @@ int cl_find_context(const char* line, int len, int* word_start) {
     }
 }
 
+int cl_find_context(const char* line, int len, int* word_start) {
+    char* copy = text_save_n(line, len);
+    if (!copy) return CTX_NOTHING;
+    int context = find_context(copy, len, word_start);
+    mem_free(copy);
+    return context;
+}
+
 // ---- Matches ----
 
 static void free_matches(CompletionState* s) {
@@ -142,25 +148,25 @@ void cl_completion_end(CompletionState* s) {
 
 // The match escaped for the command line.
 static char* escape_match(const char* name) {
-    std::string out;
+    GrowText out{};
     for (const char* p = name; *p; ++p) {
-        if (strchr(" \t*?[{$%#`", *p)) out += '\\';
-        out += *p;
+        if (strchr(" \t*?[{$%#`", *p)) grow_text_add_char(&out, '\\');
+        grow_text_add_char(&out, *p);
     }
-    return text_save(out.c_str());
+    return grow_text_take(&out);
 }
 
 // The pattern of a typed word: escapes removed, "*" appended unless the
 // last component starts with "~" or the word has "$" or a backquote.
 static char* word_pattern(const char* word) {
-    std::string out;
+    GrowText out{};
     for (const char* p = word; *p; ++p) {
         if (*p == '\\' && p[1] && strchr(" \t*?[{$%#`", p[1])) ++p;
-        out += *p;
+        grow_text_add_char(&out, *p);
     }
-    const char* tail = path_tail(out.c_str());
-    if (*tail != '~' && !strchr(word, '$') && !strchr(word, '`')) out += '*';
-    return text_save(out.c_str());
+    const char* tail = path_tail(grow_text_get(&out));
+    if (*tail != '~' && !strchr(word, '$') && !strchr(word, '`')) grow_text_add_char(&out, '*');
+    return grow_text_take(&out);
 }
 
 // Expands the word of the context into the list; the number of matches.
@@ -240,12 +246,13 @@ static void step_match(CompletionState* s, int forward) {
 }
 
 static void insert_all(CompletionState* s) {
-    std::string all;
+    GrowText all{};
     for (int i = 0; i < s->match_count; ++i) {
-        if (i) all += ' ';
-        all += s->matches[i];
+        if (i) grow_text_add_char(&all, ' ');
+        grow_text_add_str(&all, s->matches[i]);
     }
-    put_word(s, all.c_str());
+    if (!all.failed) put_word(s, grow_text_get(&all));
+    grow_text_clear(&all);
 }
 
 // Finds the context and the word; FALSE with no context. The bell for an

@@ -2,8 +2,8 @@
 // its handler.
 //
 // How to add a handler:
-//   1. Write it as `void ex_name(ExCmdArgs* ea)` in the folder of the Part
-//      the command belongs to; it reads ea->argument, ea->bang, the range
+//   1. Write it as `void ex_name(ExCmdArgs* ea)` in the folder of the
+//      subsystem whose work the command does; it reads ea->argument, ea->bang, the range
 //      (first_line, last_line, address_count) and register_name, and reports
 //      its own errors with mp_error().
 //   2. Declare it in the list below.
@@ -52,7 +52,7 @@ void ex_browse(ExCmdArgs* ea);
 void ex_nop(ExCmdArgs* ea);
 void ex_digraphs(ExCmdArgs* ea);
 void ex_read(ExCmdArgs* ea);
-// Handlers of other Parts.
+// Handlers in the folders of other subsystems.
 // Tags.
 void ex_tag(ExCmdArgs* ea);
 void ex_tselect(ExCmdArgs* ea);

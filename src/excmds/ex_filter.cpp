@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <string>
 
 #include "buffers/arglist.h"
 #include "buffers/records.h"
@@ -46,30 +45,31 @@ static int shell_refused() {
 // previous command (for ":!!" the previous command comes first); it becomes
 // the previous command. Null after an error.
 static char* expand_bangs(const char* cmd, int previous_first) {
-    std::string out;
+    GrowText out{};
     if (previous_first) {
         if (!prev_shell_cmd) {
             mp_error("No previous command");
             return nullptr;
         }
-        out = prev_shell_cmd;
+        grow_text_add_str(&out, prev_shell_cmd);
     }
     for (const char* p = cmd; *p; ++p) {
         if (*p == '\\' && p[1] == '!') {
-            out += '!';
+            grow_text_add_char(&out, '!');
             ++p;
         } else if (*p == '!') {
             if (!prev_shell_cmd) {
+                grow_text_clear(&out);
                 mp_error("No previous command");
                 return nullptr;
             }
-            out += prev_shell_cmd;
+            grow_text_add_str(&out, prev_shell_cmd);
         } else {
-            out += *p;
+            grow_text_add_char(&out, *p);
         }
     }
-    char* saved = text_save(out.c_str());
-    char* result = text_save(out.c_str());
+    char* saved = grow_text_take(&out);
+    char* result = saved ? text_save(saved) : nullptr;
     if (!saved || !result) {
         mem_free(saved);
         mem_free(result);
@@ -80,10 +80,14 @@ static char* expand_bangs(const char* cmd, int previous_first) {
     return result;
 }
 
-// cmd between two copies of 'shellquote'.
-static std::string quoted(const char* cmd) {
-    if (!p_shellquote || !*p_shellquote) return cmd;
-    return std::string(p_shellquote) + cmd + p_shellquote;
+// cmd between two copies of 'shellquote', owned; null when out of memory.
+static char* quoted(const char* cmd) {
+    const char* quote = p_shellquote ? p_shellquote : "";
+    GrowText out{};
+    grow_text_add_str(&out, quote);
+    grow_text_add_str(&out, cmd);
+    grow_text_add_str(&out, quote);
+    return grow_text_take(&out);
 }
 
 void run_shell(const char* cmd, int flags) {
@@ -124,25 +128,33 @@ static void remove_temps(const char* in_name, const char* out_name) {
 }
 
 // The shell command with its redirections: input before the first "|" when
-// 'shellquote' is empty, output through 'shellredir'.
-static std::string filter_command(const char* cmd, const char* in_name, const char* out_name) {
-    std::string shell = cmd;
+// 'shellquote' is empty, output through 'shellredir'. Owned; null when out
+// of memory.
+static char* filter_command(const char* cmd, const char* in_name, const char* out_name) {
+    GrowText shell{};
+    const char* bar = *in_name && (!p_shellquote || !*p_shellquote) ? strchr(cmd, '|') : nullptr;
+    grow_text_add(&shell, cmd, bar ? (int32_t)(bar - cmd) : (int32_t)strlen(cmd));
     if (*in_name) {
-        const char* bar = (!p_shellquote || !*p_shellquote) ? strchr(cmd, '|') : nullptr;
-        if (bar) shell = std::string(cmd, bar - cmd) + " <" + in_name + " " + bar;
-        else shell += std::string(" <") + in_name;
+        grow_text_add_str(&shell, " <");
+        grow_text_add_str(&shell, in_name);
+        if (bar) {
+            grow_text_add_char(&shell, ' ');
+            grow_text_add_str(&shell, bar);
+        }
     }
     if (*out_name) {
         const char* redir = p_shellredir && *p_shellredir ? p_shellredir : ">";
-        if (strstr(redir, "%s")) {
-            std::string r = redir;
-            r.replace(r.find("%s"), 2, out_name);
-            shell += " " + r;
+        grow_text_add_char(&shell, ' ');
+        if (const char* at = strstr(redir, "%s")) {
+            grow_text_add(&shell, redir, (int32_t)(at - redir));
+            grow_text_add_str(&shell, out_name);
+            grow_text_add_str(&shell, at + 2);
         } else {
-            shell += std::string(" ") + redir + out_name;
+            grow_text_add_str(&shell, redir);
+            grow_text_add_str(&shell, out_name);
         }
     }
-    return shell;
+    return grow_text_take(&shell);
 }
 
 void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, int read_output) {
@@ -168,7 +180,13 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
         return;
     }
     if (!read_output) mp_putc('\n');
-    std::string shell = filter_command(cmd, in_name, out_name);
+    char* shell = filter_command(cmd, in_name, out_name);
+    if (!shell) {
+        --hit_return_deferred;
+        remove_temps(in_name, out_name);
+        w->cursor = saved;
+        return;
+    }
 
     mp_row = (int16_t)(screen_rows - 1);
     mp_col = 0;
@@ -177,7 +195,9 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
     else
         scr_request_redraw(REDRAW_CLEAR);
     int options = OS_SHELL_COOKED | (read_output ? OS_SHELL_SILENT : 0);
-    if (os_run_command(shell.c_str(), options) != 0) {
+    int failed = os_run_command(shell, options) != 0;
+    mem_free(shell);
+    if (failed) {
         scr_request_redraw(REDRAW_CLEAR);
         mp_hit_return_prompt(FALSE);
     }
@@ -247,18 +267,23 @@ void ex_bang(ExCmdArgs* ea) {
         redo_append_key('\n');
         filter_redo_pending = FALSE;
     }
-    std::string full = quoted(cmd);
+    char* full = quoted(cmd);
+    if (!full) {
+        mem_free(cmd);
+        return;
+    }
     if (ea->address_count == 0) {
         mp_begin();
         mp_putc(':');
         mp_putc('!');
         mp_puts(cmd);
         mp_clear_to_end();
-        run_shell(full.c_str(), 0);
+        run_shell(full, 0);
         mp_hit_return_prompt(FALSE);
     } else {
-        filter_lines(ea->first_line, ea->last_line, full.c_str(), TRUE, TRUE);
+        filter_lines(ea->first_line, ea->last_line, full, TRUE, TRUE);
     }
+    mem_free(full);
     mem_free(cmd);
 }
 
@@ -269,8 +294,9 @@ static void filter_half(ExCmdArgs* ea, int feed_input, int read_output) {
     if (*arg == '!') ++arg;
     char* cmd = expand_bangs(arg, FALSE);
     if (!cmd) return;
-    std::string full = quoted(cmd);
-    filter_lines(ea->first_line, ea->last_line, full.c_str(), feed_input, read_output);
+    char* full = quoted(cmd);
+    if (full) filter_lines(ea->first_line, ea->last_line, full, feed_input, read_output);
+    mem_free(full);
     mem_free(cmd);
 }
 

@@ -15,7 +15,6 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-#include <string>
 
 // A line typed at ":" becomes the contents of register ":" once it has been
 // executed completely. While a register runs as commands, its ":" before
@@ -66,7 +65,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
         for (int i = 0; i < indent; ++i) mp_putc(' ');
     }
     int start_col = mp_col;
-    std::string line;
+    GrowText line{};
     int literal = FALSE;
     char* result = nullptr;
     ++mapping_off;
@@ -85,9 +84,9 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
         if (!literal) {
             if (c == '\r') c = '\n';
             if (c == KEY_BS || c == CTRL_H || c == 0x7F) {
-                if (!line.empty()) {
-                    line.pop_back();
-                    int to = echo_column(line.c_str(), (int)line.size(), start_col);
+                if (line.len > 0) {
+                    grow_text_truncate(&line, line.len - 1);
+                    int to = echo_column(grow_text_get(&line), (int)line.len, start_col);
                     while (mp_col > to) {
                         mp_putc('\b');
                         mp_putc(' ');
@@ -99,7 +98,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
             if (c == CTRL_U) {
                 mp_col = (int16_t)start_col;
                 mp_clear_to_end();
-                line.clear();
+                grow_text_truncate(&line, 0);
                 continue;
             }
             if (c == CTRL_V) {
@@ -111,12 +110,13 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
         if (c == '\n') {
             // The line break is echoed as a new line and ends the line.
             mp_putc('\n');
-            result = text_save(line.c_str());
+            result = grow_text_take(&line);
             break;
         }
-        line += (char)c;
+        grow_text_add_char(&line, c);
         echo_byte(c);
     }
+    grow_text_clear(&line);
     --mapping_off;
     // The output of the command starts on the row after the echoed line.
     mp_col = 0;

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <strings.h>
 
 #include "display/message.h"
@@ -33,36 +32,39 @@ static const int CTRL_Z = 26;
 
 // Reads one physical line (up to and with its LF) onto the end of line;
 // FALSE when nothing could be read.
-static int read_raw(FILE* f, std::string& line) {
+static int read_raw(FILE* f, GrowText* line) {
     int c;
     int any = FALSE;
     while ((c = getc(f)) != EOF) {
         any = TRUE;
-        line += (char)c;
+        grow_text_add_char(line, c);
         if (c == '\n') break;
     }
     return any;
 }
 
 char* source_read_line(SourceReader* reader) {
-    std::string line;
+    GrowText line{};
     for (;;) {
         ++source_line;
-        size_t start = line.size();
-        if (interrupt_pending || !read_raw(reader->file, line)) break;
+        int32_t start = line.len;
+        if (interrupt_pending || !read_raw(reader->file, &line)) break;
+        if (line.failed) break;
+        const char* text = line.text;
         // A CTRL-Z alone on a line of a CR LF file marks the end of a DOS
         // text file.
-        if (reader->line_format == 1 && line.size() - start == 1 && line[start] == CTRL_Z) {
-            line.resize(start);
+        if (reader->line_format == 1 && line.len - start == 1 && text[start] == CTRL_Z) {
+            grow_text_truncate(&line, start);
             break;
         }
-        if (line.back() != '\n') break;   // the last line without a line end
-        size_t lf = line.size() - 1;
-        int has_cr = lf > start && line[lf - 1] == '\r';
+        if (text[line.len - 1] != '\n') break;   // the last line without a line end
+        int32_t lf = line.len - 1;
+        int has_cr = lf > start && text[lf - 1] == '\r';
         if (reader->line_format == -1) reader->line_format = has_cr ? 1 : 0;
         if (reader->line_format == 1) {
             if (has_cr) {
-                line.erase(lf - 1, 1);
+                grow_text_truncate(&line, lf - 1);
+                grow_text_add_char(&line, '\n');
                 --lf;
             } else {
                 if (!reader->format_warned) {
@@ -74,16 +76,17 @@ char* source_read_line(SourceReader* reader) {
         }
         // An odd number of CTRL-Vs before the line end escapes it.
         int count = 0;
-        for (size_t i = lf; i > start && line[i - 1] == CTRL_V; --i) ++count;
+        for (int32_t i = lf; i > start && line.text[i - 1] == CTRL_V; --i) ++count;
         if (count % 2 == 1) continue;
-        line.erase(lf);
+        grow_text_truncate(&line, lf);
         break;
     }
-    if (line.empty() && (feof(reader->file) || interrupt_pending)) {
+    if (line.len == 0 && (feof(reader->file) || interrupt_pending)) {
+        grow_text_clear(&line);
         --source_line;   // no line was read
         return nullptr;
     }
-    return text_save(line.c_str());
+    return grow_text_take(&line);
 }
 
 char* source_next_line(int prompt, void* data, int indent) {

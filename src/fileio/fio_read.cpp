@@ -276,10 +276,11 @@ void read_lines(Reader* r, char** buffer, char** rest, int32_t* carried) {
 
 }  // namespace
 
-int fio_read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
-                  LineNr count, int flags) {
+// The read of fio_read_file; `saved_append` is the caller's
+// append_messages, which fio_read_file puts back when it returns.
+static int read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
+                     LineNr count, int flags, int16_t saved_append) {
     Buffer* buf = cur_buffer;
-    int16_t saved_append = append_messages;
     int new_edit = (flags & RD_NEW) != 0;
     int from_stdin = (flags & RD_STDIN) != 0;
     int filtering = (flags & RD_FILTER) != 0;
@@ -306,7 +307,6 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         char last = name[strlen(name) - 1];
         if (last == '/') {
             fio_file_message(0, "Illegal file name", short_name, buf);
-            append_messages = saved_append;
             return FAIL;
         }
     }
@@ -338,6 +338,7 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         }
     }
     if (r.handle < 0) {
+        // What the failed open says goes as the caller's messages do.
         append_messages = saved_append;
         if (name && os_is_dir(name)) {
             fio_file_message(0, "is a directory", short_name, buf);
@@ -438,7 +439,6 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
 
         if (interrupt_pending) {
             fio_file_message(0, "Interrupted", short_name, buf);
-            append_messages = saved_append;
             return OK;
         }
 
@@ -499,6 +499,13 @@ int fio_read_file(const char* name, const char* short_name, LineNr insert_after,
         buf->change_end.col = 0;
     }
 
-    append_messages = saved_append;
     return recovery_mode && r.error ? FAIL : OK;
+}
+
+int fio_read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
+                  LineNr count, int flags) {
+    int16_t saved_append = append_messages;
+    int result = read_file(name, short_name, insert_after, skip, count, flags, saved_append);
+    append_messages = saved_append;
+    return result;
 }

@@ -139,7 +139,7 @@ void gx_exit() {
     w16_exit();
     // The scrollbars went with the window.
     for (Window* w = first_window; w; w = w->next)
-        for (Scrollbar& sb : w->scrollbars) sb.handle = 0;
+        for (int i = 0; i < 2; ++i) w->scrollbars[i].handle = 0;
     bottom_scrollbar.handle = 0;
     gui.check_state = 2;
 }

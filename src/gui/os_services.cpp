@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "display/message.h"
 #include "display/termcodes.h"
@@ -61,9 +59,10 @@ int os_current_dir(char* buf, int len) { return dos_getcwd(buf, (size_t)len) ? O
 int os_chdir(const char* name) { return dos_chdir(name) ? OK : FAIL; }
 
 int os_is_dir(const char* name) {
-    std::string n = name;
-    if (n.size() > 1 && n.back() == '/') n.pop_back();
-    int a = dos_get_attributes(n.c_str());
+    size_t len = strlen(name);
+    char* without_slash = len > 1 && name[len - 1] == '/' ? text_save_n(name, (int32_t)len - 1) : nullptr;
+    int a = dos_get_attributes(without_slash ? without_slash : name);
+    mem_free(without_slash);
     return a >= 0 && (a & DOS_ATTR_DIRECTORY) ? TRUE : FALSE;
 }
 

@@ -2,7 +2,6 @@
 // level with a typeahead of its own.
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -101,7 +100,10 @@ static void keep_pending_keys(Typeahead* ending) {
     const char* text = ending->text + ending->offset;
     const char* noremap = ending->noremap + ending->offset;
     int below_mapped = typeahead.mapped_len;
-    if (typeahead_insert(std::string(text, (size_t)len).c_str(), 0, 0, FALSE) == FAIL) return;
+    char* kept = text_save_n(text, len);
+    int inserted = kept ? typeahead_insert(kept, 0, 0, FALSE) : FAIL;
+    mem_free(kept);
+    if (inserted == FAIL) return;
     memcpy(typeahead.noremap + typeahead.offset, noremap, (size_t)len);
     // Untyped bytes stay a run at the front: those of the level below count
     // only when every kept byte was untyped too.

@@ -418,6 +418,213 @@ static int apply_mapping(MapEntry* mp, int* map_depth) {
     return typeahead_insert(mp->rhs, noremap, 0, TRUE) == OK;
 }
 
+// One read of a key: what the phases of the key loop share.
+struct KeyRead {
+    int advance;       // the key is taken (else only looked at)
+    int c;             // the key found; -1: start again, 0: none yet
+    int timed_out;     // the wait ran out: what is pending is only keys
+    int map_depth;     // mappings applied in a row
+    int incomplete;    // the pending bytes start a key code not yet complete
+    int mode_removed;  // the mode message went when ESC was taken
+};
+
+// What a phase of the key loop leaves: another round, the key is decided,
+// or more input is needed.
+enum KeyStep { KEY_AGAIN, KEY_DONE, KEY_READ_MORE };
+
+// A key from the stuff buffer (redo, a register, an Ex command's keys)
+// comes before the typeahead.
+static int take_stuffed_key(KeyRead* r) {
+    Typeahead* t = &typeahead;
+    int c = stuff_read(r->advance);
+    if (c == 0 || interrupt_pending) return FALSE;
+    if (r->advance) {
+        last_key_typed = FALSE;
+        last_key_stuffed = TRUE;
+    }
+    if (t->no_abbr_count == 0) t->no_abbr_count = 1;
+    if (r->advance) t->taken_no_abbr = TRUE;
+    r->c = c;
+    return TRUE;
+}
+
+// An interrupt throws away everything waiting: in Insert and Command-line
+// mode the mode is left as by ESC when a script or mapped keys were cut
+// off.
+static int take_interrupt(KeyRead* r) {
+    Typeahead* t = &typeahead;
+    if (t->mapped_len)
+        break_check_counted();
+    else
+        break_check();
+    if (!interrupt_pending) return FALSE;
+    char discard[TYPEAHEAD_INIT_SIZE];
+    int closed = input_read(discard, (int)sizeof discard - 1, 0);
+    r->c = (closed > 0 || t->mapped_len) && (edit_state & (MODE_INSERT | MODE_CMDLINE)) ? CTRL_ESC : CTRL_C;
+    input_flush(TRUE);
+    return TRUE;
+}
+
+// The mapping the pending keys start, where mappings apply: not to keys
+// that may not be remapped, nor in Insert and Command-line mode with
+// 'paste', nor to the keys that answer a prompt.
+static int find_mapping(const KeyRead* r, int first_fixed, MapEntry** mp, int* longest) {
+    Typeahead* t = &typeahead;
+    uint8_t first = (uint8_t)t->text[t->offset];
+    if (r->timed_out || mapping_off || !map_buckets_ready || first_fixed ||
+        (p_paste && (edit_state & (MODE_INSERT | MODE_CMDLINE))) ||
+        (edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) ||
+        edit_state == MODE_ASK_MORE || edit_state == MODE_CONFIRM)
+        return MAP_FIND_NONE;
+    return map_find(t, mp, longest);
+}
+
+// 'pastetoggle' typed switches 'paste'. After the wait timed out a partial
+// 'pastetoggle' is only keys, as a partial mapping is; else the loop never
+// ends. *found becomes MAP_FIND_PARTIAL for a partial one.
+static KeyStep toggle_paste(const KeyRead* r, int* found) {
+    Typeahead* t = &typeahead;
+    if (r->timed_out || !p_pastetoggle || !*p_pastetoggle || !(edit_state & (MODE_NORMAL | MODE_INSERT)))
+        return KEY_READ_MORE;
+    int n = 0;
+    while (n < t->length && p_pastetoggle[n] && p_pastetoggle[n] == t->text[t->offset + n]) ++n;
+    if (p_pastetoggle[n] == 0) {
+        if (n > t->mapped_len) keys_consumed(t->text + t->offset + t->mapped_len, n - t->mapped_len);
+        typeahead_delete(n, 0);
+        opt_set_by_name("paste", !p_paste, nullptr);
+        if (!(edit_state & MODE_INSERT) && mp_screen_usable()) {
+            mp_row = (int16_t)(screen_rows - 1);
+            mp_col = 0;
+            mp_clear_to_end();
+        }
+        scr_mode_message();
+        scr_set_cursor();
+        return KEY_AGAIN;
+    }
+    if (n == t->length) *found = MAP_FIND_PARTIAL;
+    return KEY_READ_MORE;
+}
+
+// Without a mapping the first pending key is taken, after a key code it
+// starts is replaced by its key.
+static KeyStep take_key(KeyRead* r, int longest, int first_fixed) {
+    Typeahead* t = &typeahead;
+    int code = 0;
+    if ((!mapping_off || keys_allowed) && !first_fixed && !r->timed_out) {
+        code = replace_key_code(longest + 1);
+        // Mapped keys do not wait for a key code to complete.
+        if (code < 0 && t->length == t->mapped_len) code = 0;
+    }
+    if (code > 0) return KEY_AGAIN;
+    if (code < 0) {
+        r->incomplete = TRUE;
+        return KEY_READ_MORE;
+    }
+    r->c = (uint8_t)t->text[t->offset];
+    if (r->advance) {
+        if (t->mapped_len > 0) {
+            last_key_typed = FALSE;
+        } else {
+            last_key_typed = TRUE;
+            ++typed_key_count;
+            keys_consumed(t->text + t->offset, 1);
+        }
+        // The count is spent once the key is taken; the key itself still
+        // triggers nothing.
+        t->taken_no_abbr = t->no_abbr_count > 0;
+        typeahead_delete(1, 0);
+    }
+    return KEY_DONE;
+}
+
+// The pending keys: a mapping applied, 'pastetoggle', or a key taken.
+static KeyStep take_pending_keys(KeyRead* r) {
+    Typeahead* t = &typeahead;
+    int first_fixed = t->mapped_len > 0 && (t->noremap[t->offset] || !p_remap);
+    MapEntry* mp = nullptr;
+    int longest = 0;
+    int found = find_mapping(r, first_fixed, &mp, &longest);
+    if (found == MAP_FIND_NONE && toggle_paste(r, &found) == KEY_AGAIN) return KEY_AGAIN;
+    if (found == MAP_FIND_NONE) return take_key(r, longest, first_fixed);
+    if (found == MAP_FIND_FULL && mp && mp->lhs_len <= t->length) {
+        if (apply_mapping(mp, &r->map_depth)) return KEY_AGAIN;
+        r->c = -1;
+        return KEY_DONE;
+    }
+    return KEY_READ_MORE;
+}
+
+// More input is needed: waits for it as 'timeout' and 'ttimeout' say (a
+// peek does not wait). ESC alone in Insert mode is looked after a little
+// before the mode message shows that it was taken.
+static KeyStep read_more_keys(KeyRead* r) {
+    Typeahead* t = &typeahead;
+    int room = t->capacity - t->offset - t->length - 1;
+    if (r->advance && t->length == 1 && (uint8_t)t->text[t->offset] == CTRL_ESC && t->mapped_len == 0 &&
+        !mapping_off && (edit_state & MODE_INSERT) && (p_timeout || (r->incomplete && p_ttimeout)) &&
+        room >= 3) {
+        int n = input_read(t->text + t->offset + t->length, 3, 25);
+        if (n < 0) return KEY_AGAIN;
+        if (n > 0) {
+            memset(t->noremap + t->offset + t->length, 0, (size_t)n);
+            t->length = (int16_t)(t->length + n);
+            return KEY_AGAIN;
+        }
+        show_escape_taken(&r->mode_removed);
+    }
+    if (t->length >= t->mapped_len + MAP_LHS_MAX || room < 3) {
+        r->timed_out = TRUE;
+        return KEY_AGAIN;
+    }
+    long wait;
+    if (!r->advance)
+        wait = 0;
+    else if (t->length == 0 || !(p_timeout || (r->incomplete && p_ttimeout)))
+        wait = -1;
+    else if (r->incomplete && p_ttimeoutlen >= 0)
+        wait = p_ttimeoutlen;
+    else
+        wait = p_timeoutlen;
+    int n = input_read(t->text + t->offset + t->length, room, wait);
+    if (n < 0) return KEY_AGAIN;
+    if (n == 0) {
+        if (!r->advance) return KEY_DONE;
+        if (t->length > 0) r->timed_out = TRUE;
+        return KEY_AGAIN;
+    }
+    memset(t->noremap + t->offset + t->length, 0, (size_t)n);
+    t->length = (int16_t)(t->length + n);
+    return KEY_AGAIN;
+}
+
+// One round of the key loop over the typeahead.
+static KeyStep key_loop_step(KeyRead* r) {
+    r->incomplete = FALSE;
+    if (take_interrupt(r)) return KEY_DONE;
+    if (typeahead.length > 0) {
+        KeyStep step = take_pending_keys(r);
+        if (step != KEY_READ_MORE) return step;
+    }
+    return read_more_keys(r);
+}
+
+// In Insert mode with 'showmode' the mode message follows what ESC did.
+static void show_mode_after_key(const KeyRead* r) {
+    if (!p_showmode || !(edit_state & MODE_INSERT)) return;
+    int later = typeahead.length && !last_key_typed;
+    if (r->c == CTRL_ESC && !r->mode_removed && !mapping_off) {
+        if (later)
+            cmdline_redraw_due = TRUE;
+        else
+            remove_mode_message();
+    } else if (r->c != CTRL_ESC && r->mode_removed) {
+        if (later)
+            cmdline_redraw_due = TRUE;
+        else
+            scr_mode_message();
+    }
+}
+
 static int key_get_or_peek(int advance) {
     if (get_busy) return 0;
     if (pushed_back_key >= 0) {
@@ -429,166 +636,22 @@ static int key_get_or_peek(int advance) {
     if (advance) last_key_stuffed = FALSE;
     typeahead_init();
     stuff_prepare();
-    Typeahead* t = &typeahead;
-    if (advance && t->mapped_len == 0) executing_register = FALSE;
+    if (advance && typeahead.mapped_len == 0) executing_register = FALSE;
 
-    int c;
-    int mode_removed = FALSE;
+    KeyRead r = {};
+    r.advance = advance;
     do {
-        c = stuff_read(advance);
-        if (c != 0 && !interrupt_pending) {
-            if (advance) {
-                last_key_typed = FALSE;
-                last_key_stuffed = TRUE;
-            }
-            if (t->no_abbr_count == 0) t->no_abbr_count = 1;
-            if (advance) t->taken_no_abbr = TRUE;
-            break;
+        if (take_stuffed_key(&r)) break;
+        r.c = 0;
+        r.timed_out = FALSE;
+        r.map_depth = 0;
+        while (key_loop_step(&r) == KEY_AGAIN) {
         }
-        c = 0;
-        int timed_out = FALSE;
-        int map_depth = 0;
-        for (;;) {
-            int incomplete = FALSE;
-            if (t->mapped_len)
-                break_check_counted();
-            else
-                break_check();
-            if (interrupt_pending) {
-                // Everything waiting is thrown away: in Insert and
-                // Command-line mode the mode is left as by ESC when a script
-                // or mapped keys were cut off.
-                char discard[TYPEAHEAD_INIT_SIZE];
-                int closed = input_read(discard, (int)sizeof discard - 1, 0);
-                c = (closed > 0 || t->mapped_len) && (edit_state & (MODE_INSERT | MODE_CMDLINE)) ? CTRL_ESC : CTRL_C;
-                input_flush(TRUE);
-                break;
-            }
+    } while (r.c < 0 || (advance && r.c == 0));
 
-            if (t->length > 0) {
-                uint8_t first = (uint8_t)t->text[t->offset];
-                int first_fixed = t->mapped_len > 0 && (t->noremap[t->offset] || !p_remap);
-                int found = MAP_FIND_NONE;
-                MapEntry* mp = nullptr;
-                int longest = 0;
-                if (!timed_out && !mapping_off && map_buckets_ready && !first_fixed &&
-                    !(p_paste && (edit_state & (MODE_INSERT | MODE_CMDLINE))) &&
-                    !(edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) &&
-                    edit_state != MODE_ASK_MORE && edit_state != MODE_CONFIRM)
-                    found = map_find(t, &mp, &longest);
-
-                // After the wait timed out a partial 'pastetoggle' is only
-                // keys, as a partial mapping is; else the loop never ends.
-                if (found == MAP_FIND_NONE && !timed_out && p_pastetoggle && *p_pastetoggle &&
-                    (edit_state & (MODE_NORMAL | MODE_INSERT))) {
-                    int n = 0;
-                    while (n < t->length && p_pastetoggle[n] && p_pastetoggle[n] == t->text[t->offset + n]) ++n;
-                    if (p_pastetoggle[n] == 0) {
-                        if (n > t->mapped_len) keys_consumed(t->text + t->offset + t->mapped_len, n - t->mapped_len);
-                        typeahead_delete(n, 0);
-                        opt_set_by_name("paste", !p_paste, nullptr);
-                        if (!(edit_state & MODE_INSERT) && mp_screen_usable()) {
-                            mp_row = (int16_t)(screen_rows - 1);
-                            mp_col = 0;
-                            mp_clear_to_end();
-                        }
-                        scr_mode_message();
-                        scr_set_cursor();
-                        continue;
-                    }
-                    if (n == t->length) found = MAP_FIND_PARTIAL;
-                }
-
-                if (found == MAP_FIND_NONE) {
-                    int code = 0;
-                    if ((!mapping_off || keys_allowed) && !first_fixed && !timed_out) {
-                        code = replace_key_code(longest + 1);
-                        // Mapped keys do not wait for a key code to complete.
-                        if (code < 0 && t->length == t->mapped_len) code = 0;
-                    }
-                    if (code > 0) continue;
-                    if (code == 0) {
-                        c = (uint8_t)t->text[t->offset];
-                        if (advance) {
-                            if (t->mapped_len > 0) {
-                                last_key_typed = FALSE;
-                            } else {
-                                last_key_typed = TRUE;
-                                ++typed_key_count;
-                                keys_consumed(t->text + t->offset, 1);
-                            }
-                            // The count is spent once the key is taken;
-                            // the key itself still triggers nothing.
-                            t->taken_no_abbr = t->no_abbr_count > 0;
-                            typeahead_delete(1, 0);
-                        }
-                        break;
-                    }
-                    incomplete = TRUE;
-                } else if (found == MAP_FIND_FULL && mp && mp->lhs_len <= t->length) {
-                    if (!apply_mapping(mp, &map_depth)) {
-                        c = -1;
-                        break;
-                    }
-                    continue;
-                }
-            }
-
-            // More input is needed.
-            int room = t->capacity - t->offset - t->length - 1;
-            if (advance && t->length == 1 && (uint8_t)t->text[t->offset] == CTRL_ESC && t->mapped_len == 0 &&
-                !mapping_off && (edit_state & MODE_INSERT) && (p_timeout || (incomplete && p_ttimeout)) &&
-                room >= 3) {
-                int n = input_read(t->text + t->offset + t->length, 3, 25);
-                if (n < 0) continue;
-                if (n > 0) {
-                    memset(t->noremap + t->offset + t->length, 0, (size_t)n);
-                    t->length = (int16_t)(t->length + n);
-                    continue;
-                }
-                show_escape_taken(&mode_removed);
-            }
-            if (t->length >= t->mapped_len + MAP_LHS_MAX || room < 3) {
-                timed_out = TRUE;
-                continue;
-            }
-            long wait;
-            if (!advance)
-                wait = 0;
-            else if (t->length == 0 || !(p_timeout || (incomplete && p_ttimeout)))
-                wait = -1;
-            else if (incomplete && p_ttimeoutlen >= 0)
-                wait = p_ttimeoutlen;
-            else
-                wait = p_timeoutlen;
-            int n = input_read(t->text + t->offset + t->length, room, wait);
-            if (n < 0) continue;
-            if (n == 0) {
-                if (!advance) break;
-                if (t->length > 0) timed_out = TRUE;
-                continue;
-            }
-            memset(t->noremap + t->offset + t->length, 0, (size_t)n);
-            t->length = (int16_t)(t->length + n);
-        }
-    } while (c < 0 || (advance && c == 0));
-
-    if (advance && p_showmode && (edit_state & MODE_INSERT)) {
-        int later = t->length && !last_key_typed;
-        if (c == CTRL_ESC && !mode_removed && !mapping_off) {
-            if (later)
-                cmdline_redraw_due = TRUE;
-            else
-                remove_mode_message();
-        } else if (c != CTRL_ESC && mode_removed) {
-            if (later)
-                cmdline_redraw_due = TRUE;
-            else
-                scr_mode_message();
-        }
-    }
+    if (advance) show_mode_after_key(&r);
     get_busy = FALSE;
-    return c;
+    return r.c;
 }
 
 int key_get() {

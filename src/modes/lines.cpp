@@ -2,7 +2,6 @@
 #include "modes/lines.h"
 
 #include <cstring>
-#include <string>
 
 #include "buffers/records.h"
 #include "display/highlight.h"
@@ -160,9 +159,10 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
             if (at > new_vcol) padding += at - new_vcol;
         }
         w->p_list = (int16_t)saved_list;
-        std::string covered(old + col, (size_t)replaced);
+        char* covered = replaced > 0 ? text_save_n(old + col, replaced) : nullptr;
         rstack_push(0);
-        for (char b : covered) rstack_push((uint8_t)b);
+        for (int i = 0; covered && i < replaced; ++i) rstack_push((uint8_t)covered[i]);
+        mem_free(covered);
     } else if (edit_state == MODE_REPLACE) {
         rstack_push(0);
         if (col < old_len) {

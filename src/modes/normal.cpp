@@ -154,7 +154,20 @@ static int unshifted_key(int c) {
     return 0;
 }
 
-// Step 4: keys that have a meaning of their own in Visual and Select mode.
+// The keypad's keys that are commands are the commands' own keys; a NUL
+// key is KEY_NUL.
+static int keypad_key_as_command(int c) {
+    switch (c) {
+    case 0: return KEY_NUL;
+    case KEY_K_MULTIPLY: return '*';
+    case KEY_K_MINUS: return '-';
+    case KEY_K_PLUS: return '+';
+    case KEY_K_DIVIDE: return '/';
+    }
+    return c;
+}
+
+// Keys that have a meaning of their own in Visual and Select mode.
 // Returns the key to execute.
 static int visual_key_rules(CommandArgs* cap, int c) {
     if (vis_select && ((c >= ' ' && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || c == NL || c == CR ||
@@ -178,7 +191,7 @@ static int visual_key_rules(CommandArgs* cap, int c) {
     return c;
 }
 
-// Step 9: outside Visual mode a shifted key may start a selection.
+// Outside Visual mode a shifted key may start a selection.
 static int start_selection_rules(int c) {
     if (!keymodel_has("startsel")) return c;
     int plain = unshifted_key(c);
@@ -195,7 +208,7 @@ static int start_selection_rules(int c) {
     return plain;
 }
 
-// Step 5: the count, with the window command's own count after CTRL-W.
+// The count, with the window command's own count after CTRL-W.
 // Returns the command key; *ctrl_w_seen tells that CTRL-W was read.
 static int read_count(CommandArgs* cap, int c, int* ctrl_w_seen) {
     OperatorArgs* oap = cap->oap;
@@ -225,7 +238,20 @@ static int read_count(CommandArgs* cap, int c, int* ctrl_w_seen) {
     }
 }
 
-// Step 7: whether the command needs a second key.
+// The count before an operator multiplies the count after it. Both may be
+// as large as 999999999: their product is taken in 64 bits and held to the
+// largest count.
+static void combine_with_operator_count(CommandArgs* cap) {
+    if (operator_count != 0) {
+        int64_t count = cap->count_given ? (int64_t)cap->count_given * operator_count : operator_count;
+        if (count > 999999999L || count < 0) count = 999999999L;
+        cap->count_given = (int32_t)count;
+    }
+    operator_count = cap->count_given;
+    cap->count_or_one = cap->count_given ? cap->count_given : 1;
+}
+
+// Whether the command needs a second key.
 static int needs_second_key(CommandArgs* cap, const NmCommand* cmd) {
     int c = cap->cmd_key;
     OperatorArgs* oap = cap->oap;
@@ -262,7 +288,7 @@ static void read_second_key(CommandArgs* cap) {
     --mapping_off;
 }
 
-// Step 13: a message that the command wrote stays in view a moment before
+// A message that the command wrote stays in view a moment before
 // Visual mode or a resumed Insert mode redraws the command line.
 static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy) {
     OperatorArgs* oap = cap->oap;
@@ -299,14 +325,14 @@ void nm_command(OperatorArgs* oap, int to_script) {
     memset(&ca, 0, sizeof ca);
     ca.oap = oap;
 
-    // 1. The state of the pending operator; the GUI cursor takes the shape
-    // of the mode nm_effective_mode gives.
+    // The state of the pending operator; the GUI cursor takes the shape of
+    // the mode nm_effective_mode gives.
     int16_t was_pending = op_pending_at_start;
     op_pending_at_start = oap->op_kind != OPR_NONE;
     if (was_pending != op_pending_at_start) gx_draw_cursor(TRUE, FALSE);
     if (oap->op_kind == OPR_NONE && oap->reg_name == 0) operator_count = 0;
 
-    // 2. The command key.
+    // The command key.
     int mapped_before = typeahead_mapped_len();
     edit_state = MODE_NORMAL_BUSY;
     int c = key_get_safe();
@@ -314,30 +340,14 @@ void nm_command(OperatorArgs* oap, int to_script) {
     else if (visual_mapping_len || (vis_active && mapped_before == 0 && typeahead_mapped_len() > 0))
         visual_mapping_len = (int16_t)typeahead_mapped_len();
 
-    // 3. Normalise the key.
-    if (c == 0) c = KEY_NUL;
-    else if (c == KEY_K_MULTIPLY) c = '*';
-    else if (c == KEY_K_MINUS) c = '-';
-    else if (c == KEY_K_PLUS) c = '+';
-    else if (c == KEY_K_DIVIDE) c = '/';
-
-    // 4. Visual and Select mode keys.
+    c = keypad_key_as_command(c);
     if (vis_active) c = visual_key_rules(&ca, c);
 
-    // 5, 6. The count.
     int ctrl_w_seen = FALSE;
     c = read_count(&ca, c, &ctrl_w_seen);
-    if (operator_count != 0) {
-        // Both counts may be as large as 999999999: their product is taken
-        // in 64 bits and held to the largest count.
-        int64_t count = ca.count_given ? (int64_t)ca.count_given * operator_count : operator_count;
-        if (count > 999999999L || count < 0) count = 999999999L;
-        ca.count_given = (int32_t)count;
-    }
-    operator_count = ca.count_given;
-    ca.count_or_one = ca.count_given ? ca.count_given : 1;
+    combine_with_operator_count(&ca);
 
-    // 7. The second key.
+    // The second key.
     if (ctrl_w_seen) {
         ca.arg_key = (int16_t)c;
         ca.cmd_key = CTRL_W;
@@ -346,7 +356,7 @@ void nm_command(OperatorArgs* oap, int to_script) {
         if (needs_second_key(&ca, nm_find_command(c))) read_second_key(&ca);
     }
 
-    // 8. Back in Normal mode; ESC as second key cancels.
+    // Back in Normal mode; ESC as second key cancels.
     edit_state = MODE_NORMAL;
     int cancelled = FALSE;
     int command_busy = FALSE;
@@ -358,13 +368,13 @@ void nm_command(OperatorArgs* oap, int to_script) {
     }
 
     if (!cancelled) {
-        // 9. Shifted keys may start a selection.
+        // Shifted keys may start a selection.
         if (!vis_active) {
             int plain = start_selection_rules(ca.cmd_key);
             if (plain != ca.cmd_key) ca.cmd_key = (int16_t)plain;
         }
 
-        // 10. The message line is free for this command's messages: an
+        // The message line is free for this command's messages: an
         // error overwrites what an earlier command left there instead of
         // scrolling below it. Then execute.
         mp_col = 0;
@@ -382,18 +392,17 @@ void nm_command(OperatorArgs* oap, int to_script) {
         }
         if (nm_insert_busy) command_busy = TRUE;
 
-        // 11. The register is kept only by some commands.
+        // The register is kept only by some commands.
         if (oap->op_kind == OPR_NONE && !op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))
             oap->reg_name = 0;
 
-        // 12. Apply a pending operator.
+        // A pending operator applies.
         nm_do_operator(&ca, nm_search_text, &command_busy, old_col, FALSE, nm_keep_op_end);
 
-        // 13. Keep a message in view.
         keep_message_in_view(&ca, old_pos, command_busy);
     }
 
-    // 14. End of the command.
+    // The end of the command.
     if (op_pending_at_start || ca.cmd_key == 'r') {
         op_pending_at_start = FALSE;
         gx_draw_cursor(TRUE, FALSE);

@@ -24,7 +24,7 @@ static int cpo_has(int c) { return p_cpoptions && strchr(p_cpoptions, c) != null
 
 static ColNr line_len(LineNr lnum) { return (ColNr)strlen(ml_get_line(lnum)); }
 
-// Step 1: the redo chain of an operator with its motion.
+// The redo chain of an operator with its motion.
 static void redo_for_motion(CommandArgs* cap, const char* search_text) {
     OperatorArgs* oap = cap->oap;
     if (!cpo_has('y') && oap->op_kind == OPR_YANK) return;
@@ -37,7 +37,7 @@ static void redo_for_motion(CommandArgs* cap, const char* search_text) {
     }
 }
 
-// Step 2: "." of a Visual operator makes an area of the remembered size.
+// "." of a Visual operator makes an area of the remembered size.
 static void redo_visual_area(CommandArgs* cap) {
     vis_anchor = cursor();
     LineNr lnum = cursor().lnum + repeat_visual_lines - 1;
@@ -76,7 +76,7 @@ static int unadjust_for_sel() {
     return FALSE;
 }
 
-// Step 3: the Visual area as the operator's start; the area is saved for
+// The Visual area as the operator's start; the area is saved for
 // "gv". Returns whether the line break after the area is included.
 static int take_visual_area(OperatorArgs* oap) {
     int include_line_break = FALSE;
@@ -105,7 +105,7 @@ static void screen_cols(Pos pos, int* start, int* end) {
     pos_screen_span(cur_window, pos, start, nullptr, end);
 }
 
-// Step 5 for a block: the left and right screen columns, and start and end
+// For a block: the left and right screen columns, and start and end
 // moved to its corners.
 static void block_edges(OperatorArgs* oap) {
     oap->on_block = TRUE;
@@ -140,7 +140,7 @@ static void block_edges(OperatorArgs* oap) {
     oap->start = cursor();
 }
 
-// Step 5: the Visual area's size for reselecting and redoing; Visual mode
+// The Visual area's size for reselecting and redoing; Visual mode
 // ends.
 static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui_yank) {
     OperatorArgs* oap = cap->oap;
@@ -192,7 +192,7 @@ static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui
     }
 }
 
-// Step 7: an exclusive motion that ends in column 0 of a later line.
+// An exclusive motion that ends in column 0 of a later line.
 static void adjust_exclusive_end(OperatorArgs* oap, int dont_adjust_end) {
     oap->end_moved_back = FALSE;
     if (oap->motion_kind != MOTION_CHAR || oap->inclusive || dont_adjust_end || oap->end.col != 0 ||
@@ -212,7 +212,7 @@ static void adjust_exclusive_end(OperatorArgs* oap, int dont_adjust_end) {
     }
 }
 
-// Step 8: the operator itself.
+// The operator itself.
 static void execute_operator(CommandArgs* cap, int empty_region_error, int* command_busy_out, int gui_yank) {
     OperatorArgs* oap = cap->oap;
     switch (oap->op_kind) {
@@ -288,7 +288,7 @@ void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy
     if (repeat_visual_busy) redo_visual_area(cap);
     else if (vis_active) include_line_break = take_visual_area(oap);
 
-    // 4. Order the ends.
+    // The ends in order: the cursor at the start.
     if (pos_before(oap->start, cursor())) {
         oap->end = cursor();
         cursor() = oap->start;
@@ -301,7 +301,7 @@ void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy
 
     if (vis_active || repeat_visual_busy) finish_visual_area(cap, include_line_break, gui_yank);
 
-    // 6. An empty region.
+    // An empty region.
     cur_window->set_wanted_col = TRUE;
     oap->empty = oap->motion_kind == MOTION_CHAR &&
                  (!oap->inclusive || (oap->op_kind == OPR_YANK && *ml_get_pos(&oap->end) == 0)) &&
@@ -312,7 +312,7 @@ void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy
     adjust_exclusive_end(oap, dont_adjust_end);
     execute_operator(cap, empty_region_error, command_busy_out, gui_yank);
 
-    // 9. With 'startofline' off some linewise operators keep the column.
+    // With 'startofline' off some linewise operators keep the column.
     if (!gui_yank) {
         if (!p_startofline && oap->motion_kind == MOTION_LINE && !oap->end_moved_back &&
             (oap->op_kind == OPR_SHIFT_LEFT || oap->op_kind == OPR_SHIFT_RIGHT || oap->op_kind == OPR_DELETE)) {

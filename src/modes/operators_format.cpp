@@ -6,7 +6,6 @@
 // text while typing: the new line gets the indent of the paragraph's first
 // line with 'autoindent', or of its second line with 'formatoptions' "2".
 #include <cstring>
-#include <string>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -46,12 +45,68 @@ static int ends_paragraph(LineNr lnum) {
     return *line == 0 || is_macro(line, p_paragraphs) || is_macro(line, p_sections);
 }
 
-static std::string indent_text(int width) {
-    std::string s;
+// An indent `width` cells wide: TABs where 'expandtab' is off, then spaces.
+static void add_indent(GrowText* text, int width) {
     int ts = cur_buffer->p_tabstop > 0 ? (int)cur_buffer->p_tabstop : 8;
-    if (!cur_buffer->p_expandtab) s.append((size_t)(width / ts), '\t'), width %= ts;
-    s.append((size_t)width, ' ');
-    return s;
+    if (!cur_buffer->p_expandtab) {
+        grow_text_add_fill(text, '\t', width / ts);
+        width %= ts;
+    }
+    grow_text_add_fill(text, ' ', width);
+}
+
+// Breaks line lnum, whose text is `line` (a copy), once where the text
+// width is passed: TRUE when it became two lines.
+static int break_once(LineNr lnum, int tw, int next_indent, const char* line) {
+    int len = (int)strlen(line);
+    // Where the text width is passed.
+    int vcol = 0, over = -1;
+    for (int i = 0; i < len; i += mb_len(line + i)) {
+        vcol += window_char_cells(cur_window, line + i, vcol);
+        if (vcol > tw) {
+            over = i;
+            break;
+        }
+    }
+    if (over < 0) return FALSE;
+    int indent_end = 0;
+    while (indent_end < len && (line[indent_end] == ' ' || line[indent_end] == '\t')) ++indent_end;
+    // The last blank at or before it, after the indent; else the first after.
+    int brk = -1;
+    for (int i = over; i > indent_end; --i)
+        if (line[i] == ' ' || line[i] == '\t') {
+            brk = i;
+            break;
+        }
+    if (brk < 0)
+        for (int i = over + 1; i < len; ++i)
+            if (line[i] == ' ' || line[i] == '\t') {
+                brk = i;
+                break;
+            }
+    if (brk < 0) return FALSE;
+    int head_end = brk;
+    while (head_end > indent_end && (line[head_end - 1] == ' ' || line[head_end - 1] == '\t')) --head_end;
+    int tail = brk;
+    while (tail < len && (line[tail] == ' ' || line[tail] == '\t')) ++tail;
+    if (tail >= len) {
+        char* p = text_save_n(line, head_end);
+        if (p) ml_change_line(lnum, p, FALSE);
+        return FALSE;
+    }
+    GrowText rest{};
+    add_indent(&rest, next_indent);
+    grow_text_add_str(&rest, line + tail);
+    char* rest_text = grow_text_take(&rest);
+    if (!rest_text) return FALSE;
+    // The rest goes in first, so that a failure loses nothing.
+    int inserted = ml_insert_line(lnum, rest_text, (int32_t)strlen(rest_text) + 1, FALSE);
+    mem_free(rest_text);
+    if (inserted == FAIL) return FALSE;
+    char* head = text_save_n(line, head_end);
+    if (head) ml_change_line(lnum, head, FALSE);
+    mark_shift_lines(lnum + 1, MARK_DELETED, 1, 0);
+    return TRUE;
 }
 
 // Breaks line lnum at the text width; returns the number of lines it
@@ -59,48 +114,10 @@ static std::string indent_text(int width) {
 static LineNr break_line(LineNr lnum, int tw, int next_indent) {
     LineNr made = 1;
     for (;;) {
-        std::string line = ml_get_line(lnum);
-        // Where the text width is passed.
-        int vcol = 0, over = -1;
-        for (int i = 0; i < (int)line.size(); i += mb_len(line.c_str() + i)) {
-            vcol += window_char_cells(cur_window, line.c_str() + i, vcol);
-            if (vcol > tw) {
-                over = i;
-                break;
-            }
-        }
-        if (over < 0) return made;
-        int indent_end = 0;
-        while (indent_end < (int)line.size() && (line[indent_end] == ' ' || line[indent_end] == '\t')) ++indent_end;
-        // The last blank at or before it, after the indent; else the first after.
-        int brk = -1;
-        for (int i = over; i > indent_end; --i)
-            if (line[i] == ' ' || line[i] == '\t') {
-                brk = i;
-                break;
-            }
-        if (brk < 0)
-            for (int i = over + 1; i < (int)line.size(); ++i)
-                if (line[i] == ' ' || line[i] == '\t') {
-                    brk = i;
-                    break;
-                }
-        if (brk < 0) return made;
-        int head_end = brk;
-        while (head_end > indent_end && (line[head_end - 1] == ' ' || line[head_end - 1] == '\t')) --head_end;
-        int tail = brk;
-        while (tail < (int)line.size() && (line[tail] == ' ' || line[tail] == '\t')) ++tail;
-        if (tail >= (int)line.size()) {
-            char* p = text_save_n(line.data(), head_end);
-            if (p) ml_change_line(lnum, p, FALSE);
-            return made;
-        }
-        std::string rest = indent_text(next_indent) + line.substr((size_t)tail);
-        // The rest goes in first, so that a failure loses nothing.
-        if (ml_insert_line(lnum, rest.c_str(), (int32_t)rest.size() + 1, FALSE) == FAIL) return made;
-        char* head = text_save_n(line.data(), head_end);
-        if (head) ml_change_line(lnum, head, FALSE);
-        mark_shift_lines(lnum + 1, MARK_DELETED, 1, 0);
+        char* line = text_save(ml_get_line(lnum));
+        int broke = line && break_once(lnum, tw, next_indent, line);
+        mem_free(line);
+        if (!broke) return made;
         ++lnum;
         ++made;
     }

@@ -1,7 +1,6 @@
 // The operators that change lines in place: shift ("<", ">"), the case
 // operators ("~", "g~", "gu", "gU", "g?") and joining lines ("J", "gJ").
 #include <cstring>
-#include <string>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -123,7 +122,8 @@ static int case_range_utf8(int op, LineNr lnum, int from, int to) {
     const char* line = ml_get_line(lnum);
     int len = (int)strlen(line);
     if (to > len) to = len;
-    std::string out(line, (size_t)from);
+    GrowText out{};
+    grow_text_add(&out, line, from);
     int changed = FALSE;
     int i = from;
     while (i < to) {
@@ -133,17 +133,20 @@ static int case_range_utf8(int op, LineNr lnum, int from, int to) {
         char enc[4];
         int n = seq > 0 && nc != code ? utf8_encode(nc, enc) : 0;
         if (n > 0) {
-            out.append(enc, (size_t)n);
+            grow_text_add(&out, enc, n);
             changed = TRUE;
         } else {
             if (seq == 0) seq = 1;
-            out.append(line + i, (size_t)seq);
+            grow_text_add(&out, line + i, seq);
         }
         i += seq;
     }
-    if (!changed) return FALSE;
-    out.append(line + i);
-    char* copy = text_save(out.c_str());
+    if (!changed) {
+        grow_text_clear(&out);
+        return FALSE;
+    }
+    grow_text_add_str(&out, line + i);
+    char* copy = grow_text_take(&out);
     if (!copy) return FALSE;
     ml_change_line(lnum, copy, FALSE);
     return TRUE;

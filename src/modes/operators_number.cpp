@@ -2,7 +2,6 @@
 // the cursor, decimal, octal or hexadecimal as 'nrformats' allows.
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -107,8 +106,9 @@ static void add_to(FoundNumber* f, int command, uint32_t count) {
     f->value = n;
 }
 
-// Phase three: the new text of the number.
-static std::string number_text(const char* line, const FoundNumber* f) {
+// Phase three: the new text of the number, added to `out`; gives its
+// length.
+static int32_t add_number_text(GrowText* out, const char* line, const FoundNumber* f) {
     // Hex letters take the case of the last letter of the old text, the
     // "x" or "X" included: "0X10" counts down to "0X0F".
     int upper = FALSE;
@@ -121,17 +121,18 @@ static std::string number_text(const char* line, const FoundNumber* f) {
     if (f->kind == 'x') snprintf(digits, sizeof digits, upper ? "%lX" : "%lx", (unsigned long)f->value);
     else if (f->kind == 'o') snprintf(digits, sizeof digits, "%lo", (unsigned long)f->value);
     else snprintf(digits, sizeof digits, "%lu", (unsigned long)f->value);
-    std::string d = digits;
-    int old_width = f->end - f->digits;
-    if (line[f->start] == '0' && (int)d.size() < old_width) d.insert(0, (size_t)(old_width - (int)d.size()), '0');
-    std::string out;
-    if (f->negative) out += '-';
-    if (f->kind == 'o') out += '0';
+    int32_t before = out->len;
+    if (f->negative) grow_text_add_char(out, '-');
+    if (f->kind == 'o') grow_text_add_char(out, '0');
     if (f->kind == 'x') {
-        out += '0';
-        out += (char)f->x_char;
+        grow_text_add_char(out, '0');
+        grow_text_add_char(out, f->x_char);
     }
-    return out + d;
+    int digit_count = (int)strlen(digits);
+    int old_width = f->end - f->digits;
+    if (line[f->start] == '0' && digit_count < old_width) grow_text_add_fill(out, '0', old_width - digit_count);
+    grow_text_add_str(out, digits);
+    return out->len - before;
 }
 
 int opr_add_subtract(int command, int32_t count) {
@@ -147,14 +148,14 @@ int opr_add_subtract(int command, int32_t count) {
     line = ml_get_curline();
     int from = f.negative ? f.start - 1 : f.start;
     add_to(&f, command, (uint32_t)count);
-    std::string text(line, (size_t)from);
-    std::string num = number_text(line, &f);
-    text += num;
-    text += line + f.end;
-    char* p = text_save_n(text.data(), (int32_t)text.size());
+    GrowText text{};
+    grow_text_add(&text, line, from);
+    int32_t number_len = add_number_text(&text, line, &f);
+    grow_text_add_str(&text, line + f.end);
+    char* p = grow_text_take(&text);
     if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return FAIL;
     ln_changed();
-    w->cursor.col = (ColNr)(from + (int)num.size() - 1);
+    w->cursor.col = (ColNr)(from + number_len - 1);
     w->set_wanted_col = TRUE;
     scr_note_change_at_cursor();
     scr_request_redraw(REDRAW_FROM_CURSOR);

@@ -4,8 +4,6 @@
 // The register's lines are only read while the buffer changes; nothing in
 // here writes a register, so the pointers into it stay valid.
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "buffers/records.h"
 #include "display/message.h"
@@ -36,8 +34,6 @@ struct PutText {
 };
 
 static LineNr last_line() { return cur_buffer->store.line_count; }
-
-static char* heap_copy(const std::string& s) { return text_save_n(s.data(), (int32_t)s.size()); }
 
 // Register "." is typed again: the insert command, the text, ESC.
 static void put_inserted_text(int direction, int32_t count, int flags) {
@@ -96,19 +92,20 @@ static void put_block(PutText* t, int direction, int32_t count, int flags) {
             after = at + cw - vcol;
             skip = 1;
         }
-        std::string nl(line, (size_t)idx);
-        nl.append((size_t)before, ' ');
-        int ins_col = (int)nl.size();
+        GrowText nl{};
+        grow_text_add(&nl, line, idx);
+        grow_text_add_fill(&nl, ' ', before);
+        int ins_col = (int)nl.len;
         int tail_empty = line[idx + skip] == 0 && after == 0;
         int cells = line_cells(t->lines[i]);
         for (int32_t k = 0; k < count; ++k) {
-            nl += t->lines[i];
-            if (k < count - 1 || !tail_empty) nl.append((size_t)(width - cells), ' ');
+            grow_text_add_str(&nl, t->lines[i]);
+            if (k < count - 1 || !tail_empty) grow_text_add_fill(&nl, ' ', width - cells);
         }
-        int last_char = (int)nl.size() - 1;
-        nl.append((size_t)after, ' ');
-        nl += line + idx + skip;
-        char* p = heap_copy(nl);
+        int last_char = (int)nl.len - 1;
+        grow_text_add_fill(&nl, ' ', after);
+        grow_text_add_str(&nl, line + idx + skip);
+        char* p = grow_text_take(&nl);
         if (!p || ml_change_line(lnum, p, FALSE) == FAIL) break;
         if (i == 0) first_col = (ColNr)ins_col;
         end_mark = Pos{lnum, (ColNr)(last_char < 0 ? 0 : last_char)};
@@ -140,19 +137,19 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
         ++col;
         cur_buffer->change_end.col = (ColNr)col;
     }
-    std::string ins;
-    for (int32_t k = 0; k < count; ++k) ins += t->lines[0];
-    std::string nl(line, (size_t)col);
-    nl += ins;
-    nl += line + col;
-    char* p = heap_copy(nl);
+    GrowText nl{};
+    grow_text_add(&nl, line, col);
+    for (int32_t k = 0; k < count; ++k) grow_text_add_str(&nl, t->lines[0]);
+    int32_t inserted = nl.len - col;
+    grow_text_add_str(&nl, line + col);
+    char* p = grow_text_take(&nl);
     if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return;
     ln_changed();
     // On the last character put, or after it (for "gp" and when Insert
     // mode goes on); an empty text leaves the cursor where it went in, which
     // may be the end of the line.
-    int end = col + (int)ins.size() - 1;
-    if (ins.empty()) end = col;
+    int end = col + (int)inserted - 1;
+    if (inserted == 0) end = col;
     else if ((flags & PUTF_AFTER_TEXT) || resume_insert) ++end;
     if (end < 0) end = 0;
     w->cursor.col = (ColNr)end;
@@ -184,11 +181,17 @@ static void reindent_put_lines(LineNr first, LineNr last, int indent) {
     w->cursor = saved;
 }
 
+static void free_made_lines(char** made, int32_t count) {
+    for (int32_t j = 0; j < count; ++j) mem_free(made[j]);
+    mem_free(made);
+}
+
 // Linewise text, or characterwise text of several lines.
 static void put_lines(PutText* t, int direction, int32_t count, int flags, int indent) {
     Window* w = cur_window;
     LineNr lnum = w->cursor.lnum;
-    std::vector<std::string> out;
+    char** made = nullptr;  // characterwise: the lines made, owned; the first replaces the cursor line
+    int32_t made_count = 0;
     LineNr after;          // new lines go after this line
     int put_col = 0;       // characterwise: where the text starts in the first line
     Pos end_mark;
@@ -196,8 +199,6 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
     if (t->type == MOTION_LINE) {
         after = direction == FORWARD ? lnum : lnum - 1;
         if (u_save_range(after, after + 1) == FAIL) return;
-        for (int32_t k = 0; k < count; ++k)
-            for (int32_t i = 0; i < t->count; ++i) out.emplace_back(t->lines[i]);
     } else {
         if (u_save_cursor_line() == FAIL) return;
         const char* line = ml_get_curline();
@@ -206,29 +207,47 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
         if (col > len) col = len;
         if (direction == FORWARD && len > 0 && col < len) ++col;
         put_col = col;
-        std::string rest(line + col);
-        std::string cur(line, (size_t)col);
+        // The cursor line up to the column, the text, and the rest of the
+        // cursor line after its last line.
+        int64_t lines = (int64_t)count * (t->count - 1) + 1;
+        if (lines * (int64_t)sizeof(char*) <= INT32_MAX)
+            made = (char**)mem_alloc((int32_t)(lines * (int64_t)sizeof(char*)), TRUE);
+        if (!made) return;
+        GrowText cur{};
+        grow_text_add(&cur, line, col);
         for (int32_t k = 0; k < count; ++k)
             for (int32_t i = 0; i < t->count; ++i) {
-                if (i > 0) {
-                    out.push_back(cur);
-                    cur.clear();
-                }
-                cur += t->lines[i];
+                if (i > 0) made[made_count++] = grow_text_take(&cur);
+                grow_text_add_str(&cur, t->lines[i]);
             }
-        end_mark.col = (ColNr)(cur.empty() ? 0 : cur.size() - 1);
-        cur += rest;
-        out.push_back(cur);
-        char* first_line = heap_copy(out[0]);
-        if (!first_line || ml_change_line(lnum, first_line, FALSE) == FAIL) return;
-        out.erase(out.begin());
+        end_mark.col = (ColNr)(cur.len == 0 ? 0 : cur.len - 1);
+        grow_text_add_str(&cur, line + col);
+        made[made_count++] = grow_text_take(&cur);
+        int complete = TRUE;
+        for (int32_t j = 0; j < made_count; ++j) complete = complete && made[j];
+        if (!complete || ml_change_line(lnum, made[0], FALSE) == FAIL) {
+            if (complete) made[0] = nullptr;  // the line store had it
+            free_made_lines(made, made_count);
+            return;
+        }
+        made[0] = nullptr;
         after = lnum;
     }
 
     int32_t added = 0;
-    for (const std::string& s : out) {
-        if (ml_insert_line(after + added, s.c_str(), (int32_t)s.size() + 1, FALSE) == FAIL) break;
-        ++added;
+    if (t->type == MOTION_LINE) {
+        for (int32_t k = 0; k < count && added == k * t->count; ++k)
+            for (int32_t i = 0; i < t->count; ++i) {
+                const char* text = t->lines[i];
+                if (ml_insert_line(after + added, text, (int32_t)strlen(text) + 1, FALSE) == FAIL) break;
+                ++added;
+            }
+    } else {
+        for (int32_t j = 1; j < made_count; ++j) {
+            if (ml_insert_line(after + added, made[j], (int32_t)strlen(made[j]) + 1, FALSE) == FAIL) break;
+            ++added;
+        }
+        free_made_lines(made, made_count);
     }
     ln_changed();
     if (added > 0) mark_shift_lines(after + 1, MARK_DELETED, added, 0);

@@ -8,15 +8,13 @@
 
 struct Buffer;
 
+// Flags of a table entry: what the option is and how it behaves.
 #define OPT_BOOL 0x0001
 #define OPT_NUMBER 0x0002
 #define OPT_STRING 0x0004
-#define OPT_ALLOCED 0x0008
 #define OPT_EXPAND 0x0010
 #define OPT_INDIRECT 0x0020
 #define OPT_NO_DEFAULT 0x0040
-#define OPT_DEF_ALLOCED 0x0080
-#define OPT_WAS_SET 0x0100
 #define OPT_NO_MKRC 0x0200
 #define OPT_ULO_DEF 0x0400
 #define OPT_KEZ 0x0800
@@ -25,10 +23,33 @@ struct Buffer;
 #define OPT_REDRAW_ALL 0x4000
 #define OPT_REDRAW_CLEAR 0x7000
 #define OPT_COMMA 0x8000
+// Names a program the editor runs or a place where it reads or writes its
+// own files: a modeline, a tag's command or a startup file read under
+// 'secure' may not set it.
+#define OPT_SECURE 0x10000
+// A modeline may not set it (it decides what later files may do).
+#define OPT_NOT_IN_MODELINE 0x20000
+
+// Flags of an option's run-time state (option_state), apart from the table.
+#define OPT_ALLOCED 0x0008       // the value is an owned string
+#define OPT_DEF_ALLOCED 0x0080   // the start default is an owned string
+#define OPT_WAS_SET 0x0100       // set by the user since the start
+#define OPT_DEF_REPLACED 0x40000 // the start default stands for defaults[0]
 
 #define COPY_ON_ENTER 1
 #define COPY_ALWAYS 2
 #define COPY_SKIP_HELP 4
+
+// The limits of a number option, applied after every change of a number:
+// a value below `min` (when `has_min`) is an error ("Argument must be
+// positive") and becomes `below_min`; a value above `max` (when not 0)
+// becomes `max` without a message.
+struct NumberLimit {
+    int16_t has_min;
+    int32_t min;
+    int32_t below_min;
+    int32_t max;
+};
 
 // One option definition. `value_loc` is the address of a global variable,
 // or with OPT_INDIRECT a small index naming a field of the current buffer or
@@ -38,15 +59,27 @@ struct Buffer;
 struct OptionDef {
     const char* full_name;
     const char* short_name;
-    uint16_t flags;
+    uint32_t flags;
     void* value_loc;
     char* defaults[2];
+    NumberLimit limit = {};
 };
 
 // The table, ordered by name with the terminal codes ("t_" names) at the
-// end, terminated by an entry whose full name is null.
-extern OptionDef option_table[];
+// end, terminated by an entry whose full name is null. It never changes.
+extern const OptionDef option_table[];
 extern const int option_count;
+
+// What the editor learns of an option while it runs, one entry for each of
+// the table's: the OPT_ALLOCED, OPT_DEF_ALLOCED, OPT_WAS_SET and
+// OPT_DEF_REPLACED flags, and the default the start gave the option (an
+// expanded file name, the user's shell, a terminal code, the half screen of
+// 'scroll'), which stands for defaults[0] while OPT_DEF_REPLACED is set.
+struct OptionState {
+    uint32_t flags;
+    char* start_default;
+};
+extern OptionState option_state[];
 
 // Set by the tag jump while it edits a file in a window it split from a help
 // buffer, so that the new buffer keeps the help buffer's 'iskeyword' and
@@ -90,8 +123,9 @@ void opt_change_compatible(int on);
 // is freed) and set them to null.
 void opt_free_buffer_options(Buffer* buf);
 
-// The default in effect for an option: defaults[0] with OPT_ULO_DEF or while
-// 'compatible' is set, else defaults[1].
+// The default in effect for an option: defaults[0] (or the start default
+// that replaced it) with OPT_ULO_DEF or while 'compatible' is set, else
+// defaults[1].
 char* opt_default_value(int index);
 int32_t opt_default_number(int index);
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "buffers/layout.h"
 #include "buffers/records.h"
@@ -53,7 +52,7 @@ void opt_redraw_for(int flags) {
 }
 
 void opt_after_change(int index) {
-    option_table[index].flags |= OPT_WAS_SET;
+    option_state[index].flags |= OPT_WAS_SET;
     info_column = screen_columns;
     opt_redraw_for(option_table[index].flags);
 }
@@ -73,15 +72,18 @@ struct PasteSaved {
     int32_t softtabstop;
     int16_t autoindent;
 };
-static std::vector<PasteSaved> paste_saved;
+static GrowArray paste_saved = {0, 0, sizeof(PasteSaved), 10, nullptr};
 static int16_t paste_saved_showmatch;
 
 static void paste_changed(int on, int was_on) {
     if (on && !was_on) {
-        paste_saved.clear();
-        for (Buffer* b = first_buffer; b; b = b->next)
-            paste_saved.push_back({b, b->p_textwidth, b->p_wrapmargin, b->p_softtabstop,
-                                   b->p_autoindent});
+        grow_clear(&paste_saved);
+        for (Buffer* b = first_buffer; b; b = b->next) {
+            if (grow_ensure(&paste_saved, 1) == FAIL) break;
+            ((PasteSaved*)paste_saved.data)[paste_saved.len++] =
+                PasteSaved{b, b->p_textwidth, b->p_wrapmargin, b->p_softtabstop, b->p_autoindent};
+            --paste_saved.room;
+        }
         paste_saved_showmatch = p_showmatch;
     }
     if (on) {
@@ -95,16 +97,17 @@ static void paste_changed(int on, int was_on) {
     } else if (was_on) {
         // Buffers added while 'paste' was on have nothing saved and keep
         // what they have.
+        const PasteSaved* saved = (const PasteSaved*)paste_saved.data;
         for (Buffer* b = first_buffer; b; b = b->next)
-            for (const PasteSaved& s : paste_saved)
-                if (s.buffer == b) {
+            for (int i = 0; i < paste_saved.len; ++i)
+                if (const PasteSaved& s = saved[i]; s.buffer == b) {
                     b->p_textwidth = s.textwidth;
                     b->p_wrapmargin = s.wrapmargin;
                     b->p_softtabstop = s.softtabstop;
                     b->p_autoindent = s.autoindent;
                     break;
                 }
-        paste_saved.clear();
+        grow_clear(&paste_saved);
         p_showmatch = paste_saved_showmatch;
     }
 }
@@ -207,38 +210,45 @@ const char* opt_set_bool(int index, int value) {
 // ---------------------------------------------------------------------------
 // Number options
 
+// The table's limits of every number option with a place (the current
+// buffer's and window's included): a value below its minimum gives
+// `e_positive` and its replacement, one above its maximum the maximum.
+static const char* apply_number_limits() {
+    const char* errmsg = nullptr;
+    for (int i = 0; i < option_count; ++i) {
+        const NumberLimit& limit = option_table[i].limit;
+        if (!limit.has_min && !limit.max) continue;
+        int32_t* loc = (int32_t*)opt_value_loc(i);
+        if (!loc) continue;
+        if (limit.has_min && *loc < limit.min) {
+            errmsg = e_positive;
+            *loc = limit.below_min;
+        }
+        if (limit.max && *loc > limit.max) *loc = limit.max;
+    }
+    return errmsg;
+}
+
 const char* opt_set_number(int index, char* error_buffer, int32_t value, void* location) {
     static char fallback_buffer[ERROR_BUFFER_SIZE];
     if (!error_buffer) error_buffer = fallback_buffer;
     int32_t* varp = (int32_t*)location;
     if (!varp) return nullptr;
-    const char* errmsg = nullptr;
     int32_t old = *varp;
     int old_rows = screen_rows;
     *varp = value;
+    const char* errmsg = apply_number_limits();
 
     if (varp == &p_winheight || varp == &p_helpheight) {
-        if (p_winheight < 1) {
-            errmsg = e_positive;
-            p_winheight = 1;
-        }
         if (p_winheight < p_winminheight) {
             errmsg = e_winheight;
             p_winheight = p_winminheight;
-        }
-        if (p_helpheight < 0) {
-            errmsg = e_positive;
-            p_helpheight = 0;
         }
         if (full_screen_active && cur_window && first_window != last_window) {
             int32_t wanted = cur_buffer && cur_buffer->is_help ? p_helpheight : p_winheight;
             if (cur_window->height < wanted) layout_set_height(wanted);
         }
     } else if (varp == &p_winminheight) {
-        if (p_winminheight < 0) {
-            errmsg = e_positive;
-            p_winminheight = 0;
-        }
         if (p_winminheight > p_winheight) {
             errmsg = e_winheight;
             p_winminheight = p_winheight;
@@ -250,19 +260,10 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
 
     // A new 'cmdheight' takes its rows from the windows first, so that the
     // size check below sees a layout that fits the screen.
-    if (varp == &p_cmdheight) {
-        if (p_cmdheight < 1) {
-            errmsg = e_positive;
-            p_cmdheight = 1;
-        }
-        if (p_cmdheight >= SCREEN_SIZE_MAX) p_cmdheight = SCREEN_SIZE_MAX - 1;
-        if (p_cmdheight != old) layout_cmdheight_changed(old);
-    }
+    if (varp == &p_cmdheight && p_cmdheight != old) layout_cmdheight_changed(old);
 
-    // The screen size. Both sizes are 16-bit: a larger value becomes the
-    // largest, which the GUI then fits to the desktop.
-    if (p_lines > SCREEN_SIZE_MAX) p_lines = SCREEN_SIZE_MAX;
-    if (p_columns > SCREEN_SIZE_MAX) p_columns = SCREEN_SIZE_MAX;
+    // The screen size. Both sizes are 16-bit (the table's limit): a larger
+    // value became the largest, which the GUI then fits to the desktop.
     if (full_screen_active) {
         int min_rows = layout_min_rows();
         if (p_lines < min_rows) {
@@ -285,28 +286,12 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
         }
     }
 
-    // Values of the current buffer that must be positive.
+    // A 'shiftwidth' that is not positive takes the value of 'tabstop'.
     if (Buffer* b = cur_buffer) {
-        if (b->p_softtabstop < 0) {
-            errmsg = e_positive;
-            b->p_softtabstop = 0;
-        }
-        if (b->p_tabstop <= 0) {
-            errmsg = e_positive;
-            b->p_tabstop = 8;
-        }
         if (b->p_shiftwidth <= 0) {
             errmsg = e_positive;
             b->p_shiftwidth = b->p_tabstop;
         }
-        if (b->p_textwidth < 0) {
-            errmsg = e_positive;
-            b->p_textwidth = 0;
-        }
-    }
-    if (p_timeoutlen < 0) {
-        errmsg = e_positive;
-        p_timeoutlen = 0;
     }
 
     // 'scroll' of the current window.
@@ -321,10 +306,6 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
         }
     }
 
-    if (p_report < 0) {
-        errmsg = e_positive;
-        p_report = 1;
-    }
     if ((p_scrolljump < 0 || p_scrolljump >= screen_rows) && full_screen_active) {
         if (screen_rows != old_rows) {
             p_scrolljump = screen_rows / 2;
@@ -336,22 +317,6 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
     if (p_scrolloff < 0 && full_screen_active) {
         errmsg = e_scroll;
         p_scrolloff = 0;
-    }
-    if (p_updatecount < 0) {
-        errmsg = e_positive;
-        p_updatecount = 100;
-    }
-    if (p_cmdheight < 1) {
-        errmsg = e_positive;
-        p_cmdheight = 1;
-    }
-    if (p_updatetime < 0) {
-        errmsg = e_positive;
-        p_updatetime = 2000;
-    }
-    if (p_sidescroll < 0) {
-        errmsg = e_positive;
-        p_sidescroll = 0;
     }
 
     if (varp == &p_updatecount && old == 0 && p_updatecount != 0) {

@@ -21,7 +21,7 @@
 void opt_set_default(int index, int free_old) {
     void* loc = opt_value_loc(index);
     if (!loc) return;
-    uint16_t flags = option_table[index].flags;
+    uint32_t flags = option_table[index].flags;
     char* dflt = opt_default_value(index);
     if (flags & OPT_STRING) {
         char** varp = (char**)loc;
@@ -63,12 +63,21 @@ static void check_buffer_strings(Buffer* buf) {
     make_non_null(&buf->p_matchpairs);
 }
 
-// Replace defaults[0] of an option by an owned string.
-static void set_owned_default(int index, char* value) {
-    OptionDef& def = option_table[index];
-    if (def.flags & OPT_DEF_ALLOCED) mem_free(def.defaults[0]);
-    def.defaults[0] = value;
-    def.flags |= OPT_DEF_ALLOCED;
+// The start default of an option (standing for defaults[0]): `value`,
+// owned when `owned`, in place of an earlier one.
+static void set_start_default(int index, char* value, int owned) {
+    OptionState& state = option_state[index];
+    if (state.flags & OPT_DEF_ALLOCED) mem_free(state.start_default);
+    state.start_default = value;
+    state.flags |= OPT_DEF_REPLACED;
+    if (owned) state.flags |= OPT_DEF_ALLOCED;
+    else state.flags &= ~(uint32_t)OPT_DEF_ALLOCED;
+}
+
+// The default the start found: defaults[0] or what replaced it.
+static const char* start_default(int index) {
+    const OptionState& state = option_state[index];
+    return (state.flags & OPT_DEF_REPLACED) ? state.start_default : option_table[index].defaults[0];
 }
 
 // Terminals known to have a dark background.
@@ -76,13 +85,13 @@ static int term_is_dark(const char* term) { return term && !strcmp(term, "linux"
 
 void opt_init_startup() {
     p_compatible = 1;
-    for (int i = 0; i < option_count; ++i) option_table[i].flags &= (uint16_t)~OPT_WAS_SET;
+    for (int i = 0; i < option_count; ++i) option_state[i].flags &= ~(uint32_t)OPT_WAS_SET;
 
     // The user's shell from the environment (the table's /bin/sh otherwise).
     const char* shell = os_getenv("SHELL");
     if (shell && *shell) {
         char* copy = text_save(shell);
-        if (copy) set_owned_default(opt_find("shell"), copy);
+        if (copy) set_start_default(opt_find("shell"), copy, TRUE);
     }
     // 'maxmemtot' and 'maxmem' take their defaults from the table, so the
     // free global memory is not asked for here.
@@ -102,16 +111,16 @@ void opt_init_startup() {
     // Environment variables and "~" in the defaults of file-name options.
     // These options all use the Ulo default.
     for (int i = 0; i < option_count; ++i) {
-        OptionDef& def = option_table[i];
+        const char* dflt = start_default(i);
         char** loc = (char**)opt_value_loc(i);
-        if (!loc || !(def.flags & OPT_EXPAND) || !def.defaults[0]) continue;
+        if (!loc || !(option_table[i].flags & OPT_EXPAND) || !dflt) continue;
         char expanded[EXPAND_BUFFER_SIZE];
-        env_expand(def.defaults[0], expanded, EXPAND_BUFFER_SIZE);
-        if (!strcmp(expanded, def.defaults[0])) continue;
+        env_expand(dflt, expanded, EXPAND_BUFFER_SIZE);
+        if (!strcmp(expanded, dflt)) continue;
         char* copy = text_save(expanded);
         if (!copy) continue;
-        int value_is_default = *loc && !strcmp(*loc, def.defaults[0]);
-        set_owned_default(i, copy);
+        int value_is_default = *loc && !strcmp(*loc, dflt);
+        set_start_default(i, copy, TRUE);
         if (value_is_default) opt_store_string(i, loc, copy);
     }
 
@@ -124,7 +133,8 @@ void opt_init_startup() {
 void opt_init_after_screen() {
     int index = opt_find("scroll");
     int32_t half = screen_rows / 2 > 0 ? screen_rows / 2 : 1;
-    option_table[index].defaults[0] = option_table[index].defaults[1] = (char*)(intptr_t)half;
+    // The option takes its Ulo default in both modes.
+    set_start_default(index, (char*)(intptr_t)half, FALSE);
     if (cur_window) cur_window->p_scroll = half;
     info_column = screen_columns;
     if (!opt_was_set("background") && p_term && !strcmp(p_term, "linux")) {
@@ -145,7 +155,7 @@ void opt_init_after_gui() {
 
 void opt_compatible_changed() {
     for (int i = 0; i < option_count; ++i) {
-        uint16_t flags = option_table[i].flags;
+        uint32_t flags = option_table[i].flags;
         if (((flags & OPT_KEZ) && p_compatible) || (!(flags & OPT_ULO_DEF) && !p_compatible))
             opt_set_default(i, TRUE);
     }
@@ -154,10 +164,11 @@ void opt_compatible_changed() {
 
 void opt_startup_file_found() {
     int cp = opt_find("compatible");
-    if (option_table[cp].flags & OPT_WAS_SET) return;
+    if (option_state[cp].flags & OPT_WAS_SET) return;
     p_compatible = 0;
     for (int i = 0; i < option_count; ++i)
-        if (!(option_table[i].flags & (OPT_ULO_DEF | OPT_WAS_SET))) opt_set_default(i, TRUE);
+        if (!(option_table[i].flags & OPT_ULO_DEF) && !(option_state[i].flags & OPT_WAS_SET))
+            opt_set_default(i, TRUE);
     refresh_derived();
 }
 
@@ -167,22 +178,22 @@ void opt_change_compatible(int on) {
         p_compatible = (int16_t)on;
         opt_compatible_changed();
     }
-    option_table[opt_find("compatible")].flags |= OPT_WAS_SET;
+    option_state[opt_find("compatible")].flags |= OPT_WAS_SET;
 }
 
 void opt_term_defaults_from_current() {
     for (int i = 0; i < option_count; ++i) {
         if (!opt_is_term_code(i)) continue;
         char** loc = (char**)opt_value_loc(i);
-        OptionDef& def = option_table[i];
-        if (!loc || !*loc || !strcmp(*loc, def.defaults[0] ? def.defaults[0] : "")) continue;
+        const char* dflt = start_default(i);
+        if (!loc || !*loc || !strcmp(*loc, dflt ? dflt : "")) continue;
         if (opt_value_owned(i) && *loc != opt_empty_string) {
             // The value itself becomes the default; it is no longer owned
             // as a value.
-            set_owned_default(i, *loc);
-            def.flags &= (uint16_t)~OPT_ALLOCED;
+            set_start_default(i, *loc, TRUE);
+            option_state[i].flags &= ~(uint32_t)OPT_ALLOCED;
         } else if (char* copy = text_save(*loc)) {
-            set_owned_default(i, copy);
+            set_start_default(i, copy, TRUE);
         }
     }
 }
@@ -292,33 +303,9 @@ void opt_copy_buffer_options(Buffer* buf, Buffer* from, int flags) {
 // ---------------------------------------------------------------------------
 // The options' reset
 
-namespace {
-
-// The table's flags and defaults as built, taken before main runs (the table
-// itself is constant-initialised), so that a reset can give back defaults
-// that the startup replaced.
-struct BuiltTable {
-    uint16_t* flags = nullptr;
-    char* (*defaults)[2] = nullptr;
-    BuiltTable() {
-        flags = (uint16_t*)calloc((size_t)option_count, sizeof *flags);
-        defaults = (char* (*)[2])calloc((size_t)option_count, sizeof *defaults);
-        if (!flags || !defaults) return;
-        for (int i = 0; i < option_count; ++i) {
-            flags[i] = option_table[i].flags;
-            defaults[i][0] = option_table[i].defaults[0];
-            defaults[i][1] = option_table[i].defaults[1];
-        }
-    }
-};
-const BuiltTable built_table;
-
-}  // namespace
-
 void opt_reset_all() {
-    if (!built_table.flags || !built_table.defaults) return;
     for (int i = 0; i < option_count; ++i) {
-        OptionDef& def = option_table[i];
+        const OptionDef& def = option_table[i];
         if ((def.flags & OPT_STRING) && !(def.flags & OPT_INDIRECT) && def.value_loc) {
             char** loc = (char**)def.value_loc;
             opt_free_value(i, *loc);
@@ -326,11 +313,9 @@ void opt_reset_all() {
         }
     }
     for (int i = 0; i < option_count; ++i) {
-        OptionDef& def = option_table[i];
-        if (def.flags & OPT_DEF_ALLOCED) mem_free(def.defaults[0]);
-        def.flags = built_table.flags[i];
-        def.defaults[0] = built_table.defaults[i][0];
-        def.defaults[1] = built_table.defaults[i][1];
+        OptionState& state = option_state[i];
+        if (state.flags & OPT_DEF_ALLOCED) mem_free(state.start_default);
+        state = OptionState{};
     }
     // Only the global options: the buffer and window records keep theirs.
     Buffer* saved_buffer = cur_buffer;

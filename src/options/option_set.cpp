@@ -238,19 +238,6 @@ static const char* set_key_code(int key, int op, char* value_start, char** end) 
     return nullptr;
 }
 
-// Options that name a program the editor runs or a place it writes or
-// reads its own files: a file the user did not write (a modeline, a tag's
-// search command, a startup file read under 'secure') may not set them.
-static int names_program_or_place(const void* loc) {
-    static const void* const refused[] = {
-        &p_shell, &p_shellcmdflag, &p_shellquote, &p_shellredir, &p_shellxquote,
-        &p_keywordprg, &p_equalprg, &p_formatprg, &p_backupdir, &p_directory, &p_helpfile,
-    };
-    for (const void* r : refused)
-        if (loc == r) return TRUE;
-    return FALSE;
-}
-
 const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error_buffer) {
     char* arg = *argp;
 
@@ -339,7 +326,7 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
     }
 
     void* loc = nullptr;
-    uint16_t flags = 0;
+    uint32_t flags = 0;
     if (index >= 0) {
         loc = opt_value_loc(index);
         flags = option_table[index].flags;
@@ -348,8 +335,8 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
             *argp = arg + len;
             return nullptr;
         }
-        if ((from_modeline && (loc == &p_exrc || loc == &p_secure)) ||
-            ((from_modeline || secure_state) && names_program_or_place(loc))) {
+        if ((from_modeline && (flags & OPT_NOT_IN_MODELINE)) ||
+            ((from_modeline || secure_state) && (flags & OPT_SECURE))) {
             *argp = arg + len;
             return e_modeline;
         }
@@ -506,7 +493,7 @@ void opt_set_by_name(const char* name, int32_t number, const char* string) {
     if (!loc) return;
     char error_buffer[ERROR_BUFFER_SIZE];
     const char* err;
-    uint16_t flags = option_table[index].flags;
+    uint32_t flags = option_table[index].flags;
     if (flags & OPT_BOOL) {
         err = opt_set_bool(index, number);
     } else if (flags & OPT_NUMBER) {
@@ -533,7 +520,7 @@ void opt_set_string_direct(int index, const char* name, const char* value, int f
 
 int opt_was_set(const char* name) {
     int index = opt_find(name);
-    return index >= 0 && (option_table[index].flags & OPT_WAS_SET) != 0;
+    return index >= 0 && (option_state[index].flags & OPT_WAS_SET) != 0;
 }
 
 int opt_shortmess_has(int flag) {

@@ -2,8 +2,6 @@
 // lines written for ":mkexrc".
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "display/message.h"
 #include "display/screen.h"
@@ -14,6 +12,7 @@
 #include "options/option_internal.h"
 #include "startup/env.h"
 #include "util/chars.h"
+#include "util/memory.h"
 
 #define ITEM_SHORT_CELLS 17
 #define LIST_COLUMN_WIDTH 20
@@ -39,7 +38,7 @@ char* opt_value_string(int index) {
     value_buffer[0] = 0;
     void* loc = opt_value_loc(index);
     if (!loc) return value_buffer;
-    uint16_t flags = option_table[index].flags;
+    uint32_t flags = option_table[index].flags;
     if (flags & OPT_BOOL) {
         snprintf(value_buffer, sizeof value_buffer, "%d", opt_bool_value(index));
     } else if (flags & OPT_NUMBER) {
@@ -84,25 +83,45 @@ char* opt_value_string(int index) {
     return value_buffer;
 }
 
-// The text of one listed item: "  name" or "noname" for a boolean,
+// Adds the text of one listed item: "  name" or "noname" for a boolean,
 // "  name=value" for the others.
-static std::string item_text(int index) {
+static void add_item_text(GrowText* text, int index) {
     const OptionDef& def = option_table[index];
     void* loc = opt_value_loc(index);
-    std::string text;
     if (def.flags & OPT_BOOL) {
-        text = (loc && opt_bool_value(index)) ? "  " : "no";
-        text += def.full_name;
+        grow_text_add_str(text, (loc && opt_bool_value(index)) ? "  " : "no");
+        grow_text_add_str(text, def.full_name);
     } else {
-        text = "  ";
-        text += def.full_name;
-        text += '=';
-        text += opt_value_string(index);
+        grow_text_add_str(text, "  ");
+        grow_text_add_str(text, def.full_name);
+        grow_text_add_char(text, '=');
+        grow_text_add_str(text, opt_value_string(index));
     }
-    return text;
 }
 
-void opt_show_one(int index) { mp_put_trans(item_text(index).c_str()); }
+// The cells of one listed item.
+static int item_cells(int index) {
+    GrowText text{};
+    add_item_text(&text, index);
+    int cells = text_cells(grow_text_get(&text));
+    grow_text_clear(&text);
+    return cells;
+}
+
+// Gives one row to `emit` (FALSE: stop); FALSE too when it could not be
+// made.
+static int emit_row(GrowText* row, int (*emit)(const char* row, void* context), void* context) {
+    int go_on = !row->failed && emit(grow_text_get(row), context);
+    grow_text_clear(row);
+    return go_on;
+}
+
+void opt_show_one(int index) {
+    GrowText text{};
+    add_item_text(&text, index);
+    if (!text.failed) mp_put_trans(grow_text_get(&text));
+    grow_text_clear(&text);
+}
 
 static int listed(int index, int kind) {
     if (!opt_value_loc(index)) return FALSE;
@@ -113,36 +132,44 @@ static int listed(int index, int kind) {
 
 void opt_list_rows(int kind, int columns, int (*emit)(const char* row, void* context),
                    void* context) {
-    std::vector<int> short_items, long_items;
+    // The option indexes: the short items first, the long ones from the
+    // end; the table has fewer options than the list has room for.
+    int16_t* items = (int16_t*)mem_alloc((int32_t)(option_count * sizeof(int16_t)), TRUE);
+    if (!items) return;
+    int count = 0, long_start = option_count;
     for (int i = 0; i < option_count; ++i) {
         if (!listed(i, kind)) continue;
-        int cells = text_cells(item_text(i).c_str());
-        if ((option_table[i].flags & OPT_BOOL) || cells <= ITEM_SHORT_CELLS)
-            short_items.push_back(i);
+        if ((option_table[i].flags & OPT_BOOL) || item_cells(i) <= ITEM_SHORT_CELLS)
+            items[count++] = (int16_t)i;
         else
-            long_items.push_back(i);
+            items[--long_start] = (int16_t)i;
     }
 
     // Short items run down the columns.
     int column_count = columns / LIST_COLUMN_WIDTH;
     if (column_count < 1) column_count = 1;
-    int count = (int)short_items.size();
     int rows = (count + column_count - 1) / column_count;
-    for (int row = 0; row < rows; ++row) {
-        std::string line;
+    int go_on = TRUE;
+    for (int row = 0; row < rows && go_on; ++row) {
+        GrowText line{};
         int cells = 0;
         for (int col = 0; col < column_count; ++col) {
             int k = col * rows + row;
             if (k >= count) break;
-            for (; cells < col * LIST_COLUMN_WIDTH; ++cells) line += ' ';
-            std::string item = item_text(short_items[k]);
-            cells += text_cells(item.c_str());
-            line += item;
+            grow_text_add_fill(&line, ' ', col * LIST_COLUMN_WIDTH - cells);
+            if (cells < col * LIST_COLUMN_WIDTH) cells = col * LIST_COLUMN_WIDTH;
+            int32_t before = line.len;
+            add_item_text(&line, items[k]);
+            if (!line.failed) cells += text_cells(line.text + before);
         }
-        if (!emit(line.c_str(), context)) return;
+        go_on = emit_row(&line, emit, context);
     }
-    for (int index : long_items)
-        if (!emit(item_text(index).c_str(), context)) return;
+    for (int k = option_count - 1; k >= long_start && go_on; --k) {
+        GrowText line{};
+        add_item_text(&line, items[k]);
+        go_on = emit_row(&line, emit, context);
+    }
+    mem_free(items);
 }
 
 static int show_row(const char* row, void*) {

@@ -4,19 +4,24 @@
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
 #include "display/message.h"
+#include "display/screen.h"
 #include "options/option_internal.h"
 #include "util/memory.h"
 
 #define NUM(n) ((char*)(intptr_t)(n))
 #define STR(s) ((char*)(s))
 #define LOCAL(i) ((void*)(intptr_t)(i))
+// The limits of a number option (see NumberLimit).
+#define AT_LEAST(min, below_min) NumberLimit{TRUE, (min), (below_min), 0}
+#define AT_MOST(max) NumberLimit{FALSE, 0, 0, (max)}
+#define BETWEEN(min, below_min, max) NumberLimit{TRUE, (min), (below_min), (max)}
 
 int16_t keep_help_options;
 
 // Options of features this edition lacks have no value location: ":set"
 // accepts and ignores them and the listings leave them out. Options whose
 // defaults are equal in both modes carry OPT_ULO_DEF.
-OptionDef option_table[] = {
+const OptionDef option_table[] = {
     {"aleph", "al", OPT_NUMBER, nullptr, {NUM(0), NUM(0)}},
     {"allowrevins", "ari", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"altkeymap", "akm", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
@@ -26,7 +31,7 @@ OptionDef option_table[] = {
     {"background", "bg", OPT_STRING | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_background, {STR("light"), STR("light")}},
     {"backspace", "bs", OPT_STRING | OPT_KEZ | OPT_COMMA | OPT_ULO_DEF, &p_backspace, {STR(""), STR("")}},
     {"backup", "bk", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_backup, {NUM(0), NUM(0)}},
-    {"backupdir", "bdir", OPT_STRING | OPT_COMMA | OPT_EXPAND | OPT_ULO_DEF, &p_backupdir, {STR(".,~/tmp,/var/tmp,/tmp"), STR(".,~/tmp,/var/tmp,/tmp")}},
+    {"backupdir", "bdir", OPT_STRING | OPT_COMMA | OPT_EXPAND | OPT_ULO_DEF | OPT_SECURE, &p_backupdir, {STR(".,~/tmp,/var/tmp,/tmp"), STR(".,~/tmp,/var/tmp,/tmp")}},
     {"backupext", "bex", OPT_STRING | OPT_ULO_DEF, &p_backupext, {STR("~"), STR("~")}},
     {"beautify", "bf", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"binary", "bin", OPT_BOOL | OPT_REDRAW_STATUS | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_BINARY), {NUM(0), NUM(0)}},
@@ -38,8 +43,8 @@ OptionDef option_table[] = {
     {"cinoptions", "cino", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"cinwords", "cinw", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"clipboard", "cb", OPT_STRING | OPT_COMMA | OPT_ULO_DEF, &p_clipboard, {STR(""), STR("")}},
-    {"cmdheight", "ch", OPT_NUMBER | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_cmdheight, {NUM(1), NUM(1)}},
-    {"columns", "co", OPT_NUMBER | OPT_NO_MKRC | OPT_NO_DEFAULT | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_columns, {NUM(80), NUM(80)}},
+    {"cmdheight", "ch", OPT_NUMBER | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_cmdheight, {NUM(1), NUM(1)}, BETWEEN(1, 1, SCREEN_SIZE_MAX - 1)},
+    {"columns", "co", OPT_NUMBER | OPT_NO_MKRC | OPT_NO_DEFAULT | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_columns, {NUM(80), NUM(80)}, AT_MOST(SCREEN_SIZE_MAX)},
     {"comments", "com", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"compatible", "cp", OPT_BOOL | OPT_REDRAW_ALL, &p_compatible, {NUM(1), NUM(0)}},
     {"complete", "cpt", OPT_STRING, nullptr, {nullptr, nullptr}},
@@ -53,20 +58,20 @@ OptionDef option_table[] = {
     {"define", "def", OPT_STRING | OPT_ULO_DEF, &p_define, {STR("^#\\s*define"), STR("^#\\s*define")}},
     {"dictionary", "dict", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"digraph", "dg", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
-    {"directory", "dir", OPT_STRING | OPT_COMMA | OPT_EXPAND | OPT_ULO_DEF, &p_directory, {STR(".,~/tmp,/var/tmp,/tmp"), STR(".,~/tmp,/var/tmp,/tmp")}},
+    {"directory", "dir", OPT_STRING | OPT_COMMA | OPT_EXPAND | OPT_ULO_DEF | OPT_SECURE, &p_directory, {STR(".,~/tmp,/var/tmp,/tmp"), STR(".,~/tmp,/var/tmp,/tmp")}},
     {"display", "dy", OPT_STRING | OPT_COMMA | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_display, {STR(""), STR("")}},
     {"edcompatible", "ed", OPT_BOOL | OPT_ULO_DEF, &p_edcompatible, {NUM(0), NUM(0)}},
     {"encoding", "enc", OPT_STRING | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_encoding, {STR("latin1"), STR("latin1")}},
     {"endofline", "eol", OPT_BOOL | OPT_NO_MKRC | OPT_REDRAW_STATUS | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_ENDOFLINE), {NUM(1), NUM(1)}},
     {"equalalways", "ea", OPT_BOOL | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_equalalways, {NUM(1), NUM(1)}},
-    {"equalprg", "ep", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF, &p_equalprg, {STR(""), STR("")}},
+    {"equalprg", "ep", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF | OPT_SECURE, &p_equalprg, {STR(""), STR("")}},
     {"errorbells", "eb", OPT_BOOL | OPT_ULO_DEF, &p_errorbells, {NUM(0), NUM(0)}},
     {"errorfile", "ef", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"errorformat", "efm", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"esckeys", "ek", OPT_BOOL | OPT_KEZ, &p_esckeys, {NUM(0), NUM(1)}},
     {"eventignore", "ei", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"expandtab", "et", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_EXPANDTAB), {NUM(0), NUM(0)}},
-    {"exrc", "ex", OPT_BOOL | OPT_ULO_DEF, &p_exrc, {NUM(0), NUM(0)}},
+    {"exrc", "ex", OPT_BOOL | OPT_ULO_DEF | OPT_NOT_IN_MODELINE, &p_exrc, {NUM(0), NUM(0)}},
     {"fileencoding", "fe", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"fileformat", "ff", OPT_STRING | OPT_NO_MKRC | OPT_REDRAW_STATUS | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_FILEFORMAT), {STR("unix"), STR("unix")}},
     {"fileformats", "ffs", OPT_STRING | OPT_KEZ | OPT_COMMA, &p_fileformats, {STR("unix,dos"), STR("unix,dos")}},
@@ -74,7 +79,7 @@ OptionDef option_table[] = {
     {"fkmap", "fk", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"flash", "fl", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"formatoptions", "fo", OPT_STRING | OPT_KEZ | OPT_INDIRECT, LOCAL(LOCAL_FORMATOPTIONS), {STR("vt"), STR("tcq")}},
-    {"formatprg", "fp", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF, &p_formatprg, {STR(""), STR("")}},
+    {"formatprg", "fp", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF | OPT_SECURE, &p_formatprg, {STR(""), STR("")}},
     {"gdefault", "gd", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_gdefault, {NUM(0), NUM(0)}},
     {"graphic", "gr", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"grepformat", "gfm", OPT_STRING, nullptr, {nullptr, nullptr}},
@@ -86,8 +91,8 @@ OptionDef option_table[] = {
     {"guioptions", "go", OPT_STRING | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_guioptions, {STR("gmrt"), STR("gmrt")}},
     {"guipty", nullptr, OPT_BOOL | OPT_ULO_DEF, &p_guipty, {NUM(1), NUM(1)}},
     {"hardtabs", "ht", OPT_NUMBER, nullptr, {NUM(0), NUM(0)}},
-    {"helpfile", "hf", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF, &p_helpfile, {STR("$KEZRUNTIME/doc/help.txt"), STR("$KEZRUNTIME/doc/help.txt")}},
-    {"helpheight", "hh", OPT_NUMBER | OPT_ULO_DEF, &p_helpheight, {NUM(20), NUM(20)}},
+    {"helpfile", "hf", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF | OPT_SECURE, &p_helpfile, {STR("$KEZRUNTIME/doc/help.txt"), STR("$KEZRUNTIME/doc/help.txt")}},
+    {"helpheight", "hh", OPT_NUMBER | OPT_ULO_DEF, &p_helpheight, {NUM(20), NUM(20)}, AT_LEAST(0, 0)},
     {"hidden", "hid", OPT_BOOL | OPT_ULO_DEF, &p_hidden, {NUM(0), NUM(0)}},
     {"highlight", "hl", OPT_STRING | OPT_COMMA | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_highlight, {STR("8:SpecialKey,@:NonText,d:Directory,e:ErrorMsg,i:IncSearch,l:Search,m:MoreMsg,M:ModeMsg,n:LineNr,r:Question,s:StatusLine,S:StatusLineNC,t:Title,v:Visual,V:VisualNOS,w:WarningMsg,W:WildMenu"), STR("8:SpecialKey,@:NonText,d:Directory,e:ErrorMsg,i:IncSearch,l:Search,m:MoreMsg,M:ModeMsg,n:LineNr,r:Question,s:StatusLine,S:StatusLineNC,t:Title,v:Visual,V:VisualNOS,w:WarningMsg,W:WildMenu")}},
     {"history", "hi", OPT_NUMBER | OPT_KEZ, &p_history, {NUM(0), NUM(20)}},
@@ -108,12 +113,12 @@ OptionDef option_table[] = {
     {"joinspaces", "js", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_joinspaces, {NUM(1), NUM(1)}},
     {"key", nullptr, OPT_STRING, nullptr, {nullptr, nullptr}},
     {"keymodel", "km", OPT_STRING | OPT_COMMA | OPT_ULO_DEF, &p_keymodel, {STR(""), STR("")}},
-    {"keywordprg", "kp", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF, &p_keywordprg, {STR(""), STR("")}},
+    {"keywordprg", "kp", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF | OPT_SECURE, &p_keywordprg, {STR(""), STR("")}},
     {"langmap", "lmap", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"laststatus", "ls", OPT_NUMBER | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_laststatus, {NUM(1), NUM(1)}},
     {"lazyredraw", "lz", OPT_BOOL | OPT_ULO_DEF, &p_lazyredraw, {NUM(0), NUM(0)}},
     {"linebreak", "lbr", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
-    {"lines", nullptr, OPT_NUMBER | OPT_NO_MKRC | OPT_NO_DEFAULT | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_lines, {NUM(24), NUM(24)}},
+    {"lines", nullptr, OPT_NUMBER | OPT_NO_MKRC | OPT_NO_DEFAULT | OPT_REDRAW_CLEAR | OPT_ULO_DEF, &p_lines, {NUM(24), NUM(24)}, AT_MOST(SCREEN_SIZE_MAX)},
     {"lisp", nullptr, OPT_BOOL | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_LISP), {NUM(0), NUM(0)}},
     {"list", nullptr, OPT_BOOL | OPT_REDRAW_BUFWIN | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_LIST), {NUM(0), NUM(0)}},
     {"listchars", "lcs", OPT_STRING | OPT_COMMA | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_listchars, {STR("eol:$"), STR("eol:$")}},
@@ -152,7 +157,7 @@ OptionDef option_table[] = {
     {"readonly", "ro", OPT_BOOL | OPT_REDRAW_STATUS | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_READONLY), {NUM(0), NUM(0)}},
     {"redraw", nullptr, OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"remap", nullptr, OPT_BOOL | OPT_ULO_DEF, &p_remap, {NUM(1), NUM(1)}},
-    {"report", nullptr, OPT_NUMBER | OPT_ULO_DEF, &p_report, {NUM(2), NUM(2)}},
+    {"report", nullptr, OPT_NUMBER | OPT_ULO_DEF, &p_report, {NUM(2), NUM(2)}, AT_LEAST(0, 1)},
     {"restorescreen", "rs", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"revins", "ri", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"rightleft", "rl", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
@@ -164,18 +169,18 @@ OptionDef option_table[] = {
     {"scrolloff", "so", OPT_NUMBER | OPT_KEZ | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_scrolloff, {NUM(0), NUM(0)}},
     {"scrollopt", "sbo", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"sections", "sect", OPT_STRING | OPT_ULO_DEF, &p_sections, {STR("SHNHH HUnhsh"), STR("SHNHH HUnhsh")}},
-    {"secure", nullptr, OPT_BOOL | OPT_ULO_DEF, &p_secure, {NUM(0), NUM(0)}},
+    {"secure", nullptr, OPT_BOOL | OPT_ULO_DEF | OPT_NOT_IN_MODELINE, &p_secure, {NUM(0), NUM(0)}},
     {"selection", "sel", OPT_STRING | OPT_ULO_DEF, &p_selection, {STR("inclusive"), STR("inclusive")}},
     {"selectmode", "slm", OPT_STRING | OPT_COMMA | OPT_ULO_DEF, &p_selectmode, {STR(""), STR("")}},
     {"sessionoptions", "ssop", OPT_STRING, nullptr, {nullptr, nullptr}},
-    {"shell", "sh", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF, &p_shell, {STR("/bin/sh"), STR("/bin/sh")}},
-    {"shellcmdflag", "shcf", OPT_STRING | OPT_ULO_DEF, &p_shellcmdflag, {STR("-c"), STR("-c")}},
+    {"shell", "sh", OPT_STRING | OPT_EXPAND | OPT_ULO_DEF | OPT_SECURE, &p_shell, {STR("/bin/sh"), STR("/bin/sh")}},
+    {"shellcmdflag", "shcf", OPT_STRING | OPT_ULO_DEF | OPT_SECURE, &p_shellcmdflag, {STR("-c"), STR("-c")}},
     {"shellpipe", "sp", OPT_STRING, nullptr, {nullptr, nullptr}},
-    {"shellquote", "shq", OPT_STRING | OPT_ULO_DEF, &p_shellquote, {STR(""), STR("")}},
-    {"shellredir", "srr", OPT_STRING | OPT_ULO_DEF, &p_shellredir, {STR(">%s 2>&1"), STR(">%s 2>&1")}},
+    {"shellquote", "shq", OPT_STRING | OPT_ULO_DEF | OPT_SECURE, &p_shellquote, {STR(""), STR("")}},
+    {"shellredir", "srr", OPT_STRING | OPT_ULO_DEF | OPT_SECURE, &p_shellredir, {STR(">%s 2>&1"), STR(">%s 2>&1")}},
     {"shellslash", "ssl", OPT_BOOL | OPT_ULO_DEF, &p_shellslash, {NUM(0), NUM(0)}},
     {"shelltype", "st", OPT_NUMBER, nullptr, {NUM(0), NUM(0)}},
-    {"shellxquote", "sxq", OPT_STRING | OPT_ULO_DEF, &p_shellxquote, {STR(""), STR("")}},
+    {"shellxquote", "sxq", OPT_STRING | OPT_ULO_DEF | OPT_SECURE, &p_shellxquote, {STR(""), STR("")}},
     {"shiftround", "sr", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_shiftround, {NUM(0), NUM(0)}},
     {"shiftwidth", "sw", OPT_NUMBER | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_SHIFTWIDTH), {NUM(8), NUM(8)}},
     {"shortmess", "shm", OPT_STRING | OPT_KEZ, &p_shortmess, {STR(""), STR("filnxtToO")}},
@@ -185,12 +190,12 @@ OptionDef option_table[] = {
     {"showfulltag", "sft", OPT_BOOL | OPT_ULO_DEF, &p_showfulltag, {NUM(0), NUM(0)}},
     {"showmatch", "sm", OPT_BOOL | OPT_ULO_DEF, &p_showmatch, {NUM(0), NUM(0)}},
     {"showmode", "smd", OPT_BOOL | OPT_KEZ, &p_showmode, {NUM(0), NUM(1)}},
-    {"sidescroll", "ss", OPT_NUMBER | OPT_ULO_DEF, &p_sidescroll, {NUM(0), NUM(0)}},
+    {"sidescroll", "ss", OPT_NUMBER | OPT_ULO_DEF, &p_sidescroll, {NUM(0), NUM(0)}, AT_LEAST(0, 0)},
     {"slowopen", "slow", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"smartcase", "scs", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_smartcase, {NUM(0), NUM(0)}},
     {"smartindent", "si", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"smarttab", "sta", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_smarttab, {NUM(0), NUM(0)}},
-    {"softtabstop", "sts", OPT_NUMBER | OPT_KEZ | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_SOFTTABSTOP), {NUM(0), NUM(0)}},
+    {"softtabstop", "sts", OPT_NUMBER | OPT_KEZ | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_SOFTTABSTOP), {NUM(0), NUM(0)}, AT_LEAST(0, 0)},
     {"sourceany", nullptr, OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"splitbelow", "sb", OPT_BOOL | OPT_ULO_DEF, &p_splitbelow, {NUM(0), NUM(0)}},
     {"startofline", "sol", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_startofline, {NUM(1), NUM(1)}},
@@ -200,7 +205,7 @@ OptionDef option_table[] = {
     {"swapsync", "sws", OPT_STRING | OPT_ULO_DEF, &p_swapsync, {STR("fsync"), STR("fsync")}},
     {"switchbuf", "swb", OPT_STRING | OPT_COMMA | OPT_ULO_DEF, &p_switchbuf, {STR(""), STR("")}},
     {"syntax", "syn", OPT_STRING, nullptr, {nullptr, nullptr}},
-    {"tabstop", "ts", OPT_NUMBER | OPT_REDRAW_BUFWIN | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_TABSTOP), {NUM(8), NUM(8)}},
+    {"tabstop", "ts", OPT_NUMBER | OPT_REDRAW_BUFWIN | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_TABSTOP), {NUM(8), NUM(8)}, AT_LEAST(1, 8)},
     {"tagbsearch", "tbs", OPT_BOOL | OPT_ULO_DEF, &p_tagbsearch, {NUM(1), NUM(1)}},
     {"taglength", "tl", OPT_NUMBER | OPT_ULO_DEF, &p_taglength, {NUM(0), NUM(0)}},
     {"tagrelative", "tr", OPT_BOOL | OPT_KEZ, &p_tagrelative, {NUM(0), NUM(1)}},
@@ -210,10 +215,10 @@ OptionDef option_table[] = {
     {"terse", nullptr, OPT_BOOL | OPT_ULO_DEF, &p_terse, {NUM(0), NUM(0)}},
     {"textauto", "ta", OPT_BOOL | OPT_KEZ, &p_textauto, {NUM(1), NUM(1)}},
     {"textmode", "tx", OPT_BOOL | OPT_NO_MKRC | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_TEXTMODE), {NUM(0), NUM(0)}},
-    {"textwidth", "tw", OPT_NUMBER | OPT_KEZ | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_TEXTWIDTH), {NUM(0), NUM(0)}},
+    {"textwidth", "tw", OPT_NUMBER | OPT_KEZ | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_TEXTWIDTH), {NUM(0), NUM(0)}, AT_LEAST(0, 0)},
     {"tildeop", "top", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_tildeop, {NUM(0), NUM(0)}},
     {"timeout", "to", OPT_BOOL | OPT_ULO_DEF, &p_timeout, {NUM(1), NUM(1)}},
-    {"timeoutlen", "tm", OPT_NUMBER | OPT_ULO_DEF, &p_timeoutlen, {NUM(1000), NUM(1000)}},
+    {"timeoutlen", "tm", OPT_NUMBER | OPT_ULO_DEF, &p_timeoutlen, {NUM(1000), NUM(1000)}, AT_LEAST(0, 0)},
     {"title", nullptr, OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"titlelen", nullptr, OPT_NUMBER, nullptr, {NUM(0), NUM(0)}},
     {"titleold", nullptr, OPT_STRING, nullptr, {nullptr, nullptr}},
@@ -226,8 +231,8 @@ OptionDef option_table[] = {
     {"ttyscroll", "tsl", OPT_NUMBER | OPT_ULO_DEF, &p_ttyscroll, {NUM(999), NUM(999)}},
     {"ttytype", "tty", OPT_STRING | OPT_EXPAND | OPT_NO_DEFAULT | OPT_NO_MKRC | OPT_REDRAW_ALL | OPT_ULO_DEF, &p_term, {STR(""), STR("")}},
     {"undolevels", "ul", OPT_NUMBER | OPT_ULO_DEF, &p_undolevels, {NUM(100), NUM(100)}},
-    {"updatecount", "uc", OPT_NUMBER | OPT_ULO_DEF, &p_updatecount, {NUM(200), NUM(200)}},
-    {"updatetime", "ut", OPT_NUMBER | OPT_ULO_DEF, &p_updatetime, {NUM(4000), NUM(4000)}},
+    {"updatecount", "uc", OPT_NUMBER | OPT_ULO_DEF, &p_updatecount, {NUM(200), NUM(200)}, AT_LEAST(0, 100)},
+    {"updatetime", "ut", OPT_NUMBER | OPT_ULO_DEF, &p_updatetime, {NUM(4000), NUM(4000)}, AT_LEAST(0, 2000)},
     {"verbose", "vbs", OPT_NUMBER | OPT_ULO_DEF, &p_verbose, {NUM(0), NUM(0)}},
     {"kezinfo", "ulo", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"visualbell", "vb", OPT_BOOL | OPT_ULO_DEF, &p_visualbell, {NUM(0), NUM(0)}},
@@ -244,8 +249,8 @@ OptionDef option_table[] = {
     {"wildmode", "wim", OPT_STRING | OPT_COMMA | OPT_ULO_DEF, &p_wildmode, {STR("full"), STR("full")}},
     {"winaltkeys", "wak", OPT_STRING | OPT_ULO_DEF, &p_winaltkeys, {STR("menu"), STR("menu")}},
     {"window", "wi", OPT_NUMBER, nullptr, {NUM(0), NUM(0)}},
-    {"winheight", "wh", OPT_NUMBER | OPT_ULO_DEF, &p_winheight, {NUM(1), NUM(1)}},
-    {"winminheight", "wmh", OPT_NUMBER | OPT_ULO_DEF, &p_winminheight, {NUM(1), NUM(1)}},
+    {"winheight", "wh", OPT_NUMBER | OPT_ULO_DEF, &p_winheight, {NUM(1), NUM(1)}, AT_LEAST(1, 1)},
+    {"winminheight", "wmh", OPT_NUMBER | OPT_ULO_DEF, &p_winminheight, {NUM(1), NUM(1)}, AT_LEAST(0, 0)},
     {"wrap", nullptr, OPT_BOOL | OPT_REDRAW_BUFWIN | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_WRAP), {NUM(1), NUM(1)}},
     {"wrapmargin", "wm", OPT_NUMBER | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_WRAPMARGIN), {NUM(0), NUM(0)}},
     {"wrapscan", "ws", OPT_BOOL | OPT_ULO_DEF, &p_wrapscan, {NUM(1), NUM(1)}},
@@ -307,6 +312,8 @@ OptionDef option_table[] = {
 };
 
 const int option_count = (int)(sizeof option_table / sizeof option_table[0]) - 1;
+
+OptionState option_state[sizeof option_table / sizeof option_table[0]];
 
 // For each lower-case letter the index of the first option starting with it
 // (or of the next letter's first option); slot 26 is the first "t_" option,
@@ -393,7 +400,9 @@ void* opt_value_loc(int index) {
 
 char* opt_default_value(int index) {
     const OptionDef& def = option_table[index];
-    return def.defaults[((def.flags & OPT_ULO_DEF) || p_compatible) ? 0 : 1];
+    if (!(def.flags & OPT_ULO_DEF) && !p_compatible) return def.defaults[1];
+    const OptionState& state = option_state[index];
+    return (state.flags & OPT_DEF_REPLACED) ? state.start_default : def.defaults[0];
 }
 
 int32_t opt_default_number(int index) { return (int32_t)(intptr_t)opt_default_value(index); }
@@ -409,10 +418,11 @@ static int flag_owner(int index) {
 }
 
 int opt_value_owned(int index) {
-    return (option_table[flag_owner(index)].flags & (OPT_INDIRECT | OPT_ALLOCED)) != 0;
+    int owner = flag_owner(index);
+    return (option_table[owner].flags & OPT_INDIRECT) || (option_state[owner].flags & OPT_ALLOCED);
 }
 
-void opt_mark_owned(int index) { option_table[flag_owner(index)].flags |= OPT_ALLOCED; }
+void opt_mark_owned(int index) { option_state[flag_owner(index)].flags |= OPT_ALLOCED; }
 
 char opt_empty_string[1];
 

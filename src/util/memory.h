@@ -46,6 +46,31 @@ struct GrowArray {
     void* data;
 };
 
+// A text that grows as it is written, with 32-bit sizes, from the allocator.
+// A failed allocation gives "Out of memory!" (as the allocator reports it)
+// and marks the text failed: what is added after it is dropped, and
+// grow_text_take gives null. Zero-filled it is empty.
+struct GrowText {
+    char* text;      // null until something is added; else ends in a NUL
+    int32_t len;
+    int32_t room;
+    int16_t failed;
+};
+
+int grow_text_add(GrowText* gt, const char* s, int32_t n);
+int grow_text_add_str(GrowText* gt, const char* s);
+int grow_text_add_char(GrowText* gt, int c);
+// `n` times the byte `c` (nothing for n <= 0).
+int grow_text_add_fill(GrowText* gt, int c, int32_t n);
+// Keeps the first `len` bytes (no more than there are).
+void grow_text_truncate(GrowText* gt, int32_t len);
+// The text so far ("" when empty).
+const char* grow_text_get(const GrowText* gt);
+// The text, owned by the caller (an empty one when nothing was added), or
+// null after a failure; the GrowText is empty again.
+char* grow_text_take(GrowText* gt);
+void grow_text_clear(GrowText* gt);
+
 void grow_init(GrowArray* ga, int item_size, int grow_size);
 void grow_clear(GrowArray* ga);
 int grow_ensure(GrowArray* ga, int n);

@@ -33,6 +33,7 @@
 #include "options/option.h"
 #include "platform/dos/dos.h"
 #include "search/regexp.h"
+#include "startup/core_reset.h"
 #include "startup/globals.h"
 #include "startup/main_loop.h"
 #include "startup/startup.h"
@@ -377,8 +378,6 @@ void fuzz_begin() {
 void fuzz_reset() {
     fuzz_begin();
     fuzz_type("", 0);
-    interrupt_pending = FALSE;
-    rec_active = 0;
     if (chdir(sandbox.c_str()) != 0) abort();
     dos_set_sandbox(sandbox.c_str());
     restricted_mode = TRUE;
@@ -400,19 +399,14 @@ void fuzz_reset() {
         if (buffer_count() == before) break;
     }
 
+    // The state the last run gathered (what it inserted, repeated or
+    // recorded, its mappings, registers and the previous replacement "~"
+    // would grow from run to run) goes with the editor's own reset; the
+    // windows stay, with the options as the start set them.
+    core_reset_session();
     opt_set_all_defaults(TRUE);
-    // The previous replacement ("~") grows with every use: it starts empty.
-    re_reset();
-    run_ex_line("mapclear | mapclear! | abclear");
     hlg_init_defaults(TRUE);
     hlg_occasions_changed();
-    reg_clear_all();
-    // What the last run inserted, repeated or recorded would grow from run
-    // to run (CTRL-A inserts the last insertion and more).
-    insm_reset_globals();
-    chain_free(&redo_chain);
-    chain_free(&old_redo_chain);
-    chain_free(&record_chain);
     clean_sandbox();
     fuzz_type("", 0);
 }

@@ -10,6 +10,7 @@
 
 #include "buffers/records.h"
 #include "display/screen.h"
+#include "options/option.h"
 #include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
@@ -58,6 +59,7 @@ struct BufferWindow {
         u_clear_all(buf);
         ml_discard(buf, TRUE);
         free(buf->full_name);
+        opt_free_buffer_options(buf);
         free(buf);
         // A screen update may have given the window its row tables.
         mem_free(win->row_line);

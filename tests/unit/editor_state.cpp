@@ -3,19 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "display/message.h"
-#include "display/termcodes.h"
-#include "input/typeahead.h"
-#include "modes/insert.h"
-#include "modes/state.h"
-#include "options/option.h"
 #include "platform/win16/w16_internal.h"
-#include "search/tags.h"
+#include "startup/core_reset.h"
 
 namespace {
-
-// The option code's store of the terminal codes, as the editor starts.
-void (*const options_code_store)(int, const char*) = tc_code_store;
 
 struct ResetBeforeEachTest : ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { editor_state_reset(); }
@@ -28,14 +19,9 @@ const bool registered = [] {
 
 }  // namespace
 
+// The editor's reset, and below it the Windows layer's input state, which
+// the tests of the fake Windows layer change.
 void editor_state_reset() {
-    bl_free_all();
-    input_reset();
-    mp_reset();
-    tc_code_store = options_code_store;
-    opt_reset_all();
+    core_reset();
     w16_reset_input();
-    insm_reset_globals();
-    tag_reset();
-    edit_state = MODE_NORMAL;
 }

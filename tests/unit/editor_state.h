@@ -5,8 +5,8 @@
 
 #include "buffers/buffer_list.h"
 
-// Every window and buffer freed, no name index, options at their defaults,
-// the key reader empty, the terminal codes stored by the option code.
+// The editor's global state reset as a start begins (no window, options at
+// their defaults, the key reader empty), and the Windows layer's input.
 void editor_state_reset();
 
 inline void free_windows_and_buffers() { bl_free_all(); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "option_text.h"
 #include "buffers/records.h"
 #include "input/keycodes.h"
 #include "modes/state.h"
@@ -27,17 +28,12 @@ protected:
 
     Buffer* saved_buffer;
     Window* saved_window;
-    char *saved_isident, *saved_isprint, *saved_isfname, *saved_selection;
     int16_t saved_state, saved_visual, saved_tab1, saved_initialised;
     uint8_t saved_classes[256];
 
     void SetUp() override {
         saved_buffer = cur_buffer;
         saved_window = cur_window;
-        saved_isident = p_isident;
-        saved_isprint = p_isprint;
-        saved_isfname = p_isfname;
-        saved_selection = p_selection;
         saved_state = edit_state;
         saved_visual = vis_active;
         saved_tab1 = lcs_tab1;
@@ -48,14 +44,14 @@ protected:
         memset(&win, 0, sizeof win);
         win.buffer = &buf;
         buf.p_tabstop = 8;
-        buf.p_fileformat = (char*)"dos";
-        buf.p_iskeyword = (char*)DEFAULT_ISKEYWORD;
         cur_buffer = &buf;
         cur_window = &win;
-        p_isident = (char*)DEFAULT_ISIDENT;
-        p_isprint = (char*)DEFAULT_ISPRINT;
-        p_isfname = (char*)DEFAULT_ISFNAME;
-        p_selection = (char*)"inclusive";
+        set_option_text("fileformat", "dos");
+        set_option_text("iskeyword", DEFAULT_ISKEYWORD);
+        set_option_text("isident", DEFAULT_ISIDENT);
+        set_option_text("isprint", DEFAULT_ISPRINT);
+        set_option_text("isfname", DEFAULT_ISFNAME);
+        set_option_text("selection", "inclusive");
         edit_state = MODE_NORMAL;
         vis_active = FALSE;
         lcs_tab1 = 0;
@@ -63,12 +59,9 @@ protected:
     }
 
     void TearDown() override {
+        opt_free_buffer_options(&buf);
         cur_buffer = saved_buffer;
         cur_window = saved_window;
-        p_isident = saved_isident;
-        p_isprint = saved_isprint;
-        p_isfname = saved_isfname;
-        p_selection = saved_selection;
         edit_state = saved_state;
         vis_active = saved_visual;
         lcs_tab1 = saved_tab1;
@@ -76,8 +69,8 @@ protected:
         memcpy(char_class, saved_classes, sizeof saved_classes);
     }
 
-    int build_with(char** option, const char* value) {
-        *option = (char*)value;
+    static int build_with(const char* option, const char* value) {
+        set_option_text(option, value);
         return classes_build();
     }
 };
@@ -126,7 +119,7 @@ TEST_F(CharsTest, PrintableFormsAndCellsWithDefaultIsprint) {
 }
 
 TEST_F(CharsTest, PrintableFormsOfTheUpperHalfWhenNotPrintable) {
-    ASSERT_EQ(build_with(&p_isprint, "@"), OK);
+    ASSERT_EQ(build_with("isprint", "@"), OK);
     struct Case {
         int c;
         const char* form;
@@ -142,9 +135,9 @@ TEST_F(CharsTest, PrintableFormsOfTheUpperHalfWhenNotPrintable) {
 }
 
 TEST_F(CharsTest, CarriageReturnInAMacBufferShowsAsLineFeed) {
-    buf.p_fileformat = (char*)"mac";
+    set_option_text("fileformat", "mac");
     EXPECT_STREQ(char_form('\r'), "^J");
-    buf.p_fileformat = (char*)"unix";
+    set_option_text("fileformat", "unix");
     EXPECT_STREQ(char_form('\r'), "^M");
 }
 
@@ -154,36 +147,36 @@ TEST_F(CharsTest, SpecialKeysShowTheFormOfTheirLowByte) {
     // A low byte of 0 is shown as 255, of 128 as 254.
     EXPECT_STREQ(char_form(KEY_CODE(0, 'X')), "~@\xff");
     EXPECT_STREQ(char_form(KEY_CODE(128, 'X')), "~@\xfe");
-    ASSERT_EQ(build_with(&p_isprint, "@"), OK);
+    ASSERT_EQ(build_with("isprint", "@"), OK);
     EXPECT_STREQ(char_form(KEY_CODE(0, 'X')), "~@~?");
     EXPECT_EQ(char_cells(KEY_CODE(0, 'X')), 4);
 }
 
 TEST_F(CharsTest, ClassListsIncludeExcludeAndRanges) {
-    ASSERT_EQ(build_with(&buf.p_iskeyword, "@,48-57,_,^a"), OK);
+    ASSERT_EQ(build_with("iskeyword", "@,48-57,_,^a"), OK);
     EXPECT_FALSE(is_keyword_char('a'));
     EXPECT_TRUE(is_keyword_char('b'));
     EXPECT_TRUE(is_keyword_char('7'));
 
     // "@-@" is the at sign alone, not the letters.
-    ASSERT_EQ(build_with(&p_isfname, "@-@"), OK);
+    ASSERT_EQ(build_with("isfname", "@-@"), OK);
     EXPECT_TRUE(is_file_char('@'));
     EXPECT_FALSE(is_file_char('a'));
 
     // A lone caret is the caret itself; a caret before something excludes it.
-    ASSERT_EQ(build_with(&buf.p_iskeyword, "^"), OK);
+    ASSERT_EQ(build_with("iskeyword", "^"), OK);
     EXPECT_TRUE(is_keyword_char('^'));
-    ASSERT_EQ(build_with(&p_isident, "a-z, ^q"), OK);
+    ASSERT_EQ(build_with("isident", "a-z, ^q"), OK);
     EXPECT_TRUE(is_ident_char('p'));
     EXPECT_FALSE(is_ident_char('q'));
 
     // 'isprint' cannot touch the printable ASCII range.
-    ASSERT_EQ(build_with(&p_isprint, "@,~-255,^200,^65"), OK);
+    ASSERT_EQ(build_with("isprint", "@,~-255,^200,^65"), OK);
     EXPECT_FALSE(is_print_char(200));
     EXPECT_EQ(char_cells(200), 2);
     EXPECT_TRUE(is_print_char(199));
     EXPECT_TRUE(is_print_char('A'));
-    ASSERT_EQ(build_with(&p_isprint, "1-31"), OK);
+    ASSERT_EQ(build_with("isprint", "1-31"), OK);
     EXPECT_STREQ(char_form(1), "\x01");
     EXPECT_EQ(char_cells(1), 1);
 }
@@ -192,20 +185,21 @@ TEST_F(CharsTest, MalformedClassListsFail) {
     const char* bad[] = {"300", "0", "b-a", "1-256", "ab", "a-", "48-57;", "99999999999"};
     for (const char* value : bad) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(build_with(&buf.p_iskeyword, value), FAIL);
-        EXPECT_EQ(build_with(&p_isident, value), FAIL);
-        p_isident = (char*)DEFAULT_ISIDENT;
+        EXPECT_EQ(build_with("iskeyword", value), FAIL);
+        EXPECT_EQ(build_with("isident", value), FAIL);
+        set_option_text("isident", DEFAULT_ISIDENT);
     }
 }
 
 TEST_F(CharsTest, KeywordsBelongToTheCurrentBuffer) {
     Buffer other;
     memset(&other, 0, sizeof other);
-    other.p_iskeyword = (char*)"a";
     cur_buffer = &other;
+    set_option_text("iskeyword", "a");
     ASSERT_EQ(classes_build(), OK);
     EXPECT_TRUE(is_keyword_char('a'));
     EXPECT_FALSE(is_keyword_char('b'));
+    opt_free_buffer_options(&other);
     cur_buffer = &buf;
     EXPECT_TRUE(is_keyword_char('b'));
 }
@@ -299,7 +293,7 @@ TEST_F(CharsTest, CursorOnATabOutsideNormalModeSitsOnItsFirstCell) {
     vis_active = TRUE;
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 7);
-    p_selection = (char*)"exclusive";
+    set_option_text("selection", "exclusive");
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 1);
     vis_active = FALSE;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "option_text.h"
 #include "display/highlight.h"
 #include "gui/gui_core.h"
 #include "messages_of.h"
@@ -16,23 +17,17 @@ namespace {
 
 class Highlight : public ::testing::Test {
 protected:
-    char* saved_highlight = nullptr;
-    char* saved_cpo = nullptr;
     void SetUp() override {
-        saved_cpo = p_cpoptions;
-        p_cpoptions = (char*)"";   // <...> notation in "start" and "stop"
+        set_option_text("cpoptions", "");   // <...> notation in "start" and "stop"
         hlg_reset();
         release_codes();
         gui_in_use = FALSE;
-        saved_highlight = p_highlight;
-        p_highlight = (char*)"";
+        set_option_text("highlight", "");
         opt_set_string_direct(-1, "background", "light", TRUE);
     }
     void TearDown() override {
         hlg_reset();
         release_codes();
-        p_highlight = saved_highlight;
-        p_cpoptions = saved_cpo;
         opt_set_string_direct(-1, "background", "light", TRUE);
     }
     static HighlightGroup* group(const char* name) { return hlg_group(hlg_find(name)); }
@@ -180,14 +175,14 @@ TEST_F(Highlight, TheOccasionTableFollowsHighlight) {
         {"eb:ModeMsg", FAIL, 0, 0},      // a group only as the first flag
     };
     for (const Case& c : cases) {
-        p_highlight = (char*)c.value;
+        set_option_text("highlight", c.value);
         EXPECT_EQ(hlg_occasions_changed(), c.ok) << c.value;
         if (c.ok != OK) continue;
         int want = c.attr < 0 ? hlg_id_to_attr(hlg_find("ModeMsg")) : c.attr;
         EXPECT_EQ(hlg_attr(c.letter), want) << c.value;
     }
     // The group name runs to the comma.
-    p_highlight = (char*)"e:Error Msg,mb";
+    set_option_text("highlight", "e:Error Msg,mb");
     EXPECT_EQ(hlg_occasions_changed(), OK);
     EXPECT_NE(hlg_find("Error Msg"), 0);
     EXPECT_EQ(hlg_attr('m'), HLG_BOLD);

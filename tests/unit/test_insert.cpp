@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "option_text.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
@@ -23,7 +24,6 @@ using Lines = std::vector<std::string>;
 
 class InsertKeysTest : public TypedKeysTest {
 protected:
-    char* saved_bs = nullptr;
     int32_t saved_undolevels = 0, saved_report = 0;
 
     void SetUp() override {
@@ -31,10 +31,9 @@ protected:
         insm_reset_globals();
         u_reset_globals();
         buf->undo_step_closed = TRUE;
-        saved_bs = p_backspace;
         saved_undolevels = p_undolevels;
         saved_report = p_report;
-        p_backspace = (char*)"2";
+        set_option_text("backspace", "2");
         p_undolevels = 1000;
         p_report = 1000000;
     }
@@ -43,7 +42,6 @@ protected:
         u_clear_all(buf);
         u_reset_globals();
         edit_state = MODE_NORMAL;
-        p_backspace = saved_bs;
         p_undolevels = saved_undolevels;
         p_report = saved_report;
         TypedKeysTest::TearDown();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "option_text.h"
 #include "buffers/records.h"
 #include "display/termcodes.h"
 #include "input/keycodes.h"
@@ -19,39 +20,30 @@ namespace {
 class KeysTest : public ::testing::Test {
 protected:
     Buffer* saved_buffer;
-    char *saved_isident, *saved_isprint, *saved_isfname, *saved_cpoptions;
     int16_t saved_initialised;
     uint8_t saved_classes[256];
 
     void SetUp() override {
         saved_buffer = cur_buffer;
-        saved_isident = p_isident;
-        saved_isprint = p_isprint;
-        saved_isfname = p_isfname;
-        saved_cpoptions = p_cpoptions;
         saved_initialised = classes_initialised;
         memcpy(saved_classes, char_class, sizeof saved_classes);
 
         cur_buffer = nullptr;
-        p_cpoptions = (char*)"";
+        set_option_text("cpoptions", "");
         ASSERT_EQ(set_isprint("@,~-255"), OK);
     }
 
     void TearDown() override {
         tc_clear_codes();
         cur_buffer = saved_buffer;
-        p_isident = saved_isident;
-        p_isprint = saved_isprint;
-        p_isfname = saved_isfname;
-        p_cpoptions = saved_cpoptions;
         classes_initialised = saved_initialised;
         memcpy(char_class, saved_classes, sizeof saved_classes);
     }
 
     int set_isprint(const char* value) {
-        p_isident = (char*)"@,48-57,_,128-167,224-235";
-        p_isfname = (char*)"@,48-57,/,.,-,_,+,,,$,:,@-@,!,\\,~";
-        p_isprint = (char*)value;
+        set_option_text("isident", "@,48-57,_,128-167,224-235");
+        set_option_text("isfname", "@,48-57,/,.,-,_,+,,,$,:,@-@,!,\\,~");
+        set_option_text("isprint", value);
         return classes_build();
     }
 
@@ -145,11 +137,11 @@ TEST_F(KeysTest, CpoptionsFlagsTurnTranslationStepsOff) {
     tc_add_code("ku", "\x1bOA");
     EXPECT_EQ(translate("\x1bOAx", 0), special(KEY_UP) + "x");
 
-    p_cpoptions = (char*)"k";
+    set_option_text("cpoptions", "k");
     EXPECT_EQ(translate("\x1bOAx", 0), "\x1bOAx");
-    p_cpoptions = (char*)"<";
+    set_option_text("cpoptions", "<");
     EXPECT_EQ(translate("<Esc>", 0), "<Esc>");
-    p_cpoptions = (char*)"B";
+    set_option_text("cpoptions", "B");
     EXPECT_EQ(translate("\\<Esc>", 0), "\\\x1b");
     EXPECT_EQ(translate("\x16<Esc>", 0), "<Esc>");
 }

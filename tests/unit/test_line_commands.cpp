@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "option_text.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
@@ -29,11 +30,9 @@ class LineCommandsTest : public BufferWindowTest {
 protected:
     int16_t saved_gd = 0, saved_ed = 0, saved_magic = 0, saved_ic = 0;
     int32_t saved_report = 0;
-    char* saved_cpo = nullptr;
     void SetUp() override {
         BufferWindowTest::SetUp();
-        saved_cpo = p_cpoptions;
-        p_cpoptions = (char*)"";
+        set_option_text("cpoptions", "");
         os_init_case_tables();
         saved_gd = p_gdefault;
         saved_ed = p_edcompatible;
@@ -51,7 +50,6 @@ protected:
         last_replacement = nullptr;
     }
     void TearDown() override {
-        p_cpoptions = saved_cpo;
         p_gdefault = saved_gd;
         p_edcompatible = saved_ed;
         p_magic = saved_magic;

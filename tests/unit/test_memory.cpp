@@ -389,6 +389,43 @@ TEST_F(Allocator, GrowArrayFailureLeavesItUnchanged) {
     EXPECT_EQ(big.room, 0);
 }
 
+TEST(GrowText, GrowsPastAnyFixedSizeAndIsHandedOver) {
+    GrowText gt{};
+    EXPECT_STREQ(grow_text_get(&gt), "");
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(grow_text_add_str(&gt, "line of text "), OK);
+        ASSERT_EQ(grow_text_add_char(&gt, 'a' + i % 26), OK);
+        expected += "line of text ";
+        expected += (char)('a' + i % 26);
+    }
+    ASSERT_EQ(grow_text_add(&gt, "xyz", 2), OK);
+    expected += "xy";
+    EXPECT_EQ(gt.len, (int32_t)expected.size());  // beyond the 16-bit counts of GrowArray
+    EXPECT_EQ(grow_text_get(&gt), expected);
+    EXPECT_EQ(take(grow_text_take(&gt)), expected);
+    EXPECT_EQ(gt.text, nullptr);
+    EXPECT_EQ(gt.len, 0);
+    // Nothing added: an empty text of its own.
+    EXPECT_EQ(take(grow_text_take(&gt)), "");
+}
+
+TEST_F(Allocator, GrowTextFailureDropsTheRestAndGivesNull) {
+    GrowText gt{};
+    ASSERT_EQ(grow_text_add_str(&gt, "abc"), OK);
+    free_space = 100;
+    alloc_running_total = 8191;
+    std::string big(200, 'x');
+    std::string out = messages_of([&] { EXPECT_EQ(grow_text_add_str(&gt, big.c_str()), FAIL); });
+    EXPECT_EQ(out, "Out of memory!\n");
+    free_space = 1u << 30;
+    EXPECT_EQ(grow_text_add_str(&gt, "d"), FAIL);
+    EXPECT_EQ(grow_text_take(&gt), nullptr);
+    // Taken, it is empty and usable again.
+    EXPECT_EQ(grow_text_add_str(&gt, "e"), OK);
+    EXPECT_EQ(take(grow_text_take(&gt)), "e");
+}
+
 // --- the free-memory query -------------------------------------------------
 
 uint32_t hundred_bytes() { return 100; }

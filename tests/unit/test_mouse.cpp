@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "typed_keys.h"
+#include "option_text.h"
 #include "display/screen.h"
 #include "gui/selection.h"
 #include "input/keycodes.h"
@@ -30,14 +31,11 @@ using Lines = std::vector<std::string>;
 
 class MouseTest : public TypedKeysTest {
 protected:
-    char *saved_mouse = nullptr, *saved_model = nullptr;
     int16_t saved_clip = 0;
     void SetUp() override {
         TypedKeysTest::SetUp();
-        saved_mouse = p_mouse;
-        p_mouse = (char*)"a";
-        saved_model = p_mousemodel;
-        p_mousemodel = (char*)"extend";
+        set_option_text("mouse", "a");
+        set_option_text("mousemodel", "extend");
         // Without a clipboard the middle button puts the unnamed register.
         saved_clip = clip_state.clip_usable;
         clip_state.clip_usable = FALSE;
@@ -48,8 +46,6 @@ protected:
     }
     void TearDown() override {
         vis_active = FALSE;
-        p_mouse = saved_mouse;
-        p_mousemodel = saved_model;
         clip_state.clip_usable = saved_clip;
         // Shift-clicks search: the pattern is not left to other tests.
         search_free_patterns();
@@ -266,12 +262,12 @@ TEST_F(MouseTest, ModifiersAndMouseOptions) {
     click(0, 2, MOD_ALT);
     EXPECT_POS(cur(), 1, 7);
     // Without "n" in 'mouse' Normal mode ignores the mouse.
-    p_mouse = (char*)"v";
+    set_option_text("mouse", "v");
     click(0, 0);
     EXPECT_POS(cur(), 1, 7);
-    p_mouse = (char*)"a";
+    set_option_text("mouse", "a");
     // 'mousemodel' "popup": a right press does nothing.
-    p_mousemodel = (char*)"popup";
+    set_option_text("mousemodel", "popup");
     mouse(KEY_RIGHTMOUSE, 0, 1);
     EXPECT_POS(cur(), 1, 7);
     EXPECT_FALSE(vis_active);
@@ -358,8 +354,7 @@ TEST_F(MouseTest, BracketAndTheMiddleButtonPutWithTheIndentOfTheLine) {
 TEST_F(MouseTest, TheVisualAreaFollowsToRegisterStarWithAutoselect) {
     set_lines({"alpha beta", "gamma"});
     clip_state.clip_usable = TRUE;
-    char* saved = p_clipboard;
-    p_clipboard = (char*)"autoselect";
+    set_option_text("clipboard", "autoselect");
     ASSERT_TRUE(clip_autoselect());
     run("wvl");
     clip_update_visual();
@@ -384,7 +379,6 @@ TEST_F(MouseTest, TheVisualAreaFollowsToRegisterStarWithAutoselect) {
     ASSERT_EQ(reg_clip_text(&text, &n), MOTION_CHAR);
     EXPECT_EQ(std::string(text, (size_t)n), "beta\r\ngamma");
     mem_free(text);
-    p_clipboard = saved;
 }
 
 // Without automatic selection the Visual area is the system's selection

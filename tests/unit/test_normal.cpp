@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "option_text.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
@@ -186,8 +187,7 @@ TEST_F(NormalTest, TheExCommandOfAnOperatorNamesItsRange) {
         for (int ch; (ch = stuff_read(TRUE)) != 0;) stuffed += (char)ch;
         EXPECT_EQ(stuffed, c.stuffed);
     }
-    char* saved_equalprg = p_equalprg;
-    p_equalprg = (char*)"";
+    set_option_text("equalprg", "");
     win->cursor = {1, 0};
     stuff_string("=j");
     nm_command(&oa, FALSE);
@@ -195,7 +195,6 @@ TEST_F(NormalTest, TheExCommandOfAnOperatorNamesItsRange) {
     std::string stuffed;
     for (int ch; (ch = stuff_read(TRUE)) != 0;) stuffed += (char)ch;
     EXPECT_EQ(stuffed, ":.,.+1!indent\n");
-    p_equalprg = saved_equalprg;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "option_text.h"
 #include "display/message.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
@@ -42,7 +43,6 @@ std::ostream& operator<<(std::ostream& os, const RegisterText& r) {
 
 class OpsTest : public BufferWindowTest {
 protected:
-    char* saved_cpo = nullptr;
     void SetUp() override {
         BufferWindowTest::SetUp();
         reg_clear_all();
@@ -50,14 +50,11 @@ protected:
         resume_insert = 0;
         p_report = 2;
         p_joinspaces = TRUE;
-        saved_cpo = p_cpoptions;
-        p_cpoptions = (char*)"aABceFs";
-        buf->p_nrformats = (char*)"octal,hex";
+        set_option_text("cpoptions", "aABceFs");
+        set_option_text("nrformats", "octal,hex");
     }
     void TearDown() override {
         reg_clear_all();
-        p_cpoptions = saved_cpo;
-        buf->p_nrformats = nullptr;
         BufferWindowTest::TearDown();
     }
     RegisterText reg(int name) {
@@ -590,7 +587,7 @@ TEST_F(OpsTest, AddAndSubtractNumbers) {
         {"0x10", 0, X, 1, "0x0f", 3},
         {"0Xa0", 0, A, 1, "0Xa1", 3},   // ... or of the last digit letter
     };
-    buf->p_nrformats = (char*)"octal,hex";
+    set_option_text("nrformats", "octal,hex");
     for (const Row& r : rows) {
         set_lines({r.text});
         cursor(1, r.col);
@@ -598,7 +595,7 @@ TEST_F(OpsTest, AddAndSubtractNumbers) {
         EXPECT_EQ(lines()[0], r.want) << r.text;
         EXPECT_EQ(win->cursor.col, r.cursor) << r.text;
     }
-    buf->p_nrformats = (char*)"hex";
+    set_option_text("nrformats", "hex");
     set_lines({"007"});
     cursor(1, 0);
     opr_add_subtract(A, 1);

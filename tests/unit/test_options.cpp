@@ -215,6 +215,18 @@ TEST_F(Options, SetFormsAndErrors) {
         {"", "ts=0", 0, "Argument must be positive: ts=0", "tabstop", "8"},
         {"ts=4", "sw=0", 0, "Argument must be positive: sw=0", "shiftwidth", "4"},
         {"", "co=5", 0, "Need at least 12 columns: co=5", "columns", "12"},
+        // below a number's least value: the table's replacement
+        {"", "report=-1", 0, "Argument must be positive: report=-1", "report", "1"},
+        {"", "uc=-1", 0, "Argument must be positive: uc=-1", "updatecount", "100"},
+        {"", "ut=-5", 0, "Argument must be positive: ut=-5", "updatetime", "2000"},
+        {"", "ch=0", 0, "Argument must be positive: ch=0", "cmdheight", "1"},
+        {"", "sts=-1", 0, "Argument must be positive: sts=-1", "softtabstop", "0"},
+        {"", "tw=-1", 0, "Argument must be positive: tw=-1", "textwidth", "0"},
+        {"", "tm=-1", 0, "Argument must be positive: tm=-1", "timeoutlen", "0"},
+        {"", "hh=-1", 0, "Argument must be positive: hh=-1", "helpheight", "0"},
+        {"", "wmh=-1", 0, "Argument must be positive: wmh=-1", "winminheight", "0"},
+        // above a screen size's largest value: the largest, without a message
+        {"", "co=99999", 0, "", "columns", "32767"},
         {"", "wcm=0", 0, "Invalid argument: wcm=0", "tabstop", "8"},
         // strings
         {"", "path=a,b", 0, "", "path", "a,b"},

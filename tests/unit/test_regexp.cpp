@@ -9,6 +9,7 @@
 #include <regex>
 #include <string>
 
+#include "option_text.h"
 #include "buffers/records.h"
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
@@ -28,23 +29,18 @@ class RegexpTest : public ::testing::Test {
 protected:
     Buffer buf;
     Buffer* saved_buffer;
-    char *saved_isident, *saved_isprint, *saved_isfname, *saved_cpoptions;
     uint8_t saved_classes[256];
 
     void SetUp() override {
         saved_buffer = cur_buffer;
-        saved_isident = p_isident;
-        saved_isprint = p_isprint;
-        saved_isfname = p_isfname;
-        saved_cpoptions = p_cpoptions;
         memcpy(saved_classes, char_class, sizeof saved_classes);
         memset(&buf, 0, sizeof buf);
-        buf.p_iskeyword = (char*)"@,48-57,_,128-167,224-235";
         cur_buffer = &buf;
-        p_isident = (char*)"@,48-57,_,128-167,224-235";
-        p_isprint = (char*)"@,~-255";
-        p_isfname = (char*)"@,48-57,/,.,-,_,+,,,$,:,@-@,!,\\,~";
-        p_cpoptions = (char*)"";
+        set_option_text("iskeyword", "@,48-57,_,128-167,224-235");
+        set_option_text("isident", "@,48-57,_,128-167,224-235");
+        set_option_text("isprint", "@,~-255");
+        set_option_text("isfname", "@,48-57,/,.,-,_,+,,,$,:,@-@,!,\\,~");
+        set_option_text("cpoptions", "");
         ASSERT_EQ(classes_build(), OK);
         os_init_case_tables();
         interrupt_pending = FALSE;
@@ -54,11 +50,8 @@ protected:
     void TearDown() override {
         re_reset();
         interrupt_pending = FALSE;
+        opt_free_buffer_options(&buf);
         cur_buffer = saved_buffer;
-        p_isident = saved_isident;
-        p_isprint = saved_isprint;
-        p_isfname = saved_isfname;
-        p_cpoptions = saved_cpoptions;
         memcpy(char_class, saved_classes, sizeof saved_classes);
     }
 };
@@ -265,7 +258,7 @@ TEST_F(RegexpTest, IgnoringCaseFoldsAsEachComparisonDoes) {
 
 TEST_F(RegexpTest, CpoptionsLKeepsBackslashLettersLiteralInCollections) {
     EXPECT_EQ(match("[\\t]", TRUE, "t\\\t"), "2-3");
-    p_cpoptions = (char*)"l";
+    set_option_text("cpoptions", "l");
     EXPECT_EQ(match("[\\t]", TRUE, "\tt"), "1-2");
     EXPECT_EQ(match("[\\t]\\+", TRUE, "\t\\t"), "1-3");
     EXPECT_EQ(match("[\\]]", TRUE, "a]"), "1-2");  // "\]" stays special

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "option_text.h"
 #include "gui/os_services.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
@@ -24,8 +25,6 @@ namespace {
 
 class SearchTest : public BufferWindowTest {
 protected:
-    char* saved_cpo = nullptr;
-    char* saved_shm = nullptr;
     int16_t saved_ws = 0, saved_ic = 0, saved_scs = 0, saved_magic = 0;
     SearchPattern saved_patterns[2];
     int16_t saved_used = 0;
@@ -34,8 +33,6 @@ protected:
         for (int c = 0; c < 256; ++c)
             buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         os_init_case_tables();
-        saved_cpo = p_cpoptions;
-        saved_shm = p_shortmess;
         saved_ws = p_wrapscan;
         saved_ic = p_ignorecase;
         saved_scs = p_smartcase;
@@ -46,8 +43,8 @@ protected:
         last_patterns[0].offset.dir = last_patterns[1].offset.dir = '/';
         last_patterns[0].magic = last_patterns[1].magic = 1;
         last_pattern_used = 0;
-        p_cpoptions = (char*)"";
-        p_shortmess = (char*)"";
+        set_option_text("cpoptions", "");
+        set_option_text("shortmess", "");
         p_wrapscan = TRUE;
         p_ignorecase = FALSE;
         p_smartcase = FALSE;
@@ -59,8 +56,6 @@ protected:
         search_free_patterns();
         memcpy(last_patterns, saved_patterns, sizeof last_patterns);
         last_pattern_used = saved_used;
-        p_cpoptions = saved_cpo;
-        p_shortmess = saved_shm;
         p_wrapscan = saved_ws;
         p_ignorecase = saved_ic;
         p_smartcase = saved_scs;
@@ -112,7 +107,7 @@ TEST_F(SearchTest, SearchBufferFindsFromTheStartInEachDirection) {
         SCOPED_TRACE(std::string(c.pattern) + " from " + std::to_string(c.from.lnum) + "," + std::to_string(c.from.col) +
                      (c.dir == FORWARD ? " fwd" : " bwd") + " cpo=" + c.cpo);
         search_free_patterns();
-        p_cpoptions = (char*)c.cpo;
+        set_option_text("cpoptions", c.cpo);
         Pos pos = c.from;
         int r = FAIL;
         messages_of([&] { r = search_buffer(buf, &pos, c.dir, c.pattern, 1, c.options, PAT_LAST); });
@@ -135,7 +130,7 @@ TEST_F(SearchTest, WrapscanAndItsMessages) {
     pos = {1, 0};
     EXPECT_EQ(messages_of([&] { search_buffer(buf, &pos, BACKWARD, "abc", 1, SRCH_MSG, PAT_LAST); }),
               "search hit TOP, continuing at BOTTOM\n");
-    p_shortmess = (char*)"s";
+    set_option_text("shortmess", "s");
     pos = {1, 0};
     EXPECT_EQ(messages_of([&] { search_buffer(buf, &pos, BACKWARD, "abc", 1, SRCH_MSG, PAT_LAST); }), "");
     p_wrapscan = FALSE;

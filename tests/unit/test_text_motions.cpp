@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "option_text.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/state.h"
@@ -22,30 +23,21 @@ struct Case {
 
 class TextMotionTest : public BufferWindowTest {
 protected:
-    char* saved_cpo = nullptr;
-    char* saved_para = nullptr;
-    char* saved_sect = nullptr;
     char pairs[16] = "(:),{:},[:]";
     void SetUp() override {
         BufferWindowTest::SetUp();
         for (int c = 0; c < 256; ++c)
             buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         buf->p_matchpairs = pairs;
-        saved_cpo = p_cpoptions;
-        saved_para = p_paragraphs;
-        saved_sect = p_sections;
-        p_cpoptions = (char*)"";
-        p_paragraphs = (char*)"IPLPPPQPP LIpplpipbp";
-        p_sections = (char*)"SHNHH HUnhsh";
+        set_option_text("cpoptions", "");
+        set_option_text("paragraphs", "IPLPPPQPP LIpplpipbp");
+        set_option_text("sections", "SHNHH HUnhsh");
         edit_state = MODE_NORMAL;
         vis_active = FALSE;
         last_key_stuffed = FALSE;   // f, t, F, T remember only typed characters
     }
     void TearDown() override {
         buf->p_matchpairs = nullptr;
-        p_cpoptions = saved_cpo;
-        p_paragraphs = saved_para;
-        p_sections = saved_sect;
         BufferWindowTest::TearDown();
     }
     // Runs the motion from c.from and checks where it ends (or that it fails
@@ -127,7 +119,7 @@ TEST_F(TextMotionTest, SentencesEndAtPunctuationFollowedByBlanksOrTheLineEnd) {
     for (const Case& c : back) check(c, [](int32_t n) { return sentence_move(BACKWARD, n); }, "(");
 
     // With "J" in 'cpoptions' two spaces are needed after the dot.
-    p_cpoptions = (char*)"J";
+    set_option_text("cpoptions", "J");
     check({{"A b. C d.  E"}, {1, 0}, 1, {1, 11}}, [](int32_t n) { return sentence_move(FORWARD, n); }, ") cpo-J");
 }
 
@@ -194,7 +186,7 @@ TEST_F(TextMotionTest, PercentMatchesBracketsSkippingQuotedOnesAndCharacterConst
     ASSERT_NE(bracket_match(&oa, 0, 0, 0), nullptr);
     EXPECT_EQ(oa.motion_kind, MOTION_LINE);
     // With "%" in 'cpoptions' quotes are not special.
-    p_cpoptions = (char*)"%";
+    set_option_text("cpoptions", "%");
     set_lines({"x = (\"(\" + y)"});
     win->cursor = {1, 4};
     Pos* p = bracket_match(&oa, 0, 0, 0);

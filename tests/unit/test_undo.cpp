@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "option_text.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
@@ -24,18 +25,16 @@ using Lines = std::vector<std::string>;
 class UndoTest : public BufferWindowTest {
 protected:
     int32_t saved_undolevels = 0, saved_report = 0;
-    char* saved_cpoptions = nullptr;
     int (*saved_raw_keys)() = nullptr;
 
     void SetUp() override {
         BufferWindowTest::SetUp();
         saved_undolevels = p_undolevels;
         saved_report = p_report;
-        saved_cpoptions = p_cpoptions;
         saved_raw_keys = mp_raw_key_source;
         p_undolevels = 100;
         p_report = 2;
-        p_cpoptions = (char*)"";
+        set_option_text("cpoptions", "");
         p_startofline = TRUE;
         edit_state = MODE_NORMAL;
         u_reset_globals();
@@ -48,7 +47,6 @@ protected:
         u_reset_globals();
         p_undolevels = saved_undolevels;
         p_report = saved_report;
-        p_cpoptions = saved_cpoptions;
         mp_raw_key_source = saved_raw_keys;
         out_of_memory_shown = FALSE;
         mp_keep_message(nullptr, 0);
@@ -246,7 +244,7 @@ TEST_F(UndoTest, EdgesOfUndoAndRedo) {
         u_reset_globals();
         set_lines({"a", "b", "c"});
         p_undolevels = row.undolevels;
-        p_cpoptions = (char*)row.cpoptions;
+        set_option_text("cpoptions", row.cpoptions);
         for (int i = 1; i <= row.changes; ++i) command([&] { change_line(1, std::to_string(i).c_str()); });
         int beeps = beep_count;
         for (const char* k = row.keys; *k; ++k) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "buffer_window.h"
+#include "option_text.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
@@ -17,7 +18,6 @@
 class TypedKeysTest : public BufferWindowTest {
 protected:
     OperatorArgs oa;
-    char* saved_cpo = nullptr;
 
     // Keys that other tests left stuffed or in the typeahead are dropped.
     static void drop_pending_keys() {
@@ -41,13 +41,11 @@ protected:
         edit_state = MODE_NORMAL;
         resume_insert = 0;
         vis_active = FALSE;
-        saved_cpo = p_cpoptions;
-        p_cpoptions = (char*)"aABceFs";
+        set_option_text("cpoptions", "aABceFs");
     }
     void TearDown() override {
         drop_pending_keys();
         reg_clear_all();
-        p_cpoptions = saved_cpo;
         BufferWindowTest::TearDown();
     }
 };

@@ -1,0 +1,34 @@
+// The one reset of the editor's global state.
+#include "startup/core_reset.h"
+
+#include "buffers/buffer_list.h"
+#include "display/highlight.h"
+#include "display/message.h"
+#include "display/termcodes.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
+#include "modes/insert.h"
+#include "modes/registers.h"
+#include "modes/state.h"
+#include "options/option.h"
+#include "search/regexp.h"
+#include "search/tags.h"
+
+void core_reset() {
+    bl_free_all();
+    mp_reset();
+    tc_code_store = tc_store_through_options;
+    opt_reset_all();
+    hlg_reset();
+    core_reset_session();
+}
+
+void core_reset_session() {
+    input_reset();
+    map_free_all();
+    reg_clear_all();
+    insm_reset_globals();
+    re_reset();
+    tag_reset();
+    edit_state = MODE_NORMAL;
+}
