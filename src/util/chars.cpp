@@ -6,6 +6,7 @@
 // 'isident', 'isprint', 'isfname' and the buffer's 'iskeyword'.
 #include "util/chars.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "buffers/records.h"
@@ -167,14 +168,20 @@ const char* char_form(int c) {
     return form;
 }
 
+// A printable ASCII character followed by combining marks ("utf-8").
+static int ascii_with_marks(const char* p) {
+    return enc_utf8 && (uint8_t)p[1] >= 0xCC && (uint8_t)*p >= 0x20 && (uint8_t)*p < 0x7F && mb_len(p) > 1;
+}
+
 const char* text_char_form(const char* p, int* bytes) {
-    if (!mb_is_multi((uint8_t)*p)) {
+    if (!mb_is_multi((uint8_t)*p) && !ascii_with_marks(p)) {
         *bytes = 1;
         return char_form((uint8_t)*p);
     }
     static char form[17];
-    int substitute;
-    form[mb_form(p, form, &substitute)] = 0;
+    int cells;
+    int is_char = mb_show(p, form, &cells);
+    form[is_char ? std::min(mb_len(p), 16) : cells] = 0;
     *bytes = mb_len(p);
     return form;
 }

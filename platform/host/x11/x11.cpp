@@ -1130,8 +1130,8 @@ FontEntry* font_of(int32_t id) {
     return &fonts[(size_t)id - 1];
 }
 
-void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, int32_t font, uint32_t fg,
-                   uint32_t bg, int16_t opaque, const HostRect* clip) {
+void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx, int32_t font,
+                   uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
     int32_t ox, oy;
     TopWindow* t = target(win, &ox, &oy);
     FontEntry* f = font_of(font);
@@ -1145,14 +1145,47 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
     r.height = (unsigned short)(c.bottom - c.top);
     XftDrawSetClipRectangles(t->draw, 0, 0, &r, 1);
     int32_t px = x + ox, py = y + oy;
-    if (opaque) XftDrawRect(t->draw, colour_of(bg), px, py, (unsigned)(len * f->cell_w), (unsigned)f->cell_h);
+    int32_t width = len * f->cell_w;
+    if (dx) {
+        width = 0;
+        for (int32_t i = 0; i < len; ++i) width += dx[i];
+    }
+    if (opaque) XftDrawRect(t->draw, colour_of(bg), px, py, (unsigned)width, (unsigned)f->cell_h);
     std::vector<XftCharSpec> glyphs;
     glyphs.reserve((size_t)len);
-    for (int32_t i = 0; i < len; ++i) {
-        uint32_t u = host_cp1252_to_unicode((uint8_t)text[i]);
-        if (u == ' ') continue;
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
-        glyphs.push_back(XftCharSpec{u, (short)(px + i * f->cell_w), (short)(py + f->font->ascent)});
+    short baseline = (short)(py + f->font->ascent);
+    if (!dx) {
+        for (int32_t i = 0; i < len; ++i) {
+            uint32_t u = host_cp1252_to_unicode((uint8_t)text[i]);
+            if (u == ' ') continue;
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
+            glyphs.push_back(XftCharSpec{u, (short)(px + i * f->cell_w), baseline});
+        }
+    } else {
+        // Laid-out UTF-8: each character at the start of its cells; its
+        // combining marks follow the base as the font advances them.
+        int32_t cx = px;
+        for (int32_t i = 0, n, advance; i < len; i += n, cx += advance) {
+            n = host_next_cluster(dx, len, i, &advance);
+            int32_t gx = cx;
+            FcChar32 prev = 0;
+            for (int32_t k = 0; k < n;) {
+                uint32_t u;
+                int got = host_utf8_decode(text + i + k, n - k, &u);
+                if (got <= 0) {
+                    u = '?';
+                    got = 1;
+                }
+                if (k > 0) {
+                    XGlyphInfo info;
+                    XftTextExtents32(dpy, f->font, &prev, 1, &info);
+                    gx += info.xOff;
+                }
+                if (u != ' ') glyphs.push_back(XftCharSpec{u, (short)gx, baseline});
+                prev = u;
+                k += got;
+            }
+        }
     }
     if (!glyphs.empty()) XftDrawCharSpec(t->draw, colour_of(fg), f->font, glyphs.data(), (int)glyphs.size());
     XftDrawSetClip(t->draw, nullptr);
