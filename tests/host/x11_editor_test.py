@@ -34,7 +34,9 @@ def main():
         return 77
     c = Checks()
     tmp = tempfile.mkdtemp(prefix="kez-x11ed-")
-    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp)
+    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp, LANG="C")
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
     procs = []
 
     def run(*args, **kw):

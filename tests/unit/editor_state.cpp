@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "input/typeahead.h"
@@ -20,6 +22,15 @@ void (*const options_code_store)(int, const char*) = tc_code_store;
 struct ResetBeforeEachTest : ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { editor_state_reset(); }
 };
+
+// The tests mean the C locale, whatever the user runs them in: 'encoding'
+// defaults to "latin1" (a test of the default sets its own).
+const bool c_locale = [] {
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", "C", 1);
+    return true;
+}();
 
 const bool registered = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachTest);
