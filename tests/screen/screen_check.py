@@ -122,7 +122,7 @@ class Editor:
         shutil.copy(os.path.join(tmp, "a.txt"), folder)
         script = os.path.join(folder, "run.sh")
         with open(script, "w") as fh:
-            fh.write("cd %s\nexec env -u DISPLAY KEZ_HOST=tty HOME=%s %s a.txt\n" % (folder, folder, kez))
+            fh.write("cd %s\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C KEZ_HOST=tty HOME=%s %s a.txt\n" % (folder, folder, kez))
         self.tmux("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "-s", name, "/bin/sh " + script)
         self.tmux("set-option", "-t", name, "remain-on-exit", "on")
         self.pid = int(self.tmux("display-message", "-p", "-t", name, "#{pane_pid}").strip())

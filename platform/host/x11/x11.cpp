@@ -211,10 +211,15 @@ void make_pixmap(TopWindow* t, int32_t w, int32_t h) {
     t->h = h;
 }
 
+// The title in the program's text for the window manager: _NET_WM_NAME is
+// UTF-8.
 void set_title(TopWindow* t, const char* title) {
     XStoreName(dpy, t->xwin, title);
-    XChangeProperty(dpy, t->xwin, a_net_wm_name, a_utf8, 8, PropModeReplace, (const unsigned char*)title,
-                    (int)strlen(title));
+    int32_t len;
+    char* utf8 = host_text_to_utf8(title, (int32_t)strlen(title), &len);
+    if (!utf8) return;
+    XChangeProperty(dpy, t->xwin, a_net_wm_name, a_utf8, 8, PropModeReplace, (const unsigned char*)utf8, (int)len);
+    free(utf8);
 }
 
 TopWindow* create_top(const HostWindow* hw) {
