@@ -292,11 +292,10 @@ static void put_cell_utf8(int row, int col, int c, const uint8_t* text, int cell
         p[col + 1] = CELL_WIDE_RIGHT;
         a[col + 1] = (uint8_t)attr;
     }
+    // (The grid is whole before the output, which reads the widths there.)
+    if (cut_right) p[last + 1] = ' ';
     out_cell(row, col);
-    if (cut_right) {
-        p[last + 1] = ' ';
-        out_cell(row, last + 1);
-    }
+    if (cut_right) out_cell(row, last + 1);
 }
 
 // Writes a cell into the grid and outputs it when it changed.
