@@ -204,10 +204,12 @@ void draw_cell(Grid* g, int row, int32_t px, char ch, const char* text, int32_t 
     if (px < 0 || px >= clip->right || px + CW <= clip->left) return;
     HeadlessCell* cell = cell_at(g, row, px / CW);
     if (!cell) return;
-    memset(cell->text, 0, sizeof cell->text);
     if (text) {
+        memset(cell->text, 0, sizeof cell->text);
         memcpy(cell->text, text, (size_t)std::min(text_len, (int32_t)sizeof cell->text));
         ch = text[0];
+    } else if (cell->text[0] != 0) {
+        memset(cell->text, 0, sizeof cell->text);
     }
     cell->ch = ch;
     cell->fg = fg;

@@ -813,7 +813,7 @@ void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
         if (col < a.left || col >= a.right) return;
         Cell& c = cell(s, row, col);
         c.ch = ch;
-        memset(c.text, 0, sizeof c.text);
+        if (chars || c.text[0] != 0) memset(c.text, 0, sizeof c.text);
         if (chars) memcpy(c.text, chars, (size_t)std::min(n, (int32_t)sizeof c.text));
         c.fg = fg;
         if (opaque) c.bg = bg;
