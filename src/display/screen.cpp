@@ -242,7 +242,7 @@ static void out_cell(int row, int col) {
     }
     if (enc_utf8 && p[col] == CELL_TEXT) {
         const uint8_t* text = text_of(p, col);
-        for (int i = 0; i < CELL_TEXT_BYTES && text[i] != 0; ++i) tc_write_char(text[i]);
+        tc_write_bytes((const char*)text, scr_cell_text_len(text));
         if (col + 1 < screen_columns && p[col + 1] == CELL_WIDE_RIGHT) ++term_col;
     } else {
         tc_write_char(p[col] == 0 ? ' ' : p[col]);

@@ -251,7 +251,7 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
         int is_char = FALSE;   // the character itself is drawn
         if (multi) {
             // The form has a byte for each cell, or is the character.
-            is_char = mb_show(line + i, multi_form, &cells);
+            is_char = mb_show(line + i, len, multi_form, &cells);
             if (!is_char) {
                 multi_form[cells] = 0;
                 form = multi_form;

@@ -84,12 +84,22 @@ static void draw_run(const char* s, int len, int attr, int keep_selection) {
 // The bytes of the character (a code point and its marks) at s, at most len
 // bytes of output, and its cells in *cells.
 static int utf8_char_at(const char* s, int len, int* cells) {
+    if ((uint8_t)s[0] < 0x80 && (len < 2 || (uint8_t)s[1] < 0xCC)) {
+        *cells = 1;
+        return 1;
+    }
+    // Near the end of the output a copy ends in a NUL: what follows in the
+    // buffer is not read.
     char ch[24] = {};
-    int n = len < (int)sizeof ch - 1 ? len : (int)sizeof ch - 1;
-    memcpy(ch, s, (size_t)n);
-    int bytes = mb_len(ch);
-    if (bytes > n) bytes = n;
-    *cells = (uint8_t)ch[0] >= 0x80 && utf8_seq(ch, nullptr) > 0 && mb_cells(ch) == 2 ? 2 : 1;
+    const char* p = s;
+    if (len < (int)sizeof ch) {
+        memcpy(ch, s, (size_t)len);
+        p = ch;
+    }
+    int n;
+    int bytes = mb_len_cells(p, &n);
+    if (bytes > len) bytes = len;
+    *cells = n == 2 ? 2 : 1;   // (an invalid byte or a form: the screen sends none)
     return bytes;
 }
 

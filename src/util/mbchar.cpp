@@ -70,11 +70,17 @@ int utf8_is_hidden(int32_t code) {
 
 // The cells of a code point of 0x80 and above that shows as itself, or 0
 // when it is shown as the "<xx>" forms of its bytes: one property lookup.
+// The answers for the first 64K code points are kept once found (the cells
+// plus one; 0: not asked yet): the display asks for every character shown.
+static uint8_t shown_cells_kept[0x10000];
+
 static int shown_cells(int32_t code) {
     if (code < 0xA0) return 0;
+    if (code < 0x10000 && shown_cells_kept[code]) return shown_cells_kept[code] - 1;
     const utf8proc_property_t* prop = utf8proc_get_property(code);
-    if (hidden_category(prop->category)) return 0;
-    return prop->charwidth == 2 ? 2 : 1;   // a mark without a base takes a cell of its own
+    int cells = hidden_category(prop->category) ? 0 : prop->charwidth == 2 ? 2 : 1;   // a mark without a base takes a cell of its own
+    if (code < 0x10000) shown_cells_kept[code] = (uint8_t)(cells + 1);
+    return cells;
 }
 
 // --- Characters in text -------------------------------------------------------
@@ -192,7 +198,27 @@ static int hex_form(const char* p, int len, char* out) {
     return 4 * len;
 }
 
-int mb_show(const char* p, char* out, int* cells) {
+int mb_len_cells(const char* p, int* cells) {
+    int32_t code;
+    int len = utf8_seq(p, &code);
+    if (len == 0) {
+        *cells = 4;
+        return 1;
+    }
+    if (code < 0x80) {
+        *cells = char_cells(code);
+    } else {
+        int shown = shown_cells(code);
+        *cells = shown ? shown : 4 * len;
+    }
+    if ((uint8_t)p[len] < 0xCC || !takes_marks(code, len)) return len;
+    int32_t mark;
+    int n;
+    while ((uint8_t)p[len] >= 0xCC && (n = utf8_seq(p + len, &mark)) > 0 && utf8_is_mark(mark)) len += n;
+    return len;
+}
+
+int mb_show(const char* p, int bytes, char* out, int* cells) {
     int32_t code;
     int len = utf8_seq(p, &code);
     if (len == 0) {
@@ -205,7 +231,6 @@ int mb_show(const char* p, char* out, int* cells) {
         *cells = hex_form(p, len, out);
         return FALSE;
     }
-    int bytes = mb_len_utf8(p);
     if (bytes > 16) bytes = 16;   // marks beyond the room are not drawn
     memcpy(out, p, (size_t)bytes);
     *cells = shown;

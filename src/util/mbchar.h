@@ -61,11 +61,15 @@ int mb_encode(int32_t c, char* out);
 // the byte's cells.
 int mb_cells(const char* p);
 // How the window shows the character at p (with "utf-8", at a byte of 0x80
-// and above or at a printable ASCII character with marks), in *cells cells: TRUE when it is shown as itself (its UTF-8
-// with its marks, mb_len bytes, copied to out), FALSE when it is shown as
-// the "<xx>" forms of its bytes, one byte of out for each cell. out has
-// room for 16 bytes.
-int mb_show(const char* p, char* out, int* cells);
+// and above or at a printable ASCII character with marks; its mb_len is
+// len), in *cells cells: TRUE when it is shown as itself (its UTF-8 with its
+// marks copied to out, at most 16 bytes), FALSE when it is shown as the
+// "<xx>" forms of its bytes, one byte of out for each cell. out has room for
+// 16 bytes.
+int mb_show(const char* p, int len, char* out, int* cells);
+// With "utf-8": mb_len and mb_cells of the character at p (neither a TAB
+// nor the NUL) in one reading; *cells gets the cells.
+int mb_len_cells(const char* p, int* cells);
 // A byte of 0x80 and above that starts a character of more than one byte,
 // or one shown as "<xx>" (only with "utf-8").
 inline int mb_is_multi(uint8_t b) { return enc_utf8 && b >= 0x80; }

@@ -453,7 +453,7 @@ TEST_F(Utf8CharsTest, FormsClassesAndCase) {
     for (const auto& c : shows) {
         char form[17] = {};
         int cells = 0;
-        EXPECT_EQ(mb_show(c.text, form, &cells), c.is_char) << c.form;
+        EXPECT_EQ(mb_show(c.text, mb_len(c.text), form, &cells), c.is_char) << c.form;
         EXPECT_EQ(cells, c.cells) << c.form;
         EXPECT_STREQ(form, c.form);
     }

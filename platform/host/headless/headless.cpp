@@ -267,12 +267,14 @@ void headless_scroll_rect(int32_t win, const HostRect* r, int32_t dx, int32_t dy
     int r1, c1, r2, c2;
     covered_cells(g, r, &r1, &c1, &r2, &c2);
     int drow = dy / CH, dcol = dx / CW;
-    std::vector<HeadlessCell> old = g->cells;
+    if (r1 >= r2 || c1 >= c2) return;
+    // The covered rows as they were.
+    std::vector<HeadlessCell> old(g->cells.begin() + (long)r1 * g->cols, g->cells.begin() + (long)r2 * g->cols);
     for (int row = r1; row < r2; ++row) {
         for (int col = c1; col < c2; ++col) {
             int to_row = row + drow, to_col = col + dcol;
             if (to_row < r1 || to_row >= r2 || to_col < c1 || to_col >= c2) continue;
-            *cell_at(g, to_row, to_col) = old[(size_t)row * (size_t)g->cols + (size_t)col];
+            *cell_at(g, to_row, to_col) = old[(size_t)(row - r1) * (size_t)g->cols + (size_t)col];
         }
     }
 }
