@@ -219,9 +219,11 @@ static void put_cell(int c, int attr) {
     }
 }
 
-// With "utf-8": the character of UTF-8 text at s at the message cursor, a
-// wide one on the next row when one cell is left; a byte that starts no
-// UTF-8 is the character of the Windows set it stands for. Gives its bytes.
+// With "utf-8": the character of UTF-8 text at s at the message cursor; a
+// byte that starts no UTF-8 is the character of the Windows set it stands
+// for. A wide character that finds one cell left shows ">" in each half, as
+// in a window, so that the command line's columns stay those of its text.
+// Gives its bytes.
 static int put_char(const char* s, int attr) {
     int len = mb_len(s);
     if (utf8_seq(s, nullptr) == 0) {
@@ -229,7 +231,11 @@ static int put_char(const char* s, int attr) {
         return 1;
     }
     int cells = mb_cells(s) == 2 ? 2 : 1;
-    if (cells == 2 && mp_col == screen_columns - 1) put_cell(' ', attr);
+    if (cells == 2 && mp_col == screen_columns - 1) {
+        put_cell('>', attr);
+        put_cell('>', attr);
+        return len;
+    }
     scr_put_char(s, len, cells, mp_row, mp_col, attr);
     line_has_output = TRUE;
     mp_col = (int16_t)(mp_col + cells);

@@ -373,6 +373,19 @@ TEST_F(Utf8Screen, TheGridTheOutputAndARepaintAgree) {
     EXPECT_EQ(row(3), "\xe4\xb8\xadz");
 }
 
+TEST_F(Utf8Screen, MessagesKeepTheCellsOfTheirText) {
+    // A wide character finding one cell left shows ">" in each half, so
+    // that what follows stays in the column its cells give.
+    full_screen_active = TRUE;
+    mp_row = 5;
+    mp_col = 78;
+    mp_puts_attr("\xc3\xa9\xe4\xb8\xadz\xcc\x81!", 0);
+    tc_flush();
+    EXPECT_EQ(row(5), std::string(78, ' ') + "\xc3\xa9>");
+    EXPECT_EQ(row(6), ">z\xcc\x81!");
+    EXPECT_EQ(mp_col, 3);
+}
+
 // ---- The cursor ----
 
 struct CursorShapes : Gui {
