@@ -1167,8 +1167,8 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
             glyphs.push_back(XftCharSpec{u, (short)(px + i * f->cell_w), baseline});
         }
     } else {
-        // Laid-out UTF-8: each character at the start of its cells; its
-        // combining marks follow the base as the font advances them.
+        // Laid-out UTF-8: each character at the start of its cells, its
+        // combining marks over it.
         int32_t cx = px;
         for (int32_t i = 0, n, advance; i < len; i += n, cx += advance) {
             n = host_next_cluster(dx, len, i, &advance);
@@ -1182,12 +1182,18 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
                     got = 1;
                 }
                 if (k > 0) {
-                    XGlyphInfo info;
-                    XftTextExtents32(dpy, f->font, &prev, 1, &info);
-                    gx += info.xOff;
+                    // A mark of no advance is made to follow its base: it
+                    // goes where the base ends. One with an advance of its
+                    // own is drawn over the base, from the cell's start.
+                    XGlyphInfo mark, base;
+                    FcChar32 m = u;
+                    XftTextExtents32(dpy, f->font, &m, 1, &mark);
+                    XftTextExtents32(dpy, f->font, &prev, 1, &base);
+                    gx = mark.xOff == 0 ? cx + base.xOff : cx;
+                } else {
+                    prev = u;
                 }
                 if (u != ' ') glyphs.push_back(XftCharSpec{u, (short)gx, baseline});
-                prev = u;
                 k += got;
             }
         }
