@@ -27,6 +27,14 @@ TASKS = [
 ]
 
 
+def ENV(path):
+    # The C locale: 'encoding' is "latin1" unless the keys set it.
+    env = dict(os.environ, KEZ_HOST="headless", HOME=os.path.dirname(path), LANG="C")
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
+    return env
+
+
 def run(kez, path, keys, encoding, rounds):
     prefix = ":set enc=%s\n" % encoding if encoding else ""
     best = None
@@ -34,7 +42,7 @@ def run(kez, path, keys, encoding, rounds):
         before = resource.getrusage(resource.RUSAGE_CHILDREN)
         subprocess.run([kez, "-n", path], input=(prefix + keys).encode("utf-8"),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       env=dict(os.environ, KEZ_HOST="headless", HOME=os.path.dirname(path)))
+                       env=ENV(path))
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         took = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
         best = took if best is None else min(best, took)

@@ -163,6 +163,16 @@ char* copy_text(const char* s, int32_t len, int32_t* out_len) {
 }
 }  // namespace
 
+int32_t host_next_cluster(const int32_t* dx, int32_t len, int32_t i, int32_t* advance) {
+    int32_t j = i, sum = 0;
+    while (j < len) {
+        sum += dx[j++];
+        if (dx[j - 1] != 0) break;
+    }
+    *advance = sum;
+    return j - i;
+}
+
 void host_set_utf8_text(bool on) { utf8_text = on; }
 bool host_utf8_text() { return utf8_text; }
 

@@ -18,9 +18,16 @@ int host_utf8_encode(uint32_t u, char* out);
 // start a valid character.
 int host_utf8_decode(const char* s, int32_t len, uint32_t* u);
 
+// The character of laid-out UTF-8 text (see HostBackend::draw_text) that
+// starts at byte i: its length in bytes, and its advance in pixels in
+// *advance (the sum of its bytes' advances). The last group takes the rest
+// of the text.
+int32_t host_next_cluster(const int32_t* dx, int32_t len, int32_t i, int32_t* advance);
+
 // The program's text is UTF-8 (its 'encoding' option): typed characters
 // and clipboard text pass through as UTF-8 bytes instead of being converted
-// to and from the Windows character set. Drawn text stays in the Windows set.
+// to and from the Windows character set. Drawn text in UTF-8 comes with the
+// advance of each character (see HostBackend::draw_text).
 void host_set_utf8_text(bool on);
 bool host_utf8_text();
 

@@ -124,10 +124,15 @@ struct HostBackend {
     // Brings a top-level window to the front with the keyboard focus.
     void (*activate)(int32_t id);
 
-    // Drawing in a window's client coordinates. Text: `len` bytes of the
-    // Windows character set, the first cell's top left at (x, y), clipped to
-    // `clip`; with `opaque` the cells' background is filled with `bg`.
-    void (*draw_text)(int32_t win, int32_t x, int32_t y, const char* text, int32_t len,
+    // Drawing in a window's client coordinates. Text: `len` bytes, the first
+    // cell's top left at (x, y), clipped to `clip`; with `opaque` the cells'
+    // background is filled with `bg`. Without `dx` the bytes are the Windows
+    // character set, one cell each. With `dx` they are UTF-8 laid out by the
+    // program: dx[i] is the advance in pixels after byte i, 0 inside a
+    // character, so that each group of bytes that ends in a non-zero advance
+    // is one character (a code point with its combining marks) filling that
+    // advance: one cell, or two for a wide character (see host_next_cluster).
+    void (*draw_text)(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx,
                       int32_t font, uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip);
     void (*fill_rect)(int32_t win, const HostRect* r, uint32_t colour);
     void (*invert_rect)(int32_t win, const HostRect* r);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/charset.h"
 #include "platform/win16/w16_internal.h"
 
 namespace {
@@ -200,7 +201,9 @@ COLORREF GetBkColor(HDC hdc) { return valid_dc(hdc) ? hdc->bk : 0; }
 
 // ---- Drawing ----
 
-static BOOL text_out(HDC hdc, int32_t x, int32_t y, LPCSTR text, int32_t len, const RECT* clip_to) {
+static_assert(sizeof(int) == sizeof(int32_t), "ExtTextOut's spacing is handed to the host as it is");
+
+static BOOL text_out(HDC hdc, int32_t x, int32_t y, LPCSTR text, int32_t len, const int* dx, const RECT* clip_to) {
     if (!valid_dc(hdc)) return 0;
     if (len <= 0) return 1;
     int32_t win, ox, oy;
@@ -210,20 +213,22 @@ static BOOL text_out(HDC hdc, int32_t x, int32_t y, LPCSTR text, int32_t len, co
         HostRect c = {clip_to->left + ox, clip_to->top + oy, clip_to->right + ox, clip_to->bottom + oy};
         if (!intersect(&clip, c)) return 1;
     }
-    host_get()->draw_text(win, x + ox, y + oy, text, len, hdc->font->host_font, hdc->text, hdc->bk,
+    // Spacing is given for UTF-8 text only: the host lays it out by it.
+    const int32_t* advances = dx && host_utf8_text() ? (const int32_t*)dx : nullptr;
+    host_get()->draw_text(win, x + ox, y + oy, text, len, advances, hdc->font->host_font, hdc->text, hdc->bk,
                           hdc->bk_mode == OPAQUE, &clip);
     return 1;
 }
 
 BOOL TextOut(HDC hdc, int32_t x, int32_t y, LPCSTR text, int32_t len) {
-    return text_out(hdc, x, y, text, len, nullptr);
+    return text_out(hdc, x, y, text, len, nullptr, nullptr);
 }
 
 BOOL ExtTextOut(HDC hdc, int32_t x, int32_t y, UINT options, const RECT* rect, LPCSTR text, UINT len,
                 const int* dx) {
     if (!valid_dc(hdc)) return 0;
     if ((options & ETO_OPAQUE) && rect) w16_fill(hdc, rect, hdc->bk);
-    return text_out(hdc, x, y, text, (int32_t)len, (options & ETO_CLIPPED) ? rect : nullptr);
+    return text_out(hdc, x, y, text, (int32_t)len, dx, (options & ETO_CLIPPED) ? rect : nullptr);
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {

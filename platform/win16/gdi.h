@@ -15,7 +15,11 @@ COLORREF GetBkColor(HDC hdc);
 // OPAQUE the cells' background is filled with the background colour.
 BOOL TextOut(HDC hdc, int32_t x, int32_t y, LPCSTR text, int32_t len);
 // ETO_OPAQUE fills `rect` with the background colour first; ETO_CLIPPED
-// keeps the text inside it. `dx` must be null.
+// keeps the text inside it. `dx` is null, or, while the program's text is
+// UTF-8 (user_set_utf8_text), the distance in pixels from each byte's
+// origin to the next: 0 for every byte of a character but its last, whose
+// distance is the character's width (one cell, two for a wide character;
+// combining marks are part of the character before them).
 BOOL ExtTextOut(HDC hdc, int32_t x, int32_t y, UINT options, const RECT* rect, LPCSTR text,
                 UINT len, const int* dx);
 BOOL PatBlt(HDC hdc, int32_t x, int32_t y, int32_t width, int32_t height, DWORD rop);

@@ -13,6 +13,7 @@
 #include "startup/env.h"
 #include "startup/globals.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 void mp_putc(int c) { mp_putc_attr(c, 0); }
 
@@ -61,7 +62,8 @@ int mp_put_trans_len(const char* text, int len, int attr) {
         }
         memcpy(out + used, form, (size_t)n);
         used += n;
-        cells += n;
+        // A character shown as itself ("utf-8") has a cell or two.
+        cells += enc_utf8 ? text_cells(form) : n;
     }
     if (used > 0) {
         out[used] = 0;
@@ -164,6 +166,12 @@ void mp_put_line(const char* text) {
         } else if (c == '\t') {
             mp_puts("^I");
             col += 2;
+        } else if (mb_is_multi((uint8_t)c) || (enc_utf8 && (uint8_t)p[1] >= 0xCC && mb_len(p) > 1)) {
+            int bytes;
+            const char* form = text_char_form(p, &bytes);
+            mp_puts(form);
+            col += text_cells(form);
+            p += bytes - 1;
         } else if (mp_cells(c) > 1) {
             const char* form = char_form(c);
             mp_puts(form);

@@ -17,6 +17,7 @@
 #include "options/option.h"
 #include "startup/env.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 int16_t mp_row;
@@ -218,6 +219,33 @@ static void put_cell(int c, int attr) {
     }
 }
 
+// With "utf-8": the character of UTF-8 text at s at the message cursor; a
+// byte that starts no UTF-8 is the character of the Windows set it stands
+// for. A wide character that finds one cell left shows ">" in each half, as
+// in a window, so that the command line's columns stay those of its text.
+// Gives its bytes.
+static int put_char(const char* s, int attr) {
+    int len = mb_len(s);
+    if (utf8_seq(s, nullptr) == 0) {
+        put_cell((uint8_t)*s, attr);
+        return 1;
+    }
+    int cells = mb_cells(s) == 2 ? 2 : 1;
+    if (cells == 2 && mp_col == screen_columns - 1) {
+        put_cell('>', attr);
+        put_cell('>', attr);
+        return len;
+    }
+    scr_put_char(s, len, cells, mp_row, mp_col, attr);
+    line_has_output = TRUE;
+    mp_col = (int16_t)(mp_col + cells);
+    if (mp_col >= screen_columns) {
+        mp_col = 0;
+        if (mp_row < screen_rows - 1) ++mp_row;
+    }
+    return len;
+}
+
 void mp_puts_attr(const char* text, int attr) {
     mp_redirect_write(text);
     if (attr & MSG_HIST) {
@@ -260,6 +288,8 @@ void mp_puts_attr(const char* text, int attr) {
         } else if (c == '\t') {
             do put_cell(' ', attr);
             while (mp_col & 7);
+        } else if (enc_utf8 && (c >= 0x80 || (uint8_t)s[1] >= 0xCC)) {
+            s += put_char(s, attr) - 1;
         } else {
             put_cell(c, attr);
         }

@@ -17,6 +17,7 @@
 #include "options/option_vars.h"
 #include "startup/globals.h"
 #include "storage/line_store.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 int16_t screen_rows = 24;
@@ -97,7 +98,7 @@ int scr_alloc(int keep) {
 
     int rows = screen_rows;
     int columns = screen_columns;
-    int32_t row_bytes = 2 * (int32_t)columns;
+    int32_t row_bytes = (2 + CELL_TEXT_BYTES) * (int32_t)columns;
     uint8_t* grid = (uint8_t*)mem_alloc((rows + 1) * row_bytes, TRUE);
     uint8_t** lines = (uint8_t**)mem_alloc(rows * (int32_t)sizeof(uint8_t*), TRUE);
     if (grid == nullptr || lines == nullptr) {
@@ -122,6 +123,11 @@ int scr_alloc(int keep) {
             if (old_r < 0 || old_r >= grid_rows) continue;
             memcpy(lines[r], screen_lines[old_r], (size_t)width);
             memcpy(lines[r] + columns, screen_lines[old_r] + grid_columns, (size_t)width);
+            memcpy(lines[r] + 2 * columns, screen_lines[old_r] + 2 * grid_columns, (size_t)width * CELL_TEXT_BYTES);
+            // A wide character cut by the new right edge goes.
+            if (enc_utf8 && width < grid_columns && width > 0 && lines[r][width - 1] == CELL_TEXT &&
+                screen_lines[old_r][width] == CELL_WIDE_RIGHT)
+                lines[r][width - 1] = ' ';
         }
     }
 
@@ -157,21 +163,64 @@ uint8_t* scr_row_attrs(int row) {
     return p == nullptr ? nullptr : p + screen_columns;
 }
 
+static inline uint8_t* text_of(uint8_t* p, int col) { return p + 2 * screen_columns + col * CELL_TEXT_BYTES; }
+
+uint8_t* scr_cell_text(int row, int col) {
+    uint8_t* p = row < 0 ? line_build_row : scr_row_chars(row);
+    return p == nullptr ? nullptr : text_of(p, col);
+}
+
+int scr_cell_text_len(const uint8_t* text) {
+    int n = 0;
+    while (n < CELL_TEXT_BYTES && text[n] != 0) ++n;
+    return n;
+}
+
 const char* scr_row_text(int row) {
     static char* text = nullptr;
     static int text_size = 0;
-    const uint8_t* p = scr_row_chars(row);
+    uint8_t* p = scr_row_chars(row);
     if (p == nullptr) return "";
-    if (text_size < screen_columns + 1) {
-        char* bigger = (char*)mem_alloc(screen_columns + 1, TRUE);
+    int size = screen_columns * CELL_TEXT_BYTES + 1;
+    if (text_size < size) {
+        char* bigger = (char*)mem_alloc(size, TRUE);
         if (bigger == nullptr) return "";
         mem_free(text);
         text = bigger;
-        text_size = screen_columns + 1;
+        text_size = size;
     }
-    for (int c = 0; c < screen_columns; ++c) text[c] = p[c] == 0 ? ' ' : (char)p[c];
-    text[screen_columns] = 0;
+    int n = 0;
+    for (int c = 0; c < screen_columns; ++c) {
+        if (enc_utf8 && p[c] == CELL_TEXT) {
+            int len = scr_cell_text_len(text_of(p, c));
+            memcpy(text + n, text_of(p, c), (size_t)len);
+            n += len;
+        } else if (!(enc_utf8 && p[c] == CELL_WIDE_RIGHT)) {
+            text[n++] = p[c] == 0 ? ' ' : (char)p[c];
+        }
+    }
+    text[n] = 0;
     return text;
+}
+
+int scr_make_cell_text(const char* text, int len, uint8_t* out) {
+    memset(out, 0, CELL_TEXT_BYTES);
+    if (len == 1 && (uint8_t)text[0] < 0x80) return (uint8_t)text[0];
+    int n = 0;
+    int32_t code;
+    // A mark without a base of its own is drawn over a space, so that the
+    // output keeps it in a cell of its own.
+    if (utf8_seq(text, &code) > 0 && utf8_is_mark(code)) out[n++] = ' ';
+    // Whole code points only; marks beyond the room are left out.
+    for (int i = 0; i < len;) {
+        int k = utf8_seq(text + i, nullptr);
+        if (k <= 0) k = 1;
+        if (n + k > CELL_TEXT_BYTES) break;
+        memcpy(out + n, text + i, (size_t)k);
+        n += k;
+        i += k;
+    }
+    return CELL_TEXT;
 }
 
 // --- Sending cells -------------------------------------------------------
@@ -180,7 +229,9 @@ const char* scr_row_text(int row) {
 // output: writing it would scroll the terminal.
 static void out_cell(int row, int col) {
     if (row == screen_rows - 1 && col == screen_columns - 1) return;
-    const uint8_t* p = screen_lines[row];
+    uint8_t* p = screen_lines[row];
+    // The second cell of a wide character is output with the first.
+    if (enc_utf8 && p[col] == CELL_WIDE_RIGHT) return;
     int attr = p[col + screen_columns];
     if (attr != current_attr) {
         scr_stop_attr();
@@ -189,13 +240,71 @@ static void out_cell(int row, int col) {
     } else {
         scr_goto(row, col);
     }
-    tc_write_char(p[col] == 0 ? ' ' : p[col]);
+    if (enc_utf8 && p[col] == CELL_TEXT) {
+        const uint8_t* text = text_of(p, col);
+        tc_write_bytes((const char*)text, scr_cell_text_len(text));
+        if (col + 1 < screen_columns && p[col + 1] == CELL_WIDE_RIGHT) ++term_col;
+    } else {
+        tc_write_char(p[col] == 0 ? ' ' : p[col]);
+    }
     ++term_col;
+}
+
+// --- Cells with 'encoding' "utf-8" -------------------------------------------
+
+// The cell text of a byte of the Windows character set (0x80 and above).
+static int windows_byte_cell(int c, uint8_t* text) {
+    char utf8[4];
+    int n = mb_windows_char_utf8(c, utf8);
+    return scr_make_cell_text(utf8, n, text);
+}
+
+// Writes a cell of one or two cells into the grid at (row, col) and
+// outputs it when it changed. A wide character cut by it loses its other
+// half, which is output as a space.
+static void put_cell_utf8(int row, int col, int c, const uint8_t* text, int cells, int attr) {
+    uint8_t* p = screen_lines[row];
+    uint8_t* a = p + screen_columns;
+    uint8_t converted[CELL_TEXT_BYTES];
+    if (c >= 0x80 && c != CELL_TEXT) {
+        c = windows_byte_cell(c, converted);
+        text = converted;
+    }
+    if (cells == 2 && col + 1 >= screen_columns) {
+        c = '>';
+        cells = 1;
+    }
+    if (p[col] == c && a[col] == attr && (c != CELL_TEXT || memcmp(text_of(p, col), text, CELL_TEXT_BYTES) == 0) &&
+        (cells == 1 || (p[col + 1] == CELL_WIDE_RIGHT && a[col + 1] == attr)))
+        return;
+    // The left half of a wide character whose right half is overwritten.
+    if (p[col] == CELL_WIDE_RIGHT && col > 0) {
+        p[col - 1] = ' ';
+        out_cell(row, col - 1);
+    }
+    // The right half of a wide character whose left half is overwritten.
+    int last = col + cells - 1;
+    int cut_right = last + 1 < screen_columns && p[last + 1] == CELL_WIDE_RIGHT && p[last] == CELL_TEXT;
+    p[col] = (uint8_t)c;
+    a[col] = (uint8_t)attr;
+    if (c == CELL_TEXT) memcpy(text_of(p, col), text, CELL_TEXT_BYTES);
+    if (cells == 2) {
+        p[col + 1] = CELL_WIDE_RIGHT;
+        a[col + 1] = (uint8_t)attr;
+    }
+    // (The grid is whole before the output, which reads the widths there.)
+    if (cut_right) p[last + 1] = ' ';
+    out_cell(row, col);
+    if (cut_right) out_cell(row, last + 1);
 }
 
 // Writes a cell into the grid and outputs it when it changed.
 static void put_cell(int row, int col, int c, int attr) {
     uint8_t* p = screen_lines[row];
+    if (enc_utf8 && (c >= 0x80 || p[col] >= 0x80)) {
+        put_cell_utf8(row, col, c, nullptr, 1, attr);
+        return;
+    }
     if (p[col] == (uint8_t)c && p[col + screen_columns] == (uint8_t)attr) return;
     p[col] = (uint8_t)c;
     p[col + screen_columns] = (uint8_t)attr;
@@ -208,16 +317,59 @@ void scr_putc(int c, int row, int col, int attr) {
     put_cell(row, col, c, attr);
 }
 
+void scr_put_char(const char* text, int len, int cells, int row, int col, int attr) {
+    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0 || col >= screen_columns) return;
+    uint8_t cell[CELL_TEXT_BYTES];
+    int c = scr_make_cell_text(text, len, cell);
+    put_cell_utf8(row, col, c, cell, c == CELL_TEXT ? cells : 1, attr);
+}
+
 void scr_puts(const char* text, int row, int col, int attr) {
     if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0) return;
+    if (enc_utf8) {
+        while (*text != 0 && col < screen_columns) {
+            if ((uint8_t)*text < 0x80 && (uint8_t)text[1] < 0xCC) {
+                put_cell(row, col++, (uint8_t)*text++, attr);
+                continue;
+            }
+            int len = mb_len(text);
+            if (utf8_seq(text, nullptr) == 0) {
+                put_cell(row, col++, (uint8_t)*text, attr);   // a byte of the Windows set
+            } else {
+                int cells = mb_cells(text) == 2 ? 2 : 1;
+                scr_put_char(text, len, cells, row, col, attr);
+                col += cells;
+            }
+            text += len;
+        }
+        return;
+    }
     for (; *text != 0 && col < screen_columns; ++text, ++col) put_cell(row, col, (uint8_t)*text, attr);
+}
+
+// The line-build row in the grid with "utf-8".
+static void output_build_row_utf8(int row, int end_col) {
+    uint8_t* b = line_build_row;
+    for (int col = 0; col < end_col; ++col) {
+        int c = b[col];
+        if (c == CELL_TEXT) {
+            int wide = col + 1 < end_col && b[col + 1] == CELL_WIDE_RIGHT;
+            put_cell_utf8(row, col, c, text_of(b, col), wide ? 2 : 1, b[col + screen_columns]);
+            col += wide;
+        } else {
+            put_cell(row, col, c == CELL_WIDE_RIGHT ? ' ' : c, b[col + screen_columns]);
+        }
+    }
 }
 
 void scr_output_build_row(int row, int end_col, int clear_rest) {
     if (!scr_valid(FALSE) || row < 0 || row >= screen_rows) return;
     if (end_col > screen_columns) end_col = screen_columns;
     const uint8_t* b = line_build_row;
-    for (int col = 0; col < end_col; ++col) put_cell(row, col, b[col], b[col + screen_columns]);
+    if (enc_utf8)
+        output_build_row_utf8(row, end_col);
+    else
+        for (int col = 0; col < end_col; ++col) put_cell(row, col, b[col], b[col + screen_columns]);
     if (!clear_rest) return;
     const uint8_t* p = screen_lines[row];
     int col = screen_columns;
@@ -247,6 +399,8 @@ void scr_fill(int start_row, int end_row, int start_col, int end_col, int first_
         uint8_t* a = p + screen_columns;
         if (other_char == ' ' && end_col == screen_columns && may_clear_with_code(attr)) {
             int col = start_col;
+            // A wide character cut by the cleared part goes as a whole.
+            if (enc_utf8 && p[col] == CELL_WIDE_RIGHT && col > 0) put_cell(r, col - 1, ' ', a[col - 1]);
             if (first_char != ' ') put_cell(r, col++, first_char, attr);
             // Cells already blank need no clearing.
             while (col < end_col && p[col] == ' ' && a[col] == attr) ++col;
@@ -452,8 +606,10 @@ static int right_cost(int row, int from, int to, int attr, int* by_chars) {
     if (n <= 0) return 0;
     const uint8_t* p = screen_lines[row];
     int chars_ok = TRUE;
+    // Cells of more than one byte are not output again to move.
+    uint8_t limit = enc_utf8 ? 0x7F : 0xFF;
     for (int c = from; c < to && chars_ok; ++c)
-        if (p[c] == 0 || p[c + screen_columns] != attr) chars_ok = FALSE;
+        if (p[c] == 0 || p[c] > limit || p[c + screen_columns] != attr) chars_ok = FALSE;
     if (chars_ok) {
         *by_chars = TRUE;
         return n;

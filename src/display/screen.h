@@ -2,9 +2,16 @@
 //
 // The grid is a copy of what the screen shows: screen_rows x screen_columns
 // cells, each a character byte and an attribute byte. One block holds
-// (screen_rows + 1) rows of 2 x screen_columns bytes: a row's characters
-// followed by its attributes; the extra last row is the line-build row where
-// a row's new contents are assembled. The row table screen_lines gives the
+// (screen_rows + 1) rows: a row's characters, its attributes, and its cell
+// texts (CELL_TEXT_BYTES for each cell); the extra last row is the
+// line-build row where a row's new contents are assembled.
+//
+// With 'encoding' "latin1" a character byte is a byte of the Windows
+// character set and the cell texts are not used. With "utf-8" the screen's
+// text is UTF-8: a cell below 0x80 is that ASCII character, a cell of
+// CELL_TEXT shows its cell text (a character of more than one byte with
+// the combining marks that share its cell), and the second cell of a wide
+// character is CELL_WIDE_RIGHT, written and output only with the first. The row table screen_lines gives the
 // start of each screen row inside the block; inserting and deleting screen
 // lines rotates these pointers instead of copying text. A NUL character
 // byte marks a cell that must be output again whatever it holds.
@@ -29,6 +36,10 @@ extern int16_t cmdline_clear_due;
 extern int16_t screen_update_busy;
 extern int16_t change_end_col;
 extern int16_t insert_wait_message;
+
+#define CELL_TEXT 0xFF
+#define CELL_WIDE_RIGHT 0xFE
+#define CELL_TEXT_BYTES 8
 
 extern uint8_t* screen_grid;     // the block; null while there is no grid
 extern uint8_t** screen_lines;   // start of each screen row in the block
@@ -79,8 +90,21 @@ int scr_alloc(int keep);
 // (Re)allocate a window's row table for the current number of rows.
 int scr_alloc_row_table(Window* win);
 void scr_clear();
+// With "utf-8" a byte of 0x80 and above given to scr_putc is taken as the
+// character of the Windows set it stands for; text given to scr_puts is
+// UTF-8 (a byte that is not is taken the same way).
 void scr_putc(int c, int row, int col, int attr);
 void scr_puts(const char* text, int row, int col, int attr);
+// With "utf-8": one character of UTF-8 text (a code point and its marks,
+// `len` bytes) in `cells` cells (1, or 2 for a wide character) at (row,
+// col). A wide character that does not fit before the right edge shows
+// ">" in the last column.
+void scr_put_char(const char* text, int len, int cells, int row, int col, int attr);
+// The cell text of a CELL_TEXT cell of the line-build row, to be filled:
+// the character's UTF-8 and marks, at most CELL_TEXT_BYTES. Returns the
+// cell's character byte to store (CELL_TEXT, or the byte itself for a
+// single ASCII character). A lone combining mark gets a space before it.
+int scr_make_cell_text(const char* text, int len, uint8_t* out);
 // Fill rows start_row up to (not including) end_row, columns start_col up to
 // (not including) end_col: first_char in start_col, other_char in the rest.
 void scr_fill(int start_row, int end_row, int start_col, int end_col, int first_char,
@@ -172,7 +196,14 @@ int scr_cursor_line_shown();
 
 // A row's character bytes and attribute bytes (null for a row outside the
 // grid), and a row's characters as a string of screen_columns bytes, cells
-// to be output again shown as spaces (valid until the next call).
+// to be output again shown as spaces (valid until the next call); with
+// "utf-8" the row's UTF-8 text.
 uint8_t* scr_row_chars(int row);
 uint8_t* scr_row_attrs(int row);
 const char* scr_row_text(int row);
+// The UTF-8 of a CELL_TEXT cell (NUL-padded CELL_TEXT_BYTES, not
+// NUL-terminated when it fills them) of a row of the grid or (row -1) the
+// line-build row.
+uint8_t* scr_cell_text(int row, int col);
+// The bytes of a cell text.
+int scr_cell_text_len(const uint8_t* text);

@@ -13,6 +13,7 @@
 #include "options/option_vars.h"
 #include "startup/env.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 #define CTRL_V 0x16
 
@@ -25,8 +26,9 @@ static void status_text(Window* win, char* out, int size) {
     if (buf && buf->name) {
         char name[NAME_BUFFER_SIZE];
         env_shorten_home(buf, buf->name, name, (int)sizeof name, TRUE);
-        for (const char* p = name; *p && len < size - 1; ++p) {
-            const char* form = char_form((uint8_t)*p);
+        int bytes = 1;
+        for (const char* p = name; *p && len < size - 1; p += bytes) {
+            const char* form = text_char_form(p, &bytes);
             int n = (int)strlen(form);
             if (len + n >= size - 1) break;
             memcpy(out + len, form, (size_t)n);
@@ -56,7 +58,23 @@ void scr_draw_status_line(Window* win) {
     status_text(win, text, (int)sizeof text);
     char* shown = text;
     int len = (int)strlen(text);
-    if (len > screen_columns - 1) {
+    if (enc_utf8) {
+        // Cells, not bytes; too long, the front is cut by whole characters.
+        len = text_cells(text);
+        while (len > screen_columns - 1) {
+            int n = mb_len(shown);
+            len -= mb_is_multi((uint8_t)*shown) ? mb_cells(shown) : char_cells((uint8_t)*shown);
+            shown += n;
+        }
+        if (shown != text) {
+            // The first character left gives way to the mark.
+            int first = mb_is_multi((uint8_t)*shown) ? mb_cells(shown) : 1;
+            int n = mb_len(shown);
+            shown += n - 1;
+            shown[0] = '<';
+            len -= first - 1;
+        }
+    } else if (len > screen_columns - 1) {
         // Too long: the front is cut and marked.
         shown = text + len - (screen_columns - 1);
         shown[0] = '<';

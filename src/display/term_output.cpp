@@ -35,6 +35,12 @@ void tc_write_char(int c) {
     if (p_writedelay) tc_flush();
 }
 
+void tc_write_bytes(const char* s, int len) {
+    if (out_len + len >= TC_OUT_SIZE - 1) tc_flush();
+    for (int i = 0; i < len; ++i) out_buf[out_len++] = s[i];
+    if (p_writedelay) tc_flush();
+}
+
 void tc_write_str(const char* s) {
     if (s == nullptr || *s == 0) return;
     if (out_len >= 2028) tc_flush();

@@ -97,6 +97,9 @@ void tc_input_discard();
 
 void tc_write_char(int c);
 void tc_write_str(const char* s);
+// len bytes in one piece: never split between two writes of the output
+// (the UTF-8 of a character with its marks).
+void tc_write_bytes(const char* s, int len);
 // Hands the buffered output to the GUI's text area.
 void tc_flush();
 // Drops output not yet flushed.

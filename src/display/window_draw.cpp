@@ -168,6 +168,24 @@ static void put(LineDraw* d, int c, int attr) {
     if (++d->col >= screen_columns) d->row_full = TRUE;
 }
 
+// A character of more than one byte shown as itself ("utf-8"): its UTF-8
+// in a cell of the build row, and a wide character's second cell. A wide
+// character that does not fit at the end of the row shows ">" in each of
+// its halves.
+static void put_char(LineDraw* d, const char* text, int len, int cells, int attr, int filler_attr) {
+    if (cells == 2 && !d->row_full && d->col == screen_columns - 1) {
+        put(d, '>', filler_attr);
+        put(d, '>', filler_attr);
+        return;
+    }
+    uint8_t cell[CELL_TEXT_BYTES];
+    int c = scr_make_cell_text(text, len, cell);
+    put(d, c, attr);
+    if (d->stopped || d->rows_left <= 0) return;
+    memcpy(scr_cell_text(-1, d->col - 1), cell, CELL_TEXT_BYTES);
+    if (cells == 2) put(d, CELL_WIDE_RIGHT, attr);
+}
+
 // Skips up to `cells` cells of the skipped part at once; returns the cells
 // that remain to be drawn.
 static int skip_cells(LineDraw* d, int cells) {
@@ -226,15 +244,18 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
         const char* form = nullptr;
         char multi_form[17];
         int fill1 = ' ', fill2 = ' ', base_attr = 0;
-        int multi = mb_is_multi((uint8_t)c);
+        // Of several bytes ("utf-8"): from 0x80 on, or printable ASCII
+        // with combining marks.
+        int multi = mb_is_multi((uint8_t)c) || (len > 1 && c >= 0x20 && c < 0x7F);
         int cells = multi ? 0 : window_tab_cells(win, c, vcol);
+        int is_char = FALSE;   // the character itself is drawn
         if (multi) {
-            // The form has a byte for each cell.
-            int substitute;
-            cells = mb_form(line + i, multi_form, &substitute);
-            multi_form[cells] = 0;
-            form = multi_form;
-            if (substitute) base_attr = nontext;
+            // The form has a byte for each cell, or is the character.
+            is_char = mb_show(line + i, len, multi_form, &cells);
+            if (!is_char) {
+                multi_form[cells] = 0;
+                form = multi_form;
+            }
         } else if (c == '\t' && !(win->p_list && lcs_tab1 == 0)) {
             if (win->p_list) {
                 fill1 = lcs_tab1;
@@ -253,10 +274,19 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
         // no more than the cells that can be seen.
         int cut = d.skip > 0 && d.skip < cells;
         int first = cells - skip_cells(&d, cells);
+        if (is_char && first == 0) {
+            int attr = vcol >= h.visual_from && vcol <= h.visual_to ? visual : 0;
+            if (in_match) attr = hlg_attr('i');
+            put_char(&d, multi_form, len < 16 ? len : 16, cells, attr, attr ? attr : nontext);
+            vcol = cells_add(vcol, cells);
+            continue;
+        }
         for (int k = first; k < cells && !d.stopped; ++k) {
             int ch;
             if (form)
                 ch = cut ? ' ' : (form[k] ? (uint8_t)form[k] : ' ');
+            else if (is_char)
+                ch = ' ';   // a wide character cut by the left edge
             else
                 ch = k == 0 ? fill1 : fill2;
             int attr = base_attr;
@@ -283,6 +313,9 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
     if (!win->p_wrap && lcs_extends && !at_change_end) {
         int total = window_line_cells(win, line) + (win->p_list && lcs_eol ? 1 : 0);
         if (total > win->left_col + screen_columns - number_cells) {
+            // A wide character cut by the sign goes with it.
+            if (screen_columns >= 2 && line_build_row[screen_columns - 1] == CELL_WIDE_RIGHT && enc_utf8)
+                line_build_row[screen_columns - 2] = ' ';
             line_build_row[screen_columns - 1] = (uint8_t)lcs_extends;
             line_build_row[2 * screen_columns - 1] = (uint8_t)nontext;
             d.col = screen_columns;

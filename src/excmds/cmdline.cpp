@@ -69,7 +69,8 @@ static int cell_limit() {
 // Cells of the character at byte pos of the line; its bytes in *bytes.
 static int char_cells_at(int pos, int* bytes) {
     uint8_t c = (uint8_t)cmdline.text[pos];
-    if (!mb_is_multi(c)) {
+    // (ASCII followed by a combining mark is one character with it.)
+    if (!mb_is_multi(c) && !(enc_utf8 && pos + 1 < cmdline.length && (uint8_t)cmdline.text[pos + 1] >= 0xCC)) {
         *bytes = 1;
         return char_cells(c);
     }

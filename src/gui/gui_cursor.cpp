@@ -13,6 +13,7 @@
 #include "gui/w16_backend.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "util/mbchar.h"
 
 CursorShape cursor_shapes[SHAPE_COUNT] = {
     {SHAPE_BLOCK, 0, 700, 400, 250, 0, "n"},   {SHAPE_BLOCK, 0, 700, 400, 250, 0, "v"},
@@ -226,7 +227,18 @@ void gx_draw_cursor(int force, int drop_selection) {
         if ((mode & GX_HL_UNDERLINE) || ((mode & GX_HL_ITALIC) && !gui.italic_text_font)) flags |= GX_DRAW_UNDERLINE;
         w16_set_fg_color(text_color);
         w16_set_bg_color(block_color);
-        w16_draw_string(row, col, &c, 1, flags);
+        if (enc_utf8 && chars[col] == CELL_TEXT && scr_cell_text_len(scr_cell_text(row, col)) > 0) {
+            // A character of more than one byte, over both cells when wide.
+            const uint8_t* text = scr_cell_text(row, col);
+            int len = scr_cell_text_len(text);
+            int cells = col + 1 < screen_columns && chars[col + 1] == CELL_WIDE_RIGHT ? 2 : 1;
+            int dx[CELL_TEXT_BYTES] = {};
+            dx[len - 1] = cells * gui.cell_width;
+            w16_draw_cells(row, col, (const char*)text, len, dx, cells, flags);
+        } else {
+            if (enc_utf8 && (uint8_t)c >= 0x80) c = ' ';
+            w16_draw_string(row, col, &c, 1, flags);
+        }
     } else if (shape.shape == SHAPE_HOR) {
         w16_cursor_bar(gui.cell_width, (shape.percentage * gui.cell_height + 99) / 100, block_color);
     } else {

@@ -5,6 +5,7 @@
 // screen grid when the window system asks for it.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "display/highlight.h"
@@ -13,6 +14,7 @@
 #include "gui/gui_core.h"
 #include "gui/selection.h"
 #include "gui/w16_backend.h"
+#include "util/mbchar.h"
 
 // Output that no window draws (the GUI is not running yet, or no longer):
 // kept, the oldest half dropped when it grows large, so that it can be
@@ -53,12 +55,13 @@ static int draw_flags(int mode) {
     return flags;
 }
 
-// Draws len bytes of one row at the output cursor in attribute `attr`;
-// the output cursor moves past them. With keep_selection a made selection
-// on the row stays (a repaint from the grid).
-static void draw_run(const char* s, int len, int attr, int keep_selection) {
+// Draws len bytes of one row at the output cursor in attribute `attr`,
+// taking `cells` cells: one byte each, or ("utf-8") laid out by dx; the
+// output cursor moves past them. With keep_selection a made selection on
+// the row stays (a repaint from the grid).
+static void draw_cells(const char* s, int len, const int* dx, int cells, int attr, int keep_selection) {
     int row = gui.out_row, col = gui.out_col;
-    if (len > gui.grid_cols - col) len = gui.grid_cols - col;
+    if (!dx && len > gui.grid_cols - col) len = cells = gui.grid_cols - col;
     if (len <= 0 || row < 0 || row >= gui.grid_rows || col < 0) return;
     int mode;
     GuiColor fg, bg;
@@ -66,10 +69,92 @@ static void draw_run(const char* s, int len, int attr, int keep_selection) {
     if (!keep_selection && clip_state.sel_phase == SEL_MADE) sel_clear_rows(row, row);
     w16_set_fg_color(fg);
     w16_set_bg_color(bg);
-    w16_draw_string(row, col, s, len, draw_flags(mode));
-    if (gui.cursor_drawn && gui.drawn_row == row && gui.drawn_col >= col && gui.drawn_col < col + len)
+    w16_draw_cells(row, col, s, len, dx, cells, draw_flags(mode));
+    if (gui.cursor_drawn && gui.drawn_row == row && gui.drawn_col >= col && gui.drawn_col < col + cells)
         gui.cursor_drawn = FALSE;
-    gui.out_col = (int16_t)(col + len);
+    gui.out_col = (int16_t)(col + cells);
+}
+
+static void draw_run(const char* s, int len, int attr, int keep_selection) {
+    draw_cells(s, len, nullptr, len, attr, keep_selection);
+}
+
+// --- UTF-8 text ('encoding' "utf-8") ---
+
+// The bytes of the character (a code point and its marks) at s, at most len
+// bytes of output, and its cells in *cells.
+static int utf8_char_at(const char* s, int len, int* cells) {
+    if ((uint8_t)s[0] < 0x80 && (len < 2 || (uint8_t)s[1] < 0xCC)) {
+        *cells = 1;
+        return 1;
+    }
+    // Near the end of the output a copy ends in a NUL: what follows in the
+    // buffer is not read.
+    char ch[24] = {};
+    const char* p = s;
+    if (len < (int)sizeof ch) {
+        memcpy(ch, s, (size_t)len);
+        p = ch;
+    }
+    int n;
+    int bytes = mb_len_cells(p, &n);
+    if (bytes > len) bytes = len;
+    *cells = n == 2 ? 2 : 1;   // (an invalid byte or a form: the screen sends none)
+    return bytes;
+}
+
+// A run of laid-out UTF-8 being collected for one row.
+struct Utf8Run {
+    char text[512];
+    int dx[512];
+    int len, cells;
+};
+
+// Adds a character of `cells` cells; FALSE when the run has no room.
+static int run_add(Utf8Run* r, const char* s, int bytes, int cells) {
+    if (r->len + bytes > (int)sizeof r->text) return FALSE;
+    for (int i = 0; i < bytes; ++i) {
+        r->text[r->len + i] = s[i];
+        r->dx[r->len + i] = i == bytes - 1 ? cells * gui.cell_width : 0;
+    }
+    r->len += bytes;
+    r->cells += cells;
+    return TRUE;
+}
+
+static void run_draw(Utf8Run* r, int attr, int keep_selection) {
+    if (r->len > 0) draw_cells(r->text, r->len, r->dx, r->cells, attr, keep_selection);
+    r->len = r->cells = 0;
+}
+
+// A printable run of UTF-8 from the output: split at the right edge, the
+// output cursor wrapping to the start of the next row. A wide character
+// that finds one cell left starts the next row.
+static void draw_text_utf8(const char* s, int len) {
+    Utf8Run run;
+    run.len = run.cells = 0;
+    while (len > 0) {
+        int cells;
+        int bytes = utf8_char_at(s, len, &cells);
+        int room = gui.grid_cols - gui.out_col - run.cells;
+        if (cells > room && (run.cells > 0 || gui.out_col > 0)) {
+            run_draw(&run, gui.current_highlight, FALSE);
+            gui.out_col = 0;
+            ++gui.out_row;
+            continue;
+        }
+        if (!run_add(&run, s, bytes, cells)) {
+            run_draw(&run, gui.current_highlight, FALSE);
+            continue;
+        }
+        s += bytes;
+        len -= bytes;
+    }
+    run_draw(&run, gui.current_highlight, FALSE);
+    if (gui.out_col >= gui.grid_cols) {
+        gui.out_col = 0;
+        ++gui.out_row;
+    }
 }
 
 // A printable run from the output: split at the right edge, the output
@@ -264,8 +349,12 @@ void gx_write(const char* bytes, int len) {
             continue;
         }
         const char* run = s;
-        while (s < end && (uint8_t)*s >= 0x20) ++s;
-        draw_text(run, (int)(s - run));
+        uint8_t high = 0;
+        while (s < end && (uint8_t)*s >= 0x20) high |= (uint8_t)*s++;
+        if (enc_utf8 && (high & 0x80))
+            draw_text_utf8(run, (int)(s - run));
+        else
+            draw_text(run, (int)(s - run));
     }
     gx_draw_cursor(force_cursor, TRUE);
     gx_sync_scrollbars(force_scrollbars);
@@ -275,6 +364,43 @@ void gx_write(const char* bytes, int len) {
 }
 
 // ---- Repainting from the screen grid ----
+
+// A row's cells col1..col2 again from the grid ("utf-8"): the cell texts
+// of its characters, a wide character cut by col1 as a whole.
+static void redraw_cells_utf8(int row, int col1, int col2) {
+    const uint8_t* chars = scr_row_chars(row);
+    const uint8_t* attrs = scr_row_attrs(row);
+    if (col1 > 0 && chars[col1] == CELL_WIDE_RIGHT) --col1;
+    Utf8Run run;
+    run.len = run.cells = 0;
+    int col = col1;
+    gui.out_col = (int16_t)col;
+    int attr = attrs[col];
+    while (col <= col2) {
+        if (attrs[col] != attr) {
+            run_draw(&run, attr, TRUE);
+            attr = attrs[col];
+            gui.out_col = (int16_t)col;
+        }
+        int c = chars[col];
+        char one = c == 0 || c == CELL_WIDE_RIGHT ? ' ' : (char)c;
+        const char* text = &one;
+        int bytes = 1, cells = 1;
+        if (c == CELL_TEXT) {
+            const uint8_t* t = scr_cell_text(row, col);
+            text = (const char*)t;
+            bytes = scr_cell_text_len(t);
+            if (col + 1 < screen_columns && chars[col + 1] == CELL_WIDE_RIGHT) cells = 2;
+        }
+        if (!run_add(&run, text, bytes, cells)) {
+            run_draw(&run, attr, TRUE);
+            gui.out_col = (int16_t)col;
+            continue;
+        }
+        col += cells;
+    }
+    run_draw(&run, attr, TRUE);
+}
 
 void gx_redraw_block(int row1, int col1, int row2, int col2) {
     if (!gui.running || !full_screen_active) return;
@@ -291,6 +417,10 @@ void gx_redraw_block(int row1, int col1, int row2, int col2) {
         if (!chars) break;
         gui.out_row = (int16_t)row;
         int col = col1;
+        if (enc_utf8) {
+            redraw_cells_utf8(row, col1, col2);
+            continue;
+        }
         while (col <= col2) {
             int attr = attrs[col];
             int n = 0;

@@ -3,6 +3,8 @@
 // register "*" and the system clipboard on release.
 #include "gui/selection.h"
 
+#include <cstring>
+
 #include "display/message.h"
 #include "display/screen.h"
 #include "gui/gui_core.h"
@@ -10,6 +12,7 @@
 #include "modes/register_clip.h"
 #include "util/chars.h"
 #include "util/memory.h"
+#include "util/mbchar.h"
 
 ClipState clip_state;
 
@@ -97,6 +100,13 @@ static void apply_range(int32_t r1, int c1, int32_t r2, int c2) {
 
 static int cell_class(int row, int col) {
     int c = grid_char(row, col);
+    if (enc_utf8 && c >= 0x80) {
+        // A character of more than one byte, or the second half of one.
+        while (col > 0 && c == CELL_WIDE_RIGHT) c = grid_char(row, --col);
+        if (c != CELL_TEXT) return 0;
+        int32_t code = mb_code((const char*)scr_cell_text(row, col));
+        return mb_is_space(code) ? 0 : mb_is_keyword(code) ? 2 : 1;
+    }
     if (c < '!') return 0;
     return is_keyword_char(c) ? 2 : 1;
 }
@@ -178,7 +188,8 @@ static void extend_from_nearer_end(int32_t r, int c) {
 static void copy_selection() {
     ClipState& s = clip_state;
     int32_t size = 0;
-    for (int32_t row = s.start.row; row <= s.end.row; ++row) size += screen_columns + 2;
+    int cell_bytes = enc_utf8 ? CELL_TEXT_BYTES : 1;
+    for (int32_t row = s.start.row; row <= s.end.row; ++row) size += screen_columns * cell_bytes + 2;
     char* text = (char*)mem_alloc(size + 1, FALSE);
     if (!text) {
         mp_error("Out of memory!");
@@ -196,7 +207,18 @@ static void copy_selection() {
             if (last) newline_after = TRUE;
         }
         if (row > s.start.row) text[n++] = '\n';
-        for (int col = first; col < end; ++col) text[n++] = (char)grid_char((int)row, col);
+        for (int col = first; col < end; ++col) {
+            int c = grid_char((int)row, col);
+            if (enc_utf8 && c == CELL_TEXT) {
+                // The character's UTF-8 with its marks.
+                const uint8_t* t = scr_cell_text((int)row, col);
+                int len = scr_cell_text_len(t);
+                memcpy(text + n, t, (size_t)len);
+                n += len;
+            } else if (!(enc_utf8 && c == CELL_WIDE_RIGHT)) {
+                text[n++] = (char)c;
+            }
+        }
     }
     if (newline_after) text[n++] = '\n';
     reg_clip_store(MOTION_CHAR, text, n);

@@ -51,6 +51,9 @@ void w16_set_bg_color(GuiColor colour);
 
 // ---- Drawing in the text area (cells) ----
 void w16_draw_string(int row, int col, const char* text, int len, int flags);
+// UTF-8 text ('encoding' "utf-8") laid out in `cells` cells: dx gives the
+// width in pixels after each byte (see ExtTextOut).
+void w16_draw_cells(int row, int col, const char* text, int len, const int* dx, int cells, int flags);
 void w16_clear_block(int row1, int col1, int row2, int col2);
 void w16_clear_all();
 // Lines deleted or inserted at `row` within the scroll region.

@@ -188,9 +188,17 @@ void w16_set_bg_color(GuiColor colour) {
 }
 
 void w16_draw_string(int row, int col, const char* text, int len, int flags) {
+    w16_draw_cells(row, col, text, len, nullptr, len, flags);
+}
+
+void w16_draw_cells(int row, int col, const char* text, int len, const int* dx, int cells, int flags) {
     if (!w16.dc || len <= 0) return;
     int32_t x = cell_x(col), y = cell_y(row);
-    TextOut(w16.dc, x, y, text, len);
+    if (dx)
+        ExtTextOut(w16.dc, x, y, 0, nullptr, text, (UINT)len, dx);
+    else
+        TextOut(w16.dc, x, y, text, len);
+    len = cells;
     if (flags & GX_DRAW_UNDERLINE) {
         HPEN pen = CreatePen(PS_SOLID, 1, GetTextColor(w16.dc));
         HGDIOBJ old = SelectObject(w16.dc, pen);

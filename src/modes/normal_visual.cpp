@@ -57,6 +57,13 @@ static void check_visual_highlight() {
 }
 
 // A count before "v": an area of the size of the last one operated on.
+// base + size * count - 1 for a count of up to 999999999, kept within
+// 0 .. limit (it would overflow an int).
+static int32_t times_count(int32_t base, int32_t size, int32_t count, int32_t limit) {
+    int64_t v = (int64_t)base + (int64_t)size * count - 1;
+    return v < 0 ? 0 : v > limit ? limit : (int32_t)v;
+}
+
 static void start_with_last_size(CommandArgs* cap, int select) {
     if (last_visual_mode == 0) {
         mp_beep();
@@ -69,14 +76,14 @@ static void start_with_last_size(CommandArgs* cap, int select) {
     if (!select) vis_select = (int16_t)typed_and_selectmode("cmd");
     show_mode_later();
     if (last_visual_mode != 'v' || last_visual_lines > 1) {
-        LineNr lnum = cursor().lnum + last_visual_lines * count - 1;
+        LineNr lnum = times_count(cursor().lnum, last_visual_lines, count, 0x7FFFFFFF);
         if (lnum > nm_line_count() || lnum < 1) lnum = nm_line_count();
         cursor().lnum = lnum;
         nm_cursor_line_changed();
     }
     vis_kind = last_visual_mode;
     if (vis_kind == 'v' && last_visual_cols != COL_END) {
-        if (last_visual_lines <= 1) cursor().col = (ColNr)(cursor().col + last_visual_cols * count - 1);
+        if (last_visual_lines <= 1) cursor().col = (ColNr)times_count(cursor().col, last_visual_cols, count, 0x7FFF);
         else cursor().col = (ColNr)last_visual_cols;
     }
     if (last_visual_cols == COL_END) {
@@ -86,7 +93,7 @@ static void start_with_last_size(CommandArgs* cap, int select) {
     } else if (vis_kind == CTRL_V) {
         int start = 0;
         pos_screen_span(cur_window, cursor(), &start, nullptr, nullptr);
-        cur_window->wanted_col = (int16_t)(start + last_visual_cols * count - 1);
+        cur_window->wanted_col = (int16_t)times_count(start, last_visual_cols, count, 0x7FFF);
         cur_window->set_wanted_col = FALSE;
         ln_to_screen_col(cur_window->wanted_col);
     } else {

@@ -3,6 +3,7 @@
 // buffer-local options between buffers.
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "buffers/records.h"
 #include "display/highlight.h"
@@ -80,6 +81,20 @@ static const char* start_default(int index) {
     return (state.flags & OPT_DEF_REPLACED) ? state.start_default : option_table[index].defaults[0];
 }
 
+// The locale names UTF-8: the first of LC_ALL, LC_CTYPE and LANG that is
+// set (not empty) has "utf-8" or "utf8" in its name, in any case.
+static int locale_is_utf8() {
+    static const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* name : names) {
+        const char* value = os_getenv(name);
+        if (!value || !*value) continue;
+        for (const char* p = value; *p; ++p)
+            if (!strncasecmp(p, "utf-8", 5) || !strncasecmp(p, "utf8", 4)) return TRUE;
+        return FALSE;
+    }
+    return FALSE;
+}
+
 // Terminals known to have a dark background.
 static int term_is_dark(const char* term) { return term && !strcmp(term, "linux"); }
 
@@ -93,6 +108,8 @@ void opt_init_startup() {
         char* copy = text_save(shell);
         if (copy) set_start_default(opt_find("shell"), copy, TRUE);
     }
+    // 'encoding' follows the locale the user runs in.
+    if (char* copy = text_save(locale_is_utf8() ? "utf-8" : "latin1")) set_owned_default(opt_find("encoding"), copy);
     // 'maxmemtot' and 'maxmem' take their defaults from the table, so the
     // free global memory is not asked for here.
 

@@ -23,6 +23,12 @@
 // Opcodes of the program's nodes. Every node is the opcode, a two-byte
 // "next" offset (high byte first; backwards for RX_LOOP_BACK; 0 = none),
 // then its operand.
+
+// In the operand of RX_IN_SET and RX_NOT_IN_SET with 'encoding' "utf-8":
+// the start of a range of code points, whose first and last characters
+// follow in UTF-8 (a byte that UTF-8 never has; doubled it is that byte).
+#define RX_SET_RANGE 0xF8
+
 enum {
     RX_END = 0,           // success
     RX_LINE_START = 1,    // "^"

@@ -21,6 +21,7 @@
 #include "options/option_vars.h"
 #include "search/regexp.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 uint8_t re_class[256];
@@ -377,6 +378,40 @@ int member_escape_value(int c) {
     }
 }
 
+// With "utf-8" a member of a collection is a character: its UTF-8 bytes (or
+// an invalid byte alone), and a range that reaches beyond ASCII keeps its
+// part from 0x80 on as RX_SET_RANGE and the UTF-8 of both ends. A byte
+// RX_SET_RANGE of the pattern itself (never part of UTF-8) is doubled.
+
+// The member at p: its bytes emitted, p moved past it; its code point, or
+// -1 for an invalid byte (which starts no range).
+static int utf8_member(const char** p) {
+    int32_t code;
+    int len = utf8_seq(*p, &code);
+    if (len == 0) {
+        uint8_t b = (uint8_t)**p;
+        emit_byte(b);
+        if (b == RX_SET_RANGE) emit_byte(b);
+        ++*p;
+        return -1;
+    }
+    for (int i = 0; i < len; ++i) emit_byte((uint8_t)(*p)[i]);
+    *p += len;
+    return code;
+}
+
+// The range from just after `last` to `end` (code points, last < end).
+static void utf8_range(int last, int end) {
+    for (int c = last + 1; c <= end && c < 0x80; ++c) emit_byte(c);
+    if (end < 0x80) return;
+    char from[4], to[4];
+    int from_len = utf8_encode(last + 1 < 0x80 ? 0x80 : last + 1, from);
+    int to_len = utf8_encode(end, to);
+    emit_byte(RX_SET_RANGE);
+    for (int i = 0; i < from_len; ++i) emit_byte((uint8_t)from[i]);
+    for (int i = 0; i < to_len; ++i) emit_byte((uint8_t)to[i]);
+}
+
 // Emits the collection whose members start at cs.parse and end at the "]"
 // skip_collection found; cs.parse ends up after the "]".
 uint8_t* parse_collection(int* flagp) {
@@ -400,8 +435,19 @@ uint8_t* parse_collection(int* flagp) {
                 emit_byte('-');
             } else if (last < 0) {
                 emit_byte('-');
-                last = (uint8_t)*p++;
-                emit_byte(last);
+                if (enc_utf8 && (uint8_t)*p >= 0x80) {
+                    last = utf8_member(&p);
+                } else {
+                    last = (uint8_t)*p++;
+                    emit_byte(last);
+                }
+            } else if (enc_utf8 && ((uint8_t)*p >= 0x80 || last >= 0x80)) {
+                int32_t end;
+                int len = utf8_seq(p, &end);
+                if (len == 0 || last > end) return fail("Invalid range");
+                p += len;
+                if (last < end) utf8_range(last, end);
+                last = -1;
             } else {
                 int end = (uint8_t)*p++;
                 if (last > end) return fail("Invalid range");
@@ -413,9 +459,13 @@ uint8_t* parse_collection(int* flagp) {
             emit_byte(last);
             p += 2;
         } else if (const CollectionClass* cls = take_class_name(&p)) {
-            for (int c = 1; c < 256; ++c)
+            // (With "utf-8" the classes are of ASCII: a byte above it is
+            // no character.)
+            for (int c = 1; c < (enc_utf8 ? 0x80 : 256); ++c)
                 if (cls->member(c)) emit_byte(c);
             last = -1;
+        } else if (enc_utf8 && (uint8_t)*p >= 0x80) {
+            last = utf8_member(&p);
         } else {
             last = (uint8_t)*p++;
             emit_byte(last);

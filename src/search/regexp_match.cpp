@@ -219,6 +219,34 @@ int char_matches(const uint8_t* node, int c) {
     return -1;
 }
 
+// With "utf-8": whether the members of a collection (see RX_SET_RANGE) have
+// the character at p: its code point `code`, `seq` bytes (0: an invalid
+// byte, a member only as itself).
+static int set_has(const char* set, const char* p, int seq, int32_t code) {
+    int len = seq > 0 ? seq : 1;
+    for (const char* m = set; *m;) {
+        if ((uint8_t)*m == RX_SET_RANGE) {
+            if ((uint8_t)m[1] == RX_SET_RANGE) {
+                if (seq == 0 && (uint8_t)*p == RX_SET_RANGE) return TRUE;
+                m += 2;
+                continue;
+            }
+            int32_t from, to;
+            int n1 = utf8_seq(m + 1, &from);
+            int n2 = n1 > 0 ? utf8_seq(m + 1 + n1, &to) : 0;
+            if (n2 == 0) return FALSE;   // cannot be: the compiler wrote it
+            if (seq > 0 && code >= from && code <= to) return TRUE;
+            m += 1 + n1 + n2;
+            continue;
+        }
+        int n = utf8_seq(m, nullptr);
+        if (n == 0) n = 1;
+        if (n == len && memcmp(m, p, (size_t)n) == 0) return TRUE;
+        m += n;
+    }
+    return FALSE;
+}
+
 // With "utf-8": whether the character of several bytes at p (code point
 // code) matches the single-character node. A collection holds the bytes of
 // its characters, so the character's bytes must occur in it; the classes
@@ -229,18 +257,26 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     case RX_IN_SET:
     case RX_NOT_IN_SET: {
         int seq = utf8_seq(p, nullptr);
-        char ch[5] = {};
-        memcpy(ch, p, (size_t)(seq > 0 ? seq : 1));
-        int in = strstr((const char*)node + 3, ch) != nullptr;
+        int in = set_has((const char*)node + 3, p, seq, code);
         if (!in && re_ignore_case && seq > 0) {
             int32_t other = mb_isupper(code) ? mb_tolower(code) : mb_toupper(code);
             char oc[5] = {};
-            if (other != code && utf8_encode(other, oc) > 0) in = strstr((const char*)node + 3, oc) != nullptr;
+            int other_len = other != code ? utf8_encode(other, oc) : 0;
+            if (other_len > 0) in = set_has((const char*)node + 3, oc, other_len, other);
         }
         return node[0] == RX_IN_SET ? in : !in;
     }
-    case RX_KEYWORD: return mb_is_keyword(code);
-    case RX_KEYWORD_ND: return mb_is_keyword(code);
+    case RX_KEYWORD:
+    case RX_KEYWORD_ND:
+    case RX_IDENT:
+    case RX_IDENT_ND:
+        // Letters, digits and marks of every script; an invalid byte by
+        // its own class.
+        return utf8_seq(p, nullptr) > 0 ? mb_is_keyword(code) : char_matches(node, (uint8_t)*p);
+    case RX_FNAME:
+    case RX_FNAME_ND:
+        return utf8_seq(p, nullptr) > 0 ? !utf8_is_hidden(code) && !mb_is_space(code)
+                                        : char_matches(node, (uint8_t)*p);
     case RX_NWHITE: return TRUE;
     case RX_PRINT:
     case RX_PRINT_ND: return utf8_seq(p, nullptr) > 0 && !utf8_is_hidden(code);

@@ -6,6 +6,7 @@
 // 'isident', 'isprint', 'isfname' and the buffer's 'iskeyword'.
 #include "util/chars.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "buffers/records.h"
@@ -167,15 +168,21 @@ const char* char_form(int c) {
     return form;
 }
 
+// A printable ASCII character followed by combining marks ("utf-8").
+static int ascii_with_marks(const char* p) {
+    return enc_utf8 && (uint8_t)p[1] >= 0xCC && (uint8_t)*p >= 0x20 && (uint8_t)*p < 0x7F && mb_len(p) > 1;
+}
+
 const char* text_char_form(const char* p, int* bytes) {
-    if (!mb_is_multi((uint8_t)*p)) {
+    if (!mb_is_multi((uint8_t)*p) && !ascii_with_marks(p)) {
         *bytes = 1;
         return char_form((uint8_t)*p);
     }
     static char form[17];
-    int substitute;
-    form[mb_form(p, form, &substitute)] = 0;
+    int cells;
     *bytes = mb_len(p);
+    int is_char = mb_show(p, *bytes, form, &cells);
+    form[is_char ? std::min(*bytes, 16) : cells] = 0;
     return form;
 }
 
@@ -190,7 +197,15 @@ int16_t cells_to_col16(int cells) { return (int16_t)(cells < 0 ? 0 : cells > 0x7
 
 int text_cells(const char* s) {
     int n = 0;
-    for (; *s; s += mb_len(s)) n = cells_add(n, mb_is_multi((uint8_t)*s) ? mb_cells(s) : char_cells((uint8_t)*s));
+    if (enc_utf8) {
+        while (*s) {
+            int cells;
+            s += mb_len_cells(s, &cells);
+            n = cells_add(n, cells);
+        }
+        return n;
+    }
+    for (; *s; ++s) n = cells_add(n, char_cells((uint8_t)*s));
     return n;
 }
 
@@ -232,7 +247,25 @@ int window_col_byte(Window* win, const char* line, int vcol, int* start) {
 
 int window_line_cells(Window* win, const char* s) {
     int col = 0;
-    for (; *s; s += mb_len(s)) col = cells_add(col, window_char_cells(win, s, col));
+    if (enc_utf8) {
+        // Each character read once; ASCII without marks at once.
+        while (*s) {
+            uint8_t c = (uint8_t)*s;
+            int cells;
+            if (c < 0x80 && (uint8_t)s[1] < 0xCC) {
+                cells = window_tab_cells(win, c, col);
+                ++s;
+            } else if (c == '\t') {
+                cells = window_tab_cells(win, c, col);
+                s += mb_len(s);   // with the marks after it
+            } else {
+                s += mb_len_cells(s, &cells);
+            }
+            col = cells_add(col, cells);
+        }
+        return col;
+    }
+    for (; *s; ++s) col = cells_add(col, window_tab_cells(win, (uint8_t)*s, col));
     return col;
 }
 

@@ -21,7 +21,9 @@ int classes_build();
 const char* char_form(int c);
 int char_cells(int c);
 // The printable form of the character at p in text (of several bytes with
-// "utf-8"), one byte per cell, in a static buffer; *bytes gets its length.
+// "utf-8"), in a static buffer; *bytes gets its length. The form has one
+// byte per cell, but for a character of "utf-8" shown as itself: then it is
+// the character's UTF-8.
 const char* text_char_form(const char* p, int* bytes);
 // Screen columns within a line stop growing at CELLS_MAX, far beyond the
 // largest screen (0x7FFF x 0x7FFF cells), so that a huge 'tabstop' cannot

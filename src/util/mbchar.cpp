@@ -4,6 +4,8 @@
 
 #include <utf8proc.h>
 
+#include <cstring>
+
 #include "buffers/records.h"
 #include "gui/os_services.h"
 #include "util/chars.h"
@@ -68,11 +70,17 @@ int utf8_is_hidden(int32_t code) {
 
 // The cells of a code point of 0x80 and above that shows as itself, or 0
 // when it is shown as the "<xx>" forms of its bytes: one property lookup.
+// The answers for the first 64K code points are kept once found (the cells
+// plus one; 0: not asked yet): the display asks for every character shown.
+static uint8_t shown_cells_kept[0x10000];
+
 static int shown_cells(int32_t code) {
     if (code < 0xA0) return 0;
+    if (code < 0x10000 && shown_cells_kept[code]) return shown_cells_kept[code] - 1;
     const utf8proc_property_t* prop = utf8proc_get_property(code);
-    if (hidden_category(prop->category)) return 0;
-    return prop->charwidth == 2 ? 2 : 1;   // a mark without a base takes a cell of its own
+    int cells = hidden_category(prop->category) ? 0 : prop->charwidth == 2 ? 2 : 1;   // a mark without a base takes a cell of its own
+    if (code < 0x10000) shown_cells_kept[code] = (uint8_t)(cells + 1);
+    return cells;
 }
 
 // --- Characters in text -------------------------------------------------------
@@ -171,12 +179,10 @@ static const uint16_t windows_high[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-static int windows_byte(int32_t code) {
-    if (code >= 0xA0 && code <= 0xFF) return code;
-    if (code < 0x152 || code > 0x2122) return -1;   // outside the table's range
-    for (int i = 0; i < 32; ++i)
-        if (windows_high[i] == code) return 0x80 + i;
-    return -1;
+int mb_windows_char_utf8(int c, char* out) {
+    int32_t code = c >= 0xA0 ? c : c >= 0x80 ? windows_high[c - 0x80] : c;
+    if (code == 0) code = '?';
+    return utf8_encode(code, out);
 }
 
 static int hex_form(const char* p, int len, char* out) {
@@ -192,21 +198,43 @@ static int hex_form(const char* p, int len, char* out) {
     return 4 * len;
 }
 
-int mb_form(const char* p, char* out, int* substitute) {
-    *substitute = FALSE;
+int mb_len_cells(const char* p, int* cells) {
     int32_t code;
     int len = utf8_seq(p, &code);
-    if (len == 0) return hex_form(p, 1, out);
-    int cells = shown_cells(code);
-    if (cells == 0) return hex_form(p, len, out);
-    int b = windows_byte(code);
-    if (b >= 0 && cells == 1) {
-        out[0] = (char)b;
+    if (len == 0) {
+        *cells = 4;
         return 1;
     }
-    *substitute = TRUE;
-    for (int i = 0; i < cells; ++i) out[i] = '?';
-    return cells;
+    if (code < 0x80) {
+        *cells = char_cells(code);
+    } else {
+        int shown = shown_cells(code);
+        *cells = shown ? shown : 4 * len;
+    }
+    if ((uint8_t)p[len] < 0xCC || !takes_marks(code, len)) return len;
+    int32_t mark;
+    int n;
+    while ((uint8_t)p[len] >= 0xCC && (n = utf8_seq(p + len, &mark)) > 0 && utf8_is_mark(mark)) len += n;
+    return len;
+}
+
+int mb_show(const char* p, int bytes, char* out, int* cells) {
+    int32_t code;
+    int len = utf8_seq(p, &code);
+    if (len == 0) {
+        *cells = hex_form(p, 1, out);
+        return FALSE;
+    }
+    // A printable ASCII character with marks, or one of 0x80 and above.
+    int shown = code < 0x80 ? (code >= 0x20 && code < 0x7F) : shown_cells(code);
+    if (shown == 0) {
+        *cells = hex_form(p, len, out);
+        return FALSE;
+    }
+    if (bytes > 16) bytes = 16;   // marks beyond the room are not drawn
+    memcpy(out, p, (size_t)bytes);
+    *cells = shown;
+    return TRUE;
 }
 
 // --- Classes and case ---------------------------------------------------------

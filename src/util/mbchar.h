@@ -61,13 +61,22 @@ int mb_encode(int32_t c, char* out);
 // the byte's cells.
 int mb_cells(const char* p);
 // How the window shows the character at p (with "utf-8", at a byte of 0x80
-// and above): one byte of the Windows character set per cell in out (at most
-// 16), its number of cells the result. A character the set lacks is "?" in
-// each of its cells, with *substitute set; an invalid byte is "<xx>".
-int mb_form(const char* p, char* out, int* substitute);
+// and above or at a printable ASCII character with marks; its mb_len is
+// len), in *cells cells: TRUE when it is shown as itself (its UTF-8 with its
+// marks copied to out, at most 16 bytes), FALSE when it is shown as the
+// "<xx>" forms of its bytes, one byte of out for each cell. out has room for
+// 16 bytes.
+int mb_show(const char* p, int len, char* out, int* cells);
+// With "utf-8": mb_len and mb_cells of the character at p (neither a TAB
+// nor the NUL) in one reading; *cells gets the cells.
+int mb_len_cells(const char* p, int* cells);
 // A byte of 0x80 and above that starts a character of more than one byte,
 // or one shown as "<xx>" (only with "utf-8").
 inline int mb_is_multi(uint8_t b) { return enc_utf8 && b >= 0x80; }
+
+// The UTF-8 of the character that byte c (0x80 and above) of the Windows
+// character set stands for, "?" where the set has none; its length.
+int mb_windows_char_utf8(int c, char* out);
 
 // --- Classes and case ---------------------------------------------------------
 

@@ -17,8 +17,9 @@ import tempfile
 
 def run(kez, folder, args, keys):
     env = {k: v for k, v in os.environ.items()
-           if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY")}
-    env.update(HOME=folder, KEZ_HOST="headless", TMP=folder,
+           if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY", "LC_ALL", "LC_CTYPE")}
+    # The C locale: 'encoding' "latin1".
+    env.update(HOME=folder, KEZ_HOST="headless", TMP=folder, LANG="C",
                KEZ_SCREEN_DUMP=os.path.join(folder, ".screen"))
     p = subprocess.run([kez] + args, cwd=folder, env=env, input=keys.encode("latin-1"),
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)

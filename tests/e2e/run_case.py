@@ -203,6 +203,11 @@ def run_one(kez, case_path, run_name, sections):
                if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY")}
         env["HOME"] = tmp
         env["KEZ_HOST"] = "headless"
+        # The locale the cases mean: the C locale ('encoding' "latin1"),
+        # unless a case sets its own in "@@ env".
+        env.pop("LC_ALL", None)
+        env.pop("LC_CTYPE", None)
+        env["LANG"] = "C"
         # Swap files and other temporary files stay in the case's folder.
         temp_dir = os.path.join(tmp, ".tmp")
         os.makedirs(temp_dir)

@@ -53,6 +53,7 @@ const char start_text[] =
     "\n"
     "The quick brown fox. Jumps over; the lazy dog!\n"
     "0x1F 0777 -12 word_with_underscores\n"
+    "caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 x\xcc\x81 \xf0\x9f\x98\x80 \xe2\x82\xac \xff end\n"
     "last line\n";
 
 // The keys of the current run, and where reading is.
@@ -332,6 +333,10 @@ void fuzz_start() {
     unsetenv("KEZ_SCREEN_DUMP");
     unsetenv("KEZ");
     setenv("SHELL", "/nonexistent/shell", 1);
+    // The C locale: 'encoding' is "latin1" unless a target sets it.
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", "C", 1);
     fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
     dos_set_sandbox(made);
 

@@ -1,5 +1,6 @@
 // Keys typed into the whole editor: Normal, Visual, Insert and
-// Command-line mode on a small buffer. Writes stay in the sandbox and no
+// Command-line mode on a small buffer, with 'encoding' "latin1" or (when
+// the first byte is odd) "utf-8"; the first byte is typed as well. Writes stay in the sandbox and no
 // shell command runs. After the keys, the buffer is written and the file
 // must hold exactly the buffer's lines.
 #include <cstdio>
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start();
     if (size > 2048) return 0;
     fuzz_reset();
+    fuzz_ex(size > 0 && (data[0] & 1) ? "set encoding=utf-8" : "set encoding=latin1");
     fuzz_type((const char*)data, size);
     if (fuzz_exited()) return 0;
 

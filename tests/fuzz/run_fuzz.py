@@ -113,6 +113,10 @@ def make_seeds(work, targets):
     # time typed, so it becomes one of its own word) then typed, and a put
     # of an empty register by CTRL-O at the end of a line.
     add("keys", "abbreviation-twice", b":ab foo bar\r:ab foo bar\ra foo \x1b")
+    # With 'encoding' "utf-8" (an odd first byte): characters of several
+    # bytes typed, moved over, replaced, changed in case and cut.
+    add("keys", "utf8-edits", b"A \xc3\xa9\xe4\xb8\xadx\xcc\x81\xf0\x9f\x98\x80\xff\x1b0lxr\xe2\x82\xacfx~bve~"
+                              b"5G\x16jlld:s/./<&>/g\r\x16u00e8")
     add("keys", "abbreviations-of-each-other", b":ab foo bar\r:ab bar foo\rofoo bar x\x1b")
     add("keys", "ctrl-o-put-after-emptying", b"vx:,$d\rvyy:o\x0fp")
     add("keys", "ctrl-o-put-of-empty-register", b"qaqA\x0f\"apX\x1b")

@@ -36,7 +36,8 @@ class Tmux:
         path = os.path.join(self.tmp, name + ".sh")
         with open(path, "w") as fh:
             fh.write(script)
-        cmd = "env -u DISPLAY %s /bin/sh %s" % (" ".join(env or []), path)
+        # The C locale ('encoding' "latin1") unless the check gives its own.
+        cmd = "env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=C %s /bin/sh %s" % (" ".join(env or []), path)
         self.run("new-session", "-d", "-x", str(width), "-y", str(height), "-s", name, cmd)
         self.run("set-option", "-t", name, "remain-on-exit", "on")
 

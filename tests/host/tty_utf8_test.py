@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The editor in a UTF-8 terminal (tmux) with 'encoding' "utf-8": a UTF-8
-file shows its characters, the cursor column counts them, and a typed "é"
-is stored as the bytes c3 a9. With "latin1" the same typed "é" is the
-Windows byte e9.
+"""The editor in a UTF-8 terminal (tmux): started in a UTF-8 locale its
+'encoding' is "utf-8", a UTF-8 file shows its characters (two and three
+bytes, wide, with a combining mark), the cursor column counts their cells,
+and a typed "é" is stored as the bytes c3 a9. With 'encoding' "latin1" the
+same typed "é" is the Windows byte e9.
 
 Usage: tty_utf8_test.py KEZ. Exits 77 (skipped) when tmux is missing.
 """
@@ -14,17 +15,23 @@ from tty_host_test import run_in_tmux
 
 
 def checks(c, t, tmp, kez):
+    text = "Café crème €5 中文 x\u0301!"
     with open(os.path.join(tmp, "a.txt"), "wb") as fh:
-        fh.write("Café crème €5\n".encode("utf-8"))
+        fh.write((text + "\n").encode("utf-8"))
     env = ["KEZ_HOST=tty", "HOME=" + tmp, "LANG=C.UTF-8"]
+    # "utf-8" comes from the locale; "latin1" is set.
     for enc, stored in (("utf-8", "é".encode("utf-8")), ("latin1", b"\xe9")):
         out = os.path.join(tmp, "out-" + enc)
         name = "ed-" + enc
-        t.start(name, "cd %s\n%s -c 'set enc=%s' a.txt\nsleep 60\n" % (tmp, kez, enc),
+        setting = "" if enc == "utf-8" else "-c 'set enc=latin1' "
+        t.start(name, "cd %s\n%s %sa.txt\nsleep 60\n" % (tmp, kez, setting),
                 width=60, height=10, env=env)
         if enc == "utf-8":
             c.check("the file shows its characters",
-                    wait_for(lambda: "Café crème €5" in t.screen(name)), t.screen(name))
+                    wait_for(lambda: text in t.screen(name)), t.screen(name))
+            t.keys(name, ":set enc?\r", literal=True)
+            c.check("the UTF-8 locale gives 'encoding' utf-8",
+                    wait_for(lambda: "encoding=utf-8" in t.screen(name)), t.screen(name))
 
             def cursor_x():
                 return int(t.run("display-message", "-p", "-t", name, "#{cursor_x}").strip())
@@ -35,14 +42,14 @@ def checks(c, t, tmp, kez):
             wait_for(lambda: cursor_x() <= 1)
             first = cursor_x()
             t.keys(name, "$", literal=True)
-            c.check("the cursor counts cells: the last character is 12 cells on",
-                    wait_for(lambda: cursor_x() - first == 12), cursor_x() - first)
+            c.check("the cursor counts cells: the last character is 20 cells on",
+                    wait_for(lambda: cursor_x() - first == 20), cursor_x() - first)
         else:
             wait_for(lambda: "Caf" in t.screen(name))
         t.keys(name, "A é\x1b:w! %s\r" % out, literal=True)
         c.check("with %s a typed e acute is stored as %s" % (enc, stored.hex()),
                 wait_for(lambda: os.path.exists(out) and open(out, "rb").read() ==
-                         "Café crème €5 ".encode("utf-8") + stored + b"\n"),
+                         (text + " ").encode("utf-8") + stored + b"\n"),
                 open(out, "rb").read() if os.path.exists(out) else "no file")
         t.keys(name, ":q!\r", literal=True)
 

@@ -6,7 +6,8 @@ PRIMARY follows what the editor puts on the clipboard and the middle
 button pastes another program's PRIMARY, xdotool clicks and drags position
 the cursor, make a Visual area and a modeless selection, and the window's
 title names the file; with 'encoding' "utf-8" typed and pasted characters
-are stored as UTF-8.
+are stored as UTF-8, and started in a UTF-8 locale the editor has it and
+its title shows a UTF-8 file name.
 
 Usage: x11_editor_test.py KEZ. Exits 77 (skipped) when Xvfb, xdotool or
 xclip is missing.
@@ -34,11 +35,17 @@ def main():
         return 77
     c = Checks()
     tmp = tempfile.mkdtemp(prefix="kez-x11ed-")
-    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp)
+    # The editor runs in the C locale ('encoding' "latin1") unless a check
+    # says otherwise; xdotool and xclip in a UTF-8 one, which xdotool needs
+    # to type characters beyond ASCII.
+    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp, LANG="C")
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
+    tool_env = dict(env, LANG="C.UTF-8")
     procs = []
 
     def run(*args, **kw):
-        return subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+        return subprocess.run(list(args), env=tool_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                               timeout=15, **kw)
 
     try:
@@ -63,13 +70,13 @@ def main():
 
         def clipboard(selection="clipboard"):
             # The bytes as they are: no line-end translation.
-            return subprocess.run(["xclip", "-selection", selection, "-o"], env=env, stdout=subprocess.PIPE,
+            return subprocess.run(["xclip", "-selection", selection, "-o"], env=tool_env, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, timeout=15).stdout.decode("utf-8", "replace")
 
         def offer(text, selection="clipboard"):
             """Another program owns the selection with the text (xclip stays
             to answer)."""
-            x = subprocess.Popen(["xclip", "-selection", selection, "-i"], env=env, stdin=subprocess.PIPE,
+            x = subprocess.Popen(["xclip", "-selection", selection, "-i"], env=tool_env, stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             procs.append(x)
             x.communicate(text.encode(), timeout=10)
@@ -167,7 +174,7 @@ def main():
         # their UTF-8 bytes.
         keys(":set enc=utf-8\r")
         keys("Go\u00e9\u20ac\x1b")
-        xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], env=env, stdin=subprocess.PIPE,
+        xclip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], env=tool_env, stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         procs.append(xclip)
         xclip.communicate("ü中".encode("utf-8"), timeout=10)
@@ -184,8 +191,59 @@ def main():
                 p.kill()
         xvfb.kill()
         shutil.rmtree(tmp, ignore_errors=True)
+    utf8_locale_checks(kez, c)
     print("%d passed, %d failed" % (c.passed, c.failed))
     return 1 if c.failed else 0
+
+
+def utf8_locale_checks(kez, c):
+    """Started in a UTF-8 locale 'encoding' is "utf-8": a file of UTF-8
+    characters (two and three bytes, wide, with a combining mark) with a
+    UTF-8 name shows the name in the title, and a typed e acute is stored as
+    c3 a9. On an X server of its own: keys typed to the editor before went
+    through other keyboard mappings."""
+    xvfb, display = start_xvfb()
+    if not xvfb:
+        c.check("Xvfb starts again", False)
+        return
+    tmp = tempfile.mkdtemp(prefix="kez-x11utf8-")
+    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp, LANG="C.UTF-8")
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
+
+    def run(*args):
+        return subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              timeout=15)
+
+    app = None
+    try:
+        name = "caf\u00e9\u4e2d.txt"
+        text = "cr\u00e8me \u20ac \u4e2d\u6587 x\u0301"
+        with open(os.path.join(tmp, name), "wb") as fh:
+            fh.write((text + "\n").encode("utf-8"))
+        app = subprocess.Popen([kez, "-g", name], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        win = wait_for(lambda: run("xdotool", "search", "--name", "^caf").stdout.split(), timeout=20)
+        got = run("xdotool", "getwindowname", win[-1]).stdout.strip() if win else ""
+        c.check("in a UTF-8 locale the title shows the UTF-8 file name", got == name + " - Kez", repr(got))
+        if not win:
+            return
+        win = win[-1]
+        run("xdotool", "windowfocus", "--sync", win)
+        for keys in ("A \u00e9\x1b", ":w! out.txt\r"):
+            run("xdotool", "type", "--window", win, "--delay", "15", keys)
+        out = os.path.join(tmp, "out.txt")
+        want = (text + " \u00e9\n").encode("utf-8")
+        wait_for(lambda: read(out))
+        data = open(out, "rb").read() if os.path.exists(out) else b""
+        c.check("a typed e acute is stored as c3 a9", data == want, repr(data))
+        run("xdotool", "type", "--window", win, "--delay", "15", ":q!\r")
+        c.check("the editor ends", wait_for(lambda: app.poll() is not None), "")
+    finally:
+        if app and app.poll() is None:
+            app.kill()
+        xvfb.kill()
+        shutil.rmtree(tmp, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -52,7 +52,9 @@ def main():
         return 77
     c = Checks()
     tmp = tempfile.mkdtemp(prefix="kez-x11-")
-    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11")
+    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", LANG="C")
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
     procs = []
 
     def run(*args, **kw):

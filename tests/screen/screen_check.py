@@ -18,7 +18,11 @@ as a line of the regression file (regressions.txt beside this script: the
 commands separated by " ;; ", then " @" and the seed of the file's text),
 whose sequences are checked before the random ones on every run.
 
-Usage: screen_check.py KEZ [--runs N] [--seed S] [--length L] [--no-shrink]
+With --utf8 the editor starts in a UTF-8 locale ('encoding' "utf-8") and
+the text and the typed words have characters of two and three bytes, wide
+ones and ones with a combining mark.
+
+Usage: screen_check.py KEZ [--runs N] [--seed S] [--length L] [--no-shrink] [--utf8]
 Exits 77 (skipped) when tmux is not installed.
 """
 import argparse
@@ -37,6 +41,9 @@ WIDTH, HEIGHT = 60, 16
 
 # A command is text with key names tmux knows written as <Name>.
 WORDS = ["alpha", "beta", "gamma", "x", " ", "(", ")", "<Tab>", "z" * 70]
+# Added with --utf8.
+UTF8_WORDS = ["caf\u00e9", "\u4e2d\u6587", "x\u0301", "\u20ac", "\u4e2d" * 40]
+LOCALE = "C"
 INSERT_KEYS = ["<Down>", "<Up>", "<Left>", "<Right>", "<BSpace>", "<Enter>", "<End>", "<Home>"]
 NORMAL = [
     "h", "j", "k", "l", "w", "b", "e", "0", "$", "G", "gg", "H", "M", "L", "{", "}", "%",
@@ -106,6 +113,8 @@ def sample_text(rnd):
             lines.append("\tline %d with a tab" % n)
         elif kind < 0.3:
             lines.append("long line %d " % n + "abcde fghij " * rnd.randint(6, 14))
+        elif kind < 0.4 and LOCALE != "C":
+            lines.append("wide %d " % n + "\u4e2d\u6587 \u00e9t\u00e9 x\u0301 " * rnd.randint(1, 12))
         else:
             words = [rnd.choice(["alpha", "beta", "(x)", "0x1f", "7"]) for _ in range(rnd.randint(0, 5))]
             lines.append(" ".join(["line %d" % n] + words))
@@ -122,7 +131,8 @@ class Editor:
         shutil.copy(os.path.join(tmp, "a.txt"), folder)
         script = os.path.join(folder, "run.sh")
         with open(script, "w") as fh:
-            fh.write("cd %s\nexec env -u DISPLAY KEZ_HOST=tty HOME=%s %s a.txt\n" % (folder, folder, kez))
+            fh.write("cd %s\nexec env -u DISPLAY -u LC_ALL -u LC_CTYPE LANG=%s KEZ_HOST=tty HOME=%s %s a.txt\n"
+                     % (folder, LOCALE, folder, kez))
         self.tmux("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT), "-s", name, "/bin/sh " + script)
         self.tmux("set-option", "-t", name, "remain-on-exit", "on")
         self.pid = int(self.tmux("display-message", "-p", "-t", name, "#{pane_pid}").strip())
@@ -253,7 +263,15 @@ def main():
     ap.add_argument("--seed", type=int, default=None)
     ap.add_argument("--length", type=int, default=14)
     ap.add_argument("--no-shrink", action="store_true", help="print failing sequences whole")
+    ap.add_argument("--utf8", action="store_true", help="a UTF-8 locale, text and typed words")
     args = ap.parse_args()
+    if args.utf8:
+        global LOCALE
+        LOCALE = "C.UTF-8"
+        WORDS.extend(UTF8_WORDS)
+        # tmux itself reads and shows the panes as UTF-8.
+        os.environ.pop("LC_ALL", None)
+        os.environ["LANG"] = "C.UTF-8"
     if not shutil.which("tmux"):
         print("SKIP: tmux not installed")
         return 77
@@ -274,7 +292,7 @@ def main():
     for label, seq, text_seed in jobs:
         tmp = tempfile.mkdtemp(prefix="kez-screen-")
         try:
-            with open(os.path.join(tmp, "a.txt"), "w") as fh:
+            with open(os.path.join(tmp, "a.txt"), "w", encoding="utf-8") as fh:
                 fh.write(sample_text(random.Random(text_seed)))
             problem = check_sequence(kez, tmp, seq)
             if problem:

@@ -30,6 +30,14 @@ the keys ran out in another mode), its standard error, the time-out that
 every run has (--timeout), which is how a hang shows, and a file it writes
 after its last command (an editor that ended early never writes it).
 
+Runs alternate between the two values of 'encoding' (--encoding), chosen by
+the locale the editor runs in (LANG=C, or C.UTF-8 for "utf-8"). The model's
+text is ASCII, which both read alike, so a "utf-8" run is checked as fully
+as a "latin1" one; its wild commands also type characters of several bytes
+(two, three and four bytes, wide, with a combining mark, and an invalid
+byte) and edit them, which the model does not follow: like every wild
+command they are checked only for the exit, standard error and time.
+
 The model is written from the editor's documented behaviour, not from its
 code. A run starts with ":set cpo=aABceFs" (so "u" always undoes and CTRL-R
 redoes) or, one run in three, "aABceFsu" (a "u" after a "u" redoes), and a
@@ -251,6 +259,10 @@ class Model:
                 self.current = None
 
     # -- commands
+    def cmd_enc(self, name):
+        # The model's text is ASCII: the same in both encodings.
+        pass
+
     def apply(self, cmd):
         kind = cmd[0]
         getattr(self, "cmd_" + kind)(*cmd[1:])
@@ -548,6 +560,8 @@ def keys_of(cmd):
         return '"z' + count_str(cmd[1]) + "yy"
     if kind == "set":
         return ":set cpo=%s report=100000\r" % cmd[1]
+    if kind == "enc":
+        return ""   # the locale the editor runs in chooses it
     raise ValueError(kind)
 
 
@@ -708,8 +722,24 @@ def small_count(rnd, top=5):
     return 0 if rnd.random() < 0.6 else rnd.randint(2, top)
 
 
-def gen_command(rnd, m, words, tabs, wild):
+# Characters of several bytes (and an invalid byte) typed in wild runs with
+# 'encoding' "utf-8", as the bytes the editor reads.
+UTF8_TEXT = [t.encode("utf-8").decode("latin-1") for t in
+             ["\u00e9", "\u00fc\u00df", "\u20ac", "\u4e2d\u6587", "x\u0301", "\U0001F600", "\u0416\u0436"]] + ["\xff"]
+
+
+def gen_wild_utf8(rnd):
+    text = "".join(rnd.choice(UTF8_TEXT) for _ in range(rnd.randint(1, 4)))
+    then = rnd.choice(["x", "X", "~", "r" + rnd.choice(UTF8_TEXT), "f" + rnd.choice(UTF8_TEXT), "b", "e", "w",
+                       "gUiw", "guu", ":s/./-/g\r", ":s/[^a-z]/+/\r", "v$~", "\x16jld", "$i\x08\x17\x1b",
+                       "*", "yyp", "J", "15|", "\x07"])
+    return rnd.choice("AIioa") + text + "\x1b" + rnd.choice(["", "0", "$", "2h"]) + then
+
+
+def gen_command(rnd, m, words, tabs, wild, utf8=False):
     line = m.line()
+    if wild and utf8 and rnd.random() < 0.05:
+        return ("wild", gen_wild_utf8(rnd))
     if wild and rnd.random() < 0.08:
         return ("wild", gen_wild(rnd, words))
     if rnd.random() < 0.01:
@@ -791,13 +821,16 @@ def too_long(m, cmd):
     return False
 
 
-def generate(seed, keys_wanted, size, checkpoint, tabs, wild=False):
+def generate(seed, keys_wanted, size, checkpoint, tabs, wild=False, encoding="latin1"):
     rnd = random.Random(seed)
     words = make_words(rnd)
     lines = make_file(rnd, words, size, tabs)
     m = Model(lines)
     cmds = [("set", rnd.choice(["aABceFs", "aABceFs", "aABceFsu"]))]
     m.apply(cmds[0])
+    utf8 = encoding == "utf-8"
+    if utf8:
+        cmds.insert(0, ("enc", encoding))
     nkeys = 0
     next_check = checkpoint
     nchk = 0
@@ -807,7 +840,7 @@ def generate(seed, keys_wanted, size, checkpoint, tabs, wild=False):
             cmd = ("w", "chk%d.txt" % nchk)
             next_check += checkpoint
         else:
-            cmd = gen_command(rnd, m, words, tabs, wild)
+            cmd = gen_command(rnd, m, words, tabs, wild, utf8)
             if too_long(m, cmd):
                 continue
         saved = snapshot_small(m)
@@ -848,11 +881,17 @@ def simulate(lines, cmds):
 
 # ---------------------------------------------------------------- running
 
-def run_editor(kez, lines, keys, timeout):
+def encoding_of(cmds):
+    return next((c[1] for c in cmds if c[0] == "enc"), "latin1")
+
+
+def run_editor(kez, lines, keys, timeout, encoding="latin1"):
     tmp = os.path.realpath(tempfile.mkdtemp(prefix="kez-soak-"))
     try:
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY")}
+               if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY", "LC_ALL", "LC_CTYPE")}
+        # The locale chooses 'encoding': "latin1" in the C locale.
+        env["LANG"] = "C.UTF-8" if encoding == "utf-8" else "C"
         env["HOME"] = tmp
         env["KEZ_HOST"] = "headless"
         temp_dir = os.path.join(tmp, ".tmp")
@@ -899,7 +938,7 @@ def check(kez, lines, cmds, timeout):
     (reason, first failing checkpoint or None, expected, actual) record.
     A wild run is only checked for its exit, standard error and time."""
     if is_wild(cmds):
-        rc, err, files = run_editor(kez, lines, all_keys(cmds), timeout)
+        rc, err, files = run_editor(kez, lines, all_keys(cmds), timeout, encoding_of(cmds))
         if rc not in (0, 1) or err:
             return ("exit status %s, stderr:\n%s" % (rc, err[-4000:]), None, "", files.get("f.txt", ""))
         if "end.txt" not in files:
@@ -909,7 +948,7 @@ def check(kez, lines, cmds, timeout):
     if sim is None:
         return None
     final, checks = sim
-    rc, err, files = run_editor(kez, lines, all_keys(cmds), timeout)
+    rc, err, files = run_editor(kez, lines, all_keys(cmds), timeout, encoding_of(cmds))
     if rc != 0 or err:
         return ("exit status %s, stderr:\n%s" % (rc, err[-4000:]), None, final, files.get("f.txt", ""))
     for cmd in cmds:
@@ -1038,6 +1077,8 @@ def main():
     ap.add_argument("--wild", type=int, default=4, help="one run in N is a wild run (0: none)")
     ap.add_argument("--out", default=os.path.join(ROOT, "build-asan", "soak"),
                     help="folder for failing runs")
+    ap.add_argument("--encoding", choices=["latin1", "utf-8", "both"], default="both",
+                    help="the 'encoding' of the runs (both: every other run utf-8)")
     ap.add_argument("--no-minimise", action="store_true")
     ap.add_argument("--minimise-time", type=int, default=1200, help="seconds")
     ap.add_argument("--replay", metavar="FOLDER", help="run a saved failing run again (and minimise it when it fails)")
@@ -1068,12 +1109,13 @@ def main():
         run_seed = seed * 1000 + run
         t0 = time.time()
         wild = args.wild > 0 and run % args.wild == args.wild - 1
-        lines, cmds = generate(run_seed, args.keys, args.size, args.checkpoint, not args.no_tabs, wild)
+        encoding = args.encoding if args.encoding != "both" else ("utf-8" if run % 2 else "latin1")
+        lines, cmds = generate(run_seed, args.keys, args.size, args.checkpoint, not args.no_tabs, wild, encoding)
         t1 = time.time()
         failure = check(args.kez, lines, cmds, args.timeout)
         t2 = time.time()
-        print("run %d%s: %d commands, %d lines, model %.1f s, editor %.1f s: %s"
-              % (run, " (wild)" if wild else "", len(cmds), len(lines), t1 - t0, t2 - t1,
+        print("run %d%s, %s: %d commands, %d lines, model %.1f s, editor %.1f s: %s"
+              % (run, " (wild)" if wild else "", encoding, len(cmds), len(lines), t1 - t0, t2 - t1,
                  "ok" if failure is None else "FAIL"), flush=True)
         if failure is not None:
             bad += 1

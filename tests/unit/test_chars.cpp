@@ -432,16 +432,25 @@ TEST_F(Utf8CharsTest, EachKindOfCharacterIsOneCharacterOfItsCells) {
 }
 
 TEST_F(Utf8CharsTest, FormsClassesAndCase) {
-    char form[17];
-    int substitute;
-    form[mb_form("\xc3\xa9", form, &substitute)] = 0;
-    EXPECT_STREQ(form, "\xe9");   // in the window's character set
-    EXPECT_FALSE(substitute);
-    form[mb_form("\xe4\xb8\xad", form, &substitute)] = 0;
-    EXPECT_STREQ(form, "??");
-    EXPECT_TRUE(substitute);
-    form[mb_form("\xff", form, &substitute)] = 0;
-    EXPECT_STREQ(form, "<ff>");
+    // Shown as itself (with its marks), or as the forms of its bytes.
+    struct {
+        const char* text;
+        int is_char, cells;
+        const char* form;
+    } shows[] = {
+        {"\xc3\xa9x", TRUE, 1, "\xc3\xa9"},
+        {"\xe4\xb8\xad", TRUE, 2, "\xe4\xb8\xad"},
+        {"\xc3\xa9\xcc\x81\xcc\xa3x", TRUE, 1, "\xc3\xa9\xcc\x81\xcc\xa3"},
+        {"\xff", FALSE, 4, "<ff>"},
+        {"\xe2\x80\x8b", FALSE, 12, "<e2><80><8b>"},   // a zero-width space
+    };
+    for (const auto& c : shows) {
+        char form[17] = {};
+        int cells = 0;
+        EXPECT_EQ(mb_show(c.text, mb_len(c.text), form, &cells), c.is_char) << c.form;
+        EXPECT_EQ(cells, c.cells) << c.form;
+        EXPECT_STREQ(form, c.form);
+    }
 
     EXPECT_TRUE(mb_is_keyword(0xE9));     // e acute
     EXPECT_TRUE(mb_is_keyword(0x4E2D));   // a CJK ideograph

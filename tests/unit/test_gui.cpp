@@ -305,6 +305,87 @@ TEST_F(Output, TheVisualBellFlashesTheTextArea) {
     EXPECT_EQ(cell(0, 0).inverted, 0);  // inverted back
 }
 
+// ---- UTF-8 text ('encoding' "utf-8") ----
+
+struct Utf8Screen : Output {
+    void SetUp() override {
+        Output::SetUp();
+        std::string arg = "encoding=utf-8";
+        ASSERT_EQ(opt_set_command(arg.data(), FALSE), OK);
+    }
+    void TearDown() override {
+        std::string arg = "encoding=latin1";
+        opt_set_command(arg.data(), FALSE);
+        Output::TearDown();
+    }
+    static std::string text(HeadlessCell hc) { return std::string(hc.text, strnlen(hc.text, sizeof hc.text)); }
+};
+
+TEST_F(Utf8Screen, TheOutputDrawsACharacterInItsCells) {
+    // e acute, a wide character, x with a combining mark, an emoji (wide).
+    write("a\xc3\xa9\xe4\xb8\xadx\xcc\x81\xf0\x9f\x98\x80z");
+    EXPECT_EQ(row(0), "a\xc3\xa9\xe4\xb8\xadx\xcc\x81\xf0\x9f\x98\x80z");
+    EXPECT_EQ(text(cell(0, 1)), "\xc3\xa9");
+    EXPECT_EQ(text(cell(0, 2)), "\xe4\xb8\xad");
+    EXPECT_EQ(cell(0, 3).ch, 0);   // the second cell of the wide character
+    EXPECT_EQ(text(cell(0, 4)), "x\xcc\x81");
+    EXPECT_EQ(cell(0, 7).ch, 'z');
+    EXPECT_EQ(gui.out_col, 8);
+    // A wide character that finds one cell left starts the next row.
+    write("\x1b|0;79M\xe4\xb8\xadq");
+    EXPECT_EQ(row(1), "\xe4\xb8\xadq");
+    EXPECT_EQ(gui.out_col, 3);
+}
+
+TEST_F(Utf8Screen, TheGridTheOutputAndARepaintAgree) {
+    full_screen_active = TRUE;
+    // What is written over a wide character takes all of it: the half left
+    // over becomes a space.
+    struct Case {
+        const char* before;
+        int col;
+        const char* put;
+        const char* after;
+    } cases[] = {
+        {"a\xe4\xb8\xad\xe6\x96\x87" "b", 2, "x", "a x\xe6\x96\x87" "b"},
+        {"a\xe4\xb8\xad\xe6\x96\x87" "b", 1, "x", "ax \xe6\x96\x87" "b"},
+        {"a\xe4\xb8\xad\xe6\x96\x87" "b", 2, "\xc3\xa9\xc3\xa9", "a \xc3\xa9\xc3\xa9 b"},
+        {"a\xe4\xb8\xad\xe6\x96\x87" "b", 2, "\xf0\x9f\x98\x80", "a \xf0\x9f\x98\x80 b"},
+        {"abcdef", 1, "\xcc\x81y", "a \xcc\x81ydef"},   // a lone mark over a space of its own
+        {"abc", 79, "\xe4\xb8\xad", nullptr},   // no room at the right edge: ">"
+    };
+    for (const Case& c : cases) {
+        scr_fill(2, 3, 0, screen_columns, ' ', ' ', 0);
+        scr_puts(c.before, 2, 0, 0);
+        scr_puts(c.put, 2, c.col, 0);
+        tc_flush();
+        std::string want = c.after ? c.after : std::string("abc") + std::string(76, ' ') + ">";
+        std::string grid = scr_row_text(2);
+        EXPECT_EQ(grid.substr(0, grid.find_last_not_of(' ') + 1), want) << c.before << " @" << c.col;
+        EXPECT_EQ(row(2), want) << c.before << " @" << c.col;
+        gx_redraw_block(2, 0, 2, screen_columns - 1);
+        EXPECT_EQ(row(2), want) << "repainted: " << c.before << " @" << c.col;
+    }
+    // A repaint from the second half of a wide character draws all of it.
+    scr_puts("\xe4\xb8\xadz", 3, 0, 0);
+    tc_flush();
+    gx_redraw_block(3, 1, 3, 1);
+    EXPECT_EQ(row(3), "\xe4\xb8\xadz");
+}
+
+TEST_F(Utf8Screen, MessagesKeepTheCellsOfTheirText) {
+    // A wide character finding one cell left shows ">" in each half, so
+    // that what follows stays in the column its cells give.
+    full_screen_active = TRUE;
+    mp_row = 5;
+    mp_col = 78;
+    mp_puts_attr("\xc3\xa9\xe4\xb8\xadz\xcc\x81!", 0);
+    tc_flush();
+    EXPECT_EQ(row(5), std::string(78, ' ') + "\xc3\xa9>");
+    EXPECT_EQ(row(6), ">z\xcc\x81!");
+    EXPECT_EQ(mp_col, 3);
+}
+
 // ---- The cursor ----
 
 struct CursorShapes : Gui {

@@ -744,6 +744,41 @@ TEST_F(Options, NumbersAreHeldTo32Bits) {
 // 'encoding' changes how the text is read, whichever way it is set: ":set",
 // "&" and the defaults of every option (as a fresh start and the fuzz
 // reset use them).
+TEST_F(Options, EncodingDefaultsFromTheLocale) {
+    // LC_ALL, LC_CTYPE, LANG: the first that is set and not empty decides.
+    struct {
+        const char *all, *ctype, *lang;
+        const char* expected;
+    } cases[] = {
+        {nullptr, nullptr, "C", "latin1"},
+        {nullptr, nullptr, nullptr, "latin1"},
+        {nullptr, nullptr, "en_GB.UTF-8", "utf-8"},
+        {nullptr, nullptr, "C.utf8", "utf-8"},
+        {nullptr, "de_DE.Utf-8", "C", "utf-8"},
+        {"C", "C.UTF-8", "C.UTF-8", "latin1"},
+        {"", "", "ja_JP.UTF8", "utf-8"},
+        {nullptr, "fr_FR.ISO-8859-1", "C.UTF-8", "latin1"},
+    };
+    for (const auto& c : cases) {
+        const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+        const char* values[] = {c.all, c.ctype, c.lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        opt_init_startup();
+        EXPECT_EQ(value("encoding"), c.expected) << (c.lang ? c.lang : "-");
+        EXPECT_EQ(enc_utf8, strcmp(c.expected, "utf-8") == 0);
+    }
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", "C", 1);
+    opt_init_startup();
+    EXPECT_FALSE(enc_utf8);
+}
+
 TEST_F(Options, EncodingFollowsEveryWayOfSettingIt) {
     EXPECT_EQ(value("encoding"), "latin1");
     EXPECT_FALSE(enc_utf8);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/charset.h"
 #include "platform/host/memory_clipboard.h"
 
 namespace {
@@ -81,7 +82,7 @@ void resize_grid(Grid* g, int rows, int cols) {
     rows = std::max(rows, 0);
     cols = std::max(cols, 0);
     if (rows == g->rows && cols == g->cols) return;
-    std::vector<HeadlessCell> cells((size_t)rows * (size_t)cols, HeadlessCell{' ', 0, 0xFFFFFF, 0});
+    std::vector<HeadlessCell> cells((size_t)rows * (size_t)cols, HeadlessCell{' ', 0, 0xFFFFFF, 0, {}});
     for (int r = 0; r < std::min(rows, g->rows); ++r)
         for (int c = 0; c < std::min(cols, g->cols); ++c)
             cells[(size_t)r * (size_t)cols + (size_t)c] = g->cells[(size_t)r * (size_t)g->cols + (size_t)c];
@@ -121,14 +122,28 @@ const Grid* dump_grid() {
     return best;
 }
 
-// A row of the dump without its trailing blanks; gives the length.
-int row_text(const Grid* g, int row, char* out) {
-    int len = 0;
-    for (int c = 0; c < g->cols; ++c) {
-        out[c] = g->cells[(size_t)row * (size_t)g->cols + (size_t)c].ch;
-        if (out[c] != ' ') len = c + 1;
+// The bytes a row of the dump holds at most (out must have room for them
+// and a newline).
+int row_bytes(const Grid* g) { return g->cols * (int)sizeof(HeadlessCell::text); }
+
+// A row of the dump without its trailing blanks, the cells of at most
+// `cols` columns; gives the length. Only the stack: also used when a fatal
+// signal ends the process.
+int row_text(const Grid* g, int row, int cols, char* out) {
+    int len = 0, end = 0;
+    for (int c = 0; c < cols; ++c) {
+        const HeadlessCell& cell = g->cells[(size_t)row * (size_t)g->cols + (size_t)c];
+        if (cell.text[0] != 0) {
+            for (size_t k = 0; k < sizeof cell.text && cell.text[k] != 0; ++k) out[len++] = cell.text[k];
+        } else if (cell.ch != 0) {
+            out[len++] = cell.ch;
+            if (cell.ch == ' ') continue;
+        } else {
+            continue;  // the second cell of a wide character
+        }
+        end = len;
     }
-    return len;
+    return end;
 }
 
 // Only system calls and the stack: also used when a fatal signal ends the
@@ -140,13 +155,8 @@ int write_dump(const char* path) {
     const Grid* g = dump_grid();
     int ok = 1;
     for (int r = 0; g && r < g->rows; ++r) {
-        char line[4096 + 1];
-        int cols = std::min(g->cols, 4096);
-        int len = 0;
-        for (int c = 0; c < cols; ++c) {
-            line[c] = g->cells[(size_t)r * (size_t)g->cols + (size_t)c].ch;
-            if (line[c] != ' ') len = c + 1;
-        }
+        char line[4096 * sizeof(HeadlessCell::text) + 1];
+        int len = row_text(g, r, std::min(g->cols, 4096), line);
         line[len++] = '\n';
         if (write(fd, line, (size_t)len) != len) ok = 0;
     }
@@ -190,21 +200,45 @@ void headless_window_destroyed(int32_t id) {}
 
 void headless_activate(int32_t id) {}
 
-void headless_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len,
+// Draws one cell: a byte of the Windows set, or (with text) a character of
+// UTF-8 text; the second cell of a wide character has neither.
+void draw_cell(Grid* g, int row, int32_t px, char ch, const char* text, int32_t text_len, uint32_t fg,
+               uint32_t bg, int16_t opaque, const HostRect* clip) {
+    if (px < 0 || px >= clip->right || px + CW <= clip->left) return;
+    HeadlessCell* cell = cell_at(g, row, px / CW);
+    if (!cell) return;
+    if (text) {
+        memset(cell->text, 0, sizeof cell->text);
+        memcpy(cell->text, text, (size_t)std::min(text_len, (int32_t)sizeof cell->text));
+        ch = text[0];
+    } else if (cell->text[0] != 0) {
+        memset(cell->text, 0, sizeof cell->text);
+    }
+    cell->ch = ch;
+    cell->fg = fg;
+    if (opaque) cell->bg = bg;
+    cell->inverted = 0;
+}
+
+void headless_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx,
                         int32_t font, uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
     Grid* g = grid_for_text(win);
     if (!g || y < 0) return;
     if (y >= clip->bottom || y + CH <= clip->top) return;
     int row = y / CH;
-    for (int32_t i = 0; i < len; ++i) {
-        int32_t px = x + i * CW;
-        if (px < 0 || px >= clip->right || px + CW <= clip->left) continue;
-        HeadlessCell* cell = cell_at(g, row, px / CW);
-        if (!cell) continue;
-        cell->ch = text[i];
-        cell->fg = fg;
-        if (opaque) cell->bg = bg;
-        cell->inverted = 0;
+    if (!dx) {
+        for (int32_t i = 0; i < len; ++i) draw_cell(g, row, x + i * CW, text[i], nullptr, 0, fg, bg, opaque, clip);
+        return;
+    }
+    int32_t px = x;
+    for (int32_t i = 0, n, advance; i < len; i += n, px += advance) {
+        n = host_next_cluster(dx, len, i, &advance);
+        // ASCII is kept as the byte it is, as without layout.
+        if (n == 1 && (uint8_t)text[i] < 0x80)
+            draw_cell(g, row, px, text[i], nullptr, 0, fg, bg, opaque, clip);
+        else
+            draw_cell(g, row, px, 0, text + i, n, fg, bg, opaque, clip);
+        for (int32_t cx = px + CW; cx < px + advance; cx += CW) draw_cell(g, row, cx, 0, nullptr, 0, fg, bg, opaque, clip);
     }
 }
 
@@ -214,7 +248,7 @@ void headless_fill_rect(int32_t win, const HostRect* r, uint32_t colour) {
     int r1, c1, r2, c2;
     covered_cells(g, r, &r1, &c1, &r2, &c2);
     for (int row = r1; row < r2; ++row)
-        for (int col = c1; col < c2; ++col) *cell_at(g, row, col) = HeadlessCell{' ', colour, colour, 0};
+        for (int col = c1; col < c2; ++col) *cell_at(g, row, col) = HeadlessCell{' ', colour, colour, 0, {}};
 }
 
 void headless_invert_rect(int32_t win, const HostRect* r) {
@@ -236,12 +270,14 @@ void headless_scroll_rect(int32_t win, const HostRect* r, int32_t dx, int32_t dy
     int r1, c1, r2, c2;
     covered_cells(g, r, &r1, &c1, &r2, &c2);
     int drow = dy / CH, dcol = dx / CW;
-    std::vector<HeadlessCell> old = g->cells;
+    if (r1 >= r2 || c1 >= c2) return;
+    // The covered rows as they were.
+    std::vector<HeadlessCell> old(g->cells.begin() + (long)r1 * g->cols, g->cells.begin() + (long)r2 * g->cols);
     for (int row = r1; row < r2; ++row) {
         for (int col = c1; col < c2; ++col) {
             int to_row = row + drow, to_col = col + dcol;
             if (to_row < r1 || to_row >= r2 || to_col < c1 || to_col >= c2) continue;
-            *cell_at(g, to_row, to_col) = old[(size_t)row * (size_t)g->cols + (size_t)col];
+            *cell_at(g, to_row, to_col) = old[(size_t)(row - r1) * (size_t)g->cols + (size_t)col];
         }
     }
 }
@@ -437,9 +473,9 @@ int headless_cell(int32_t window, int row, int col, HeadlessCell* cell) {
 int headless_screen_text(char* buf, int size) {
     std::string text;
     if (const Grid* g = dump_grid()) {
-        std::vector<char> line((size_t)g->cols + 1);
+        std::vector<char> line((size_t)row_bytes(g) + 1);
         for (int r = 0; r < g->rows; ++r) {
-            text.append(line.data(), (size_t)row_text(g, r, line.data()));
+            text.append(line.data(), (size_t)row_text(g, r, g->cols, line.data()));
             text += '\n';
         }
     }

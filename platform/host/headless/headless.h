@@ -11,9 +11,12 @@
 #define HEADLESS_CELL_HEIGHT 16
 
 struct HeadlessCell {
-    char ch;          // ' ' where nothing was drawn
+    char ch;          // ' ' where nothing was drawn; 0 in the second cell of
+                      // a wide character
     uint32_t fg, bg;  // colours it was drawn in
     int16_t inverted; // inverted an odd number of times since
+    char text[8];     // a character drawn from UTF-8 text with its marks
+                      // (NUL-padded; ch is its first byte), else empty
 };
 
 // The event comes before anything typed on the keyboard.
@@ -31,7 +34,8 @@ int32_t headless_flash_count();
 int headless_cell(int32_t window, int row, int col, HeadlessCell* cell);
 // The screen dump's text: the grid of the text area (the first window that
 // drew text, kept after the window is gone), one line per row, trailing
-// blanks removed. Writes at most size - 1 bytes and a NUL; gives the length.
+// blanks removed; a cell drawn from UTF-8 text gives its UTF-8, any other
+// its byte of the Windows set. Writes at most size - 1 bytes and a NUL; gives the length.
 int headless_screen_text(char* buf, int size);
 int headless_write_screen_dump(const char* path);
 // Writes the screen dump to `path` when the process ends (exit, or a fatal

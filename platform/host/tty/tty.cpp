@@ -80,14 +80,37 @@ constexpr char QUESTIONS[] = "\x1b[?u\x1b]10;?\x1b\\\x1b]11;?\x1b\\\x1b[c";
 // The Windows system colours a window is drawn with by default.
 constexpr int SYSTEM_WINDOW = 5, SYSTEM_WINDOW_TEXT = 8;
 
+// A cell holds a byte of the Windows set, or a character of UTF-8 text with
+// its combining marks (text, NUL-padded; ch is then 0xFF). The second cell of
+// a wide character has ch 0: the terminal fills it with the first.
 struct Cell {
     uint32_t fg, bg;
     uint8_t ch;
     uint8_t underline;
-    bool operator==(const Cell& o) const { return fg == o.fg && bg == o.bg && ch == o.ch && underline == o.underline; }
+    char text[8];
+    bool operator==(const Cell& o) const {
+        return fg == o.fg && bg == o.bg && ch == o.ch && underline == o.underline &&
+               (ch != 0xFF || memcmp(text, o.text, sizeof text) == 0);
+    }
 };
 
-constexpr Cell BLANK = {TERMINAL_COLOUR, TERMINAL_COLOUR, ' ', 0};
+constexpr uint8_t CELL_TEXT = 0xFF;   // the cell's character is its text
+constexpr uint8_t CELL_WIDE_RIGHT = 0; // the second cell of a wide character
+
+// A cell's character as UTF-8 for the terminal.
+void append_cell_utf8(std::string& out, const Cell& c) {
+    if (c.ch == CELL_WIDE_RIGHT) return;
+    if (c.ch == CELL_TEXT) {
+        out.append(c.text, strnlen(c.text, sizeof c.text));
+        return;
+    }
+    uint32_t u = host_cp1252_to_unicode(c.ch);
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
+    char utf8[4];
+    out.append(utf8, (size_t)host_utf8_encode(u, utf8));
+}
+
+constexpr Cell BLANK = {TERMINAL_COLOUR, TERMINAL_COLOUR, ' ', 0, {}};
 
 // The picture of a top-level window's client area.
 struct Surface {
@@ -356,14 +379,9 @@ std::string touched_text() {
     forget_touched();
     if (last < 0) return std::string();
     std::string row;
-    for (int32_t c = 0; c < s->w; ++c) row += (char)cell(s, last, c).ch;
+    for (int32_t c = 0; c < s->w; ++c) append_cell_utf8(row, cell(s, last, c));
     row.erase(row.find_last_not_of(' ') + 1);
-    int32_t n;
-    char* utf8 = host_cp1252_to_utf8(row.data(), (int32_t)row.size(), &n);
-    if (!utf8) return std::string();
-    std::string out(utf8, (size_t)n);
-    free(utf8);
-    return out;
+    return row;
 }
 
 void queue_event(const HostEvent& ev) { queued.push_back(ev); }
@@ -471,12 +489,13 @@ void render() {
                     pen = want;
                     attrs_known = true;
                 }
-                uint32_t u = host_cp1252_to_unicode(want.ch);
-                if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
-                char utf8[4];
-                out.append(utf8, (size_t)host_utf8_encode(u, utf8));
+                append_cell_utf8(out, want);
                 at_row = r;
                 at_col = c + 1 < cols ? c + 1 : -1;
+                // The terminal may give a character of UTF-8 text another
+                // width than the editor did: the next cell is gone to
+                // directly.
+                if (want.ch == CELL_TEXT || want.ch == CELL_WIDE_RIGHT) at_col = -1;
                 shown[i] = want;
             }
         }
@@ -781,8 +800,8 @@ void tty_activate(int32_t id) {
     }
 }
 
-void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, int32_t font, uint32_t fg,
-                   uint32_t bg, int16_t opaque, const HostRect* clip) {
+void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx, int32_t font,
+                   uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
     int32_t ox, oy;
     HostRect a;
     Surface* s = target(win, clip, &ox, &oy, &a);
@@ -790,14 +809,29 @@ void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
     int32_t row = y + oy;
     if (row < a.top || row >= a.bottom) return;
     touch_rows(s, row, row + 1);
-    for (int32_t i = 0; i < len; ++i) {
-        int32_t col = x + ox + i;
-        if (col < a.left || col >= a.right) continue;
+    auto put = [&](int32_t col, uint8_t ch, const char* chars, int32_t n) {
+        if (col < a.left || col >= a.right) return;
         Cell& c = cell(s, row, col);
-        c.ch = (uint8_t)text[i];
+        c.ch = ch;
+        if (chars || c.text[0] != 0) memset(c.text, 0, sizeof c.text);
+        if (chars) memcpy(c.text, chars, (size_t)std::min(n, (int32_t)sizeof c.text));
         c.fg = fg;
         if (opaque) c.bg = bg;
         c.underline = 0;
+    };
+    if (!dx) {
+        for (int32_t i = 0; i < len; ++i) put(x + ox + i, (uint8_t)text[i], nullptr, 0);
+        return;
+    }
+    // Laid-out UTF-8: the cells are characters (a pixel is a cell here).
+    int32_t col = x + ox;
+    for (int32_t i = 0, n, advance; i < len; i += n, col += advance) {
+        n = host_next_cluster(dx, len, i, &advance);
+        if (n == 1 && (uint8_t)text[i] < 0x80)
+            put(col, (uint8_t)text[i], nullptr, 0);
+        else
+            put(col, CELL_TEXT, text + i, n);
+        for (int32_t k = 1; k < advance; ++k) put(col + k, CELL_WIDE_RIGHT, nullptr, 0);
     }
 }
 
@@ -808,7 +842,7 @@ void tty_fill_rect(int32_t win, const HostRect* r, uint32_t colour) {
     if (!s) return;
     touch_rows(s, a.top, a.bottom);
     for (int32_t row = a.top; row < a.bottom; ++row)
-        for (int32_t col = a.left; col < a.right; ++col) cell(s, row, col) = Cell{colour, colour, ' ', 0};
+        for (int32_t col = a.left; col < a.right; ++col) cell(s, row, col) = Cell{colour, colour, ' ', 0, {}};
 }
 
 void tty_invert_rect(int32_t win, const HostRect* r) {

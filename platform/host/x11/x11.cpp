@@ -215,10 +215,15 @@ void make_pixmap(TopWindow* t, int32_t w, int32_t h) {
     t->h = h;
 }
 
+// The title in the program's text for the window manager: _NET_WM_NAME is
+// UTF-8.
 void set_title(TopWindow* t, const char* title) {
     XStoreName(dpy, t->xwin, title);
-    XChangeProperty(dpy, t->xwin, a_net_wm_name, a_utf8, 8, PropModeReplace, (const unsigned char*)title,
-                    (int)strlen(title));
+    int32_t len;
+    char* utf8 = host_text_to_utf8(title, (int32_t)strlen(title), &len);
+    if (!utf8) return;
+    XChangeProperty(dpy, t->xwin, a_net_wm_name, a_utf8, 8, PropModeReplace, (const unsigned char*)utf8, (int)len);
+    free(utf8);
 }
 
 TopWindow* create_top(const HostWindow* hw) {
@@ -1143,8 +1148,8 @@ FontEntry* font_of(int32_t id) {
     return &fonts[(size_t)id - 1];
 }
 
-void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, int32_t font, uint32_t fg,
-                   uint32_t bg, int16_t opaque, const HostRect* clip) {
+void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx, int32_t font,
+                   uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
     int32_t ox, oy;
     TopWindow* t = target(win, &ox, &oy);
     FontEntry* f = font_of(font);
@@ -1158,14 +1163,53 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
     r.height = (unsigned short)(c.bottom - c.top);
     XftDrawSetClipRectangles(t->draw, 0, 0, &r, 1);
     int32_t px = x + ox, py = y + oy;
-    if (opaque) XftDrawRect(t->draw, colour_of(bg), px, py, (unsigned)(len * f->cell_w), (unsigned)f->cell_h);
+    int32_t width = len * f->cell_w;
+    if (dx) {
+        width = 0;
+        for (int32_t i = 0; i < len; ++i) width += dx[i];
+    }
+    if (opaque) XftDrawRect(t->draw, colour_of(bg), px, py, (unsigned)width, (unsigned)f->cell_h);
     std::vector<XftCharSpec> glyphs;
     glyphs.reserve((size_t)len);
-    for (int32_t i = 0; i < len; ++i) {
-        uint32_t u = host_cp1252_to_unicode((uint8_t)text[i]);
-        if (u == ' ') continue;
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
-        glyphs.push_back(XftCharSpec{u, (short)(px + i * f->cell_w), (short)(py + f->font->ascent)});
+    short baseline = (short)(py + f->font->ascent);
+    if (!dx) {
+        for (int32_t i = 0; i < len; ++i) {
+            uint32_t u = host_cp1252_to_unicode((uint8_t)text[i]);
+            if (u == ' ') continue;
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0)) u = '?';
+            glyphs.push_back(XftCharSpec{u, (short)(px + i * f->cell_w), baseline});
+        }
+    } else {
+        // Laid-out UTF-8: each character at the start of its cells, its
+        // combining marks over it.
+        int32_t cx = px;
+        for (int32_t i = 0, n, advance; i < len; i += n, cx += advance) {
+            n = host_next_cluster(dx, len, i, &advance);
+            int32_t gx = cx;
+            FcChar32 prev = 0;
+            for (int32_t k = 0; k < n;) {
+                uint32_t u;
+                int got = host_utf8_decode(text + i + k, n - k, &u);
+                if (got <= 0) {
+                    u = '?';
+                    got = 1;
+                }
+                if (k > 0) {
+                    // A mark of no advance is made to follow its base: it
+                    // goes where the base ends. One with an advance of its
+                    // own is drawn over the base, from the cell's start.
+                    XGlyphInfo mark, base;
+                    FcChar32 m = u;
+                    XftTextExtents32(dpy, f->font, &m, 1, &mark);
+                    XftTextExtents32(dpy, f->font, &prev, 1, &base);
+                    gx = mark.xOff == 0 ? cx + base.xOff : cx;
+                } else {
+                    prev = u;
+                }
+                if (u != ' ') glyphs.push_back(XftCharSpec{u, (short)gx, baseline});
+                k += got;
+            }
+        }
     }
     if (!glyphs.empty()) XftDrawCharSpec(t->draw, colour_of(fg), f->font, glyphs.data(), (int)glyphs.size());
     XftDrawSetClip(t->draw, nullptr);
