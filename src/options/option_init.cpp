@@ -109,7 +109,7 @@ void opt_init_startup() {
         if (copy) set_start_default(opt_find("shell"), copy, TRUE);
     }
     // 'encoding' follows the locale the user runs in.
-    if (char* copy = text_save(locale_is_utf8() ? "utf-8" : "latin1")) set_owned_default(opt_find("encoding"), copy);
+    if (char* copy = text_save(locale_is_utf8() ? "utf-8" : "latin1")) set_start_default(opt_find("encoding"), copy, TRUE);
     // 'maxmemtot' and 'maxmem' take their defaults from the table, so the
     // free global memory is not asked for here.
 
