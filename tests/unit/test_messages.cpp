@@ -336,7 +336,9 @@ TEST_F(MessagesTest, FrontTruncationWithoutRoomKeepsOnlyTheMark) {
     char text[] = "\"some/file.txt\" 3 lines";
     char* shown = mp_show_trunc(text, TRUE, 0);
     command_row = saved_row;
-    if (shown) EXPECT_STREQ(shown, "<");
+    if (shown) {
+        EXPECT_STREQ(shown, "<");
+    }
     EXPECT_EQ(text[sizeof text - 1], 0);
 }
 
