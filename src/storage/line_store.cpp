@@ -1043,6 +1043,31 @@ LineNr ml_take_marked() {
     return 0;
 }
 
+LineNr ml_take_marked_run(LineNr* count, LineNr max) {
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    *count = 0;
+    LineNr first = ml_take_marked();
+    if (first == 0) return 0;
+    LineNr n = 1;
+    for (LineNr lnum = first + 1; n < max && lnum <= ls->line_count;) {
+        Block* b = ml_find_block(buf, lnum, ML_FIND);
+        if (!b) break;
+        uint16_t* index = data_index(b->data);
+        int lines = data_header(b->data)->line_count;
+        int i = lnum - ls->locked_first_line;
+        for (; i < lines && n < max && (index[i] & DATA_MARKED); ++i, ++n) {
+            index[i] &= (uint16_t)~DATA_MARKED;
+            ls->flags |= LS_BLOCK_CHANGED;
+        }
+        if (i < lines) break;  // an unmarked line ends the run (or max did)
+        lnum = ls->locked_last_line + 1;
+    }
+    first_marked_hint = first + n;
+    *count = n;
+    return first;
+}
+
 void ml_clear_marks() {
     Buffer* buf = cur_buffer;
     LineStore* ls = &buf->store;

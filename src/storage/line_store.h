@@ -153,6 +153,10 @@ int ml_line_is_copy();
 void ml_mark_line(LineNr lnum);
 LineNr ml_take_marked();
 void ml_clear_marks();
+// Takes the next marked line as ml_take_marked does, and the marked lines
+// right after it, at most `max` lines in all; their number in *count.
+LineNr ml_take_marked_run(LineNr* count, LineNr max);
+
 
 // Writes the cached line back into its data block.
 void ml_flush_cached(Buffer* buf);
