@@ -87,6 +87,12 @@ struct SubstCase {
     Lines after;
 };
 
+std::string repeat(const std::string& s, int n) {
+    std::string r;
+    while (n-- > 0) r += s;
+    return r;
+}
+
 TEST_F(LineCommandsTest, SubstituteTable) {
     const SubstCase cases[] = {
         {"first only", {"aaa"}, {"s/a/b/"}, {"baa"}},
@@ -114,6 +120,8 @@ TEST_F(LineCommandsTest, SubstituteTable) {
         {"\\/ is the last search pattern", {"ab", "ab"}, {"/b", "1s\\/X/"}, {"aX", "ab"}},
         {"\\& is the last substitute pattern", {"ab", "ab"}, {"1s/a/X/", "/b", "2s\\&Y&"}, {"Xb", "Yb"}},
         {"range over split lines", {"a,b", "c,d"}, {"%s/,/\\r/"}, {"a", "b", "c", "d"}},
+        {"long lines, then shorter ones", {std::string(3000, 'a'), "xa", "", std::string(700, 'a') + ",a"},
+         {"%s/a/bc/g", "%s/,/\\r/"}, {repeat("bc", 3000), "xbc", "", repeat("bc", 700), "bc"}},
     };
     for (const SubstCase& c : cases) {
         SCOPED_TRACE(c.name);
