@@ -310,15 +310,24 @@ static int subst_store_line(SubstRun* sr, LineNr lnum, const char* tail) {
 // The matches in line *lnum (which may move down when the replacement
 // breaks lines). FAIL ends the command.
 static int subst_line(SubstRun* sr, LineNr* lnum) {
-    // Most lines do not match: only a matching line is copied (and matched
-    // again on the copy, which the replacements are built from).
-    if (!re_exec(sr->prog, ml_get_line(*lnum), TRUE)) return OK;
+    // Most lines do not match: only a matching line is copied, into a
+    // buffer used again, and the replacements are built from the copy.
     const char* text = ml_get_line(*lnum);
+    if (!re_exec(sr->prog, text, TRUE)) return OK;
     int32_t text_size = (int32_t)strlen(text) + 1;
     if (subst_reserve(&sr->copy, &sr->copy_size, text_size, 0) == FAIL) return FAIL;
     char* copy = sr->copy;
     memcpy(copy, text, (size_t)text_size);
-    if (!re_exec(sr->prog, copy, TRUE)) return OK;
+    // The match found in the line is the same in the copy: its groups move
+    // over to it.
+    RegProg* prog = sr->prog;
+    auto moved = [&](const char* at) -> const char* {
+        return at && at >= text && at < text + text_size ? copy + (at - text) : nullptr;
+    };
+    for (int i = 0; i < RX_GROUPS; ++i) {
+        prog->group_start[i] = moved(prog->group_start[i]);
+        prog->group_end[i] = moved(prog->group_end[i]);
+    }
     if (!sr->matched_any) mark_set_context();
     sr->matched_any = TRUE;
 
