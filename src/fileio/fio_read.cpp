@@ -131,9 +131,8 @@ int store_pending(Reader* r) {
 
 // Takes one finished line of `len` bytes at `p` (the line end not
 // included), to be stored with the pending lines: its bytes must stay
-// until then.  `split` tells a
-// piece cut from a long line, which has no line end of its own.  Returns
-// FALSE when the read must stop.
+// until then.  `split` tells a piece cut from a long line, which has no
+// line end of its own.  Returns FALSE when the read must stop.
 inline int take_line(Reader* r, char* p, int32_t len, int split) {
     if (r->skip > 0) {
         --r->skip;
