@@ -236,6 +236,7 @@ static int subst_reserve(char** buf, int32_t* size, int32_t need, int32_t keep) 
 
 // Adds n bytes to the new text.
 static int subst_out_append(SubstRun* sr, const char* text, int32_t n) {
+    if (n <= 0) return OK;
     if (subst_reserve(&sr->out, &sr->out_size, sr->out_len + n, sr->out_len) == FAIL) return FAIL;
     memcpy(sr->out + sr->out_len, text, (size_t)n);
     sr->out_len += n;
@@ -302,7 +303,7 @@ static int subst_store_line(SubstRun* sr, LineNr lnum, const char* tail) {
     int32_t tail_len = (int32_t)strlen(tail);
     char* line = (char*)mem_alloc_line(sr->out_len + tail_len + 1);
     if (!line) return FAIL;
-    memcpy(line, sr->out, (size_t)sr->out_len);
+    if (sr->out_len > 0) memcpy(line, sr->out, (size_t)sr->out_len);
     memcpy(line + sr->out_len, tail, (size_t)tail_len + 1);
     return ml_change_line(lnum, line, FALSE);
 }
