@@ -3,6 +3,7 @@
 // first lets the command delete or add lines without losing its place.
 #include <cstring>
 
+#include "buffers/arglist.h"
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -11,12 +12,15 @@
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
+#include "modes/operators.h"
+#include "modes/registers_private.h"
 #include "options/option_vars.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"
 #include "startup/globals.h"
 #include "storage/line_store.h"
+#include "storage/undo.h"
 #include "util/memory.h"
 
 // Pass 1: marks the lines of the range that match (or, with invert, do not);
@@ -34,19 +38,49 @@ static LineNr global_mark_lines(RegProg* prog, LineNr first, LineNr last, int in
     return marked;
 }
 
+// Whether the plain ":delete" of every marked line may delete each run of
+// neighbouring marked lines at once: the command is just "d" (no register,
+// no count), deleting goes to the numbered registers only, and some line
+// stays unmarked (deleting the last line of a buffer is another change).
+static int deletes_runs(const char* cmd, LineNr marked) {
+    return strcmp(cmd, "d") == 0 && reg_default_name(0) == 0 &&
+           marked < cur_buffer->store.line_count;
+}
+
+// Pass 2 for a plain "d": each run of neighbouring marked lines is deleted
+// at once, with what deleting its lines one by one would leave.  Every
+// command line run would have counted down the ":quit" retries and
+// started with no error shown and no typed key.
+static void global_delete_runs() {
+    LineNr lnum, count, done = 0;
+    while (!interrupt_pending && global_running == 1 &&
+           (lnum = ml_take_marked_run(&count, UNDO_MAX_LINES)) != 0) {
+        opr_delete_line_run(lnum, count);
+        done += count;
+        last_key_typed = FALSE;
+        error_shown = FALSE;
+        break_check_counted();
+    }
+    quit_retry_count = (int16_t)(quit_retry_count > done ? quit_retry_count - done : 0);
+}
+
 // Pass 2: runs cmd on each marked line until none is left, an error
 // happens or an interrupt arrives.
-static void global_execute(const char* cmd) {
+static void global_execute(const char* cmd, LineNr marked) {
     mark_set_context();
     line_has_output = TRUE;
     global_sub_changed = FALSE;
     global_running = 1;
     LineNr count_before = cur_buffer->store.line_count;
     LineNr lnum;
-    while (!interrupt_pending && global_running == 1 && (lnum = ml_take_marked()) != 0) {
-        cur_window->cursor = Pos{lnum, 0};
-        ex_execute_lines(*cmd ? cmd : "p", nullptr, nullptr, EXEC_NOWAIT);
-        break_check_counted();
+    if (deletes_runs(cmd, marked)) {
+        global_delete_runs();
+    } else {
+        while (!interrupt_pending && global_running == 1 && (lnum = ml_take_marked()) != 0) {
+            cur_window->cursor = Pos{lnum, 0};
+            ex_execute_lines(*cmd ? cmd : "p", nullptr, nullptr, EXEC_NOWAIT);
+            break_check_counted();
+        }
     }
     global_running = 0;
     if (global_sub_changed) ln_begin_line(BOL_NONBLANK);
@@ -103,7 +137,7 @@ void ex_global(ExCmdArgs* ea) {
     } else if (marked == 0) {
         mp_show_fmt("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
     } else {
-        global_execute(cmd);
+        global_execute(cmd, marked);
     }
     ml_clear_marks();
 }

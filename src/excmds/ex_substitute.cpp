@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "buffers/records.h"
 #include "display/highlight.h"
@@ -202,7 +201,47 @@ struct SubstRun {
     LineNr last_line;         // the end of the range (moves with split lines)
     LineNr saved_top;         // the lines saved for undo last: saved_top ..
     LineNr saved_bottom;      // saved_bottom - 1 (moving down with broken lines)
+    // Buffers used again for every matching line: the copy of the line the
+    // matches are found in, the new text built so far (out_len bytes, no
+    // NUL) and one expanded replacement.
+    char* copy;
+    int32_t copy_size;
+    char* out;
+    int32_t out_len;
+    int32_t out_size;
+    char* expanded;
+    int32_t expanded_size;
 };
+
+// Makes *buf hold at least `need` bytes, keeping its first `keep` bytes;
+// it grows by half again at least, so that a long line grows a few times
+// only.  FAIL (reported) when the memory cannot be had.
+static int subst_reserve(char** buf, int32_t* size, int32_t need, int32_t keep) {
+    if (need <= *size) return OK;
+    if (need < 0) {
+        mp_error("Line is becoming too long");
+        return FAIL;
+    }
+    int32_t grown = *size + *size / 2;
+    if (grown < need) grown = need;
+    if (grown < 256) grown = 256;
+    char* p = (char*)mem_alloc_line(grown);
+    if (!p) return FAIL;
+    if (keep > 0) memcpy(p, *buf, (size_t)keep);
+    mem_free(*buf);
+    *buf = p;
+    *size = grown;
+    return OK;
+}
+
+// Adds n bytes to the new text.
+static int subst_out_append(SubstRun* sr, const char* text, int32_t n) {
+    if (n <= 0) return OK;
+    if (subst_reserve(&sr->out, &sr->out_size, sr->out_len + n, sr->out_len) == FAIL) return FAIL;
+    memcpy(sr->out + sr->out_len, text, (size_t)n);
+    sr->out_len += n;
+    return OK;
+}
 
 // Lines saved for undo together: one region for many lines keeps the undo
 // information close to the size of the text itself.
@@ -226,8 +265,7 @@ static int subst_save_line(SubstRun* sr, LineNr lnum) {
 // the end of the range move down. FAIL when it could not be done.
 static int subst_break_line(SubstRun* sr, LineNr* lnum, const char* text, int32_t len) {
     if (subst_save_line(sr, *lnum) == FAIL) return FAIL;
-    std::string line(text, len);
-    if (ml_insert_line(*lnum - 1, line.c_str(), 0, FALSE) == FAIL) return FAIL;
+    if (ml_insert_line(*lnum - 1, text, len + 1, FALSE) == FAIL) return FAIL;
     mark_shift_lines(*lnum, MARK_DELETED - 1, 1, 0);
     ++*lnum;
     ++sr->last_line;
@@ -235,58 +273,67 @@ static int subst_break_line(SubstRun* sr, LineNr* lnum, const char* text, int32_
     return OK;
 }
 
-// Appends the expansion of the replacement to out, breaking the line at
-// every carriage return the expansion adds. FAIL ends the command.
-static int subst_expand(SubstRun* sr, LineNr* lnum, std::string* out) {
+// Appends the expansion of the replacement to the new text, breaking the
+// line at every carriage return the expansion adds. FAIL ends the command.
+static int subst_expand(SubstRun* sr, LineNr* lnum) {
     int need = re_substitute(sr->prog, sr->replacement, nullptr, FALSE, sr->magic);
     if (need == 0) return FAIL;
-    char* buf = (char*)mem_alloc_line(need);
-    if (!buf) return FAIL;
-    re_substitute(sr->prog, sr->replacement, buf, TRUE, sr->magic);
-    for (char* p = buf; *p; ++p) {
+    if (subst_reserve(&sr->expanded, &sr->expanded_size, need, 0) == FAIL) return FAIL;
+    re_substitute(sr->prog, sr->replacement, sr->expanded, TRUE, sr->magic);
+    // The expansion only shrinks on its way into the new text.
+    if (subst_reserve(&sr->out, &sr->out_size, sr->out_len + need, sr->out_len) == FAIL) return FAIL;
+    for (const char* p = sr->expanded; *p; ++p) {
         if (*p == KEY_CTRL_V && p[1] == '\r') {
-            out->push_back('\r');
+            sr->out[sr->out_len++] = '\r';
             ++p;
         } else if (*p == '\r') {
-            if (subst_break_line(sr, lnum, out->data(), (int32_t)out->size()) == FAIL) {
-                mem_free(buf);
-                return FAIL;
-            }
-            out->clear();
+            if (subst_break_line(sr, lnum, sr->out, sr->out_len) == FAIL) return FAIL;
+            sr->out_len = 0;
         } else {
-            out->push_back(*p);
+            sr->out[sr->out_len++] = *p;
         }
     }
-    mem_free(buf);
     return OK;
 }
 
-// Replaces line lnum by text; FAIL when it could not.
-static int subst_store_line(SubstRun* sr, LineNr lnum, const std::string& text) {
+// Replaces line lnum by the new text followed by the NUL-terminated `tail`;
+// FAIL when it could not.
+static int subst_store_line(SubstRun* sr, LineNr lnum, const char* tail) {
     if (subst_save_line(sr, lnum) == FAIL) return FAIL;
-    char* line = (char*)mem_alloc_line((int32_t)text.size() + 1);
+    int32_t tail_len = (int32_t)strlen(tail);
+    char* line = (char*)mem_alloc_line(sr->out_len + tail_len + 1);
     if (!line) return FAIL;
-    memcpy(line, text.c_str(), text.size() + 1);
+    if (sr->out_len > 0) memcpy(line, sr->out, (size_t)sr->out_len);
+    memcpy(line + sr->out_len, tail, (size_t)tail_len + 1);
     return ml_change_line(lnum, line, FALSE);
 }
 
 // The matches in line *lnum (which may move down when the replacement
 // breaks lines). FAIL ends the command.
 static int subst_line(SubstRun* sr, LineNr* lnum) {
-    // Most lines do not match: only a matching line is copied (and matched
-    // again on the copy, which the replacements are built from).
-    if (!re_exec(sr->prog, ml_get_line(*lnum), TRUE)) return OK;
-    char* copy = text_save(ml_get_line(*lnum));
-    if (!copy) return FAIL;
-    if (!re_exec(sr->prog, copy, TRUE)) {
-        mem_free(copy);
-        return OK;
+    // Most lines do not match: only a matching line is copied, into a
+    // buffer used again, and the replacements are built from the copy.
+    const char* text = ml_get_line(*lnum);
+    if (!re_exec(sr->prog, text, TRUE)) return OK;
+    int32_t text_size = (int32_t)strlen(text) + 1;
+    if (subst_reserve(&sr->copy, &sr->copy_size, text_size, 0) == FAIL) return FAIL;
+    char* copy = sr->copy;
+    memcpy(copy, text, (size_t)text_size);
+    // The match found in the line is the same in the copy: its groups move
+    // over to it.
+    RegProg* prog = sr->prog;
+    auto moved = [&](const char* at) -> const char* {
+        return at && at >= text && at < text + text_size ? copy + (at - text) : nullptr;
+    };
+    for (int i = 0; i < RX_GROUPS; ++i) {
+        prog->group_start[i] = moved(prog->group_start[i]);
+        prog->group_end[i] = moved(prog->group_end[i]);
     }
     if (!sr->matched_any) mark_set_context();
     sr->matched_any = TRUE;
 
-    std::string out;          // the new text up to copied
-    int32_t copied = 0;       // bytes of copy already in out (or skipped)
+    sr->out_len = 0;          // the new text up to copied
+    int32_t copied = 0;       // bytes of copy already in the new text (or skipped)
     int32_t prev_end = -1;    // end of the previous match
     int changed = FALSE;
     int result = OK;
@@ -306,10 +353,9 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
             if (sr->do_ask) {
                 if (changed) {
                     // Show the line as it is now before asking again.
-                    std::string now = out + (copy + copied);
-                    if (subst_store_line(sr, *lnum, now) == FAIL) { result = FAIL; break; }
+                    if (subst_store_line(sr, *lnum, copy + copied) == FAIL) { result = FAIL; break; }
                 }
-                answer = subst_question(*lnum, (ColNr)(out.size() + (start - copied)), end - start, sr->replacement);
+                answer = subst_question(*lnum, (ColNr)(sr->out_len + (start - copied)), end - start, sr->replacement);
             }
             if (answer == ASK_QUIT) {
                 sr->quit = TRUE;
@@ -317,8 +363,8 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
             }
             if (answer == ASK_ALL) sr->do_ask = FALSE;
             if (answer != ASK_NO) {
-                out.append(copy + copied, start - copied);
-                if (subst_expand(sr, lnum, &out) == FAIL) {
+                if (subst_out_append(sr, copy + copied, start - copied) == FAIL ||
+                    subst_expand(sr, lnum) == FAIL) {
                     result = FAIL;
                     break;
                 }
@@ -336,13 +382,11 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
         if (re_exec_error) break;
     }
     if (changed) {
-        out.append(copy + copied);
-        if (result == OK && subst_store_line(sr, *lnum, out) == FAIL) result = FAIL;
+        if (result == OK && subst_store_line(sr, *lnum, copy + copied) == FAIL) result = FAIL;
         ++subst_lines;
         if (!sr->first_changed) sr->first_changed = *lnum;
         cur_window->cursor = Pos{*lnum, 0};
     }
-    mem_free(copy);
     return result;
 }
 
@@ -419,6 +463,9 @@ static void subst_run(ExCmdArgs* ea, int magic) {
         else if (sc.report_errors) mp_error_str("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
     }
     if (replacement != last_replacement) mem_free(replacement);
+    mem_free(sr.copy);
+    mem_free(sr.out);
+    mem_free(sr.expanded);
     mem_free(prog);
 }
 

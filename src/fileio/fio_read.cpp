@@ -67,6 +67,9 @@ void need_swap(Buffer* buf, int new_edit) {
     if (buf->swap_allowed && (!buf->p_readonly || !new_edit)) sw_open_file(buf);
 }
 
+// Lines handed to the line store at once.
+#define PENDING_LINES 256
+
 // The state of one read.
 struct Reader {
     int handle;
@@ -86,6 +89,11 @@ struct Reader {
     int restart;               // read again from the start as Unix format
     int may_have_nul;          // the bytes being split may hold a NUL
     int32_t buffer_size;       // bytes allocated for the read buffer
+    // Lines split off and not yet stored: they go into the buffer together
+    // (store_pending) before the read buffer changes.
+    int pending;
+    const char* pending_text[PENDING_LINES];
+    int32_t pending_len[PENDING_LINES];
 };
 
 // Bytes read from a file at once: many chunks in one read.  Lines are still
@@ -108,11 +116,24 @@ void convert_line(char* p, int32_t len, int format) {
     while ((p = (char*)memchr(p, 0, (size_t)(end - p))) != nullptr) *p++ = '\n';
 }
 
-// Handles one finished line of `len` bytes at `p` (the line end not
-// included; the byte after the line may be overwritten).  `split` tells a
-// piece cut from a long line, which has no line end of its own.  Returns
-// FALSE when the read must stop.
-int take_line(Reader* r, char* p, int32_t len, int split) {
+// Stores the pending lines after the last line stored; FALSE (with the
+// error set) when not all of them could be stored.
+int store_pending(Reader* r) {
+    int want = r->pending;
+    r->pending = 0;
+    if (want == 0) return TRUE;
+    int stored = ml_insert_lines(r->lnum, r->pending_text, r->pending_len, want,
+                                 (r->flags & RD_NEW) != 0);
+    r->lnum += stored;
+    if (stored < want) r->error = TRUE;
+    return stored == want;
+}
+
+// Takes one finished line of `len` bytes at `p` (the line end not
+// included), to be stored with the pending lines: its bytes must stay
+// until then.  `split` tells a piece cut from a long line, which has no
+// line end of its own.  Returns FALSE when the read must stop.
+inline int take_line(Reader* r, char* p, int32_t len, int split) {
     if (r->skip > 0) {
         --r->skip;
         return TRUE;
@@ -131,12 +152,10 @@ int take_line(Reader* r, char* p, int32_t len, int split) {
         }
     }
     if (r->may_have_nul || r->format == FF_MAC) convert_line(p, len, r->format);
-    p[len] = 0;
-    if (ml_insert_line(r->lnum, p, len + 1, (r->flags & RD_NEW) != 0) == FAIL) {
-        r->error = TRUE;
-        return FALSE;
-    }
-    ++r->lnum;
+    if (r->pending == PENDING_LINES && !store_pending(r)) return FALSE;
+    r->pending_text[r->pending] = p;
+    r->pending_len[r->pending] = len + 1;
+    ++r->pending;
     if (--r->count == 0) {
         r->count_reached = TRUE;
         return FALSE;
@@ -198,7 +217,7 @@ char* find_line_end(char* p, char* end, int c) {
 // Splits the bytes from `line` (the unfinished line carried over) to `end`
 // into lines; a line that reaches READ_CHUNK_SIZE bytes without a line end
 // is cut there.  Returns the start of the unfinished last line.
-char* split_lines(Reader* r, char* line, char* p, char* end) {
+char* split_into_pending(Reader* r, char* line, char* p, char* end) {
     int line_end = r->format == FF_MAC ? '\r' : '\n';
     for (;;) {
         char* limit = end - line > READ_CHUNK_SIZE ? line + READ_CHUNK_SIZE : end;
@@ -208,18 +227,22 @@ char* split_lines(Reader* r, char* line, char* p, char* end) {
             line = p = eol + 1;
             if (!go_on) return line;
         } else if (limit - line == READ_CHUNK_SIZE) {
-            // Too long for one chunk: cut.  The byte after the piece is
-            // the next piece's first; it is kept while the piece is stored.
+            // Too long for one chunk: cut.
             ++r->lines_split;
-            char next = *limit;
             int go_on = take_line(r, line, READ_CHUNK_SIZE, TRUE);
-            *limit = next;
             line = p = limit;
             if (!go_on) return line;
         } else {
             return line;
         }
     }
+}
+
+// Splits the bytes as split_into_pending does and stores the lines.
+char* split_lines(Reader* r, char* line, char* p, char* end) {
+    char* rest = split_into_pending(r, line, p, end);
+    store_pending(r);
+    return rest;
 }
 
 // The read loop: reads until the end of the input, an error, an interrupt

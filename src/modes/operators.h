@@ -28,6 +28,13 @@ struct BlockLine {
 BlockLine opr_block_line(LineNr lnum, int is_delete, OperatorArgs* oap);
 
 int opr_delete(OperatorArgs* oap);
+// Deletes lines first .. first + count - 1 (all of them existing, not all
+// the buffer's lines, at most the lines one undo entry holds) and leaves
+// what that many ":delete"s of line `first` one after another leave while
+// ":global" runs: the numbered registers, the marks, the cursor, the undo
+// entry and the change marks.  Used only with the default register.
+int opr_delete_line_run(LineNr first, LineNr count);
+
 int opr_yank(OperatorArgs* oap, int deleting, int report);
 // Returns true when a command is busy (Insert mode was interrupted).
 int opr_change(OperatorArgs* oap);

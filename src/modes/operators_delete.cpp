@@ -221,6 +221,38 @@ int opr_delete(OperatorArgs* oap) {
     return OK;
 }
 
+int opr_delete_line_run(LineNr first, LineNr count) {
+    if (buffer_is_empty() || count < 1) return OK;
+    Window* w = cur_window;
+    // ":delete" starts with the cursor on its line.
+    w->cursor = Pos{first, 0};
+    ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
+
+    // Each one-line delete moves the numbered registers down and puts its
+    // line into register 1: only the last nine lines stay in them.
+    OperatorArgs oa{};
+    oa.op_kind = OPR_DELETE;
+    oa.motion_kind = MOTION_LINE;
+    oa.op_lines = 1;
+    int yanked = TRUE;
+    for (LineNr i = count > 9 ? count - 9 : 0; i < count; ++i) {
+        oa.start = oa.end = Pos{first + i, 0};
+        reg_shift_numbered();
+        if (opr_yank(&oa, TRUE, FALSE) == FAIL) yanked = FALSE;
+    }
+    if (!yanked && mp_yes_no_question("cannot yank; delete anyway", FALSE) != 'y') {
+        mp_error("Command aborted");
+        return FAIL;
+    }
+
+    w->cursor.lnum = first;
+    ln_del_lines(count, TRUE, TRUE);
+    ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+    u_forget_line();
+    opr_set_change_marks(Pos{first, 0}, Pos{first, 0});
+    return OK;
+}
+
 int opr_change(OperatorArgs* oap) {
     if (buffer_is_empty()) {
         u_save_cursor_line();

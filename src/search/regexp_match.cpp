@@ -575,6 +575,15 @@ int step(uint8_t** scan, const char** input) {
             break;
         }
         if (first != c && !(re_ignore_case && lower_table[first] == lower_table[c])) return STEP_FAIL;
+        if (!re_ignore_case) {
+            // Compared up to the literal's NUL or the first difference (the
+            // input's NUL is one), without measuring the literal first.
+            size_t i = 1;
+            while (text[i] != 0 && text[i] == p[i]) ++i;
+            if (text[i] != 0) return STEP_FAIL;
+            p += i;
+            break;
+        }
         size_t len = text[1] == 0 ? 1 : strlen(text);
         if (len > 1 && compare_text(text, p, len) != 0) return STEP_FAIL;
         p += len;

@@ -718,6 +718,108 @@ static int insert_into_locked(LineStore* ls, LineNr lnum, const char* text, int3
     return TRUE;
 }
 
+// Copies n bytes of a short line: a few fixed-size moves (overlapping where
+// n is no multiple of their size) cost less than a library call per line.
+static inline void copy_line_bytes(char* to, const char* from, size_t n) {
+    if (n >= 16) {
+        size_t i = 0;
+        for (; i + 16 < n; i += 16) memcpy(to + i, from + i, 16);
+        memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+// Inserts the first lines of `text` (lengths with their NULs in `len`) one
+// after another after line lnum, as many as fit into the locked block when
+// lnum lies there: the lines that follow in the block move once for all of
+// them.  The block's bytes, index and counts end as after one
+// insert_into_locked per line.  Returns the number of lines inserted (0: the
+// general way must take the first).
+static int insert_run_into_locked(LineStore* ls, LineNr lnum, const char* const* text,
+                                  const int32_t* len, int count, int for_reading) {
+    Block* b = ls->locked_block;
+    if (!b || lnum < ls->locked_first_line || lnum > ls->locked_last_line || ls->cached_lnum ||
+        (first_marked_hint && first_marked_hint > lnum))
+        return 0;
+    char* d = b->data;
+    const char* block_end = d + (size_t)b->page_count * ls->block_file->page_size;
+    DataHeader* h = data_header(d);
+    // How many fit, each taking its text and an index entry.
+    int32_t room = h->free;
+    int32_t bytes = 0;
+    int n = 0;
+    for (; n < count; ++n) {
+        int32_t l = len[n];
+        if (l <= 0 || room < l + 2) break;
+        // Text inside the block itself moves while it is inserted.
+        if (text[n] >= d && text[n] < block_end) break;
+        room -= l + 2;
+        bytes += l;
+    }
+    if (n == 0) return 0;
+
+    uint16_t* index = data_index(d);
+    int slot = lnum - ls->locked_first_line;
+    int lines = h->line_count;
+    int following = lines - 1 - slot;
+    uint16_t end = slot < 0 ? h->text_end : line_start(d, slot);
+    if (following > 0) {
+        // The lines after the insertion point move down by all the new
+        // text, their index entries up by the new lines.
+        uint16_t old_start = h->text_start;
+        memmove(d + old_start - bytes, d + old_start, (size_t)(end - old_start));
+        for (int i = lines - 1; i > slot; --i) index[i + n] = (uint16_t)(index[i] - bytes);
+    }
+    for (int i = 0; i < n; ++i) {
+        int32_t l = len[i];
+        end = (uint16_t)(end - l);
+        index[slot + 1 + i] = end;
+        copy_line_bytes(d + end, text[i], (size_t)l - 1);
+        d[end + l - 1] = 0;
+    }
+    h->text_start = (uint16_t)(h->text_start - bytes);
+    h->free = (uint16_t)room;
+    h->line_count = lines + n;
+    ls->locked_uncounted = (int16_t)(ls->locked_uncounted + n);
+    ls->locked_last_line += n;
+    ls->line_count += n;
+    ls->flags = (int16_t)((ls->flags & ~LS_EMPTY_BUFFER) | LS_BLOCK_CHANGED |
+                          (for_reading ? 0 : LS_BLOCK_NEEDS_PLACE));
+    return n;
+}
+
+int ml_insert_lines(LineNr lnum, const char* const* text, const int32_t* len, int count,
+                    int for_reading) {
+    int done = 0;
+    while (done < count) {
+        int n = insert_run_into_locked(&cur_buffer->store, lnum + done, text + done, len + done,
+                                       count - done, for_reading);
+        if (n == 0) {
+            // The line does not fit (or the block is not at hand): the
+            // one-line way, which starts the next block.
+            if (ml_insert_line(lnum + done, text[done], len[done], for_reading) == FAIL) break;
+            n = 1;
+        }
+        done += n;
+    }
+    return done;
+}
+
 int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading) {
     if (!text) return FAIL;
     if (insert_into_locked(&cur_buffer->store, lnum, text, len, for_reading)) return OK;
@@ -939,6 +1041,31 @@ LineNr ml_take_marked() {
     }
     first_marked_hint = 0;
     return 0;
+}
+
+LineNr ml_take_marked_run(LineNr* count, LineNr max) {
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    *count = 0;
+    LineNr first = ml_take_marked();
+    if (first == 0) return 0;
+    LineNr n = 1;
+    for (LineNr lnum = first + 1; n < max && lnum <= ls->line_count;) {
+        Block* b = ml_find_block(buf, lnum, ML_FIND);
+        if (!b) break;
+        uint16_t* index = data_index(b->data);
+        int lines = data_header(b->data)->line_count;
+        int i = lnum - ls->locked_first_line;
+        for (; i < lines && n < max && (index[i] & DATA_MARKED); ++i, ++n) {
+            index[i] &= (uint16_t)~DATA_MARKED;
+            ls->flags |= LS_BLOCK_CHANGED;
+        }
+        if (i < lines) break;  // an unmarked line ends the run (or max did)
+        lnum = ls->locked_last_line + 1;
+    }
+    first_marked_hint = first + n;
+    *count = n;
+    return first;
 }
 
 void ml_clear_marks() {

@@ -133,6 +133,12 @@ char* ml_get_cursor();
 // len counts the NUL (0: computed).  for_reading: the line comes from a file
 // being read in (its block needs no place in the swap file yet).
 int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading);
+// Inserts `count` lines one after another after line lnum, as that many
+// ml_insert_line calls would (the same blocks result), the lines that fit
+// into one block put there together.  len[i] counts the NUL, which text[i]
+// need not have.  Returns the number of lines inserted: fewer on failure.
+int ml_insert_lines(LineNr lnum, const char* const* text, const int32_t* len, int count,
+                    int for_reading);
 // Replaces line lnum of the current buffer.  With copy the text is copied;
 // without it the line store takes the text over (also when it fails).
 int ml_change_line(LineNr lnum, char* text, int copy);
@@ -147,6 +153,10 @@ int ml_line_is_copy();
 void ml_mark_line(LineNr lnum);
 LineNr ml_take_marked();
 void ml_clear_marks();
+// Takes the next marked line as ml_take_marked does, and the marked lines
+// right after it, at most `max` lines in all; their number in *count.
+LineNr ml_take_marked_run(LineNr* count, LineNr max);
+
 
 // Writes the cached line back into its data block.
 void ml_flush_cached(Buffer* buf);

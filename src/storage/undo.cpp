@@ -43,23 +43,12 @@ static void free_entries(Buffer* buf, UndoEntry* e) {
 // ---------------------------------------------------------------------------
 // Swapping one entry
 
-// Copies the lines now in top+1 .. top+count into a pool array; null (with
-// "Out of memory!") when there is no memory.  Nothing is changed yet.
-static char** copy_region(Buffer* buf, LineNr top, int32_t count) {
-    char** lines = (char**)u_pool_alloc(buf, count * (int32_t)sizeof(char*));
-    if (!lines) {
-        u_out_of_memory();
-        return nullptr;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        lines[i] = u_copy_line(top + 1 + i);
-        if (!lines[i]) {
-            while (i > 0) u_pool_free(buf, lines[--i]);
-            u_pool_free(buf, lines);
-            u_out_of_memory();
-            return nullptr;
-        }
-    }
+// Copies the lines now in top+1 .. top+count into the pool, their texts
+// into *texts; null (with "Out of memory!") when there is no memory.
+// Nothing is changed yet.
+static char** copy_region(LineNr top, int32_t count, UndoTexts** texts) {
+    char** lines = u_copy_lines(top, count, texts);
+    if (!lines) u_out_of_memory();
     return lines;
 }
 
@@ -82,19 +71,15 @@ static void insert_saved(Buffer* buf, UndoEntry* e, int emptied) {
         LineNr after = e->top + i;
         if (emptied && after == 0) ml_change_line(1, e->lines[i], TRUE);
         else ml_insert_line(after, e->lines[i], 0, FALSE);
-        u_pool_free(buf, e->lines[i]);
     }
-    u_pool_free(buf, e->lines);
+    u_free_lines(buf, e);
 }
 
 // Replaces the lines of an entry's region by its saved lines, one for one,
 // and gives their copies back to the pool.
 static void replace_region(Buffer* buf, UndoEntry* e) {
-    for (int32_t i = 0; i < e->size; ++i) {
-        ml_change_line(e->top + 1 + i, e->lines[i], TRUE);
-        u_pool_free(buf, e->lines[i]);
-    }
-    u_pool_free(buf, e->lines);
+    for (int32_t i = 0; i < e->size; ++i) ml_change_line(e->top + 1 + i, e->lines[i], TRUE);
+    u_free_lines(buf, e);
 }
 
 // Marks follow the region's new size; the change marks '[ and '] are
@@ -178,8 +163,9 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
         }
 
         char** taken = nullptr;
+        UndoTexts* taken_texts = nullptr;
         if (lines_now > 0) {
-            taken = copy_region(buf, top, lines_now);
+            taken = copy_region(top, lines_now, &taken_texts);
             if (!taken) {
                 free_entries(buf, e);
                 break;
@@ -200,6 +186,7 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
         UndoEntry* next = e->next;
         e->size = lines_now;
         e->lines = taken;
+        e->texts = taken_texts;
         e->bottom = top + lines_saved + 1;
         e->line_count_then = 0;
         e->next = swapped;

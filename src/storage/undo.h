@@ -20,6 +20,7 @@ struct ExCmdArgs;
 #define UNDO_MAX_LINES 7999
 
 struct UndoEntry;
+struct UndoTexts;
 
 // One undo step.
 struct UndoHeader {
@@ -37,7 +38,8 @@ struct UndoEntry {
     LineNr top;             // the line above the region (0: it starts at line 1)
     LineNr bottom;          // the line below the region after the change; 0: past the last line
     LineNr line_count_then; // line count when made, while `bottom` is still to be computed; else 0
-    char** lines;           // the saved lines (pool copies), null when size is 0
+    char** lines;           // the saved lines, null when size is 0
+    UndoTexts* texts;       // the pool pieces the saved lines lie in
     int32_t size;           // number of saved lines
 };
 

@@ -53,6 +53,7 @@ struct UndoPiece {
 
 struct UndoChunk {
     UndoChunk* next;        // the pool's next chunk
+    UndoChunk* prev;        // the pool's chunk before it; null for the first
     int64_t size;           // bytes of pieces, without the end marker
 };
 
@@ -126,6 +127,19 @@ void u_pool_free(Buffer* buf, void* data) {
         size += size_of(before);
         h = before;
     }
+    // A chunk made for one large piece goes back to the allocator when the
+    // piece is given back: such pieces (the texts of many saved lines) are
+    // seldom the size of the next large request, and kept they would only
+    // make the pool grow.
+    UndoChunk* chunk = (UndoChunk*)h - 1;
+    if (h->prev_size == 0 && next_piece(h)->size == 0 && size > CHUNK_SIZE &&
+        (int64_t)size == chunk->size && pool->chunks) {
+        if (chunk->prev) chunk->prev->next = chunk->next;
+        else pool->chunks = chunk->next;
+        if (chunk->next) chunk->next->prev = chunk->prev;
+        mem_free(chunk);
+        return;
+    }
     link_free(pool, h, size);
 }
 
@@ -140,6 +154,8 @@ static int add_chunk(Buffer* buf, uint32_t need) {
     UndoPool* pool = buf->undo_pool;
     chunk->size = size;
     chunk->next = pool->chunks;
+    chunk->prev = nullptr;
+    if (pool->chunks) pool->chunks->prev = chunk;
     pool->chunks = chunk;
     PieceHead* first = (PieceHead*)(chunk + 1);
     PieceHead* end = (PieceHead*)((char*)first + size);
@@ -147,7 +163,7 @@ static int add_chunk(Buffer* buf, uint32_t need) {
     end->prev_size = size;
     first->size = size;
     first->prev_size = 0;
-    u_pool_free(buf, data_of(first));
+    link_free(pool, first, size);
     return OK;
 }
 
@@ -198,6 +214,10 @@ void* u_pool_alloc(Buffer* buf, int32_t n) {
     return data;
 }
 
+int32_t u_pool_room(void* data) {
+    return (int32_t)(size_of(head_of(data)) - sizeof(PieceHead));
+}
+
 void u_pool_release(Buffer* buf) {
     UndoPool* pool = buf->undo_pool;
     if (!pool) return;
@@ -223,4 +243,39 @@ char* u_copy_line(LineNr lnum) {
     char* copy = (char*)u_pool_alloc(cur_buffer, len + 1);
     if (copy) memcpy(copy, ml_get_line(lnum), (size_t)len + 1);
     return copy;
+}
+
+char** u_copy_lines(LineNr top, int32_t count, UndoTexts** texts) {
+    // The pieces are had before the texts are copied: making a chunk may
+    // release blocks, and the texts from ml_get live in blocks.
+    int64_t bytes = sizeof(UndoTexts);
+    for (int32_t i = 0; i < count; ++i) bytes += (int64_t)strlen(ml_get_line(top + 1 + i)) + 1;
+    if (bytes > INT32_MAX) return nullptr;
+    char** lines = (char**)u_pool_alloc(cur_buffer, count * (int32_t)sizeof(char*));
+    if (!lines) return nullptr;
+    UndoTexts* piece = (UndoTexts*)u_pool_alloc(cur_buffer, (int32_t)bytes);
+    if (!piece) {
+        u_pool_free(cur_buffer, lines);
+        return nullptr;
+    }
+    char* p = (char*)(piece + 1);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* text = ml_get_line(top + 1 + i);
+        size_t len = strlen(text) + 1;
+        memcpy(p, text, len);
+        lines[i] = p;
+        p += len;
+    }
+    piece->next = *texts;
+    *texts = piece;
+    return lines;
+}
+
+void u_free_lines(Buffer* buf, UndoEntry* entry) {
+    while (UndoTexts* t = entry->texts) {
+        entry->texts = t->next;
+        u_pool_free(buf, t);
+    }
+    u_pool_free(buf, entry->lines);
+    entry->lines = nullptr;
 }

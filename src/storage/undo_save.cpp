@@ -47,8 +47,7 @@ void u_out_of_memory() {
 // Freeing
 
 void u_free_entry(Buffer* buf, UndoEntry* entry) {
-    for (int32_t i = 0; i < entry->size && entry->lines; ++i) u_pool_free(buf, entry->lines[i]);
-    u_pool_free(buf, entry->lines);
+    u_free_lines(buf, entry);
     u_pool_free(buf, entry);
 }
 
@@ -85,8 +84,57 @@ void u_mark_all_changed(Buffer* buf) {
 // ---------------------------------------------------------------------------
 // Steps
 
+// How many lines the region of entry e holds in the buffer now.
+static LineNr region_now(const UndoEntry* e, LineNr line_count) {
+    return (e->bottom ? e->bottom : line_count + 1) - e->top - 1;
+}
+
+// Joins the newest entry of a step into the one made before it when the
+// newest region starts right below the older one and both changed their
+// lines in place, or both deleted theirs: undoing the joined entry does
+// what undoing the two in turn did, marks included.  So a command that
+// changes or deletes many lines one at a time (":%s", ":g/re/d") keeps one
+// entry and one array of saved lines for each run of neighbouring lines.
+// When no larger array can be had the two stay apart.
+static void join_with_older(Buffer* buf, UndoHeader* step) {
+    UndoEntry* e = step->entries;
+    UndoEntry* older = e->next;
+    if (!older || older->line_count_then || older->bottom == 0 || e->top != older->bottom - 1) return;
+    LineNr count = buf->store.line_count;
+    LineNr e_now = region_now(e, count);
+    LineNr older_now = region_now(older, count);
+    int in_place = e_now == e->size && older_now == older->size;
+    int both_deleted = e_now == 0 && older_now == 0;
+    int32_t size = older->size + e->size;
+    if ((!in_place && !both_deleted) || size > UNDO_MAX_LINES) return;
+    if (e->size > 0) {
+        if (!older->lines || u_pool_room(older->lines) < size * (int32_t)sizeof(char*)) {
+            // The array doubles, so that a long run is copied a few times only.
+            int32_t room = older->size * 2 > size ? older->size * 2 : size;
+            if (room > UNDO_MAX_LINES) room = UNDO_MAX_LINES;
+            char** lines = (char**)u_pool_alloc(buf, room * (int32_t)sizeof(char*));
+            if (!lines) return;
+            if (older->size > 0) memcpy(lines, older->lines, (size_t)older->size * sizeof(char*));
+            u_pool_free(buf, older->lines);
+            older->lines = lines;
+        }
+        memcpy(older->lines + older->size, e->lines, (size_t)e->size * sizeof(char*));
+        // The texts stay where they are: their pieces join the older ones.
+        UndoTexts* last = e->texts;
+        while (last->next) last = last->next;
+        last->next = older->texts;
+        older->texts = e->texts;
+        e->texts = nullptr;
+    }
+    older->size = size;
+    older->bottom = e->bottom;
+    step->entries = older;
+    u_free_entry(buf, e);
+}
+
 // Computes the bottom of the newest entry from how much the line count
-// changed since it was made, and closes the step.
+// changed since it was made, joins it with the entry before it where that
+// keeps the same undo, and closes the step.
 static void u_fix_bottom(Buffer* buf) {
     UndoHeader* step = buf->undo_newest;
     if (!step || !step->entries) {
@@ -105,6 +153,7 @@ static void u_fix_bottom(Buffer* buf) {
         }
         e->line_count_then = 0;
     }
+    join_with_older(buf, step);
     buf->undo_step_closed = TRUE;
 }
 
@@ -163,18 +212,10 @@ static UndoEntry* make_entry(Buffer* buf, LineNr top, int32_t size) {
     memset(e, 0, sizeof *e);
     e->top = top;
     if (size == 0) return e;
-    e->lines = (char**)u_pool_alloc(buf, size * (int32_t)sizeof(char*));
+    e->lines = u_copy_lines(top, size, &e->texts);
     if (!e->lines) {
         u_pool_free(buf, e);
         return nullptr;
-    }
-    for (int32_t i = 0; i < size; ++i) {
-        e->lines[i] = u_copy_line(top + 1 + i);
-        if (!e->lines[i]) {
-            e->size = i;
-            u_free_entry(buf, e);
-            return nullptr;
-        }
     }
     e->size = size;
     return e;

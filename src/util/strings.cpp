@@ -7,7 +7,13 @@
 
 #define CTRL_V 0x16
 
-char* text_save(const char* s) { return text_save_n(s, (int32_t)strlen(s)); }
+char* text_save(const char* s) {
+    // The length is known: one copy of the bytes with their NUL.
+    int32_t n = (int32_t)strlen(s);
+    char* p = (char*)mem_alloc_report(n + 1);
+    if (p) memcpy(p, s, (size_t)n + 1);
+    return p;
+}
 
 // The copy stops early at a NUL within the first n bytes (the rest of the
 // area is zeroed), so a short text is never read past its end.

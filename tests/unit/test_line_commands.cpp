@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "buffers/arglist.h"
+#include "buffers/records.h"
 #include "option_text.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
@@ -16,6 +18,7 @@
 #include "input/typeahead.h"
 #include "messages_of.h"
 #include "options/option_vars.h"
+#include "modes/registers_private.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "startup/globals.h"
@@ -82,6 +85,12 @@ struct SubstCase {
     Lines after;
 };
 
+std::string repeat(const std::string& s, int n) {
+    std::string r;
+    while (n-- > 0) r += s;
+    return r;
+}
+
 TEST_F(LineCommandsTest, SubstituteTable) {
     const SubstCase cases[] = {
         {"first only", {"aaa"}, {"s/a/b/"}, {"baa"}},
@@ -109,6 +118,8 @@ TEST_F(LineCommandsTest, SubstituteTable) {
         {"\\/ is the last search pattern", {"ab", "ab"}, {"/b", "1s\\/X/"}, {"aX", "ab"}},
         {"\\& is the last substitute pattern", {"ab", "ab"}, {"1s/a/X/", "/b", "2s\\&Y&"}, {"Xb", "Yb"}},
         {"range over split lines", {"a,b", "c,d"}, {"%s/,/\\r/"}, {"a", "b", "c", "d"}},
+        {"long lines, then shorter ones", {std::string(3000, 'a'), "xa", "", std::string(700, 'a') + ",a"},
+         {"%s/a/bc/g", "%s/,/\\r/"}, {repeat("bc", 3000), "xbc", "", repeat("bc", 700), "bc"}},
     };
     for (const SubstCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +213,119 @@ TEST_F(LineCommandsTest, GlobalTable) {
         run({"undo"});
         EXPECT_EQ(lines(), c.before);
     }
+}
+
+// What a ":global" that deletes lines leaves behind, for comparing two ways
+// of deleting them.
+struct DeletedState {
+    Lines text;
+    std::vector<Lines> numbered;   // registers "1 .. "9
+    std::vector<int> numbered_types;
+    long unnamed = -1;             // which register the unnamed one is
+    std::vector<LineNr> positions; // cursor, change marks, marks, jumps
+    std::string message;
+    std::vector<std::string> undo; // the entries of the newest undo step
+    Lines after_undo, after_redo;
+    std::vector<LineNr> undo_cursors;
+    int quit_retries = 0;
+};
+
+void expect_same(const DeletedState& a, const DeletedState& b) {
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.numbered, b.numbered);
+    EXPECT_EQ(a.numbered_types, b.numbered_types);
+    EXPECT_EQ(a.unnamed, b.unnamed);
+    EXPECT_EQ(a.positions, b.positions);
+    EXPECT_EQ(a.message, b.message);
+    EXPECT_EQ(a.undo, b.undo);
+    EXPECT_EQ(a.after_undo, b.after_undo);
+    EXPECT_EQ(a.after_redo, b.after_redo);
+    EXPECT_EQ(a.undo_cursors, b.undo_cursors);
+    EXPECT_EQ(a.quit_retries, b.quit_retries);
+}
+
+// ":g/re/d" deletes each run of neighbouring marked lines at once; it must
+// leave what ":g/re/delete" leaves deleting them one by one.
+TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
+    struct Case {
+        const char* name;
+        Lines before;
+        const char* pattern;
+        std::vector<const char*> first;  // commands run before
+    };
+    Lines long_runs;
+    for (int i = 0; i < 40; ++i)
+        long_runs.push_back((i % 13 < 11 ? "  x" : "y") + std::to_string(i));
+    long_runs.push_back("x last");
+    Lines many;
+    for (int i = 0; i < 20000; ++i) many.push_back((i % 9000 < 8500 ? "x" : "keep") + std::to_string(i));
+    const Case cases[] = {
+        {"runs longer than the registers, the last at the end", long_runs, "x",
+         {"3mark a", "12mark b", "14mark c", "41mark d", "40", "5"}},
+        {"single lines and fewer deletions than registers", {"a", "\tx1", "b", "x2", "c", "x3"}, "x",
+         {"1,2delete", "undo", "4delete", "undo", "6mark e", "5mark f"}},
+        {"a run at the start", {"x1", "x2", "x3", "a", " x4", "b"}, "x", {"2mark a", "4mark b", "6"}},
+        {"every line but one", {"x1", "x2", "x3", "a", "x4"}, "x", {}},
+        {"every line", {"x1", "x2", "x3"}, "x", {}},
+        {"runs longer than an undo entry", many, "x", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeletedState states[2];
+        for (int runs : {FALSE, TRUE}) {
+            DeletedState& st = states[runs];
+            set_lines(c.before);
+            cursor(1, 0);
+            for (int i = 1; i <= 9; ++i) reg_free_lines(&registers[i]);
+            for (Pos& p : buf->named_marks) p = Pos{0, 0};
+            win->context_mark = win->prev_context_mark = Pos{0, 0};
+            win->jump_count = win->jump_index = 0;
+            run(c.first);
+            quit_retry_count = 3;
+            mp_keep_message(nullptr, 0);
+            st.message = run({runs ? (std::string("g/") + c.pattern + "/d").c_str()
+                                   : (std::string("g/") + c.pattern + "/delete").c_str()});
+            st.text = lines();
+            for (int i = 1; i <= 9; ++i) {
+                Lines r;
+                for (int j = 0; j < registers[i].op_lines; ++j) r.push_back(registers[i].lines[j]);
+                st.numbered.push_back(r);
+                st.numbered_types.push_back(registers[i].type);
+            }
+            st.unnamed = reg_previous ? (long)(reg_previous - registers) : -1;
+            Pos ps[] = {win->cursor, buf->change_start, buf->change_end, win->context_mark,
+                        win->prev_context_mark};
+            for (const Pos& p : ps) {
+                st.positions.push_back(p.lnum);
+                st.positions.push_back(p.col);
+            }
+            for (const Pos& p : buf->named_marks) st.positions.push_back(p.lnum);
+            for (int i = 0; i < win->jump_count; ++i) st.positions.push_back(win->jumps[i].pos.lnum);
+            for (UndoEntry* e = buf->undo_newest ? buf->undo_newest->entries : nullptr; e; e = e->next) {
+                std::string d = std::to_string(e->top) + " " + std::to_string(e->bottom) + " " +
+                                std::to_string(e->size) + ":";
+                for (int32_t i = 0; i < e->size; ++i) d += std::string(e->lines[i]) + "|";
+                st.undo.push_back(d);
+            }
+            if (buf->undo_newest) {
+                st.undo_cursors.push_back(buf->undo_newest->cursor.lnum);
+                st.undo_cursors.push_back(buf->undo_newest->cursor.col);
+            }
+            st.quit_retries = quit_retry_count;
+            run({"undo"});
+            st.after_undo = lines();
+            st.undo_cursors.push_back(win->cursor.lnum);
+            st.undo_cursors.push_back(win->cursor.col);
+            run({"redo"});
+            st.after_redo = lines();
+            st.undo_cursors.push_back(win->cursor.lnum);
+            st.undo_cursors.push_back(win->cursor.col);
+        }
+        expect_same(states[0], states[1]);
+        EXPECT_NE(states[1].text, c.before);
+    }
+    EXPECT_EQ(quit_retry_count, 0);
+    quit_retry_count = 0;
 }
 
 TEST_F(LineCommandsTest, GlobalStopsOnInterrupt) {

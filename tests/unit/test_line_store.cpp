@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -437,6 +438,90 @@ TEST_F(LineStoreTest, AppendingLinesOfAFileFillsEveryBlock) {
     EXPECT_EQ(img.data_blocks[0].old_first_line, 1);
     for (size_t i = 1; i < img.data_blocks.size(); ++i)
         EXPECT_EQ(img.data_blocks[i].old_first_line + 1, img.data_blocks[i].first_line);
+}
+
+// Lines inserted many at a time end in the same blocks as lines inserted
+// one by one: the same lines in the same blocks, of the same sizes, with
+// the same free bytes and recorded first lines, in a swap file of the same
+// pages.  Into a new buffer in front of its empty line (a file read in),
+// after the last line and in the middle of other lines.
+TEST_F(LineStoreTest, LinesInsertedTogetherFillTheBlocksAsOneByOne) {
+    std::mt19937 rng(7);
+    // The lines lie one after another, each ended by a NL and not a NUL, as
+    // in the file reader's buffer.
+    std::string bytes;
+    std::vector<size_t> at;
+    std::vector<int32_t> len;
+    for (int i = 0; i < 4000; ++i) {
+        int kind = (int)(rng() % 100);
+        int n = kind < 5 ? 0 : kind < 97 ? (int)(rng() % 90) : 1000 + (int)(rng() % 12000);
+        at.push_back(bytes.size());
+        len.push_back(n + 1);
+        bytes += text_of(rng, n) + "\n";
+    }
+    std::vector<int> batches;
+    for (size_t done = 0; done < at.size();) {
+        int n = 1 + (int)(rng() % 300);
+        batches.push_back(n);
+        done += n;
+    }
+    struct Case {
+        const char* name;
+        int lines_before;     // lines put in one by one first
+        LineNr after;         // where the lines go
+        int for_reading;
+    };
+    const Case cases[] = {
+        {"a file read into a new buffer", 0, 0, TRUE},
+        {"after the last line", 40, 41, FALSE},
+        {"in the middle", 40, 5, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwapImage images[2];
+        int32_t pages[2];
+        for (int together : {FALSE, TRUE}) {
+            TearDown();
+            SetUp();
+            for (int i = 0; i < c.lines_before; ++i) append("before " + std::to_string(i));
+            LineNr lnum = c.after;
+            if (together) {
+                std::vector<const char*> text;
+                for (size_t a : at) text.push_back(bytes.data() + a);
+                size_t done = 0;
+                for (int n : batches) {
+                    n = (int)std::min<size_t>(n, at.size() - done);
+                    ASSERT_EQ(ml_insert_lines(lnum, &text[done], &len[done], n, c.for_reading), n);
+                    lnum += n;
+                    done += n;
+                }
+            } else {
+                for (size_t i = 0; i < at.size(); ++i) {
+                    std::string line = bytes.substr(at[i], len[i] - 1);
+                    ASSERT_EQ(ml_insert_line(lnum++, line.c_str(), len[i], c.for_reading), OK);
+                }
+            }
+            images[together] = preserved_image();
+            pages[together] = bf()->pages_in_file;
+            ASSERT_TRUE(images[together].errors.empty()) << images[together].errors.front();
+        }
+        EXPECT_EQ(images[1].lines, images[0].lines);
+        EXPECT_EQ((int)images[0].lines.size(), c.lines_before + 1 + (int)at.size());
+        EXPECT_EQ(images[1].lines[c.after], bytes.substr(at[0], len[0] - 1));
+        EXPECT_EQ(images[1].depth, images[0].depth);
+        EXPECT_EQ(pages[1], pages[0]);
+        ASSERT_EQ(images[1].data_blocks.size(), images[0].data_blocks.size());
+        for (size_t i = 0; i < images[0].data_blocks.size(); ++i) {
+            const DataBlockSeen& one = images[0].data_blocks[i];
+            const DataBlockSeen& many = images[1].data_blocks[i];
+            SCOPED_TRACE("data block " + std::to_string(i));
+            EXPECT_EQ(many.number, one.number);
+            EXPECT_EQ(many.pages, one.pages);
+            EXPECT_EQ(many.free, one.free);
+            EXPECT_EQ(many.lines, one.lines);
+            EXPECT_EQ(many.old_first_line, one.old_first_line);
+        }
+    }
 }
 
 TEST_F(LineStoreTest, AFullRootStaysBlockOneAndTheTreeGrows) {

@@ -449,6 +449,56 @@ TEST_F(UndoTest, ExUndoAndRedo) {
 // Many pieces taken and given back in random order: none overlaps another
 // (each keeps its pattern), and freeing everything merges the pool back to
 // whole chunks that serve large requests again.
+// A command that changes or deletes lines one at a time (":%s", ":g/re/d")
+// keeps one entry for each run of neighbouring lines changed alike; a run
+// of changes next to a deletion stays apart, so that undoing keeps the mark
+// of the changed line, as it did with an entry for each line.
+TEST_F(UndoTest, NeighbouringChangesOfOneKindShareAnEntryAndUndoAsBefore) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<char, LineNr>> edits;  // 'c' change, 'd' delete, in order
+        Lines after;
+        int entries;
+    };
+    const Lines start = {"l1", "l2", "l3", "l4", "l5", "l6", "l7", "l8"};
+    const Case cases[] = {
+        {"changes in a row", {{'c', 2}, {'c', 3}, {'c', 4}, {'c', 6}}, {"l1", "X", "X", "X", "l5", "X", "l7", "l8"}, 2},
+        {"deletions in a row", {{'d', 2}, {'d', 2}, {'d', 2}, {'d', 3}}, {"l1", "l5", "l7", "l8"}, 2},
+        {"change, then deletions below it", {{'c', 2}, {'d', 3}, {'d', 3}}, {"l1", "X", "l5", "l6", "l7", "l8"}, 2},
+        {"deletion, then a change below it", {{'d', 2}, {'c', 2}}, {"l1", "X", "l4", "l5", "l6", "l7", "l8"}, 2},
+        {"to the last line", {{'d', 7}, {'d', 7}}, {"l1", "l2", "l3", "l4", "l5", "l6"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_lines(start);
+        u_clear_all(buf);
+        buf->named_marks[0] = {3, 1};
+        buf->named_marks[1] = {8, 0};
+        command([&] {
+            for (auto [kind, lnum] : c.edits) {
+                if (kind == 'c') change_line(lnum, "X");
+                else delete_lines(lnum, 1);
+            }
+        });
+        Pos a_after = buf->named_marks[0], b_after = buf->named_marks[1];
+        EXPECT_EQ(lines(), c.after);
+        int entries = 0;
+        for (UndoEntry* e = buf->undo_newest->entries; e; e = e->next) ++entries;
+        EXPECT_EQ(entries, c.entries);
+
+        u_undo_command(1);
+        EXPECT_EQ(lines(), start);
+        // Mark 'a is back on its line when that line was changed, not deleted.
+        if (a_after.lnum != 0) EXPECT_EQ(buf->named_marks[0].lnum, 3);
+        EXPECT_EQ(buf->named_marks[1].lnum, 8);
+        u_redo_command(1);
+        EXPECT_EQ(lines(), c.after);
+        EXPECT_EQ(buf->named_marks[1].lnum, b_after.lnum);
+        u_undo_command(1);
+        EXPECT_EQ(lines(), start);
+    }
+}
+
 TEST_F(UndoTest, PoolPiecesNeverOverlapAndMergeWhenFreed) {
     std::mt19937 rng(7);
     struct Piece {
