@@ -288,6 +288,24 @@ int write_lines(Writer* w) {
         }
         int plain = !memchr(run.bytes, '\n', (size_t)run.byte_count) &&
                     (format != FF_MAC || !memchr(run.bytes, '\r', (size_t)run.byte_count));
+        // The usual case: the whole run with its line ends fits the output
+        // buffer, and each line is copied there with no more checks.
+        int32_t run_out = run.byte_count - count + count * eol_len;
+        int ends_file = buf->p_binary && lnum + count - 1 == last && last == buf->store.line_count;
+        if (plain && !ends_file && run_out <= w->out_size) {
+            if (run_out > w->out_size - w->out_used && flush_out(w) == FAIL) return FAIL;
+            char* o = w->out + w->out_used;
+            for (int i = 0; i < count; ++i) {
+                memcpy(o, run.text[i], (size_t)run.len[i]);
+                o += run.len[i];
+                memcpy(o, eol, (size_t)eol_len);
+                o += eol_len;
+            }
+            w->out_used += run_out;
+            w->chars_written += run_out;
+            lnum += count;
+            continue;
+        }
         for (int i = 0; i < count; ++i, ++lnum) {
             int with_eol = TRUE;
             if (buf->p_binary && lnum == last && last == buf->store.line_count && !buf->p_endofline) {
