@@ -489,7 +489,9 @@ TEST_F(UndoTest, NeighbouringChangesOfOneKindShareAnEntryAndUndoAsBefore) {
         u_undo_command(1);
         EXPECT_EQ(lines(), start);
         // Mark 'a is back on its line when that line was changed, not deleted.
-        if (a_after.lnum != 0) EXPECT_EQ(buf->named_marks[0].lnum, 3);
+        if (a_after.lnum != 0) {
+            EXPECT_EQ(buf->named_marks[0].lnum, 3);
+        }
         EXPECT_EQ(buf->named_marks[1].lnum, 8);
         u_redo_command(1);
         EXPECT_EQ(lines(), c.after);
