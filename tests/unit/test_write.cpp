@@ -112,35 +112,54 @@ struct Writing : FileEditorTest {
 // A write stopped by the file-size limit (the system's "file too large",
 // as on a full disk) leaves the old file as it was and the buffer
 // modified; without a backup the user is told the file may be damaged.
-TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
-    std::string old_text;
-    for (int i = 0; i < 2000; ++i) old_text += "old line " + std::to_string(i) + "\n";
-    write_file("big.txt", old_text);
-    load(dir + "/big.txt");
+// The text of 2000 numbered lines the write tests start from.
+static std::string old_lines() {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "old line " + std::to_string(i) + "\n";
+    return text;
+}
+
+// Every line of the loaded 2000 lines becomes a longer one: the buffer
+// is changed and its text larger than the file's.
+static void lengthen_lines() {
     ASSERT_EQ(cur_buffer->store.line_count, 2000);
-    // The new text is larger than the limit.
     for (LineNr l = 1; l <= 2000; ++l) {
         std::string text = "a new and longer line " + std::to_string(l);
         ASSERT_EQ(ml_change_line(l, (char*)text.c_str(), TRUE), OK);
     }
     cur_buffer->changed = TRUE;
+}
 
+// Runs run() with writes limited to `limit` bytes a file, as on a full
+// file system (SIGXFSZ ignored, so that the write fails instead).
+template <class Run>
+static void with_file_size_limit(size_t limit, Run run) {
     struct rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
     struct rlimit small = saved;
-    small.rlim_cur = old_text.size() + 100;
+    small.rlim_cur = limit;
     void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = OK;
-    std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
-    std::string after_first = read_file(dir + "/big.txt");
-    std::string err_no_backup;
-    int result_no_backup = OK;
-    p_writebackup = FALSE;
-    err_no_backup = capture([&] { result_no_backup = write_all(cur_buffer->full_name); });
-    p_writebackup = TRUE;
+    run();
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, saved_handler);
+}
+
+TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
+    std::string old_text = old_lines();
+    write_file("big.txt", old_text);
+    load(dir + "/big.txt");
+    lengthen_lines();
+
+    int result = OK, result_no_backup = OK;
+    std::string err, after_first, err_no_backup;
+    with_file_size_limit(old_text.size() + 100, [&] {
+        err = capture([&] { result = write_all(cur_buffer->full_name); });
+        after_first = read_file(dir + "/big.txt");
+        p_writebackup = FALSE;
+        err_no_backup = capture([&] { result_no_backup = write_all(cur_buffer->full_name); });
+        p_writebackup = TRUE;
+    });
 
     EXPECT_EQ(result, FAIL);
     EXPECT_NE(err.find("write error (file system full?)"), std::string::npos) << err << err_no_backup;
@@ -157,8 +176,7 @@ TEST_F(Writing, AWriteStoppedByTheFileSizeLimitKeepsTheOldFile) {
 // write fails part way gets its old text back from the copied backup: the
 // link stays a link, the names keep sharing the file, no backup is left.
 TEST_F(Writing, AFailedWriteThroughALinkPutsTheCopiedBackupBack) {
-    std::string old_text;
-    for (int i = 0; i < 2000; ++i) old_text += "old line " + std::to_string(i) + "\n";
+    std::string old_text = old_lines();
     ASSERT_EQ(mkdir((dir + "/repo").c_str(), 0777), 0);
     struct Case {
         const char* edited;
@@ -172,23 +190,11 @@ TEST_F(Writing, AFailedWriteThroughALinkPutsTheCopiedBackupBack) {
         struct stat before;
         ASSERT_EQ(stat(target.c_str(), &before), 0);
         load(edited);
-        ASSERT_EQ(cur_buffer->store.line_count, 2000);
-        for (LineNr l = 1; l <= 2000; ++l) {
-            std::string text = "a new and longer line " + std::to_string(l);
-            ASSERT_EQ(ml_change_line(l, (char*)text.c_str(), TRUE), OK);
-        }
-        cur_buffer->changed = TRUE;
-
-        struct rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        struct rlimit small = saved;
-        small.rlim_cur = old_text.size() + 100;
-        void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        lengthen_lines();
         int result = OK;
-        std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, saved_handler);
+        std::string err;
+        with_file_size_limit(old_text.size() + 100,
+                             [&] { err = capture([&] { result = write_all(cur_buffer->full_name); }); });
 
         EXPECT_EQ(result, FAIL) << c.edited;
         EXPECT_NE(err.find("write error (file system full?)"), std::string::npos) << err;
