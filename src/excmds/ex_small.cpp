@@ -16,7 +16,6 @@
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
 #include "gui/os_services.h"
-#include "gui/w16_backend.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/state.h"
@@ -118,11 +117,11 @@ void ex_winpos(ExCmdArgs* ea) {
     if (*ea->argument) {
         int32_t x, y;
         two_numbers(ea->argument, &x, &y);
-        if (gui_in_use) w16_set_window_pos(x, y);
+        if (gui_in_use) gx_set_window_pos(x, y);
         return;
     }
     int32_t x, y;
-    if (gui_in_use && w16_get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
+    if (gui_in_use && gx_get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
     else mp_error("Obtaining window position not implemented for this platform");
 }
 

@@ -8,7 +8,6 @@
 
 #include "buffers/records.h"
 #include "display/message.h"
-#include "gui/w16_backend.h"
 #include "gui/selection.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
