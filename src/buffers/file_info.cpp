@@ -8,6 +8,7 @@
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "input/typeahead.h"
 #include "options/option_vars.h"

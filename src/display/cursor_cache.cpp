@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "modes/scroll.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "gui/selection.h"
 #include "display/highlight.h"
 #include "display/message.h"

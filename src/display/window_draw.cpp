@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "gui/selection.h"
 #include "display/highlight.h"
 #include "display/screen.h"

@@ -2,6 +2,7 @@
 // at the bottom. They follow the windows' views after every output, and
 // moving one scrolls its window (or the current window sideways).
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/keycodes.h"

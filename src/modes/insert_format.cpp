@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"

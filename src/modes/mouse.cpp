@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "display/screen.h"
 #include "gui/gui_core.h"
 #include "gui/selection.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"

@@ -437,6 +437,9 @@ int bf_release_all() {
     return released;
 }
 
+// The allocator asks the block files for memory through this hook.
+int (*mem_release_hook)(void) = bf_release_all;
+
 // ---- getting and returning blocks ----
 
 Block* bf_new(BlockFile* bf, int negative, int page_count) {

@@ -6,6 +6,7 @@
 
 #include "option_text.h"
 #include "buffers/records.h"
+#include "display/cells.h"
 #include "input/keycodes.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
