@@ -21,6 +21,7 @@
 #include "options/option_vars.h"
 #include "startup/globals.h"
 #include "storage/block_file.h"
+#include "storage/swap.h"
 #include "util/memory.h"
 
 LineNr first_marked_hint;
@@ -1091,6 +1092,19 @@ void ml_clear_marks() {
 
 // ---- creating and closing ----
 
+// A buffer's block file gets its swap file when memory must be released,
+// if the buffer may have one.
+static void open_swap_of_buffer(BlockFile* bf) {
+    Buffer* buf = (Buffer*)bf->owner;
+    if (buf->swap_allowed) sw_open_file(buf);
+}
+
+void ml_attach_block_file(Buffer* buf, BlockFile* bf) {
+    bf->open_swap = open_swap_of_buffer;
+    bf->owner = buf;
+    buf->store.block_file = bf;
+}
+
 int ml_new_store() {
     Buffer* buf = cur_buffer;
     LineStore* ls = &buf->store;
@@ -1106,7 +1120,7 @@ int ml_new_store() {
 
     BlockFile* bf = bf_open(nullptr, FALSE);
     if (!bf) return FAIL;
-    ls->block_file = bf;
+    ml_attach_block_file(buf, bf);
     ls->flags = LS_EMPTY_BUFFER;
     ls->line_count = 1;
 

@@ -93,6 +93,9 @@ struct LineStore {
 // No line below it is marked; 0 when no line is marked.
 extern LineNr first_marked_hint;
 
+// Makes bf the block file of buf's store; it gets the buffer's swap file
+// when it must release memory.
+void ml_attach_block_file(Buffer* buf, BlockFile* bf);
 // An empty line store with one empty line for the current buffer.
 int ml_new_store();
 // Closes a buffer's block file, deleting its swap file when asked.
