@@ -9,9 +9,6 @@
 #define OS_SHELL_MINIMISED 8
 #define OS_SHELL_SILENT 16
 
-// Upper-case and lower-case forms of every byte in the Windows character set.
-extern uint8_t upper_table[256];
-extern uint8_t lower_table[256];
 
 // ---- What the services need of the editor above them ----
 // The services call nothing of the editor directly: they go through these,
@@ -32,6 +29,8 @@ struct OsEditorCalls {
 extern const OsEditorCalls os_editor;
 
 void os_init();
+// Fills upper_table and lower_table (util/chars.h) from the system's case
+// conversion of the Windows character set.
 void os_init_case_tables();
 // Runs a command through 'shell' and 'shellcmdflag' (null: the shell itself;
 // "start " first: not waited for); the program's exit status.

@@ -6,10 +6,8 @@
 #include "gui/os_services.h"
 #include "options/option_vars.h"
 #include "platform/win16/win16.h"
+#include "util/chars.h"
 #include "util/memory.h"
-
-uint8_t upper_table[256];
-uint8_t lower_table[256];
 
 void os_init_case_tables() {
     char upper[256], lower[256];

@@ -8,6 +8,7 @@
 #include "display/message.h"
 #include "gui/os_services.h"
 #include "search/regexp.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 namespace {

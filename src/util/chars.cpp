@@ -14,6 +14,9 @@
 #include "options/option_vars.h"
 #include "util/mbchar.h"
 
+uint8_t upper_table[256];
+uint8_t lower_table[256];
+
 #define CTRL_V 0x16
 
 // The table before any option was applied: control characters and bytes

@@ -25,6 +25,10 @@ int char_cells(int c);
 // byte per cell, but for a character of "utf-8" shown as itself: then it is
 // the character's UTF-8.
 const char* text_char_form(const char* p, int* bytes);
+// Upper-case and lower-case forms of every byte in the Windows character
+// set, as the system converts them (os_init_case_tables fills them).
+extern uint8_t upper_table[256];
+extern uint8_t lower_table[256];
 // Screen columns within a line stop growing at CELLS_MAX, far beyond the
 // largest screen (0x7FFF x 0x7FFF cells), so that a huge 'tabstop' cannot
 // overflow and a column plus a count of cells still fits an int.

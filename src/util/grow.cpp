@@ -51,9 +51,8 @@ static int grow_text_room(GrowText* gt, int32_t n) {
     char* p = nullptr;
     if (wanted <= INT32_MAX) {
         p = (char*)mem_alloc((int32_t)room, TRUE);
-    } else if (!out_of_memory_shown) {
-        out_of_memory_shown = TRUE;
-        mp_error("Out of memory!");
+    } else {
+        mem_report_out_of_memory();
     }
     if (!p) {
         grow_text_clear(gt);

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "buffers/records.h"
-#include "gui/os_services.h"
 #include "util/chars.h"
 
 int16_t enc_utf8;

@@ -12,6 +12,7 @@
 #include "option_text.h"
 #include "options/option_vars.h"
 #include "temp_dir.h"
+#include "util/chars.h"
 
 namespace {
 
