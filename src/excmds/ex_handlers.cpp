@@ -9,6 +9,7 @@
 #include "startup/env.h"
 #include "startup/globals.h"
 #include "storage/swap.h"
+#include "storage/undo.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
@@ -109,4 +110,21 @@ void ex_put(ExCmdArgs* ea) {
     }
     cur_window->cursor.lnum = ea->last_line;
     reg_put(ea->register_name, direction, 1, 0);
+}
+
+// ":undo" and ":redo" take no argument.
+static int no_argument(ExCmdArgs* ea) {
+    if (ea->arg && *ea->arg) {
+        mp_error("Trailing characters");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void ex_undo(ExCmdArgs* ea) {
+    if (no_argument(ea)) u_undo_command(1);
+}
+
+void ex_redo(ExCmdArgs* ea) {
+    if (no_argument(ea)) u_redo_command(1);
 }

@@ -15,7 +15,6 @@
 #include "buffers/records.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "options/option_vars.h"
@@ -290,21 +289,4 @@ void u_restore_line() {
     w->set_wanted_col = TRUE;
     scr_note_change_at_cursor();
     scr_request_redraw(REDRAW_FROM_CURSOR);
-}
-
-// ":undo" and ":redo" take no argument.
-static int no_argument(ExCmdArgs* ea) {
-    if (ea->arg && *ea->arg) {
-        mp_error("Trailing characters");
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void ex_undo(ExCmdArgs* ea) {
-    if (no_argument(ea)) u_undo_command(1);
-}
-
-void ex_redo(ExCmdArgs* ea) {
-    if (no_argument(ea)) u_redo_command(1);
 }
