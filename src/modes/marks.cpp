@@ -22,6 +22,7 @@
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
 #include "startup/globals.h"
+#include "storage/line_store.h"
 #include "util/chars.h"
 
 Pos mark_other_file_pos;

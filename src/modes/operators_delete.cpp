@@ -19,6 +19,7 @@
 #include "modes/state.h"
 #include "options/option_vars.h"
 #include "startup/globals.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/mbchar.h"
 #include "util/memory.h"

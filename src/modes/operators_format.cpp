@@ -18,6 +18,7 @@
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "options/option_vars.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

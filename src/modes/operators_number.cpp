@@ -9,6 +9,7 @@
 #include "modes/lines.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"
 

@@ -18,6 +18,7 @@
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
 #include "modes/state.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -14,6 +14,7 @@
 #include "modes/registers_private.h"
 #include "modes/state.h"
 #include "options/option_vars.h"
+#include "storage/line_store.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
 

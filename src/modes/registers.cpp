@@ -20,6 +20,7 @@
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
 #include "search/search.h"
+#include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

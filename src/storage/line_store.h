@@ -6,38 +6,11 @@
 // ml_insert_line, ml_change_line and ml_remove_line.
 #pragma once
 
-#include "util/types.h"
+#include "buffers/records.h"
 
 struct BlockFile;
 struct Buffer;
 struct Block;
-
-#define LS_EMPTY_BUFFER 1
-#define LS_COPY_CHANGED 2
-#define LS_BLOCK_CHANGED 4
-#define LS_BLOCK_NEEDS_PLACE 8
-
-struct PathEntry {
-    int32_t block_number;
-    LineNr low;
-    LineNr high;
-    int16_t index;
-};
-
-struct LineStore {
-    LineNr line_count;          // an empty buffer has 1 (empty) line
-    BlockFile* block_file;      // null: the buffer is not loaded
-    int16_t flags;              // LS_ bits
-    PathEntry* path;            // pointer blocks from the root to the locked data block
-    int16_t path_top;
-    int16_t path_size;
-    LineNr cached_lnum;         // 0: no cached line
-    char* cached_line;
-    Block* locked_block;
-    LineNr locked_first_line;
-    LineNr locked_last_line;
-    int16_t locked_uncounted;
-};
 
 // On-disk layout of the blocks (all numbers in the machine's byte order,
 // except the 4-byte numbers of the header, which are least significant byte

@@ -33,6 +33,7 @@
 #include "platform/win16/w16_internal.h"
 #include "startup/globals.h"
 #include "startup/startup.h"
+#include "storage/line_store.h"
 #include "temp_dir.h"
 #include "util/memory.h"
 
