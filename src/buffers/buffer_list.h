@@ -1,7 +1,7 @@
 // The buffer list.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 struct Window;

@@ -2,9 +2,9 @@
 // positions.
 #include "display/cells.h"
 
-#include "buffers/records.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -2,7 +2,7 @@
 // 'list', characters of several bytes; and the screen columns of a position.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Window;
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/cells.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "modes/scroll.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 
 static LineNr line_count_of(const Window* w) {

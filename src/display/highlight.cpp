@@ -13,12 +13,12 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/option_vars.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "util/memory.h"
 
 #define MAX_ATTR_ENTRIES 224

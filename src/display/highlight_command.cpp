@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -17,7 +18,6 @@
 #include "input/typeahead.h"
 #include "options/option.h"
 #include "options/option_internal.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

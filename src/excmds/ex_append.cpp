@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/cmdline.h"
@@ -11,7 +12,6 @@
 #include "excmds/ex_lines.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
-#include "modes/state.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"

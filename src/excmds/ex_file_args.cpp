@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
-#include "util/chars.h"
 #include "excmds/source.h"
-#include "gui/os_services.h"
 #include "modes/normal.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
+#include "os/os_services.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
@@ -14,11 +16,9 @@
 #include "modes/marks.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"
-#include "options/option_vars.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"

@@ -2,23 +2,23 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
-#include "input/mappings.h"
-#include "input/typeahead.h"
-#include "startup/env.h"
-#include "startup/globals.h"
-#include "storage/swap.h"
-#include "storage/undo.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "excmds/source.h"
 #include "fileio/fileio.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
 #include "modes/operators.h"
 #include "options/option.h"
+#include "os/env.h"
 #include "startup/version.h"
+#include "storage/swap.h"
+#include "storage/undo.h"
 
 void ex_set(ExCmdArgs* ea) { opt_set_command(ea->argument, FALSE); }
 

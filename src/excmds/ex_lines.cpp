@@ -2,7 +2,9 @@
 // ":join") and moving and copying lines (":move", ":copy", ":t").
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
@@ -11,8 +13,6 @@
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"

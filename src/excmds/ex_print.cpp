@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -14,7 +15,6 @@
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 
 void ex_print_line(LineNr lnum, int with_number) {

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -16,12 +19,9 @@
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"

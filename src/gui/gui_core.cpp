@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
-#include "startup/env.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -16,10 +17,9 @@
 #include "gui/selection.h"
 #include "gui/w16_backend.h"
 #include "options/option.h"
-#include "options/option_vars.h"
+#include "os/env.h"
 #include "platform/win16/user.h"
 #include "startup/exit.h"
-#include "startup/globals.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 

@@ -4,8 +4,8 @@
 // (gui/w16_backend.h); this layer calls only that.
 #pragma once
 
+#include "core/types.h"
 #include "gui/scrollbar.h"
-#include "util/types.h"
 
 // A colour: 0x00BBGGRR (red in the low byte); GX_NO_COLOR when not valid.
 typedef int32_t GuiColor;

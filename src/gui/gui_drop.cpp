@@ -7,14 +7,14 @@
 
 #include "buffers/arglist.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
-#include "modes/state.h"
-#include "startup/paths.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "util/memory.h"
 
 // The part of a full name below the directory `dir`, or the name itself.

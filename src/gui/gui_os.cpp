@@ -6,9 +6,9 @@
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
 #include "gui/w16_backend.h"
 #include "options/option.h"
+#include "os/os_services.h"
 #include "platform/win16/user.h"
 #include "storage/line_store.h"
 

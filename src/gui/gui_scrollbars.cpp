@@ -1,7 +1,9 @@
 // The scrollbars of the GUI: a left and a right one per editor window, one
 // at the bottom. They follow the windows' views after every output, and
 // moving one scrolls its window (or the current window sideways).
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -9,8 +11,6 @@
 #include "gui/gui_core.h"
 #include "gui/w16_backend.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/termcodes.h"
-#include "gui/os_services.h"
 #include "gui/w16_private.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 #include "util/memory.h"
 
 #define CTRL_C 3

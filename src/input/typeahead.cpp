@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/highlight.h"
 #include "display/message.h"
@@ -17,9 +19,7 @@
 #include "input/mappings.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "startup/exit.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "util/types.h"
+#include "core/types.h"
 
 // ---------------------------------------------------------------------------
 // Text chains: append-only text queues.

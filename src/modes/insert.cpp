@@ -19,7 +19,9 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -29,8 +31,6 @@
 #include "modes/insert_private.h"
 #include "modes/lines.h"
 #include "modes/mouse.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"

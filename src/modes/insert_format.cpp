@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
@@ -16,8 +18,6 @@
 #include "input/typeahead.h"
 #include "modes/insert_private.h"
 #include "modes/lines.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -7,7 +7,9 @@
 // (insm_finish) and sets insm_moved.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -19,8 +21,6 @@
 #include "modes/operators.h"
 #include "modes/registers.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"

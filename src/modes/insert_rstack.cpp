@@ -10,11 +10,11 @@
 // (rstack_clear in insm_finish).
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/screen.h"
 #include "modes/insert_private.h"
 #include "modes/lines.h"
-#include "modes/state.h"
 #include "storage/line_store.h"
 #include "util/mbchar.h"
 #include "util/memory.h"

@@ -4,7 +4,7 @@
 // They work on the current window's cursor in the current buffer.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

@@ -8,20 +8,20 @@
 // "A"-"Z" and "0"-"9" are global and name their buffer by number (0: not
 // set). mark_get hands out a copy in a static Pos that the next call
 // overwrites.
-#include "modes/marks.h"
 #include "modes/lines.h"
+#include "modes/marks.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_list.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
-#include "buffers/buffer_list.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 

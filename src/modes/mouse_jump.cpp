@@ -2,7 +2,9 @@
 // window under a press, scrolling while a drag leaves the window, dragging
 // a status line, and starting or ending Visual mode on the way.
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -12,8 +14,6 @@
 #include "modes/mouse_private.h"
 #include "modes/normal.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 
 #include <cstring>

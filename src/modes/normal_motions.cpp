@@ -4,27 +4,27 @@
 // one that cannot move clears the operator with a beep.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "excmds/cmdline.h"
 #include "input/keycodes.h"
-#include "modes/mouse.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
+#include "modes/mouse.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/motions.h"
-#include "excmds/cmdline.h"
 #include "search/search_command.h"
-#include "util/memory.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
+#include "util/memory.h"
 
 int16_t nm_keep_op_end;
 

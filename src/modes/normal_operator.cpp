@@ -2,7 +2,9 @@
 // motion and the cursor, or to the Visual area.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -11,8 +13,6 @@
 #include "modes/normal_private.h"
 #include "modes/operators.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 

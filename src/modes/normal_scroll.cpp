@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -14,8 +16,6 @@
 #include "modes/marks.h"
 #include "modes/normal_private.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 
 static Pos& cursor() { return cur_window->cursor; }

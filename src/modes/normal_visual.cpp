@@ -2,7 +2,9 @@
 // with "gv" and the select key, the corners "o" and "O", and ending it.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/highlight.h"
 #include "display/message.h"
@@ -12,8 +14,6 @@
 #include "modes/lines.h"
 #include "modes/normal_private.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -7,7 +7,8 @@
 // line with 'autoindent', or of its second line with 'formatoptions' "2".
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -17,7 +18,6 @@
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"

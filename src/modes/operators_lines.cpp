@@ -2,7 +2,9 @@
 // operators ("~", "g~", "gu", "gU", "g?") and joining lines ("J", "gJ").
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
@@ -11,8 +13,6 @@
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/mbchar.h"

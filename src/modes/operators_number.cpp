@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "modes/lines.h"

@@ -5,7 +5,8 @@
 // here writes a register, so the pointers into it stay valid.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -17,7 +18,6 @@
 #include "modes/operators.h"
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "gui/selection.h"

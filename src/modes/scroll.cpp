@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "modes/lines.h"
-#include "options/option_vars.h"
 
 int16_t mouse_drag_margin;
 

@@ -2,7 +2,7 @@
 // it with 'scrolloff' lines of context.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // While a mouse drag extends the Visual area with 'scrolloff' set: 2 when
 // the mouse is on the first screen row, else 1; 0 otherwise. The margin is

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "options/option_vars.h"
-#include "util/types.h"
+#include "core/option_vars.h"
+#include "core/types.h"
 
 struct Buffer;
 

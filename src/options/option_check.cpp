@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -15,11 +16,10 @@
 #include "input/keycodes.h"
 #include "modes/lines.h"
 #include "options/option_internal.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
 #include "storage/block_file.h"
-#include "storage/swap.h"
 #include "storage/line_store.h"
+#include "storage/swap.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 #include "util/memory.h"

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <strings.h>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/help.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
 #include "options/option_internal.h"
-#include "startup/env.h"
+#include "os/env.h"
+#include "os/os_services.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

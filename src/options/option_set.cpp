@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/source.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
-#include "startup/env.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -1,7 +1,7 @@
 // The version report.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 extern const char* const version_short;
 const char* version_long_line();

@@ -15,11 +15,11 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "storage/line_store.h"

@@ -8,7 +8,7 @@
 // the line store corrects its references (bf_translate).
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

@@ -16,10 +16,10 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"
 #include "util/memory.h"

@@ -6,7 +6,7 @@
 // ml_insert_line, ml_change_line and ml_remove_line.
 #pragma once
 
-#include "buffers/records.h"
+#include "core/records.h"
 
 struct BlockFile;
 struct Buffer;

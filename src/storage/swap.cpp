@@ -7,19 +7,19 @@
 #include <cstring>
 #include <ctime>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
+#include "fileio/fileio.h"
 #include "input/typeahead.h"
+#include "os/env.h"
+#include "os/os_services.h"
+#include "os/paths.h"
+#include "platform/dos/dos_file.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
-#include "gui/os_services.h"
-#include "options/option_vars.h"
-#include "platform/dos/dos_file.h"
-#include "startup/globals.h"
-#include "startup/env.h"
-#include "startup/paths.h"
 #include "util/memory.h"
-#include "fileio/fileio.h"
 
 // Returns the locked block and the cached line of the buffer to the block
 // file: the locked block is written back with its line counts entered in

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <ctime>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
 #include "options/option.h"
+#include "os/env.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
-#include "startup/env.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"

@@ -12,12 +12,12 @@
 // them with the present values as it swaps the lines.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo_private.h"
 

@@ -8,7 +8,7 @@
 // released as a whole by u_clear_all.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "buffers/records.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "util/mbchar.h"
 
 uint8_t upper_table[256];

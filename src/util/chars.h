@@ -1,7 +1,7 @@
 // Character classes, printable forms, display cells and number parsing.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Window;
 

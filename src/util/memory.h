@@ -1,7 +1,7 @@
 // The editor's allocator and its string and array helpers.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // Bytes handed out since free system memory was last asked for.
 extern int32_t alloc_running_total;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
-#include "modes/state.h"
 #include "platform/dos/dos.h"
 #include "storage/block_file.h"
 

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "buffers/records.h"
-#include "excmds/source.h"
+#include "core/globals.h"
+#include "core/globals.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "startup/globals.h"
+#include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/lines.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

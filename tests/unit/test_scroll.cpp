@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "buffer_window.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "modes/lines.h"
 #include "modes/scroll.h"
-#include "options/option_vars.h"
 
 namespace {
 

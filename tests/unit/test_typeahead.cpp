@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
@@ -17,16 +18,15 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
-#include "option_text.h"
 #include "modes/lines.h"
 #include "modes/registers.h"
-#include "modes/state.h"
+#include "option_text.h"
 #include "platform/dos/dos.h"
 #include "read_file.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"
-#include "util/memory.h"
 #include "temp_dir.h"
+#include "util/memory.h"
 
 namespace {
 

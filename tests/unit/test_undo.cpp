@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "buffer_window.h"
-#include "option_text.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "messages_of.h"
 #include "modes/lines.h"
-#include "modes/state.h"
+#include "option_text.h"
 #include "storage/undo.h"
 #include "storage/undo_private.h"
 #include "util/memory.h"

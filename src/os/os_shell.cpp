@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/os_services.h"
-#include "options/option_vars.h"
+#include "core/option_vars.h"
+#include "os/os_services.h"
 #include "platform/win16/win16.h"
 #include "util/chars.h"
 #include "util/memory.h"

@@ -2,7 +2,7 @@
 // environment and the end of the process.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // Options of os_run_command and os_system.
 #define OS_SHELL_COOKED 4

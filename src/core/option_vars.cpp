@@ -1,6 +1,6 @@
 // Storage of the global option variables; values are filled in from the
 // option table at startup.
-#include "options/option_vars.h"
+#include "core/option_vars.h"
 
 int16_t p_autowrite;
 char* p_background;

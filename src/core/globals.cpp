@@ -1,5 +1,5 @@
 // The current buffer and window and the buffer and window lists.
-#include "buffers/records.h"
+#include "core/records.h"
 
 Buffer* cur_buffer;
 Window* cur_window;

@@ -2,7 +2,7 @@
 // loop reads.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define STARTUP_NO_BUFFERS 1
 

@@ -1,7 +1,7 @@
 // Environment variables and the home directory in file names.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

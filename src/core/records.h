@@ -3,7 +3,7 @@
 // allocated zero-filled.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define BUF_RECOVERED 0x01
 #define BUF_CHECK_READONLY 0x02

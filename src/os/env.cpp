@@ -1,17 +1,17 @@
 // Environment variables in file names: "$NAME" and "~" expansion, the
 // editor's own variables KEZ and KEZRUNTIME with their fallbacks, and the
 // home directory shown as "~".
-#include "startup/env.h"
+#include "os/env.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
-#include "gui/os_services.h"
-#include "options/option_vars.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -1,5 +1,5 @@
 // Operating-system services on the DOS layer.
-#include "gui/os_services.h"
+#include "os/os_services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "platform/win16/kernel.h"
 #include "platform/win16/user.h"
-#include "startup/paths.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
