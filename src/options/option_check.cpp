@@ -525,11 +525,11 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         // Variables the editor set itself are computed again from the new
         // value when next asked for.
         if (env_kez_set_by_editor) {
-            unsetenv("KEZ");
+            env_unset("KEZ");
             env_kez_set_by_editor = FALSE;
         }
         if (env_kezruntime_set_by_editor) {
-            unsetenv("KEZRUNTIME");
+            env_unset("KEZRUNTIME");
             env_kezruntime_set_by_editor = FALSE;
         }
     } else if (varp == &p_highlight) {

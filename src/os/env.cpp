@@ -54,6 +54,12 @@ void env_set(const char* name, const char* value) {
     dos_putenv(s);
 }
 
+void env_unset(const char* name) {
+    char assignment[64];
+    snprintf(assignment, sizeof assignment, "%s=", name);
+    dos_putenv(assignment);
+}
+
 // Removes a trailing directory `dir` from `path` (which ends in a separator
 // or not); only a whole component matches.
 static void remove_trailing_dir(char* path, const char* dir) {
