@@ -67,6 +67,7 @@ KNOWN_UPWARD = {
     ('src/storage/swap_recover.cpp', 'src/startup/exit.h'),
     ('src/storage/undo.cpp', 'src/display/message.h'),
     ('src/storage/undo.cpp', 'src/display/screen.h'),
+    ('src/storage/undo.cpp', 'src/modes/cursor_moves.h'),
     ('src/storage/undo.cpp', 'src/modes/lines.h'),
     ('src/storage/undo.cpp', 'src/modes/marks.h'),
     ('src/storage/undo_save.cpp', 'src/display/message.h'),

@@ -14,7 +14,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "fileio/fileio.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/scroll.h"
 #include "options/option.h"

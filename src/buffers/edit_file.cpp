@@ -17,7 +17,7 @@
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "fileio/fileio.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/scroll.h"

@@ -10,6 +10,7 @@
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "storage/line_store.h"

@@ -17,6 +17,7 @@
 #include "excmds/source.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "os/os_services.h"

@@ -9,6 +9,7 @@
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal.h"

@@ -13,6 +13,7 @@
 #include "display/message.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "options/option.h"

@@ -15,6 +15,7 @@
 #include "display/screen.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert_private.h"
 #include "modes/lines.h"
 #include "modes/normal_private.h"

@@ -1,7 +1,7 @@
-// Line, indent and cursor operations shared by the editing modes: indent,
-// inserting and deleting characters and lines, opening a line, screen rows
-// of lines, marking the buffer changed, raw keys and cursor positioning.
-// They work on the current window's cursor in the current buffer.
+// Text edits shared by the editing modes: indent, inserting and deleting
+// characters and lines, opening a line, screen rows of lines, marking the
+// buffer changed and raw keys. They work on the current window's cursor in
+// the current buffer; moving the cursor is modes/cursor_moves.h.
 #pragma once
 
 #include "core/types.h"
@@ -54,26 +54,3 @@ void ln_readonly_warning(int col);
 // mappings.
 int ln_read_raw_key();
 int32_t ln_get_number(int colon_allowed);
-
-// --- Cursor positioning ----------------------------------------------------------
-
-#define BOL_NONBLANK 1
-#define BOL_IF_SOL 2
-#define BOL_NOT_NUL 4
-
-// The cursor may stand on the NUL after the last character.
-int ln_nul_allowed();
-int ln_to_screen_col(int wcol);
-void ln_begin_line(int flags);
-int ln_step_right();
-int ln_step_left();
-int ln_cursor_up(int32_t n, int update_top);
-int ln_cursor_down(int32_t n, int update_top);
-int ln_pos_inc(Pos* pos);
-int ln_pos_inc_line(Pos* pos);
-int ln_pos_dec(Pos* pos);
-int ln_pos_dec_line(Pos* pos);
-void ln_clamp_cursor_line();
-void ln_clamp_cursor_col();
-void ln_clamp_cursor();
-int ln_after_left_col_change();

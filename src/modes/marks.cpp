@@ -8,7 +8,7 @@
 // "A"-"Z" and "0"-"9" are global and name their buffer by number (0: not
 // set). mark_get hands out a copy in a static Pos that the next call
 // overwrites.
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 
 #include <cstdio>

@@ -17,6 +17,7 @@
 #include "excmds/ex_dispatch.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
 #include "modes/marks.h"

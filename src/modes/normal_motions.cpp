@@ -13,7 +13,7 @@
 #include "excmds/cmdline.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/mouse.h"
 #include "modes/normal_private.h"

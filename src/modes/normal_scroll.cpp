@@ -12,7 +12,7 @@
 #include "display/screen.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
 #include "modes/scroll.h"

@@ -13,6 +13,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
 #include "modes/marks.h"

@@ -10,6 +10,7 @@
 #include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 
 int16_t mouse_drag_margin;

@@ -12,6 +12,7 @@
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "os/os_services.h"
 #include "search/tags.h"

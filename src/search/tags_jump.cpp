@@ -13,6 +13,7 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/history.h"
 #include "excmds/source.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/scroll.h"
 #include "os/os_services.h"

@@ -16,6 +16,7 @@
 #include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "storage/line_store.h"

@@ -11,6 +11,7 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
 #include "platform/dos/dos.h"
