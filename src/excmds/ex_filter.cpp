@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "buffers/arglist.h"
+#include "buffers/buffer_changed.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
@@ -229,7 +230,7 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
             w->cursor = Pos{last + added, 0};
             if (w->cursor.lnum < 1) w->cursor.lnum = 1;
         }
-        ln_changed();
+        buffer_set_changed();
         ln_begin_line(BOL_NONBLANK);
         --hit_return_deferred;
         scr_request_redraw(REDRAW_ALL_LINES);

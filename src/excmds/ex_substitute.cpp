@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
@@ -17,7 +18,6 @@
 #include "excmds/ex_lines.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
-#include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/scroll.h"
 #include "search/regexp.h"
@@ -449,7 +449,7 @@ static void subst_run(ExCmdArgs* ea, int magic) {
     cur_buffer->change_start = Pos{ea->first_line, 0};
     cur_buffer->change_end = Pos{sr.last_line, 0};
     if (subst_count > count_before) {
-        ln_changed();
+        buffer_set_changed();
         if (global_running) {
             global_sub_changed = TRUE;
         } else {

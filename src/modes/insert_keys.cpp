@@ -7,6 +7,7 @@
 // (insm_finish) and sets insm_moved.
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
@@ -248,7 +249,7 @@ static void compress_white() {
     strcpy(rebuilt + start + n, line + end);
     ml_change_line(cursor().lnum, rebuilt, FALSE);
     cursor().col = (ColNr)(start + n);
-    ln_changed();
+    buffer_set_changed();
     scr_note_change_at_cursor();
     scr_request_redraw(REDRAW_FROM_CURSOR);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
@@ -31,8 +32,6 @@
 #define CTRL_C 3
 #define CTRL_H 8
 #define ESC 27
-
-int16_t buffer_changed_since_check;
 
 static int tabstop() {
     int ts = cur_buffer ? (int)cur_buffer->p_tabstop : 8;
@@ -96,7 +95,7 @@ void ln_set_indent(int width, int remove_old) {
         memset(indent + tabs, ' ', (size_t)spaces);
         if (replace_cursor_line("", 0, indent, tabs + spaces, rest) == OK) {
             w->cursor.col = (ColNr)(tabs + spaces);
-            ln_changed();
+            buffer_set_changed();
             cursor_line_changed();
         }
         mem_free(indent);
@@ -186,7 +185,7 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
     w->cursor.col = (ColNr)col;
     if (p_showmatch && (edit_state & MODE_INSERT) && (c == ')' || c == ']' || c == '}')) match_flash();
     w->cursor.col = (ColNr)(col + mid_len - padding);
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
 }
 
@@ -200,7 +199,7 @@ void ln_ins_str(const char* text) {
     int len = (int)strlen(text);
     if (replace_cursor_line(old, col, text, len, old + col) == FAIL) return;
     w->cursor.col = (ColNr)(col + len);
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
 }
 
@@ -221,7 +220,7 @@ int ln_del_chars(int count, int fix_pos) {
     }
     if (replace_cursor_line(old, col, "", 0, old + col + count) == FAIL) return FAIL;
     w->cursor.col = (ColNr)new_col;
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
     return OK;
 }
@@ -234,7 +233,7 @@ void ln_truncate(int fix_pos) {
     if (col > old_len) col = old_len;
     if (col < 0) col = 0;
     if (replace_cursor_line(old, col, "", 0, "") == FAIL) return;
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
     if (fix_pos && w->cursor.col > 0) w->cursor.col = (ColNr)mb_prev(ml_get_curline(), w->cursor.col);
 }
@@ -266,7 +265,7 @@ void ln_del_lines(int32_t count, int can_update, int save_undo) {
     if (n > 0) mark_shift_lines(first, first + n - 1, MARK_DELETED, -n);
     w->cursor.col = 0;
     ln_clamp_cursor_line();
-    ln_changed();
+    buffer_set_changed();
     scr_note_change_above_cursor();
     scr_forget_bottom_line();
     if (row >= 0 && rows > 0) {
@@ -424,7 +423,7 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
         }
     }
 
-    ln_changed();
+    buffer_set_changed();
     scr_note_change_above_cursor();
     scr_forget_bottom_line();
     if (redraw) scr_request_redraw(REDRAW_FROM_LINE_BEFORE_CURSOR);
@@ -477,63 +476,6 @@ int ln_list_off() {
     int old = cur_window->p_list;
     if (old && !(p_cpoptions && strchr(p_cpoptions, 'L'))) cur_window->p_list = FALSE;
     return old;
-}
-
-// ---------------------------------------------------------------------------
-// The changed flag
-
-static void redraw_status_of(Buffer* buf) {
-    for (Window* w = first_window; w; w = w->next)
-        if (w->buffer == buf && w->status_height) w->redraw_status = TRUE;
-}
-
-void ln_changed() {
-    Buffer* b = cur_buffer;
-    if (!b->changed) {
-        ln_readonly_warning(0);
-        BlockFile* bf = b->store.block_file;
-        if (b->swap_allowed && bf && bf->handle < 0) {
-            int16_t saved_hit_return = need_hit_return, saved_error = error_shown;
-            need_hit_return = error_shown = FALSE;
-            sw_open_file(b);
-            if (need_hit_return || error_shown) {
-                // Give the user time to read what went wrong.
-                tc_flush();
-                os_delay(2000);
-                mp_hit_return_prompt(TRUE);
-            }
-            need_hit_return = (int16_t)(need_hit_return || saved_hit_return);
-            error_shown = (int16_t)(error_shown || saved_error);
-        }
-        b->changed = TRUE;
-        ml_set_modified(b, TRUE);
-        redraw_status_of(b);
-    }
-    buffer_changed_since_check = TRUE;
-}
-
-void ln_unchanged(Buffer* buf, int also_fileformat) {
-    int ff = buf->p_fileformat ? (uint8_t)*buf->p_fileformat : 0;
-    if (buf->changed || (also_fileformat && ff != buf->start_fileformat)) {
-        buf->changed = FALSE;
-        ml_set_modified(buf, FALSE);
-        if (also_fileformat) buf->start_fileformat = (int16_t)ff;
-        redraw_status_of(buf);
-    }
-}
-
-void ln_readonly_warning(int col) {
-    Buffer* b = cur_buffer;
-    if (b->readonly_warned || b->changed || p_insertmode || !b->p_readonly) return;
-    mp_begin();
-    if (mp_row == screen_rows - 1) mp_col = (int16_t)col;
-    mp_puts_attr("Warning: Changing a readonly file", hlg_attr('w') | MSG_HIST);
-    mp_clear_to_end();
-    mp_end();
-    scr_mode_message();
-    tc_flush();
-    os_delay(1000);
-    b->readonly_warned = TRUE;
 }
 
 // ---------------------------------------------------------------------------

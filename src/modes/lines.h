@@ -1,16 +1,10 @@
 // Text edits shared by the editing modes: indent, inserting and deleting
-// characters and lines, opening a line, screen rows of lines, marking the
-// buffer changed and raw keys. They work on the current window's cursor in
-// the current buffer; moving the cursor is modes/cursor_moves.h.
+// characters and lines, opening a line, screen rows of lines. They work on
+// the current window's cursor in the current buffer; moving the cursor is
+// modes/cursor_moves.h, marking the buffer changed buffers/buffer_changed.h.
 #pragma once
 
 #include "core/types.h"
-
-struct Buffer;
-
-// Some buffer was changed since the flag was last cleared (the mouse code
-// redraws the other windows on the buffer when it finds it set).
-extern int16_t buffer_changed_since_check;
 
 // --- Indent --------------------------------------------------------------------
 
@@ -41,12 +35,6 @@ int ln_screen_rows(LineNr lnum);
 int ln_screen_rows_upto(LineNr lnum, int column);
 int32_t ln_screen_rows_range(LineNr first, LineNr last);
 int ln_list_off();
-
-// --- The changed flag ------------------------------------------------------------
-
-void ln_changed();
-void ln_unchanged(Buffer* buf, int also_fileformat);
-void ln_readonly_warning(int col);
 
 // --- Keys for prompts ------------------------------------------------------------
 

@@ -1,11 +1,12 @@
 // The delete and change operators.
 //
 // Order of every change: the undo save, the line-store change, the changed
-// flag (ln_changed), the marks, the redraw request. The text is stored in
+// flag (buffer_set_changed), the marks, the redraw request. The text is stored in
 // its registers before anything is deleted; when that fails the user is
 // asked whether to delete anyway.
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
@@ -88,7 +89,7 @@ static int delete_block(OperatorArgs* oap) {
         memcpy(p + bl.inner_col + pad, line + bl.inner_col + bl.inner_len, (size_t)tail + 1);
         ml_change_line(lnum, p, FALSE);
     }
-    ln_changed();
+    buffer_set_changed();
     ln_clamp_cursor_col();
     opr_note_lines_changed();
     opr_set_change_marks(oap->start, Pos{oap->end.lnum, oap->start.col});
@@ -163,7 +164,7 @@ static int delete_across_lines(OperatorArgs* oap) {
     if (ml_change_line(oap->start.lnum, joined, FALSE) == FAIL) return FAIL;
     LineNr gone = oap->end.lnum - oap->start.lnum;
     for (LineNr i = 0; i < gone; ++i) ml_remove_line(oap->start.lnum + 1, FALSE);
-    ln_changed();
+    buffer_set_changed();
     // The lines in between are gone; the last one joined the first.
     if (gone > 1) mark_shift_lines(oap->start.lnum + 1, oap->end.lnum - 1, MARK_DELETED, -(gone - 1));
     mark_shift_lines(oap->start.lnum + 1, oap->start.lnum + 1, -1, -1);

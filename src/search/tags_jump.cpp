@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/edit_file.h"
 #include "buffers/layout.h"
 #include "core/option_vars.h"
@@ -14,7 +15,6 @@
 #include "excmds/history.h"
 #include "excmds/source.h"
 #include "modes/cursor_moves.h"
-#include "modes/lines.h"
 #include "modes/scroll.h"
 #include "os/os_services.h"
 #include "platform/dos/dos.h"

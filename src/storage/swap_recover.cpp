@@ -7,6 +7,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/records.h"
@@ -346,7 +347,7 @@ void sw_recover() {
             if (recorded_format == *ff) opt_set_string_direct(-1, "fileformat", ff, TRUE);
         // The recovered text is nowhere but in memory: it goes into the
         // buffer's own new swap file completely.
-        if (!buf->changed) ln_changed();
+        if (!buf->changed) buffer_set_changed();
         sw_preserve(buf, FALSE);
         if (w.interrupted) {
             mp_error("Recovery Interrupted");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "buffers/buffer_changed.h"
 #include "core/state.h"
 #include "display/message.h"
 #include "input/keycodes.h"
@@ -390,23 +391,23 @@ protected:
 
 TEST_F(ChangedTest, TheFirstChangeOpensTheSwapFileAndMarksItModified) {
     ASSERT_LT(buf->store.block_file->handle, 0);
-    ln_changed();
+    buffer_set_changed();
     EXPECT_TRUE(buf->changed);
     ASSERT_GE(buf->store.block_file->handle, 0);
     std::string swap = swap_file();
     ASSERT_GT(swap.size(), 1007u);
     EXPECT_EQ((uint8_t)swap[1007], 0x55);
 
-    ln_unchanged(buf, FALSE);
+    buffer_set_unchanged(buf, FALSE);
     EXPECT_FALSE(buf->changed);
     EXPECT_EQ((uint8_t)swap_file()[1007], 0);
 }
 
 TEST_F(ChangedTest, ChangingAReadonlyBufferWarnsOnce) {
     buf->p_readonly = TRUE;
-    EXPECT_EQ(messages_of([] { ln_changed(); }), "Warning: Changing a readonly file\n");
-    ln_unchanged(buf, FALSE);
-    EXPECT_EQ(messages_of([] { ln_changed(); }), "");
+    EXPECT_EQ(messages_of([] { buffer_set_changed(); }), "Warning: Changing a readonly file\n");
+    buffer_set_unchanged(buf, FALSE);
+    EXPECT_EQ(messages_of([] { buffer_set_changed(); }), "");
     EXPECT_TRUE(buf->changed);
 }
 
