@@ -63,7 +63,6 @@ KNOWN_UPWARD = {
     ('src/storage/swap_recover.cpp', 'src/display/termcodes.h'),
     ('src/storage/swap_recover.cpp', 'src/fileio/fileio.h'),
     ('src/storage/swap_recover.cpp', 'src/input/typeahead.h'),
-    ('src/storage/swap_recover.cpp', 'src/modes/lines.h'),
     ('src/storage/swap_recover.cpp', 'src/options/option.h'),
     ('src/storage/swap_recover.cpp', 'src/startup/exit.h'),
     ('src/storage/undo.cpp', 'src/buffers/buffer_changed.h'),

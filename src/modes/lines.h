@@ -35,10 +35,3 @@ int ln_screen_rows(LineNr lnum);
 int ln_screen_rows_upto(LineNr lnum, int column);
 int32_t ln_screen_rows_range(LineNr first, LineNr last);
 int ln_list_off();
-
-// --- Keys for prompts ------------------------------------------------------------
-
-// A key read directly from the GUI's input, bypassing the typeahead and
-// mappings.
-int ln_read_raw_key();
-int32_t ln_get_number(int colon_allowed);

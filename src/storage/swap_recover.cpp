@@ -16,7 +16,6 @@
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "options/option.h"
 #include "os/env.h"
 #include "os/os_services.h"
@@ -63,7 +62,7 @@ char* choose_swap_file(Buffer* buf) {
         sw_list(&in_out, TRUE, 0);
         mp_puts("\n");
         mp_puts("Enter number of swap file to use (0 to quit): ");
-        pick = (int)ln_get_number(FALSE);
+        pick = (int)key_get_number(FALSE);
         if (pick < 1 || pick > count) return nullptr;
     }
     in_out = fname;

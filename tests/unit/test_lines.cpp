@@ -354,15 +354,15 @@ TEST_F(LinesTest, ReadingANumberForAPrompt) {
     stuff_key(KEY_BS);
     stuff_string("x3\r");
     int32_t n = 0;
-    messages_of([&] { n = ln_get_number(FALSE); });
+    messages_of([&] { n = key_get_number(FALSE); });
     EXPECT_EQ(n, 13);
     EXPECT_EQ(mapping_off, 0);
     stuff_string(":");
-    messages_of([&] { n = ln_get_number(TRUE); });
+    messages_of([&] { n = key_get_number(TRUE); });
     EXPECT_EQ(n, 0);
     EXPECT_EQ(key_get(), ':');   // given back for the command line
     stuff_string(":5\r");
-    messages_of([&] { n = ln_get_number(FALSE); });
+    messages_of([&] { n = key_get_number(FALSE); });
     EXPECT_EQ(n, 5);
 }
 
