@@ -96,6 +96,12 @@ Buffer* bl_find_by_number(int n) {
     return nullptr;
 }
 
+Buffer* bl_find_exact_number(int n) {
+    for (Buffer* b = first_buffer; b; b = b->next)
+        if (b->number == n) return b;
+    return nullptr;
+}
+
 int bl_is_other_file(Buffer* buf, const char* full_name) {
     if (!full_name || !*full_name || !buf->full_name) return TRUE;
     char full[NAME_BUFFER_SIZE];
@@ -209,7 +215,7 @@ void buffer_enter(Buffer* buf) {
     }
     bl_restore_position();
     arglist_check_index(cur_window);
-    view_cursor_to_middle(FALSE);
+    scroll_cursor_to_middle(FALSE);
     // The window's status line names the buffer it now shows.
     cur_window->redraw_status = TRUE;
     scr_update(REDRAW_ALL_LINES);

@@ -177,8 +177,8 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
         else if (c == 'n') answer = ASK_NO;
         else if (c == 'a') answer = ASK_ALL;
         else if (c == 'q' || c == KEY_ESC_CODE || c == KEY_CTRL_C_CODE || c <= 0) answer = ASK_QUIT;
-        else if (c == KEY_CTRL_E) view_scroll_up(1);
-        else if (c == KEY_CTRL_Y) view_scroll_down(1);
+        else if (c == KEY_CTRL_E) scroll_up(1);
+        else if (c == KEY_CTRL_Y) scroll_down(1);
     }
     if (answer == ASK_QUIT) interrupt_pending = FALSE;
     confirm_match_len = 0;

@@ -540,17 +540,17 @@ static int move_cursor(int key, int* ok) {
         if (ln_cursor_down(1, TRUE) == FAIL) *ok = FALSE;
         return TRUE;
     case KEY_PAGEUP: case KEY_K_PAGEUP: case KEY_S_UP:
-        if (view_page(BACKWARD, 1) == FAIL) *ok = FALSE;
+        if (scroll_page(BACKWARD, 1) == FAIL) *ok = FALSE;
         return TRUE;
     case KEY_PAGEDOWN: case KEY_K_PAGEDOWN: case KEY_S_DOWN:
-        if (view_page(FORWARD, 1) == FAIL) *ok = FALSE;
+        if (scroll_page(FORWARD, 1) == FAIL) *ok = FALSE;
         return TRUE;
     case KEY_MOUSEDOWN:
     case KEY_MOUSEUP:
         // The wheel scrolls three lines, a page with Shift.
-        if (shift) view_page(key == KEY_MOUSEDOWN ? BACKWARD : FORWARD, 1);
-        else if (key == KEY_MOUSEDOWN) view_scroll_down(3);
-        else view_scroll_up(3);
+        if (shift) scroll_page(key == KEY_MOUSEDOWN ? BACKWARD : FORWARD, 1);
+        else if (key == KEY_MOUSEDOWN) scroll_down(3);
+        else scroll_up(3);
         return TRUE;
     default:
         return FALSE;

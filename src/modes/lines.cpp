@@ -384,8 +384,8 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
                 // moves up when it would end within the margin.
                 int below = w->cursor_line_row + ln_screen_rows(old_cursor.lnum);
                 int end = below + ln_screen_rows(old_cursor.lnum + 1);
-                if (end >= w->height - view_margin())
-                    view_scroll_up(1);
+                if (end >= w->height - scroll_margin())
+                    scroll_up(1);
                 else
                     scr_win_insert_lines(w, below, ln_screen_rows(old_cursor.lnum + 1), TRUE, TRUE);
             }

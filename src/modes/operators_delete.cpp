@@ -26,7 +26,7 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-static int buffer_is_empty() { return (cur_buffer->store.flags & LS_EMPTY_BUFFER) != 0; }
+static int opr_buffer_is_empty() { return (cur_buffer->store.flags & LS_EMPTY_BUFFER) != 0; }
 
 static int cpo_has(int flag) { return p_cpoptions && strchr(p_cpoptions, flag) != nullptr; }
 
@@ -174,7 +174,7 @@ static int delete_across_lines(OperatorArgs* oap) {
 }
 
 int opr_delete(OperatorArgs* oap) {
-    if (buffer_is_empty()) return OK;
+    if (opr_buffer_is_empty()) return OK;
     if (oap->empty) return u_save_cursor_line();
 
     int saved_name = oap->reg_name;
@@ -218,14 +218,14 @@ int opr_delete(OperatorArgs* oap) {
     } else if (!global_running) {
         opr_note_lines_changed();
     }
-    LineNr now = buffer_is_empty() ? 0 : cur_buffer->store.line_count;
+    LineNr now = opr_buffer_is_empty() ? 0 : cur_buffer->store.line_count;
     mp_report_lines(now - old_count);
     opr_set_change_marks(oap->start, oap->start);
     return OK;
 }
 
 int opr_delete_line_run(LineNr first, LineNr count) {
-    if (buffer_is_empty() || count < 1) return OK;
+    if (opr_buffer_is_empty() || count < 1) return OK;
     Window* w = cur_window;
     // ":delete" starts with the cursor on its line.
     w->cursor = Pos{first, 0};
@@ -257,7 +257,7 @@ int opr_delete_line_run(LineNr first, LineNr count) {
 }
 
 int opr_change(OperatorArgs* oap) {
-    if (buffer_is_empty()) {
+    if (opr_buffer_is_empty()) {
         u_save_cursor_line();
     } else {
         ColNr start_col = oap->motion_kind == MOTION_LINE ? 0 : oap->start.col;

@@ -211,7 +211,7 @@ int tag_jump(char* match, int force) {
     ln_clamp_cursor_col();
     if (cur_buffer->is_help) {
         // A help subject is shown at the top of its window.
-        view_cursor_to_top(0, TRUE);
+        scroll_cursor_to_top(0, TRUE);
         scr_request_redraw(REDRAW_VALID);
     }
     if (tag_preview_height && cur_window != from_window) {
