@@ -24,10 +24,10 @@
 
 #include "bench_buffer.h"
 #include "bench_files.h"
+#include "buffers/buffer_changed.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "modes/lines.h"
 #include "options/option.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         text[0] = 'X';
         memcpy(text + 1, old, len + 1);
         ml_change_line(lnum, text, FALSE);
-        ln_changed();
+        buffer_set_changed();
     }
     u_close_step();
     double typed = now() - start;

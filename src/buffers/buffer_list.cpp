@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
+#include "buffers/buffer_changed.h"
 #include "buffers/name_index.h"
 #include "core/globals.h"
 #include "core/records.h"
@@ -12,7 +13,6 @@
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "modes/marks.h"
 #include "options/option.h"
 #include "os/os_services.h"
@@ -229,9 +229,9 @@ int buffer_open(int read_stdin) {
     // The flag goes through the line operations, so that the swap file's
     // flag and the status lines follow.
     if (read_stdin && !buf->full_name && !readonly_mode)
-        ln_changed();
+        buffer_set_changed();
     else if (result == OK)
-        ln_unchanged(buf, FALSE);
+        buffer_set_unchanged(buf, FALSE);
 
     buf->start_fileformat = (int16_t)(uint8_t)(buf->p_fileformat ? buf->p_fileformat[0] : 0);
     if (interrupt_pending) buf->flags |= BUF_READ_ERROR;

@@ -10,7 +10,7 @@
 #include "display/screen.h"
 #include "gui/gui_core.h"
 #include "gui/scrollbar.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/normal.h"
 #include "options/option.h"
 #include "storage/undo.h"

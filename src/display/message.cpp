@@ -13,7 +13,6 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "options/option.h"
 #include "os/env.h"
 #include "util/chars.h"
@@ -47,7 +46,7 @@ int16_t message_area_stale;
 FILE* redirect_file;
 
 int (*mp_key_source)() = key_get;
-int (*mp_raw_key_source)() = ln_read_raw_key;
+int (*mp_raw_key_source)() = key_read_raw;
 
 // Depth of mp_show_attr calls: a message given while a message is being
 // shown is still shown, one given at the third level is dropped.
@@ -537,6 +536,6 @@ void mp_reset() {
     nesting = 0;
     stderr_line_open = FALSE;
     mp_key_source = key_get;
-    mp_raw_key_source = ln_read_raw_key;
+    mp_raw_key_source = key_read_raw;
     mp_history_clear();
 }

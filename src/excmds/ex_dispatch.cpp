@@ -15,7 +15,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/registers.h"
 #include "util/memory.h"

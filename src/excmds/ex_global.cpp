@@ -12,7 +12,7 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"

@@ -13,7 +13,7 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "storage/line_store.h"
 

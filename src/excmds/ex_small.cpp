@@ -18,7 +18,7 @@
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "options/option.h"
 #include "os/os_services.h"
 #include "platform/dos/dos.h"

@@ -156,10 +156,10 @@ static void scroll_window_to(Window* win, int32_t value) {
     LineNr old_top = win->top_line;
     int32_t lines = value + 1 - win->top_line;
     if (lines < 0)
-        view_scroll_down(-lines);
+        scroll_down(-lines);
     else
-        view_scroll_up(lines);
-    if (p_scrolloff) view_keep_margin();
+        scroll_up(lines);
+    if (p_scrolloff) scroll_keep_margin();
     scr_note_cursor_moved(win);
     win->set_wanted_col = FALSE;
     cur_window = saved_window;

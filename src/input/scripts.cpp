@@ -9,7 +9,7 @@
 #include "display/message.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/normal.h"
 #include "os/env.h"
 #include "platform/dos/dos.h"

@@ -18,7 +18,6 @@
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "modes/insert.h"
-#include "modes/lines.h"
 #include "options/option.h"
 #include "startup/exit.h"
 #include "storage/block_file.h"
@@ -686,7 +685,7 @@ int key_get() {
 
 int key_get_safe() {
     int c = key_get();
-    if (c == 0) c = ln_read_raw_key();
+    if (c == 0) c = key_read_raw();
     return c;
 }
 

@@ -13,7 +13,7 @@
 #include "gui/selection.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/mouse.h"
 #include "modes/mouse_private.h"
 #include "modes/normal_private.h"

@@ -18,7 +18,6 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
-#include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
 #include "os/os_services.h"

@@ -9,7 +9,6 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/normal_private.h"

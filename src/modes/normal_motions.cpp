@@ -13,7 +13,7 @@
 #include "excmds/cmdline.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/mouse.h"
 #include "modes/normal_private.h"
@@ -251,7 +251,7 @@ void nv_scroll_hml(CommandArgs* cap) {
             int half = (w->height - w->empty_rows + 1) / 2;
             int used = 0;
             for (n = 0; w->top_line + n < nm_line_count(); ++n) {
-                used += view_line_rows(w->top_line + n);
+                used += scroll_line_rows(w->top_line + n);
                 if (used >= half) break;
             }
         } else {
@@ -262,7 +262,7 @@ void nv_scroll_hml(CommandArgs* cap) {
         cursor().lnum = lnum;
     }
     nm_cursor_line_changed();
-    view_keep_margin();
+    scroll_keep_margin();
     nm_cursor_line_changed();
     ln_begin_line(BOL_IF_SOL | BOL_NOT_NUL);
 }

@@ -9,6 +9,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"

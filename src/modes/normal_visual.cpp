@@ -11,7 +11,7 @@
 #include "display/screen.h"
 #include "gui/selection.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/normal_private.h"
 #include "modes/scroll.h"
 #include "storage/line_store.h"

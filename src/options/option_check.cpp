@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/layout.h"
 #include "core/globals.h"
 #include "core/records.h"
@@ -14,7 +15,6 @@
 #include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
-#include "modes/lines.h"
 #include "options/option_internal.h"
 #include "os/env.h"
 #include "storage/block_file.h"
@@ -146,9 +146,9 @@ const char* opt_set_bool(int index, int value) {
         // lines); clearing it also takes the present 'fileformat' as the
         // format of the file.
         if (value)
-            ln_changed();
+            buffer_set_changed();
         else
-            ln_unchanged(b, TRUE);
+            buffer_set_unchanged(b, TRUE);
         opt_after_change(index);
         return nullptr;
     }

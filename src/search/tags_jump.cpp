@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/edit_file.h"
 #include "buffers/layout.h"
 #include "core/option_vars.h"
@@ -13,7 +14,7 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/history.h"
 #include "excmds/source.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/scroll.h"
 #include "os/os_services.h"
 #include "platform/dos/dos.h"
@@ -210,7 +211,7 @@ int tag_jump(char* match, int force) {
     ln_clamp_cursor_col();
     if (cur_buffer->is_help) {
         // A help subject is shown at the top of its window.
-        view_cursor_to_top(0, TRUE);
+        scroll_cursor_to_top(0, TRUE);
         scr_request_redraw(REDRAW_VALID);
     }
     if (tag_preview_height && cur_window != from_window) {

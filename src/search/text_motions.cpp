@@ -5,7 +5,7 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "search/motions.h"

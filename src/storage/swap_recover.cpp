@@ -7,6 +7,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/records.h"
@@ -15,7 +16,6 @@
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "options/option.h"
 #include "os/env.h"
 #include "os/os_services.h"
@@ -62,7 +62,7 @@ char* choose_swap_file(Buffer* buf) {
         sw_list(&in_out, TRUE, 0);
         mp_puts("\n");
         mp_puts("Enter number of swap file to use (0 to quit): ");
-        pick = (int)ln_get_number(FALSE);
+        pick = (int)key_get_number(FALSE);
         if (pick < 1 || pick > count) return nullptr;
     }
     in_out = fname;
@@ -346,7 +346,7 @@ void sw_recover() {
             if (recorded_format == *ff) opt_set_string_direct(-1, "fileformat", ff, TRUE);
         // The recovered text is nowhere but in memory: it goes into the
         // buffer's own new swap file completely.
-        if (!buf->changed) ln_changed();
+        if (!buf->changed) buffer_set_changed();
         sw_preserve(buf, FALSE);
         if (w.interrupted) {
             mp_error("Recovery Interrupted");

@@ -18,7 +18,6 @@
 #include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "options/option.h"
 #include "os/env.h"
 #include "util/chars.h"
@@ -84,7 +83,7 @@ protected:
         reset_state();
         full_screen_active = FALSE;
         mp_key_source = key_get;
-        mp_raw_key_source = ln_read_raw_key;
+        mp_raw_key_source = key_read_raw;
         screen_rows = 24;
         screen_columns = 80;
         scr_alloc(FALSE);

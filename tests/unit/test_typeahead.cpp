@@ -18,7 +18,6 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
-#include "modes/lines.h"
 #include "modes/registers.h"
 #include "option_text.h"
 #include "platform/dos/dos.h"
@@ -413,8 +412,8 @@ TEST_F(KeyReaderTest, TypeaheadGrowsAndShrinksWithItsFlags) {
 TEST_F(KeyReaderTest, RawKeysBypassTheTypeaheadAndLeaveTheRestTyped) {
     stuff_string("x");
     typed = std::string("a\0b", 3);
-    EXPECT_EQ(ln_read_raw_key(), 'a');
-    EXPECT_EQ(ln_read_raw_key(), KEY_NUL);
+    EXPECT_EQ(key_read_raw(), 'a');
+    EXPECT_EQ(key_read_raw(), KEY_NUL);
     // What was typed after the key is still there for the key reader.
     EXPECT_EQ(key_get(), 'x');
     EXPECT_EQ(key_get(), 'b');
