@@ -21,6 +21,7 @@
 #include "core/records.h"
 #include "display/message.h"
 #include "storage/block_file.h"
+#include "storage/block_layout.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 
@@ -28,53 +29,13 @@ LineNr first_marked_hint;
 
 // ---- block layout ----
 
-struct DataHeader {
-    uint16_t id;
-    uint16_t free;          // bytes between the end of the index and text_start
-    uint16_t text_start;    // the text of the block's last line
-    uint16_t text_end;      // page count * page size
-    int32_t line_count;
-};
-static_assert(sizeof(DataHeader) == DATA_HEADER_SIZE, "data block header is 12 bytes");
-
 static DataHeader* data_header(char* d) { return (DataHeader*)d; }
 static uint16_t* data_index(char* d) { return (uint16_t*)(d + DATA_HEADER_SIZE); }
 
-static uint16_t get16(const char* p) {
-    uint16_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-static void put16(char* p, uint16_t v) { memcpy(p, &v, sizeof v); }
-static int32_t get32(const char* p) {
-    int32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-static void put32(char* p, int32_t v) { memcpy(p, &v, sizeof v); }
-
-// Pointer blocks: id, count and capacity, then the entries (not aligned).
-static int pointer_count(const char* d) { return get16(d + 2); }
-static void set_pointer_count(char* d, int n) { put16(d + 2, (uint16_t)n); }
-static int pointer_capacity(const char* d) { return get16(d + 4); }
-static char* entry_at(char* d, int i) { return d + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i; }
-static int32_t entry_block(char* d, int i) { return get32(entry_at(d, i)); }
-static int32_t entry_lines(char* d, int i) { return get32(entry_at(d, i) + 4); }
-static int32_t entry_old_line(char* d, int i) { return get32(entry_at(d, i) + 8); }
-static int entry_pages(char* d, int i) { return (int16_t)get16(entry_at(d, i) + 12); }
-
-static void set_entry(char* d, int i, int32_t block, int32_t lines, int32_t old_line, int pages) {
-    char* e = entry_at(d, i);
-    put32(e, block);
-    put32(e + 4, lines);
-    put32(e + 8, old_line);
-    put16(e + 12, (uint16_t)pages);
-}
-
 static void init_pointer_block(BlockFile* bf, char* d) {
-    put16(d, POINTER_BLOCK_ID);
+    block_put16(d, POINTER_BLOCK_ID);
     set_pointer_count(d, 0);
-    put16(d + 4, (uint16_t)((bf->page_size - 20) / POINTER_ENTRY_SIZE + 1));
+    block_put16(d + POINTER_CAPACITY_OFFSET, (uint16_t)pointer_entries_fit(bf->page_size));
 }
 
 static void init_data_block(char* d, int pages, int page_size) {
@@ -132,13 +93,12 @@ static void adjust_counts(Buffer* buf, int32_t amount) {
         if (e->index < 0) continue;  // no entry chosen in that block
         Block* b = bf_get(bf, e->block_number, 1);
         if (!b) break;
-        if (get16(b->data) != POINTER_BLOCK_ID) {
+        if (block_id(b->data) != POINTER_BLOCK_ID) {
             mp_error("pointer block id wrong 2");
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
-        char* entry = entry_at(b->data, e->index) + 4;
-        put32(entry, get32(entry) + amount);
+        set_entry_lines(b->data, e->index, entry_lines(b->data, e->index) + amount);
         e->high += amount;
         bf_put(bf, b, TRUE, FALSE);
     }
@@ -206,7 +166,7 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
         if (action == ML_INSERT) ++high;
         else if (action == ML_REMOVE) --high;
         char* d = b->data;
-        uint16_t id = get16(d);
+        uint16_t id = block_id(d);
         if (id == DATA_BLOCK_ID) {
             ls->locked_block = b;
             ls->locked_first_line = low;
@@ -247,16 +207,16 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
         if (child < 0) {
             int32_t placed = bf_translate(bf, child);
             if (placed != child) {
-                put32(entry_at(d, idx), placed);
+                set_entry_block(d, idx, placed);
                 child = placed;
                 dirty = TRUE;
             }
         }
         if (action == ML_INSERT) {
-            put32(entry_at(d, idx) + 4, lines + 1);
+            set_entry_lines(d, idx, lines + 1);
             dirty = TRUE;
         } else if (action == ML_REMOVE) {
-            put32(entry_at(d, idx) + 4, lines - 1);
+            set_entry_lines(d, idx, lines - 1);
             dirty = TRUE;
         }
         low = first;
@@ -433,7 +393,7 @@ static int split_block(Buffer* buf, Block* b, LineNr lnum, int slot, const char*
     for (int si = ls->path_top - 1; si >= 0; --si) {
         Block* pb = bf_get(bf, ls->path[si].block_number, 1);
         if (!pb) goto undo;
-        int full = get16(pb->data) == POINTER_BLOCK_ID &&
+        int full = block_id(pb->data) == POINTER_BLOCK_ID &&
                    pointer_count(pb->data) >= pointer_capacity(pb->data);
         bf_put(bf, pb, FALSE, FALSE);
         if (!full) break;
@@ -510,7 +470,7 @@ static int split_block(Buffer* buf, Block* b, LineNr lnum, int slot, const char*
             Block* pb = bf_get(bf, ip->block_number, 1);
             if (!pb) break;
             char* pd = pb->data;
-            if (get16(pd) != POINTER_BLOCK_ID) {
+            if (block_id(pd) != POINTER_BLOCK_ID) {
                 mp_error("pointer block id wrong 3");
                 bf_put(bf, pb, FALSE, FALSE);
                 break;
@@ -886,7 +846,7 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
             Block* pb = bf_get(bf, ip->block_number, 1);
             if (!pb) return FAIL;
             char* pd = pb->data;
-            if (get16(pd) != POINTER_BLOCK_ID) {
+            if (block_id(pd) != POINTER_BLOCK_ID) {
                 mp_error("pointer block id wrong 4");
                 bf_put(bf, pb, FALSE, FALSE);
                 return FAIL;

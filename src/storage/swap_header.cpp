@@ -8,6 +8,7 @@
 #include "platform/dos/dos_file.h"
 #include "startup/version.h"
 #include "storage/block_file.h"
+#include "storage/block_layout.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
 

@@ -18,6 +18,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "storage/block_file.h"
+#include "storage/block_layout.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
 #include "util/memory.h"
