@@ -51,7 +51,6 @@ KNOWN_UPWARD = {
     ('src/storage/swap.cpp', 'src/fileio/fileio.h'),
     ('src/storage/swap.cpp', 'src/input/typeahead.h'),
     ('src/storage/swap_header.cpp', 'src/display/message.h'),
-    ('src/storage/swap_header.cpp', 'src/startup/version.h'),
     ('src/storage/swap_open.cpp', 'src/display/message.h'),
     ('src/storage/swap_open.cpp', 'src/fileio/fileio.h'),
     ('src/storage/swap_open.cpp', 'src/input/typeahead.h'),
