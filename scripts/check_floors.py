@@ -54,7 +54,6 @@ KNOWN_UPWARD = {
     ('src/storage/swap_open.cpp', 'src/display/message.h'),
     ('src/storage/swap_open.cpp', 'src/fileio/fileio.h'),
     ('src/storage/swap_open.cpp', 'src/input/typeahead.h'),
-    ('src/storage/swap_open.cpp', 'src/options/option.h'),
     ('src/storage/swap_recover.cpp', 'src/buffers/buffer_list.h'),
     ('src/storage/swap_recover.cpp', 'src/display/highlight.h'),
     ('src/storage/swap_recover.cpp', 'src/display/message.h'),

@@ -7,11 +7,11 @@
 #include <ctime>
 
 #include "core/globals.h"
+#include "core/option_vars.h"
 #include "core/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
-#include "options/option.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "os/paths.h"
