@@ -589,7 +589,8 @@ static int split_block(Buffer* buf, Block* b, LineNr lnum, int slot, const char*
     LineStore* ls = &buf->store;
     BlockFile* bf = ls->block_file;
     SplitPlan plan = plan_split(bf, b->data, slot, len);
-    // A line that goes into neither half is inserted anew after the split.
+    // A line that goes into neither half is counted out now and inserted
+    // anew, into a block of its own, once the halves are entered.
     int with_line = plan.line_left || plan.line_right;
     if (!with_line) uncount_new_line(ls);
 
@@ -602,6 +603,8 @@ static int split_block(Buffer* buf, Block* b, LineNr lnum, int slot, const char*
     }
 
     SplitHalves halves = move_to_new_block(ls, b, nb, &plan, lnum, slot, text, len, for_reading, marked);
+    // Both halves go back to the block file; the lines the locked block
+    // gained or lost meanwhile are counted along the path with the halves.
     bf_put(bf, nb, TRUE, FALSE);
     int32_t uncounted = ls->locked_uncounted;
     ls->locked_uncounted = 0;
