@@ -1,5 +1,9 @@
-// The current buffer and window and the buffer and window lists.
+// The version number, the current buffer and window and the buffer and
+// window lists.
+#include "core/globals.h"
 #include "core/records.h"
+
+const char* const version_short = "5.6";
 
 Buffer* cur_buffer;
 Window* cur_window;

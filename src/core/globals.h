@@ -6,6 +6,10 @@
 
 #define STARTUP_NO_BUFFERS 1
 
+// The version number ("5.6"): the version report shows it and the header of
+// every swap file records it.
+extern const char* const version_short;
+
 extern int16_t restricted_mode;
 extern int16_t readonly_mode;
 extern int16_t ex_mode_on;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "display/message.h"
 #include "display/screen.h"

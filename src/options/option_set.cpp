@@ -523,12 +523,6 @@ int opt_was_set(const char* name) {
     return index >= 0 && (option_state[index].flags & OPT_WAS_SET) != 0;
 }
 
-int opt_shortmess_has(int flag) {
-    if (!p_shortmess || !flag) return FALSE;
-    return strchr(p_shortmess, flag) != nullptr ||
-           (strchr(p_shortmess, 'a') != nullptr && strchr("rmfixlnw", flag) != nullptr);
-}
-
 int opt_can_backspace(int what) {
     const char* bs = p_backspace ? p_backspace : "";
     if (bs[0] >= '0' && bs[0] <= '2' && !bs[1]) {

@@ -3,7 +3,6 @@
 
 #include "core/types.h"
 
-extern const char* const version_short;
 const char* version_long_line();
 void version_command(const char* arg);
 void version_list();

@@ -22,6 +22,7 @@
 #include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "storage/block_layout.h"
 #include "storage/line_store.h"
 #include "util/memory.h"
 
@@ -564,9 +565,7 @@ static int sync_phase(const Block* b, int32_t pages_at_start) {
     if (b->number >= pages_at_start) return 0;
     if (b->number < 0) return 1;
     if (b->number <= 1) return 2;
-    uint16_t id;
-    memcpy(&id, b->data, 2);
-    return id == POINTER_BLOCK_ID ? 2 : 3;
+    return block_id(b->data) == POINTER_BLOCK_ID ? 2 : 3;
 }
 
 int bf_sync(BlockFile* bf, int flags) {

@@ -7,50 +7,11 @@
 #pragma once
 
 #include "core/records.h"
+#include "storage/block_layout.h"
 
 struct BlockFile;
 struct Buffer;
 struct Block;
-
-// On-disk layout of the blocks (all numbers in the machine's byte order,
-// except the 4-byte numbers of the header, which are least significant byte
-// first).
-#define DATA_BLOCK_ID 0x6461        // 'd' 'a'
-#define POINTER_BLOCK_ID 0x7074     // 'p' 't'
-#define DATA_HEADER_SIZE 12         // id, free, text_start, text_end, line_count
-#define DATA_INDEX_MASK 0x7FFF      // offset of a line's text in its block
-#define DATA_MARKED 0x8000          // the line's `marked` flag
-#define POINTER_HEADER_SIZE 6       // id, count, capacity
-#define POINTER_ENTRY_SIZE 14       // block_number, line_count, old_first_line, page_count
-
-// The swap-file header (block 0).
-#define HEADER_VERSION_OFFSET 2
-#define HEADER_VERSION_SIZE 10
-#define HEADER_PAGE_SIZE_OFFSET 12
-#define HEADER_MTIME_OFFSET 16
-#define HEADER_INODE_OFFSET 20
-#define HEADER_PID_OFFSET 24
-#define HEADER_USER_NAME_OFFSET 28
-#define HEADER_USER_NAME_SIZE 40
-#define HEADER_HOST_NAME_OFFSET 68
-#define HEADER_HOST_NAME_SIZE 40
-#define HEADER_FILE_NAME_OFFSET 108
-#define HEADER_FILE_NAME_SIZE 900
-#define HEADER_MODIFIED_OFFSET 1007  // last byte of the file-name field
-#define HEADER_MODIFIED 0x55
-#define HEADER_MAGIC_LONG_OFFSET 1008
-#define HEADER_MAGIC_INT_OFFSET 1012
-#define HEADER_MAGIC_SHORT_OFFSET 1014
-#define HEADER_MAGIC_CHAR_OFFSET 1016
-#define HEADER_SIZE 1017
-#define HEADER_MAGIC_LONG 0x30313233
-#define HEADER_MAGIC_INT 0x2223
-#define HEADER_MAGIC_SHORT 0x1213
-#define HEADER_MAGIC_CHAR 0x55
-// After the header, in the rest of block 0: the first letter of the buffer's
-// 'fileformat' ("u", "d", "m"), so that a recovered file keeps its line
-// ends; 0 in a swap file that does not record it.
-#define HEADER_FORMAT_OFFSET HEADER_SIZE
 
 // A data block holds at most 8 pages: its offsets must fit in 15 bits.  The
 // longest line (with its NUL) is what such a block holds.

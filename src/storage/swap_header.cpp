@@ -2,12 +2,13 @@
 // and whether the buffer has unsaved changes.
 #include <cstring>
 
+#include "core/globals.h"
 #include "core/records.h"
 #include "display/message.h"
 #include "os/os_services.h"
 #include "platform/dos/dos_file.h"
-#include "startup/version.h"
 #include "storage/block_file.h"
+#include "storage/block_layout.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
 
