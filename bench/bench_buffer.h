@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "options/option.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "util/memory.h"
 

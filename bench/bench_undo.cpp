@@ -24,11 +24,11 @@
 
 #include "bench_buffer.h"
 #include "bench_files.h"
-#include "buffers/records.h"
-#include "modes/lines.h"
+#include "buffers/buffer_changed.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "options/option.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "storage/undo_private.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         text[0] = 'X';
         memcpy(text + 1, old, len + 1);
         ml_change_line(lnum, text, FALSE);
-        ln_changed();
+        buffer_set_changed();
     }
     u_close_step();
     double typed = now() - start;

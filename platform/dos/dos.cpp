@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 
 // Names are built in buffers of fixed size on the stack, never on the heap:
@@ -288,7 +289,15 @@ const char* dos_getenv(const char* name) {
     return v;
 }
 
-int dos_putenv(char* assignment) { return putenv(assignment) == 0 ? 1 : 0; }
+int dos_putenv(char* assignment) {
+    // As in DOS, assigning nothing removes the variable.
+    const char* eq = strchr(assignment, '=');
+    if (eq && eq[1] == 0) {
+        std::string name(assignment, (size_t)(eq - assignment));
+        return unsetenv(name.c_str()) == 0 ? 1 : 0;
+    }
+    return putenv(assignment) == 0 ? 1 : 0;
+}
 
 void* dos_fopen(const char* name, const char* mode) {
     char host[DOS_PATH_MAX];

@@ -79,6 +79,8 @@ int dos_wildcard_match(const char* pattern, const char* name);
 // reads as the runtime directory of an installed program (PREFIX/share/kez
 // beside PREFIX/bin), when the program is installed so.
 const char* dos_getenv(const char* name);
+// "NAME=value" sets a variable (the string becomes part of the
+// environment); "NAME=" removes it.
 int dos_putenv(char* assignment);
 
 // The name of the machine and of the user the process runs as; 1 when

@@ -7,13 +7,13 @@
 #include "buffers/buffer_list.h"
 #include "buffers/edit_file.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
 #include "modes/marks.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
+#include "os/paths.h"
 #include "util/memory.h"
 
 char** arg_list;

@@ -1,7 +1,7 @@
 // The argument list and the checks for unsaved changes.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 struct Window;

@@ -5,19 +5,19 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
+#include "buffers/buffer_changed.h"
 #include "buffers/name_index.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "modes/marks.h"
 #include "options/option.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "startup/exit.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
@@ -229,9 +229,9 @@ int buffer_open(int read_stdin) {
     // The flag goes through the line operations, so that the swap file's
     // flag and the status lines follow.
     if (read_stdin && !buf->full_name && !readonly_mode)
-        ln_changed();
+        buffer_set_changed();
     else if (result == OK)
-        ln_unchanged(buf, FALSE);
+        buffer_set_unchanged(buf, FALSE);
 
     buf->start_fileformat = (int16_t)(uint8_t)(buf->p_fileformat ? buf->p_fileformat[0] : 0);
     if (interrupt_pending) buf->flags |= BUF_READ_ERROR;

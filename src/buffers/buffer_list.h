@@ -1,7 +1,7 @@
 // The buffer list.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 struct Window;
@@ -15,6 +15,8 @@ Buffer* bl_add(const char* name);
 Buffer* bl_find_by_name(const char* full_name);
 // n 0: the current window's alternate file. Null when there is none.
 Buffer* bl_find_by_number(int n);
+// The buffer numbered n, or null: no alternate file for 0, no 'switchbuf'.
+Buffer* bl_find_exact_number(int n);
 // The number of the buffer a typed name pattern names, or below 0 after an
 // error message ("%" and "#" are the current and the alternate file).
 int bl_find_by_pattern(const char* pattern, const char* end);

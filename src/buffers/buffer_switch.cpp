@@ -8,16 +8,16 @@
 #include "buffers/file_info.h"
 #include "buffers/layout.h"
 #include "buffers/name_index.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "fileio/fileio.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/scroll.h"
 #include "options/option.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"
@@ -91,6 +91,12 @@ Buffer* bl_find_by_number(int n) {
     if (p_switchbuf && strstr(p_switchbuf, "useopen"))
         for (Window* w = first_window; w; w = w->next)
             if (w->buffer && w->buffer->number == n) return w->buffer;
+    for (Buffer* b = first_buffer; b; b = b->next)
+        if (b->number == n) return b;
+    return nullptr;
+}
+
+Buffer* bl_find_exact_number(int n) {
     for (Buffer* b = first_buffer; b; b = b->next)
         if (b->number == n) return b;
     return nullptr;
@@ -209,7 +215,7 @@ void buffer_enter(Buffer* buf) {
     }
     bl_restore_position();
     arglist_check_index(cur_window);
-    view_cursor_to_middle(FALSE);
+    scroll_cursor_to_middle(FALSE);
     // The window's status line names the buffer it now shows.
     cur_window->redraw_status = TRUE;
     scr_update(REDRAW_ALL_LINES);

@@ -9,19 +9,19 @@
 #include "buffers/buffer_list.h"
 #include "buffers/file_info.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "fileio/fileio.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "util/memory.h"
 
@@ -159,7 +159,7 @@ static void load_and_show(int old, LineNr lnum, char* command) {
     if (!skip_next_redraw) {
         int32_t saved = p_scrolloff;
         if (!top_set && !command) p_scrolloff = 999;
-        view_cursor_to_middle(FALSE);
+        scroll_cursor_to_middle(FALSE);
         p_scrolloff = saved;
         scr_request_redraw_buffer(REDRAW_ALL_LINES);
     }

@@ -2,7 +2,7 @@
 // changes made before a buffer or the editor is left.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

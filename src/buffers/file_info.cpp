@@ -7,12 +7,13 @@
 
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
-#include "startup/env.h"
-#include "startup/paths.h"
+#include "os/env.h"
+#include "os/paths.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 

@@ -2,17 +2,17 @@
 // windows take on the screen.
 #include "buffers/layout.h"
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "gui/scrollbar.h"
 #include "gui/gui_core.h"
-#include "modes/lines.h"
+#include "gui/scrollbar.h"
+#include "modes/cursor_moves.h"
 #include "modes/normal.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/undo.h"
 #include "util/memory.h"
 

@@ -2,7 +2,7 @@
 // heights and status lines, and the commands that change them.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Window;
 struct Buffer;

@@ -3,16 +3,16 @@
 #include "buffers/layout.h"
 
 #include "buffers/arglist.h"
-#include "buffers/edit_file.h"
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "buffers/edit_file.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/screen.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
 #include "modes/marks.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "util/memory.h"
 
 static int window_exists(Window* win) {

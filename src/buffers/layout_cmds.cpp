@@ -7,20 +7,20 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
-#include "buffers/edit_file.h"
 #include "buffers/buffer_list.h"
+#include "buffers/edit_file.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/tags.h"
-#include "startup/globals.h"
 
 #define CTRL(c) ((c) & 0x1f)
 

@@ -1,7 +1,7 @@
 // The window commands of the command line.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct ExCmdArgs;
 

@@ -3,12 +3,12 @@
 // area, the screen size and the last status line.
 #include "buffers/layout.h"
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "modes/lines.h"
-#include "options/option_vars.h"
 
 // ---------------------------------------------------------------------------
 // One window's height

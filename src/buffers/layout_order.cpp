@@ -2,7 +2,7 @@
 // Heights stay with their windows; the last place keeps its status line.
 #include "buffers/layout.h"
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/screen.h"
 
 static void unlink_window(Window* win) {

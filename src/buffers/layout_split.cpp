@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "util/memory.h"
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "excmds/source.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/memory.h"
 

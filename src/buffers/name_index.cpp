@@ -14,8 +14,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "buffers/records.h"
-#include "startup/paths.h"
+#include "core/records.h"
+#include "os/paths.h"
 #include "util/memory.h"
 
 static Buffer** slots;       // null, a buffer, or a removed mark

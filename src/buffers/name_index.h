@@ -1,7 +1,7 @@
 // The buffers by full name (see name_index.cpp for its rules).
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

@@ -7,7 +7,7 @@
 // 'highlight', the attribute its group has for the display in use.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // Mode bits of an attribute.
 #define HLG_REVERSE 1

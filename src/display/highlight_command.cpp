@@ -7,18 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/source.h"
 #include "gui/gui_core.h"
-#include "gui/w16_backend.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "options/option.h"
 #include "options/option_internal.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -134,7 +133,7 @@ static void clear_group(HighlightGroup* g) {
     mem_free(g->gui_fg_name);
     mem_free(g->gui_bg_name);
     g->gui_fg_name = g->gui_bg_name = nullptr;
-    if (g->font) w16_free_font(g->font);
+    if (g->font) gx_free_font(g->font);
     g->font = 0;
     mem_free(g->font_name);
     g->font_name = nullptr;
@@ -336,7 +335,7 @@ static int term_code_value(const char* arg, char** out) {
 
 static int font_key(KeyState* ks, const char* arg) {
     HighlightGroup* g = hlg_group(ks->id);
-    if (g->font) w16_free_font(g->font);
+    if (g->font) gx_free_font(g->font);
     g->font = gui_in_use ? hlg_gui_font(arg) : 0;
     mem_free(g->font_name);
     g->font_name = strcasecmp(arg, "NONE") == 0 ? nullptr : text_save(arg);

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/globals.h"
+#include "core/option_vars.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "options/option_vars.h"
 #include "startup/version.h"
 
 #define INTRO_LINES 16

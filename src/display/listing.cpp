@@ -3,15 +3,15 @@
 // form and buffer lines as ":print" and ":list" show them.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/message_private.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
-#include "options/option_vars.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

@@ -1,21 +1,20 @@
 // Message output: the core writer, starting and ending a message, shown and
 // error messages, their truncation, and the copy to the redirection file.
-#include "excmds/source.h"
 #include "display/message.h"
+#include "excmds/source.h"
 
 #include <cstdarg>
 #include <cstring>
 
+#include "core/globals.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message_private.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "startup/globals.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "startup/env.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
@@ -47,7 +46,7 @@ int16_t message_area_stale;
 FILE* redirect_file;
 
 int (*mp_key_source)() = key_get;
-int (*mp_raw_key_source)() = ln_read_raw_key;
+int (*mp_raw_key_source)() = key_read_raw;
 
 // Depth of mp_show_attr calls: a message given while a message is being
 // shown is still shown, one given at the third level is dropped.
@@ -501,6 +500,10 @@ int mp_error(const char* text) {
     return mp_show_attr(text, attr);
 }
 
+// The allocator's errors ("Out of memory!") are given here.
+static void allocator_error(const char* text) { mp_error(text); }
+void (*mem_error_hook)(const char* message) = allocator_error;
+
 int mp_error_str(const char* fmt, const char* str) {
     if (str == nullptr)
         str = "[NULL]";
@@ -533,6 +536,6 @@ void mp_reset() {
     nesting = 0;
     stderr_line_open = FALSE;
     mp_key_source = key_get;
-    mp_raw_key_source = ln_read_raw_key;
+    mp_raw_key_source = key_read_raw;
     mp_history_clear();
 }

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define MSG_HIST 0x1000   // attribute flag: also add the text to the history
 

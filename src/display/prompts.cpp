@@ -3,19 +3,19 @@
 // the bell.
 #include <cstring>
 
+#include "core/globals.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/message_private.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "startup/globals.h"
 #include "input/keycodes.h"
-#include "modes/mouse.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "modes/mouse.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -3,16 +3,17 @@
 // mouse position to the text.
 #include <cstring>
 
-#include "buffers/records.h"
-#include "gui/selection.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
-#include "modes/state.h"
+#include "gui/selection.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

@@ -6,16 +6,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
+#include "os/os_services.h"
 #include "storage/line_store.h"
 #include "util/mbchar.h"
 #include "util/memory.h"

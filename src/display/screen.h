@@ -21,7 +21,7 @@
 // insertion and deletion.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Window;
 struct Buffer;

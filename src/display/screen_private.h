@@ -1,7 +1,7 @@
 // Shared between the files of the screen code; not for other subsystems.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Window;
 

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/env.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 
 // --- The output buffer -----------------------------------------------------
 

@@ -1,15 +1,15 @@
 // The screen size: taking it from the GUI, keeping it within limits and
 // rebuilding the display for a new size.
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 
 int tc_query_size() {
     // The GUI's text area is sized from 'lines' and 'columns'.

@@ -6,20 +6,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "excmds/source.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/mouse.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
+#include "os/os_services.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -4,8 +4,8 @@
 // codes, full-screen mode and the screen size.
 #pragma once
 
-#include "options/option_vars.h"
-#include "util/types.h"
+#include "core/option_vars.h"
+#include "core/types.h"
 
 // The terminal codes are the values of the terminal-code options ("t_"
 // names), `term_codes` indexed by the TC_ numbers of options/option_vars.h.

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
-#include "gui/selection.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/highlight.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "gui/selection.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

@@ -3,7 +3,7 @@
 // recall and abbreviation expansion.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // The line being edited (only one line is edited at a time).
 struct CmdLine {

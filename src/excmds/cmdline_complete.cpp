@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/option_vars.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -15,10 +16,9 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/help.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
+#include "os/env.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
-#include "startup/env.h"
-#include "startup/paths.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -3,7 +3,7 @@
 // CTRL-N/CTRL-P.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define CTX_NOTHING 0
 #define CTX_COMMAND 1

@@ -2,13 +2,13 @@
 // and "+"/"-" offsets; the range check.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "excmds/ex_dispatch.h"
-#include "util/chars.h"
-#include "util/memory.h"
 #include "modes/marks.h"
 #include "search/search_command.h"
 #include "storage/line_store.h"
+#include "util/chars.h"
+#include "util/memory.h"
 
 
 static LineNr read_number(char** p) {

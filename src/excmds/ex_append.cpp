@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
-#include "modes/state.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
@@ -45,7 +46,7 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
         mem_free(line);
         if (ok == FAIL) break;
         ++lnum;
-        ln_changed();
+        buffer_set_changed();
         line_has_output = TRUE;
     }
     edit_state = saved_state;
@@ -79,7 +80,7 @@ void ex_change(ExCmdArgs* ea) {
         if (cur_buffer->store.flags & LS_EMPTY_BUFFER) break;
         ml_remove_line(first, FALSE);
     }
-    ln_changed();
+    buffer_set_changed();
     append_lines(first - 1, ea->supplier, ea->supplier_data);
 }
 

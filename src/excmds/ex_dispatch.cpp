@@ -8,16 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/arglist.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/registers.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
-#include "buffers/arglist.h"
 #include "util/memory.h"
 
 int16_t if_skip_level;

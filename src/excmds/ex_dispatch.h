@@ -2,7 +2,7 @@
 // the commands' handlers, and Ex mode.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // Supplies the next command line (owned by the caller), or null at the end.
 typedef char* (*ExGetLine)(int prompt, void* data, int indent);

@@ -4,15 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_list.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
-#include "util/chars.h"
 #include "excmds/source.h"
-#include "gui/os_services.h"
 #include "modes/normal.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
+#include "os/os_services.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 
@@ -34,13 +35,7 @@ char* ex_get_plus_cmd(char** arg) {
     return cmd;
 }
 
-static Buffer* buffer_by_number(int number) {
-    for (Buffer* b = first_buffer; b; b = b->next)
-        if (b->number == number) return b;
-    return nullptr;
-}
-
-static const char* buffer_file_name(Buffer* buf) { return buf->short_name ? buf->short_name : buf->full_name; }
+static const char* ex_buffer_file_name(Buffer* buf) { return buf->short_name ? buf->short_name : buf->full_name; }
 
 // Cuts the extension off a name for "%<": at the last "." of its last path
 // component.
@@ -89,14 +84,14 @@ char* ex_eval_keyword(char* text, int* used_len, LineNr* start_line, const char*
                 } else {
                     number = cur_window->alt_number;
                 }
-                buf = number ? buffer_by_number(number) : nullptr;
+                buf = number ? bl_find_exact_number(number) : nullptr;
                 if (!buf) {
                     *error_text = "No alternate file name to substitute for '#'";
                     return nullptr;
                 }
                 if (buf->positions) *start_line = buf->positions->lnum;
             }
-            value = buffer_file_name(buf);
+            value = ex_buffer_file_name(buf);
             if (!value) {
                 *error_text = "Empty file name for '%' or '#', only works with \":p:h\"";
                 return nullptr;

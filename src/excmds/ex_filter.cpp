@@ -6,7 +6,10 @@
 #include <strings.h>
 
 #include "buffers/arglist.h"
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
@@ -14,13 +17,12 @@
 #include "excmds/ex_lines.h"
 #include "excmds/source.h"
 #include "fileio/fileio.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 #include "platform/dos/dos_file.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"
@@ -228,7 +230,7 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
             w->cursor = Pos{last + added, 0};
             if (w->cursor.lnum < 1) w->cursor.lnum = 1;
         }
-        ln_changed();
+        buffer_set_changed();
         ln_begin_line(BOL_NONBLANK);
         --hit_return_deferred;
         scr_request_redraw(REDRAW_ALL_LINES);

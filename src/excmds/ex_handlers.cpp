@@ -2,22 +2,23 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
-#include "input/mappings.h"
-#include "input/typeahead.h"
-#include "startup/env.h"
-#include "startup/globals.h"
-#include "storage/swap.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "excmds/source.h"
 #include "fileio/fileio.h"
+#include "input/mappings.h"
+#include "input/typeahead.h"
 #include "modes/operators.h"
 #include "options/option.h"
+#include "os/env.h"
 #include "startup/version.h"
+#include "storage/swap.h"
+#include "storage/undo.h"
 
 void ex_set(ExCmdArgs* ea) { opt_set_command(ea->argument, FALSE); }
 
@@ -109,4 +110,21 @@ void ex_put(ExCmdArgs* ea) {
     }
     cur_window->cursor.lnum = ea->last_line;
     reg_put(ea->register_name, direction, 1, 0);
+}
+
+// ":undo" and ":redo" take no argument.
+static int no_argument(ExCmdArgs* ea) {
+    if (ea->arg && *ea->arg) {
+        mp_error("Trailing characters");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void ex_undo(ExCmdArgs* ea) {
+    if (no_argument(ea)) u_undo_command(1);
+}
+
+void ex_redo(ExCmdArgs* ea) {
+    if (no_argument(ea)) u_redo_command(1);
 }

@@ -2,17 +2,18 @@
 // ":join") and moving and copying lines (":move", ":copy", ":t").
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"
@@ -142,7 +143,7 @@ int move_lines(LineNr first, LineNr last, LineNr dest) {
     LineNr old_first = dest < first ? first + num : first;
     if (u_save_deleted_lines(old_first, num) == FAIL) return FAIL;
     for (LineNr i = 0; i < num; ++i) ml_remove_line(old_first, FALSE);
-    ln_changed();
+    buffer_set_changed();
     if (!global_running && num > p_report)
         mp_show_fmt("%ld line%s moved", (long)num, num == 1 ? "" : "s");
     cur_window->cursor = Pos{dest >= last ? dest : dest + num, 0};
@@ -175,7 +176,7 @@ void ex_copy(ExCmdArgs* ea) {
         ++at;
     }
     cur_window->cursor = Pos{at, 0};
-    ln_changed();
+    buffer_set_changed();
     mp_report_lines(num);
     moved_or_copied();
 }

@@ -1,7 +1,7 @@
 // The line-range commands' shared state and helpers: the substitute counts
 // and report that ":global" shares, and printing lines.
 #pragma once
-#include "util/types.h"
+#include "core/types.h"
 
 // Substitutions and lines with one made by the current ":substitute", or by
 // all of those one ":global" runs.

@@ -2,15 +2,15 @@
 // read one after another with the ":" prompt until ":visual".
 #include "excmds/ex_dispatch.h"
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/cmdline.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -12,9 +13,8 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 
 void ex_print_line(LineNr lnum, int with_number) {

@@ -6,27 +6,26 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
-#include "util/chars.h"
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
-#include "gui/w16_backend.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
-#include "modes/state.h"
+#include "modes/cursor_moves.h"
 #include "options/option.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 #include "platform/dos/dos.h"
-#include "startup/globals.h"
+#include "storage/block_file.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
-#include "storage/block_file.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 static char* previous_directory;
@@ -118,11 +117,11 @@ void ex_winpos(ExCmdArgs* ea) {
     if (*ea->argument) {
         int32_t x, y;
         two_numbers(ea->argument, &x, &y);
-        if (gui_in_use) w16_set_window_pos(x, y);
+        if (gui_in_use) gx_set_window_pos(x, y);
         return;
     }
     int32_t x, y;
-    if (gui_in_use && w16_get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
+    if (gui_in_use && gx_get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
     else mp_error("Obtaining window position not implemented for this platform");
 }
 

@@ -6,22 +6,23 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
@@ -176,8 +177,8 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
         else if (c == 'n') answer = ASK_NO;
         else if (c == 'a') answer = ASK_ALL;
         else if (c == 'q' || c == KEY_ESC_CODE || c == KEY_CTRL_C_CODE || c <= 0) answer = ASK_QUIT;
-        else if (c == KEY_CTRL_E) view_scroll_up(1);
-        else if (c == KEY_CTRL_Y) view_scroll_down(1);
+        else if (c == KEY_CTRL_E) scroll_up(1);
+        else if (c == KEY_CTRL_Y) scroll_down(1);
     }
     if (answer == ASK_QUIT) interrupt_pending = FALSE;
     confirm_match_len = 0;
@@ -448,7 +449,7 @@ static void subst_run(ExCmdArgs* ea, int magic) {
     cur_buffer->change_start = Pos{ea->first_line, 0};
     cur_buffer->change_end = Pos{sr.last_line, 0};
     if (subst_count > count_before) {
-        ln_changed();
+        buffer_set_changed();
         if (global_running) {
             global_sub_changed = TRUE;
         } else {

@@ -8,14 +8,14 @@
 
 #include "buffers/edit_file.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "search/tags.h"
-#include "startup/paths.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -1,7 +1,7 @@
 // Help windows.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // The current buffer's 'iskeyword' (owned, or null) and 'tabstop' just
 // before the first help window was opened.

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/option_vars.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
 #include "util/memory.h"
 
 HistoryItem* history[HISTORY_TYPES];

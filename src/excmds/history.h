@@ -2,7 +2,7 @@
 // patterns, the lines of the "=" prompt and those of the input prompt.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define HISTORY_CMD 0
 #define HISTORY_SEARCH 1

@@ -9,14 +9,14 @@
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
 #include "buffers/layout_cmds.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "fileio/fileio.h"
-#include "options/option_vars.h"
 #include "startup/exit.h"
-#include "startup/globals.h"
 
 // A quit command that does not quit after all.
 static void leave_exiting_state() {

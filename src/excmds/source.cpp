@@ -9,15 +9,15 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
 #include "options/option.h"
-#include "options/option_vars.h"
+#include "os/env.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
-#include "startup/env.h"
-#include "startup/paths.h"
 #include "util/memory.h"
 
 const char* source_name;

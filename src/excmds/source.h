@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "util/types.h"
+#include "core/types.h"
 
 // The file (or other source) whose commands are executing, and its line.
 extern const char* source_name;

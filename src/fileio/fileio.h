@@ -2,7 +2,7 @@
 // shared with writing, short file names and file patterns.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "options/option.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
 
 // The name takes at most this much of io_buffer, so that the text after it
 // always fits.

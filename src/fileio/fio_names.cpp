@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
-#include "gui/os_services.h"
-#include "startup/env.h"
-#include "startup/paths.h"
+#include "os/env.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "storage/block_file.h"
 #include "util/chars.h"
 #include "util/memory.h"

@@ -2,16 +2,16 @@
 // with the one the editor last knew, and each change is reported once.
 #include <cstring>
 
-#include "buffers/records.h"
-#include "display/message.h"
+#include "core/globals.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
+#include "display/message.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
+#include "os/env.h"
 #include "platform/dos/dos_file.h"
-#include "startup/env.h"
-#include "startup/globals.h"
 
 static int already_warned;
 

@@ -7,17 +7,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "buffers/buffer_changed.h"
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "options/option.h"
+#include "os/os_services.h"
 #include "platform/dos/dos_file.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
 #include "storage/undo.h"
@@ -386,7 +387,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
     // Text from the standard input exists nowhere else: the buffer is
     // modified from its first line on, so that a session that ends while it
     // is read keeps the swap file, and the lines read until then in it.
-    if (from_stdin && new_edit && !readonly_mode) ln_changed();
+    if (from_stdin && new_edit && !readonly_mode) buffer_set_changed();
     ++hit_return_deferred;
     buf->change_start.lnum = insert_after + 1;
     buf->change_start.col = 0;
@@ -440,7 +441,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
             }
         }
     }
-    if (!new_edit && r.lnum > insert_after) ln_changed();
+    if (!new_edit && r.lnum > insert_after) buffer_set_changed();
     // What the windows on the buffer keep of the screen positions is stale.
     for (Window* win = first_window; win; win = win->next)
         if (win->buffer == buf) win->valid = 0;

@@ -4,8 +4,8 @@
 
 #include "display/message.h"
 #include "fileio/fileio.h"
+#include "os/paths.h"
 #include "platform/dos/dos_file.h"
-#include "startup/paths.h"
 #include "util/memory.h"
 
 #define COPY_PIECE 8192

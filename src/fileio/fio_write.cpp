@@ -5,21 +5,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "excmds/source.h"
 #include "fileio/fileio.h"
-#include "gui/os_services.h"
-#include "modes/lines.h"
 #include "options/option.h"
+#include "os/env.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
-#include "startup/env.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
 #include "storage/undo.h"
@@ -374,7 +374,7 @@ void success_message(Writer* w) {
 void after_success(Writer* w) {
     Buffer* buf = w->buf;
     if (w->reset_modified && w->whole_buffer) {
-        ln_unchanged(buf, TRUE);
+        buffer_set_unchanged(buf, TRUE);
         u_mark_all_changed(buf);
     }
     if (!app_is_exiting && w->writes_own_file) {

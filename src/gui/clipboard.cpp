@@ -3,13 +3,13 @@
 // it back, and the Visual area following to the clipboard.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "gui/gui_core.h"
 #include "gui/selection.h"
 #include "gui/w16_backend.h"
 #include "modes/register_clip.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/memory.h"
 
 void clip_own() {

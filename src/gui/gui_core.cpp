@@ -6,19 +6,20 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
-#include "startup/env.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "fileio/fileio.h"
 #include "gui/selection.h"
 #include "gui/w16_backend.h"
 #include "options/option.h"
-#include "options/option_vars.h"
+#include "os/env.h"
 #include "platform/win16/user.h"
 #include "startup/exit.h"
-#include "startup/globals.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 
@@ -253,6 +254,19 @@ void gx_focus_event(int has_focus) {
 }
 
 void gx_window_closed() { app_close_request(); }
+
+// Coming back to the editor from another program: the files edited may
+// have been changed there.
+void gx_app_activated() { fio_check_outside_changes(TRUE); }
+
+// ---- What the backend knows ----
+
+GuiColor gx_get_color(const char* name) { return w16_get_color(name); }
+GuiFont gx_get_font(const char* name, int report) { return w16_get_font(name, report); }
+void gx_free_font(GuiFont font) { w16_free_font(font); }
+int gx_lightness(GuiColor colour) { return w16_lightness(colour); }
+int gx_get_window_pos(int32_t* x, int32_t* y) { return w16_get_window_pos(x, y); }
+void gx_set_window_pos(int32_t x, int32_t y) { w16_set_window_pos(x, y); }
 
 // ---- Colours ----
 

@@ -4,8 +4,8 @@
 // (gui/w16_backend.h); this layer calls only that.
 #pragma once
 
+#include "core/types.h"
 #include "gui/scrollbar.h"
-#include "util/types.h"
 
 // A colour: 0x00BBGGRR (red in the low byte); GX_NO_COLOR when not valid.
 typedef int32_t GuiColor;
@@ -170,7 +170,24 @@ void gx_queue_mouse_event(int button, int32_t x, int32_t y, int is_repeat, int m
 void gx_mouse_moved(int32_t y);
 void gx_pointer_to_cursor();
 
+// ---- What the backend knows, for the editor above the GUI ----
+// A colour or font by its name (a font with report set says when it is not
+// found), giving a font back, how light a colour is (0-255), and the
+// window's position on the screen (FAIL when unknown).
+GuiColor gx_get_color(const char* name);
+GuiFont gx_get_font(const char* name, int report);
+void gx_free_font(GuiFont font);
+int gx_lightness(GuiColor colour);
+int gx_get_window_pos(int32_t* x, int32_t* y);
+void gx_set_window_pos(int32_t x, int32_t y);
+
 // ---- Window events ----
 void gx_focus_event(int has_focus);
 // The window was closed by the user or Windows asks to end the session.
 void gx_window_closed();
+// The editor became the active program again.
+void gx_app_activated();
+// Files dropped on the window, by their absolute names (count n, each and
+// the array from mem_alloc, taken over): edited, made the current
+// directory, or typed on the command line.
+void gx_drop_files(char** names, int n, int shift_held, int ctrl_held);

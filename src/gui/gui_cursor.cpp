@@ -3,16 +3,16 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/cmdline.h"
-#include "gui/gui_cursor.h"
 #include "gui/gui_core.h"
+#include "gui/gui_cursor.h"
 #include "gui/selection.h"
 #include "gui/w16_backend.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/mbchar.h"
 
 CursorShape cursor_shapes[SHAPE_COUNT] = {

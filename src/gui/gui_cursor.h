@@ -1,7 +1,7 @@
 // The cursor shapes of the GUI, one per mode, from 'guicursor'.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define SHAPE_BLOCK 0
 #define SHAPE_HOR 1

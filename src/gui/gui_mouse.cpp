@@ -3,16 +3,16 @@
 // mouse to it; 'mousefocus' and moving the pointer into the current window.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "gui/gui_core.h"
 #include "gui/selection.h"
 #include "gui/w16_backend.h"
 #include "input/keycodes.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 
 #define CHECK_NONE 0
 

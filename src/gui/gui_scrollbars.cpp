@@ -1,15 +1,16 @@
 // The scrollbars of the GUI: a left and a right one per editor window, one
 // at the bottom. They follow the windows' views after every output, and
 // moving one scrolls its window (or the current window sideways).
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "gui/w16_backend.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 
@@ -155,10 +156,10 @@ static void scroll_window_to(Window* win, int32_t value) {
     LineNr old_top = win->top_line;
     int32_t lines = value + 1 - win->top_line;
     if (lines < 0)
-        view_scroll_down(-lines);
+        scroll_down(-lines);
     else
-        view_scroll_up(lines);
-    if (p_scrolloff) view_keep_margin();
+        scroll_up(lines);
+    if (p_scrolloff) scroll_keep_margin();
     scr_note_cursor_moved(win);
     win->set_wanted_col = FALSE;
     cur_window = saved_window;

@@ -3,14 +3,14 @@
 // screen's rows and columns and following the window when it is resized.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "gui/w16_backend.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/memory.h"
 
 #define MIN_COLUMNS 12

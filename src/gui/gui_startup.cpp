@@ -5,7 +5,7 @@
 #include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "options/option.h"
-#include "startup/paths.h"
+#include "os/paths.h"
 #include "startup/startup.h"
 
 void gx_read_startup_files() {

@@ -1,7 +1,7 @@
 // The modeless selection of screen cells and the clipboard hand-over.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define SEL_NONE 0
 #define SEL_DRAGGING 1

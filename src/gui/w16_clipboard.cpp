@@ -3,7 +3,6 @@
 // the text), and taken back from the editor's format when it is there, else
 // from the plain text.
 #include <cstring>
-#include <string>
 
 #include "gui/w16_private.h"
 #include "modes/register_clip.h"
@@ -49,10 +48,24 @@ int w16_selection_usable() { return user_has_selection(); }
 
 void w16_selection_set(const char* text, int32_t len) { user_set_selection(text, len); }
 
+// A copy of n bytes of clipboard text from the editor's allocator, with CR
+// LF pairs made single newlines (a lone CR stays); null when memory is short.
+static char* clip_text_copy(const char* p, int32_t n, int32_t* len) {
+    char* text = (char*)mem_alloc_report(n + 1);
+    if (!text) return nullptr;
+    int32_t k = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (!(p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')) text[k++] = p[i];
+    text[k] = 0;
+    *len = k;
+    return text;
+}
+
 void w16_clip_request() {
     if (!OpenClipboard(w16.frame)) return;
     int type = MOTION_CHAR;
-    std::string text;
+    char* text = nullptr;
+    int32_t len = 0;
     bool found = false;
     HGLOBAL h;
     if (w16.clip_format && IsClipboardFormatAvailable(w16.clip_format) && (h = GetClipboardData(w16.clip_format))) {
@@ -63,7 +76,7 @@ void w16_clip_request() {
             int32_t n = size - 1;
             // The clipboard ends the block with a NUL of its own.
             if (n > 0 && p[n] == 0) --n;
-            text.assign(p + 1, (size_t)(n > 0 ? n : 0));
+            text = clip_text_copy(p + 1, n > 0 ? n : 0, &len);
             found = true;
         }
         GlobalUnlock(h);
@@ -71,21 +84,18 @@ void w16_clip_request() {
     if (!found && IsClipboardFormatAvailable(CF_TEXT) && (h = GetClipboardData(CF_TEXT))) {
         const char* p = (const char*)GlobalLock(h);
         if (p) {
-            text.assign(p, strnlen(p, (size_t)GlobalSize(h)));
+            int32_t n = (int32_t)strnlen(p, (size_t)GlobalSize(h));
             // Text of other programs is lines when it ends in a line break;
             // several lines without one at the end are characters.
-            type = !text.empty() && (text.back() == '\n' || text.back() == '\r') ? MOTION_LINE : MOTION_CHAR;
+            type = n > 0 && (p[n - 1] == '\n' || p[n - 1] == '\r') ? MOTION_LINE : MOTION_CHAR;
+            text = clip_text_copy(p, n, &len);
             found = true;
         }
         GlobalUnlock(h);
     }
     CloseClipboard();
-    if (!found) return;
-    // CR LF pairs become single newlines; a lone CR stays.
-    std::string lines;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
-    reg_clip_store(type, lines.data(), (int32_t)lines.size());
+    if (text) reg_clip_store(type, text, len);
+    mem_free(text);
 }
 
 void w16_simulate_alt(const char* keys) {

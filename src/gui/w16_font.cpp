@@ -12,8 +12,8 @@
 #include "display/message.h"
 #include "gui/w16_private.h"
 #include "options/option.h"
+#include "os/env.h"
 #include "platform/dos/dos.h"
-#include "startup/env.h"
 
 // ---- Fonts ----
 

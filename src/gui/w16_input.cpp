@@ -6,20 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/arglist.h"
-#include "buffers/layout.h"
-#include "buffers/records.h"
-#include "display/screen.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/termcodes.h"
-#include "fileio/fileio.h"
-#include "gui/os_services.h"
 #include "gui/w16_private.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/paths.h"
+#include "os/os_services.h"
 #include "util/memory.h"
 
 #define CTRL_C 3
@@ -283,21 +278,10 @@ void w16_scroll_message(HWND control, UINT code, int32_t pos) {
 
 // ---- Dropped files ----
 
-// The part of a full name below the directory `dir`, or the name itself.
-static const char* below_dir(const char* full, const char* dir) {
-    int len = (int)strlen(dir);
-    if (len == 0 || !path_names_equal(full, dir, len)) return full;
-    if (path_is_separator((uint8_t)dir[len - 1])) return full[len] ? full + len : full;
-    if (path_is_separator((uint8_t)full[len]) && full[len + 1]) return full + len + 1;
-    return full;
-}
-
+// The names of the dropped files, made absolute, go to the GUI core, which
+// decides what dropping them does.
 void w16_drop(HDROP drop) {
     int count = (int)DragQueryFile(drop, 0xFFFF, nullptr, 0);
-    if (vis_active) {
-        vis_active = FALSE;
-        scr_request_redraw_buffer(REDRAW_ALL_LINES);
-    }
     char** names = (char**)mem_alloc((count + 1) * (int32_t)sizeof(char*), TRUE);
     int n = 0;
     for (int i = 0; names && i < count; ++i) {
@@ -308,51 +292,6 @@ void w16_drop(HDROP drop) {
         if (char* copy = text_save(full)) names[n++] = copy;
     }
     DragFinish(drop);
-    if (!names) return;
-
-    int edit = TRUE, names_moved = FALSE;
-    if (!(edit_state & MODE_CMDLINE) && n > 0) {
-        if (n == 1 && os_is_dir(names[0])) {
-            // A directory dropped alone becomes the current directory.
-            if (os_chdir(names[0]) == OK) {
-                edit = FALSE;
-                names_moved = TRUE;
-            }
-        } else if (GetKeyState(VK_SHIFT) < 0) {
-            char dir[NAME_BUFFER_SIZE];
-            snprintf(dir, sizeof dir, "%s", names[0]);
-            char* tail = (char*)path_tail(dir);
-            if (tail > dir && path_is_separator((uint8_t)tail[-1]) && tail - 1 > dir) --tail;
-            *tail = 0;
-            if (os_chdir(dir) == OK) names_moved = TRUE;
-        }
-    }
-    // Names below the current directory are given relative to it (after a
-    // change of directory, to the new one).
-    char cwd[NAME_BUFFER_SIZE];
-    if (os_current_dir(cwd, sizeof cwd) == FAIL) cwd[0] = 0;
-    for (int i = 0; i < n; ++i) {
-        const char* rel = below_dir(names[i], cwd);
-        if (rel != names[i]) memmove(names[i], rel, strlen(rel) + 1);
-    }
-
-    if (edit_state & MODE_CMDLINE) {
-        for (int i = 0; i < n; ++i) {
-            if (i > 0) gx_add_to_input(" ", 1);
-            gx_add_to_input(names[i], (int)strlen(names[i]));
-        }
-    } else {
-        if (edit && n > 0) {
-            arglist_from_drop(n, names);
-            // With Ctrl held each dropped file gets a window of its own.
-            if (key_down(VK_CONTROL)) layout_open_per_argument(0, FALSE);
-        }
-        if (names_moved) fio_shorten_names(TRUE);
-        scr_update(REDRAW_ALL_LINES);
-        scr_set_cursor();
-        tc_flush();
-    }
-    for (int i = 0; i < n; ++i) mem_free(names[i]);
-    mem_free(names);
+    gx_drop_files(names, n, GetKeyState(VK_SHIFT) < 0, key_down(VK_CONTROL));
     w16.activate_after_drop = TRUE;
 }

@@ -7,7 +7,6 @@
 
 #include "display/highlight.h"
 #include "display/termcodes.h"
-#include "fileio/fileio.h"
 #include "gui/w16_private.h"
 #include "startup/exit.h"
 
@@ -463,7 +462,7 @@ LRESULT w16_frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (wparam) app_end_session();
             return 0;
         case WM_ACTIVATEAPP:
-            if (wparam) fio_check_outside_changes(TRUE);
+            if (wparam) gx_app_activated();
             return DefWindowProc(hwnd, message, wparam, lparam);
         case WM_WINDOWPOSCHANGING: {
             WINDOWPOS* wp = (WINDOWPOS*)lparam;

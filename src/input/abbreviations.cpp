@@ -10,10 +10,10 @@
 // expand for ever.
 #include <cstring>
 
+#include "core/state.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "display/termcodes.h"
 #include "modes/mouse.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

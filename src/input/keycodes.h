@@ -1,7 +1,7 @@
 // Key values, their stream form inside strings, and key names.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // A special key is b1 + 256 * b2 of its two-character key code.
 #define KEY_CODE(b1, b2) ((int)(uint8_t)(b1) + 256 * (int)(uint8_t)(b2))

@@ -2,11 +2,11 @@
 // that mappings use known to the terminal-code table.
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "display/termcodes.h"
 #include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
-#include "options/option_vars.h"
 #include "util/memory.h"
 
 #define MODES_N_V (MODE_NORMAL | MODE_VISUAL)

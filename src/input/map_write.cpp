@@ -4,11 +4,11 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
-#include "options/option_vars.h"
 #include "util/memory.h"
 
 #define CTRL_V 22

@@ -11,12 +11,12 @@
 
 #include <cstring>
 
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

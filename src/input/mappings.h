@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Typeahead;
 

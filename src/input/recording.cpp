@@ -2,13 +2,13 @@
 // typed keys ("@").
 #include <cstring>
 
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/registers.h"
-#include "modes/state.h"
 #include "util/memory.h"
 
 #define CTRL_O 15

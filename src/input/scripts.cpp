@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/normal.h"
-#include "modes/state.h"
+#include "os/env.h"
 #include "platform/dos/dos.h"
-#include "startup/env.h"
-#include "startup/globals.h"
 #include "util/memory.h"
 
 FILE* script_files[SCRIPT_LEVELS];

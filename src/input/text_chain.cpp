@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/message.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "display/message.h"
-#include "modes/state.h"
 #include "util/memory.h"
 
 TextChain stuff_chain;

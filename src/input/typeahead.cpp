@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -15,10 +18,7 @@
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "modes/insert.h"
-#include "modes/lines.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "startup/exit.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"
@@ -685,7 +685,7 @@ int key_get() {
 
 int key_get_safe() {
     int c = key_get();
-    if (c == 0) c = ln_read_raw_key();
+    if (c == 0) c = key_read_raw();
     return c;
 }
 

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "util/types.h"
+#include "core/types.h"
 
 // ---------------------------------------------------------------------------
 // Text chains: append-only text queues.
@@ -138,6 +138,13 @@ void key_unget(int key);
 // NUL; the result is their number. A key that cannot continue the
 // character is given back for the next read.
 int key_get_char_rest(int first, char* out);
+// A key read directly from the GUI's input, bypassing the typeahead and
+// mappings (key codes are still recognised; mouse keys are skipped).
+int key_read_raw();
+// A number typed at a prompt, echoed as it is typed; BS deletes a digit,
+// Enter or Esc ends it. colon_allowed: a ':' before any digit gives up
+// the prompt for a command line (the result is then 0).
+int32_t key_get_number(int colon_allowed);
 
 // Where the key reader gets the GUI's input: gx_wait_input and
 // gx_read_input. Tests put their own input here.

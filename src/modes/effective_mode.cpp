@@ -1,5 +1,5 @@
 // The mode that mappings and cursor shapes go by.
-#include "modes/state.h"
+#include "core/state.h"
 
 int nm_effective_mode() {
     if (edit_state & MODE_NORMAL) {

@@ -19,7 +19,11 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
@@ -28,8 +32,6 @@
 #include "modes/insert_private.h"
 #include "modes/lines.h"
 #include "modes/mouse.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
@@ -197,7 +199,7 @@ static void drop_unused_indent(Pos end_pos) {
     char* cut = text_save_n(line, keep);
     if (!cut) return;
     ml_change_line(end_pos.lnum, cut, FALSE);
-    ln_changed();
+    buffer_set_changed();
     if (cursor().lnum == end_pos.lnum) {
         cursor().col = (ColNr)keep;
         scr_note_change_at_cursor();
@@ -373,7 +375,7 @@ static void begin_insertion(int command, int start_of_line, int32_t count, int r
     resume_insert = 0;
 
     if (p_showmode) cmdline_redraw_due = TRUE;
-    if (!p_insertmode && !restarting) ln_readonly_warning(0);
+    if (!p_insertmode && !restarting) buffer_readonly_warning(0);
     insm_new_skip = redo_length();
 }
 

@@ -2,7 +2,7 @@
 // and the Normal-mode commands share with it, and its entry points.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // --- The insertion in progress -------------------------------------------------
 

@@ -8,15 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
 #include "modes/insert_private.h"
 #include "modes/lines.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

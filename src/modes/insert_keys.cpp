@@ -7,19 +7,22 @@
 // (insm_finish) and sets insm_moved.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert_private.h"
 #include "modes/lines.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"
 #include "modes/registers.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
@@ -246,7 +249,7 @@ static void compress_white() {
     strcpy(rebuilt + start + n, line + end);
     ml_change_line(cursor().lnum, rebuilt, FALSE);
     cursor().col = (ColNr)(start + n);
-    ln_changed();
+    buffer_set_changed();
     scr_note_change_at_cursor();
     scr_request_redraw(REDRAW_FROM_CURSOR);
 }
@@ -537,17 +540,17 @@ static int move_cursor(int key, int* ok) {
         if (ln_cursor_down(1, TRUE) == FAIL) *ok = FALSE;
         return TRUE;
     case KEY_PAGEUP: case KEY_K_PAGEUP: case KEY_S_UP:
-        if (view_page(BACKWARD, 1) == FAIL) *ok = FALSE;
+        if (scroll_page(BACKWARD, 1) == FAIL) *ok = FALSE;
         return TRUE;
     case KEY_PAGEDOWN: case KEY_K_PAGEDOWN: case KEY_S_DOWN:
-        if (view_page(FORWARD, 1) == FAIL) *ok = FALSE;
+        if (scroll_page(FORWARD, 1) == FAIL) *ok = FALSE;
         return TRUE;
     case KEY_MOUSEDOWN:
     case KEY_MOUSEUP:
         // The wheel scrolls three lines, a page with Shift.
-        if (shift) view_page(key == KEY_MOUSEDOWN ? BACKWARD : FORWARD, 1);
-        else if (key == KEY_MOUSEDOWN) view_scroll_down(3);
-        else view_scroll_up(3);
+        if (shift) scroll_page(key == KEY_MOUSEDOWN ? BACKWARD : FORWARD, 1);
+        else if (key == KEY_MOUSEDOWN) scroll_down(3);
+        else scroll_up(3);
         return TRUE;
     default:
         return FALSE;

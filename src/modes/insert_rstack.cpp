@@ -10,11 +10,12 @@
 // (rstack_clear in insm_finish).
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/screen.h"
 #include "modes/insert_private.h"
 #include "modes/lines.h"
-#include "modes/state.h"
 #include "storage/line_store.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
@@ -84,7 +85,7 @@ void rstack_backspace() {
     } else if (c > 0) {
         // The typed character goes, the one it replaced comes back.
         ln_put_char_cursor(c);
-        ln_changed();
+        buffer_set_changed();
         scr_note_change_at_cursor();
         scr_request_redraw(REDRAW_FROM_CURSOR);
         rstack_restore();

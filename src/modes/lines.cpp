@@ -1,35 +1,25 @@
-// Line, indent and cursor operations on the current window's cursor line.
+// Text edits on the current window's cursor line: indent, characters and
+// lines, opening a line, screen rows of lines.
 #include "modes/lines.h"
 
 #include <cstring>
 
-#include "buffers/records.h"
-#include "display/highlight.h"
-#include "display/message.h"
+#include "buffers/buffer_changed.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/screen.h"
-#include "display/termcodes.h"
-#include "gui/os_services.h"
-#include "input/keycodes.h"
-#include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/marks.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/search.h"
-#include "storage/block_file.h"
 #include "storage/line_store.h"
-#include "storage/swap.h"
 #include "storage/undo.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
-
-#define CTRL_C 3
-#define CTRL_H 8
-#define ESC 27
-
-int16_t buffer_changed_since_check;
 
 static int tabstop() {
     int ts = cur_buffer ? (int)cur_buffer->p_tabstop : 8;
@@ -93,7 +83,7 @@ void ln_set_indent(int width, int remove_old) {
         memset(indent + tabs, ' ', (size_t)spaces);
         if (replace_cursor_line("", 0, indent, tabs + spaces, rest) == OK) {
             w->cursor.col = (ColNr)(tabs + spaces);
-            ln_changed();
+            buffer_set_changed();
             cursor_line_changed();
         }
         mem_free(indent);
@@ -183,7 +173,7 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
     w->cursor.col = (ColNr)col;
     if (p_showmatch && (edit_state & MODE_INSERT) && (c == ')' || c == ']' || c == '}')) match_flash();
     w->cursor.col = (ColNr)(col + mid_len - padding);
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
 }
 
@@ -197,7 +187,7 @@ void ln_ins_str(const char* text) {
     int len = (int)strlen(text);
     if (replace_cursor_line(old, col, text, len, old + col) == FAIL) return;
     w->cursor.col = (ColNr)(col + len);
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
 }
 
@@ -218,7 +208,7 @@ int ln_del_chars(int count, int fix_pos) {
     }
     if (replace_cursor_line(old, col, "", 0, old + col + count) == FAIL) return FAIL;
     w->cursor.col = (ColNr)new_col;
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
     return OK;
 }
@@ -231,7 +221,7 @@ void ln_truncate(int fix_pos) {
     if (col > old_len) col = old_len;
     if (col < 0) col = 0;
     if (replace_cursor_line(old, col, "", 0, "") == FAIL) return;
-    ln_changed();
+    buffer_set_changed();
     cursor_line_changed();
     if (fix_pos && w->cursor.col > 0) w->cursor.col = (ColNr)mb_prev(ml_get_curline(), w->cursor.col);
 }
@@ -263,7 +253,7 @@ void ln_del_lines(int32_t count, int can_update, int save_undo) {
     if (n > 0) mark_shift_lines(first, first + n - 1, MARK_DELETED, -n);
     w->cursor.col = 0;
     ln_clamp_cursor_line();
-    ln_changed();
+    buffer_set_changed();
     scr_note_change_above_cursor();
     scr_forget_bottom_line();
     if (row >= 0 && rows > 0) {
@@ -394,8 +384,8 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
                 // moves up when it would end within the margin.
                 int below = w->cursor_line_row + ln_screen_rows(old_cursor.lnum);
                 int end = below + ln_screen_rows(old_cursor.lnum + 1);
-                if (end >= w->height - view_margin())
-                    view_scroll_up(1);
+                if (end >= w->height - scroll_margin())
+                    scroll_up(1);
                 else
                     scr_win_insert_lines(w, below, ln_screen_rows(old_cursor.lnum + 1), TRUE, TRUE);
             }
@@ -421,7 +411,7 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
         }
     }
 
-    ln_changed();
+    buffer_set_changed();
     scr_note_change_above_cursor();
     scr_forget_bottom_line();
     if (redraw) scr_request_redraw(REDRAW_FROM_LINE_BEFORE_CURSOR);
@@ -474,345 +464,4 @@ int ln_list_off() {
     int old = cur_window->p_list;
     if (old && !(p_cpoptions && strchr(p_cpoptions, 'L'))) cur_window->p_list = FALSE;
     return old;
-}
-
-// ---------------------------------------------------------------------------
-// The changed flag
-
-static void redraw_status_of(Buffer* buf) {
-    for (Window* w = first_window; w; w = w->next)
-        if (w->buffer == buf && w->status_height) w->redraw_status = TRUE;
-}
-
-void ln_changed() {
-    Buffer* b = cur_buffer;
-    if (!b->changed) {
-        ln_readonly_warning(0);
-        BlockFile* bf = b->store.block_file;
-        if (b->swap_allowed && bf && bf->handle < 0) {
-            int16_t saved_hit_return = need_hit_return, saved_error = error_shown;
-            need_hit_return = error_shown = FALSE;
-            sw_open_file(b);
-            if (need_hit_return || error_shown) {
-                // Give the user time to read what went wrong.
-                tc_flush();
-                os_delay(2000);
-                mp_hit_return_prompt(TRUE);
-            }
-            need_hit_return = (int16_t)(need_hit_return || saved_hit_return);
-            error_shown = (int16_t)(error_shown || saved_error);
-        }
-        b->changed = TRUE;
-        ml_set_modified(b, TRUE);
-        redraw_status_of(b);
-    }
-    buffer_changed_since_check = TRUE;
-}
-
-void ln_unchanged(Buffer* buf, int also_fileformat) {
-    int ff = buf->p_fileformat ? (uint8_t)*buf->p_fileformat : 0;
-    if (buf->changed || (also_fileformat && ff != buf->start_fileformat)) {
-        buf->changed = FALSE;
-        ml_set_modified(buf, FALSE);
-        if (also_fileformat) buf->start_fileformat = (int16_t)ff;
-        redraw_status_of(buf);
-    }
-}
-
-void ln_readonly_warning(int col) {
-    Buffer* b = cur_buffer;
-    if (b->readonly_warned || b->changed || p_insertmode || !b->p_readonly) return;
-    mp_begin();
-    if (mp_row == screen_rows - 1) mp_col = (int16_t)col;
-    mp_puts_attr("Warning: Changing a readonly file", hlg_attr('w') | MSG_HIST);
-    mp_clear_to_end();
-    mp_end();
-    scr_mode_message();
-    tc_flush();
-    os_delay(1000);
-    b->readonly_warned = TRUE;
-}
-
-// ---------------------------------------------------------------------------
-// Keys for prompts
-
-// Bytes read for ln_read_raw_key that were not used yet.
-static char raw_buf[45];
-static int raw_len;
-
-// Reads one more byte of input into the raw buffer, made safe as the
-// typeahead's input is (a NUL and a 0x80 become three bytes).
-static int read_raw_byte(long wait_ms) {
-    if (raw_len > (int)sizeof raw_buf - 4) return 0;
-    if (input_gui_wait(wait_ms) == FAIL) return 0;
-    char c;
-    if (input_gui_read(&c, 1) != 1) return 0;
-    uint8_t b = (uint8_t)c;
-    if (b == 0 || b == KEY_LEAD) {
-        raw_buf[raw_len++] = (char)KEY_LEAD;
-        raw_buf[raw_len++] = (char)(b == 0 ? KEY_SUB_ZERO : KEY_SUB_LEAD);
-        raw_buf[raw_len++] = KEY_FILLER;
-    } else {
-        raw_buf[raw_len++] = (char)b;
-    }
-    return 1;
-}
-
-static void raw_take(int n) {
-    raw_len -= n;
-    memmove(raw_buf, raw_buf + n, (size_t)raw_len);
-}
-
-int ln_read_raw_key() {
-    for (;;) {
-        scr_cursor_on();
-        tc_flush();
-        int timed_out = FALSE;
-        if (raw_len == 0) {
-            if (!read_raw_byte(-1)) return 0;
-        }
-        int n = tc_match_codes(1, raw_buf, raw_len, (int)sizeof raw_buf - 1);
-        if (n < 0) {
-            // Wait a little for the rest of a key code.
-            if (read_raw_byte(100)) continue;
-            timed_out = TRUE;
-        } else if (n > 0) {
-            raw_len = n;
-        }
-        (void)timed_out;
-        int c = (uint8_t)raw_buf[0];
-        if (c != KEY_LEAD || raw_len < 3) {
-            raw_take(1);
-            return c;
-        }
-        int b1 = (uint8_t)raw_buf[1], b2 = (uint8_t)raw_buf[2];
-        raw_take(3);
-        if (b1 == KEY_SUB_MODIFIER) {
-            key_modifiers = (int16_t)b2;
-            continue;
-        }
-        if (b1 == KEY_SUB_LEAD) return KEY_LITERAL_LEAD;
-        if (b1 == KEY_SUB_ZERO) return KEY_NUL;
-        int key = KEY_CODE(b1, b2);
-        int is_click, is_drag;
-        if (key_mouse_decode(key, &is_click, &is_drag) >= 0 || key == KEY_MOUSEDOWN || key == KEY_MOUSEUP ||
-            key == KEY_VSCROLL || key == KEY_HSCROLL || key == KEY_IGNORE)
-            continue;
-        return key;
-    }
-}
-
-int32_t ln_get_number(int colon_allowed) {
-    int32_t n = 0;
-    int typed = 0;
-    ++mapping_off;
-    ++keys_allowed;
-    for (;;) {
-        scr_goto(mp_row, mp_col);
-        int c = key_get_safe();
-        if (c >= '0' && c <= '9') {
-            n = n * 10 + c - '0';
-            mp_putc(c);
-            ++typed;
-        } else if (c == KEY_DEL || c == KEY_BS || c == CTRL_H) {
-            if (typed > 0) {
-                mp_puts("\b \b");
-                --typed;
-            }
-            n /= 10;
-        } else if (colon_allowed && typed == 0 && c == ':') {
-            // The user types a command line instead.
-            stuff_key(':');
-            command_row = mp_row;
-            n = 0;
-            break;
-        } else if (c == '\r' || c == '\n' || c == CTRL_C || c == ESC || c == 0) {
-            break;
-        }
-    }
-    --keys_allowed;
-    --mapping_off;
-    return n;
-}
-
-// ---------------------------------------------------------------------------
-// Cursor positioning
-
-int ln_nul_allowed() {
-    return (edit_state & MODE_INSERT) || resume_insert || (vis_active && !(p_selection && p_selection[0] == 'o'));
-}
-
-// The cursor moved to another line: everything cached about its line is
-// stale.
-static void cursor_line_moved(Window* w) {
-    w->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL | CACHED_LINE_HEIGHT | CACHED_LINE_ROW);
-}
-
-int ln_to_screen_col(int wcol) {
-    Window* w = cur_window;
-    const char* line = ml_get_curline();
-    unsigned want = (uint16_t)wcol;
-    int idx = -1;
-    unsigned col = 0;
-    for (const char* p = line; col <= want && *p; p += mb_len(p)) {
-        idx = (int)(p - line);
-        col = (unsigned)cells_add((int)col, window_char_cells(w, p, (int)col));
-    }
-    if (col <= want && ln_nul_allowed()) idx = (int)strlen(line);
-    w->cursor.col = (ColNr)(idx < 0 ? 0 : idx);
-    return col > want;
-}
-
-void ln_begin_line(int flags) {
-    Window* w = cur_window;
-    if ((flags & BOL_IF_SOL) && !p_startofline) {
-        ln_to_screen_col(w->wanted_col);
-        return;
-    }
-    w->cursor.col = 0;
-    if (flags & (BOL_NONBLANK | BOL_IF_SOL)) {
-        const char* p = ml_get_curline();
-        while ((*p == ' ' || *p == '\t') && !((flags & BOL_NOT_NUL) && p[1] == 0)) {
-            ++p;
-            ++w->cursor.col;
-        }
-    }
-    w->set_wanted_col = TRUE;
-}
-
-int ln_step_right() {
-    Window* w = cur_window;
-    const char* p = ml_get_cursor();
-    if (*p == 0) return FAIL;
-    int len = mb_len(p);
-    if (p[len] == 0) return FAIL;
-    w->cursor.col = (ColNr)(w->cursor.col + len);
-    w->set_wanted_col = TRUE;
-    return OK;
-}
-
-int ln_step_left() {
-    Window* w = cur_window;
-    if (w->cursor.col <= 0) return FAIL;
-    w->cursor.col = (ColNr)(enc_utf8 ? mb_prev_utf8(ml_get_curline(), w->cursor.col) : w->cursor.col - 1);
-    w->set_wanted_col = TRUE;
-    return OK;
-}
-
-int ln_cursor_up(int32_t n, int update_top) {
-    Window* w = cur_window;
-    if (n > 0) {
-        if (w->cursor.lnum <= 1) return FAIL;
-        w->cursor.lnum = n >= w->cursor.lnum ? 1 : w->cursor.lnum - n;
-        cursor_line_moved(w);
-    }
-    ln_to_screen_col(w->wanted_col);
-    if (update_top) scr_scroll_to_cursor();
-    return OK;
-}
-
-int ln_cursor_down(int32_t n, int update_top) {
-    Window* w = cur_window;
-    if (n > 0) {
-        LineNr last = line_count();
-        if (w->cursor.lnum >= last) return FAIL;
-        w->cursor.lnum = n >= last - w->cursor.lnum ? last : w->cursor.lnum + n;
-        cursor_line_moved(w);
-    }
-    ln_to_screen_col(w->wanted_col);
-    if (update_top) scr_scroll_to_cursor();
-    return OK;
-}
-
-int ln_pos_inc(Pos* pos) {
-    const char* p = ml_get_pos(pos);
-    if (*p != 0) {
-        int len = mb_len(p);
-        pos->col = (ColNr)(pos->col + len);
-        return p[len] != 0 ? 0 : 1;
-    }
-    if (pos->lnum != line_count()) {
-        pos->col = 0;
-        ++pos->lnum;
-        return 1;
-    }
-    return -1;
-}
-
-int ln_pos_inc_line(Pos* pos) {
-    int r = ln_pos_inc(pos);
-    if (r == 1 && pos->col) r = ln_pos_inc(pos);
-    return r;
-}
-
-int ln_pos_dec(Pos* pos) {
-    if (pos->col > 0) {
-        pos->col = (ColNr)(enc_utf8 ? mb_prev_utf8(ml_get_line(pos->lnum), pos->col) : pos->col - 1);
-        return 0;
-    }
-    if (pos->lnum > 1) {
-        --pos->lnum;
-        pos->col = (ColNr)strlen(ml_get_line(pos->lnum));
-        return 1;
-    }
-    return -1;
-}
-
-int ln_pos_dec_line(Pos* pos) {
-    int r = ln_pos_dec(pos);
-    if (r == 1 && pos->col) r = ln_pos_dec(pos);
-    return r;
-}
-
-void ln_clamp_cursor_line() {
-    Window* w = cur_window;
-    if (w->cursor.lnum > line_count()) w->cursor.lnum = line_count();
-    if (w->cursor.lnum < 1) w->cursor.lnum = 1;
-}
-
-void ln_clamp_cursor_col() {
-    Window* w = cur_window;
-    int len = (int)strlen(ml_get_curline());
-    if (len == 0 || w->cursor.col < 0)
-        w->cursor.col = 0;
-    else if (w->cursor.col >= len)
-        w->cursor.col = (ColNr)(ln_nul_allowed() ? len : mb_prev(ml_get_curline(), len));
-    else if (enc_utf8)
-        w->cursor.col = (ColNr)mb_start(ml_get_curline(), w->cursor.col);
-}
-
-void ln_clamp_cursor() {
-    ln_clamp_cursor_line();
-    ln_clamp_cursor_col();
-}
-
-int ln_after_left_col_change() {
-    Window* w = cur_window;
-    int moved = FALSE;
-    scr_note_change_at_cursor();
-    int last = w->left_col + screen_columns - (w->p_number ? 8 : 0) - 1;
-    scr_ensure_virtual_col(w);
-    if (w->virtual_col > last) {
-        moved = TRUE;
-        ln_to_screen_col(last);
-    } else if (w->virtual_col < w->left_col) {
-        moved = TRUE;
-        ln_to_screen_col(w->left_col);
-    }
-    // The character under the cursor must be shown whole.
-    int start, end;
-    line_screen_span(w, ml_get_curline(), w->cursor.col, &start, nullptr, &end);
-    if (end > last) {
-        moved = TRUE;
-        ln_to_screen_col(start - 1);
-    } else if (start < w->left_col) {
-        moved = TRUE;
-        if (!ln_to_screen_col(end + 1)) {
-            w->left_col = (ColNr)start;
-            scr_note_change_at_cursor();
-        }
-    }
-    if (moved) w->set_wanted_col = TRUE;
-    scr_request_redraw(REDRAW_ALL_LINES);
-    return moved;
 }

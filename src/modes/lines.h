@@ -1,16 +1,10 @@
-// Line, indent and cursor operations shared by the editing modes: indent,
-// inserting and deleting characters and lines, opening a line, screen rows
-// of lines, marking the buffer changed, raw keys and cursor positioning.
-// They work on the current window's cursor in the current buffer.
+// Text edits shared by the editing modes: indent, inserting and deleting
+// characters and lines, opening a line, screen rows of lines. They work on
+// the current window's cursor in the current buffer; moving the cursor is
+// modes/cursor_moves.h, marking the buffer changed buffers/buffer_changed.h.
 #pragma once
 
-#include "util/types.h"
-
-struct Buffer;
-
-// Some buffer was changed since the flag was last cleared (the mouse code
-// redraws the other windows on the buffer when it finds it set).
-extern int16_t buffer_changed_since_check;
+#include "core/types.h"
 
 // --- Indent --------------------------------------------------------------------
 
@@ -41,39 +35,3 @@ int ln_screen_rows(LineNr lnum);
 int ln_screen_rows_upto(LineNr lnum, int column);
 int32_t ln_screen_rows_range(LineNr first, LineNr last);
 int ln_list_off();
-
-// --- The changed flag ------------------------------------------------------------
-
-void ln_changed();
-void ln_unchanged(Buffer* buf, int also_fileformat);
-void ln_readonly_warning(int col);
-
-// --- Keys for prompts ------------------------------------------------------------
-
-// A key read directly from the GUI's input, bypassing the typeahead and
-// mappings.
-int ln_read_raw_key();
-int32_t ln_get_number(int colon_allowed);
-
-// --- Cursor positioning ----------------------------------------------------------
-
-#define BOL_NONBLANK 1
-#define BOL_IF_SOL 2
-#define BOL_NOT_NUL 4
-
-// The cursor may stand on the NUL after the last character.
-int ln_nul_allowed();
-int ln_to_screen_col(int wcol);
-void ln_begin_line(int flags);
-int ln_step_right();
-int ln_step_left();
-int ln_cursor_up(int32_t n, int update_top);
-int ln_cursor_down(int32_t n, int update_top);
-int ln_pos_inc(Pos* pos);
-int ln_pos_inc_line(Pos* pos);
-int ln_pos_dec(Pos* pos);
-int ln_pos_dec_line(Pos* pos);
-void ln_clamp_cursor_line();
-void ln_clamp_cursor_col();
-void ln_clamp_cursor();
-int ln_after_left_col_change();

@@ -8,30 +8,25 @@
 // "A"-"Z" and "0"-"9" are global and name their buffer by number (0: not
 // set). mark_get hands out a copy in a static Pos that the next call
 // overwrites.
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
-#include "modes/lines.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_list.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
-#include "buffers/buffer_list.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
-#include "startup/globals.h"
+#include "storage/line_store.h"
 #include "util/chars.h"
 
 Pos mark_other_file_pos;
 FileMark file_marks[FILE_MARK_COUNT];
-
-static Buffer* buffer_by_number(int n) {
-    for (Buffer* b = first_buffer; b; b = b->next)
-        if (b->number == n) return b;
-    return nullptr;
-}
 
 void mark_reset() { memset(file_marks, 0, sizeof file_marks); }
 
@@ -199,7 +194,7 @@ Pos* mark_jump_move(int32_t count) {
             result = e->pos;
             return &result;
         }
-        if (buffer_by_number(e->buffer_number) == nullptr) {
+        if (bl_find_exact_number(e->buffer_number) == nullptr) {
             // The buffer is gone: one further in the same direction.
             count = count < 0 ? -1 : 1;
             continue;
@@ -285,7 +280,7 @@ static void put_line_text(LineNr lnum, int room) {
 }
 
 static void put_buffer_name(int number) {
-    Buffer* b = buffer_by_number(number);
+    Buffer* b = bl_find_exact_number(number);
     if (b && b->full_name) mp_put_home_shortened(b->full_name);
     else if (b && b->name) mp_puts(b->name);
 }
@@ -313,7 +308,7 @@ void mark_list(const char* names) {
     for (int i = 0; i < 26; ++i) list_one('a' + i, b->named_marks[i], cur, names, &shown);
     for (int i = 0; i < FILE_MARK_COUNT; ++i) {
         FileMark& fm = file_marks[i];
-        if (fm.buffer_number == 0 || !buffer_by_number(fm.buffer_number)) continue;
+        if (fm.buffer_number == 0 || !bl_find_exact_number(fm.buffer_number)) continue;
         list_one(i < 26 ? 'A' + i : '0' + i - 26, fm.pos, fm.buffer_number, names, &shown);
     }
     list_one('"', b->last_left_pos, cur, names, &shown);
@@ -335,7 +330,7 @@ void mark_list_jumps() {
     mp_puts_heading("\n jump line  col file/text");
     for (int i = 0; i < w->jump_count && !interrupt_pending; ++i) {
         JumpEntry& e = w->jumps[i];
-        if (e.pos.lnum == 0 || !buffer_by_number(e.buffer_number)) continue;
+        if (e.pos.lnum == 0 || !bl_find_exact_number(e.buffer_number)) continue;
         int dist = i > w->jump_index ? i - w->jump_index : w->jump_index - i;
         char head[48];
         snprintf(head, sizeof head, "\n%c %2d %5ld %4d ", i == w->jump_index ? '>' : ' ', dist, (long)e.pos.lnum,

@@ -1,7 +1,7 @@
 // Marks and the jump list.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 struct Window;

@@ -4,13 +4,16 @@
 // and word searches with Shift.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/screen.h"
 #include "gui/gui_core.h"
 #include "gui/selection.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/mouse.h"
 #include "modes/mouse_private.h"
 #include "modes/normal_private.h"
@@ -18,8 +21,6 @@
 #include "modes/registers.h"
 #include "modes/registers_private.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 

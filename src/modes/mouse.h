@@ -2,7 +2,7 @@
 // cell of the last mouse event.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct OperatorArgs;
 

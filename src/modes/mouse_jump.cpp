@@ -2,18 +2,19 @@
 // window under a press, scrolling while a drag leaves the window, dragging
 // a status line, and starting or ending Visual mode on the way.
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/mouse.h"
 #include "modes/mouse_private.h"
 #include "modes/normal.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "buffers/layout.h"
-#include "util/types.h"
+#include "core/types.h"
 
 // Rows below the window's text where the last press happened (0 in the
 // text, 1 on the status line).

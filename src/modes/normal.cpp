@@ -7,21 +7,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
-#include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
+#include "os/os_services.h"
 #include "util/memory.h"
 
 // --- The operator table ---------------------------------------------------------

@@ -2,7 +2,7 @@
 // count, register and second key, and Visual mode.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // Operator kinds (OperatorArgs.op_kind).
 #define OPR_NONE 0

@@ -4,30 +4,32 @@
 // ESC and the commands this edition does not have.
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
+#include "buffers/buffer_list.h"
+#include "buffers/file_info.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
-#include "modes/mouse.h"
 #include "modes/marks.h"
+#include "modes/mouse.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"
 #include "modes/registers.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "search/tags.h"
+#include "os/os_services.h"
 #include "search/motions.h"
 #include "search/search.h"
-#include "gui/os_services.h"
-#include "buffers/buffer_list.h"
-#include "buffers/file_info.h"
-#include "startup/globals.h"
+#include "search/tags.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/mbchar.h"
@@ -141,7 +143,7 @@ static void replace_chars(CommandArgs* cap, const char* text) {
     memcpy(p, line + col + old_bytes, len - (size_t)(col + old_bytes) + 1);
     cur_buffer->change_start = cursor();
     if (ml_change_line(cursor().lnum, copy, FALSE) == FAIL) return;
-    ln_changed();
+    buffer_set_changed();
     cursor().col = (ColNr)(col + (count - 1) * text_len);
     cur_buffer->change_end = cursor();
     scr_note_change_at_cursor();
@@ -243,7 +245,7 @@ static void swap_case_chars(CommandArgs* cap) {
     cur_window->set_wanted_col = TRUE;
     nm_cursor_line_changed();
     if (changed) {
-        ln_changed();
+        buffer_set_changed();
         cur_buffer->change_start = start;
         cur_buffer->change_end = cursor();
         if (cur_buffer->change_end.col > 0) --cur_buffer->change_end.col;

@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/normal_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/motions.h"
 #include "search/search_command.h"
 #include "storage/line_store.h"

@@ -4,26 +4,27 @@
 // one that cannot move clears the operator with a beep.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "excmds/cmdline.h"
 #include "input/keycodes.h"
-#include "modes/mouse.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
+#include "modes/mouse.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "search/motions.h"
-#include "excmds/cmdline.h"
 #include "search/search_command.h"
-#include "util/memory.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
+#include "util/memory.h"
 
 int16_t nm_keep_op_end;
 
@@ -250,7 +251,7 @@ void nv_scroll_hml(CommandArgs* cap) {
             int half = (w->height - w->empty_rows + 1) / 2;
             int used = 0;
             for (n = 0; w->top_line + n < nm_line_count(); ++n) {
-                used += view_line_rows(w->top_line + n);
+                used += scroll_line_rows(w->top_line + n);
                 if (used >= half) break;
             }
         } else {
@@ -261,7 +262,7 @@ void nv_scroll_hml(CommandArgs* cap) {
         cursor().lnum = lnum;
     }
     nm_cursor_line_changed();
-    view_keep_margin();
+    scroll_keep_margin();
     nm_cursor_line_changed();
     ln_begin_line(BOL_IF_SOL | BOL_NOT_NUL);
 }

@@ -2,16 +2,18 @@
 // motion and the cursor, or to the Visual area.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/normal_private.h"
 #include "modes/operators.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 

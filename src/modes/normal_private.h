@@ -2,9 +2,9 @@
 // small helpers for the cursor.
 #pragma once
 
+#include "core/types.h"
 #include "modes/normal.h"
 #include "util/ctrl_keys.h"
-#include "util/types.h"
 
 #define POUND 0xA3
 

@@ -4,17 +4,18 @@
 #include <cstring>
 
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "util/chars.h"
 
 static Pos& cursor() { return cur_window->cursor; }
@@ -26,10 +27,10 @@ static void scroll_lines(int up, int32_t count) {
     LineNr prev_top = w->top_line;
     LineNr prev_lnum = cursor().lnum;
     nm_update_wanted_col();
-    if (up) view_scroll_up(count);
-    else view_scroll_down(count);
+    if (up) scroll_up(count);
+    else scroll_down(count);
     if (p_scrolloff) {
-        view_keep_margin();
+        scroll_keep_margin();
         nm_cursor_line_changed();
         if (w->top_line == prev_top) {
             if (up) ln_cursor_down(1, FALSE);
@@ -51,14 +52,14 @@ void nv_scroll_line(CommandArgs* cap) {
 
 void nv_wheel(CommandArgs* cap) {
     if (nm_refuse_op(cap->oap)) return;
-    if (key_modifiers & MOD_SHIFT) view_page(nm_arg ? FORWARD : BACKWARD, 1);
+    if (key_modifiers & MOD_SHIFT) scroll_page(nm_arg ? FORWARD : BACKWARD, 1);
     else scroll_lines(nm_arg, 3);
 }
 
 void nv_page(CommandArgs* cap) {
     if (nm_refuse_op(cap->oap)) return;
     nm_update_wanted_col();
-    view_page(nm_arg, cap->count_or_one);
+    scroll_page(nm_arg, cap->count_or_one);
     nm_cursor_line_changed();
 }
 
@@ -70,7 +71,7 @@ void nv_halfpage(CommandArgs* cap) {
     }
     if (nm_refuse_op(cap->oap)) return;
     nm_update_wanted_col();
-    view_half_page(down, cap->count_given);
+    scroll_half_page(down, cap->count_given);
     nm_cursor_line_changed();
 }
 
@@ -141,19 +142,19 @@ void nv_zet(CommandArgs* cap) {
         ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
         // fall through
     case 't':
-        view_cursor_to_top(0, TRUE);
+        scroll_cursor_to_top(0, TRUE);
         break;
     case '.':
         ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
         // fall through
     case 'z':
-        view_cursor_to_middle(TRUE);
+        scroll_cursor_to_middle(TRUE);
         break;
     case '^':
         // With a count the line at the top when the counted line is at the
         // bottom goes to the bottom.
         if (cap->count_given != 0) {
-            view_cursor_to_bottom(0, TRUE);
+            scroll_cursor_to_bottom(0, TRUE);
             cursor().lnum = w->top_line;
         } else if (w->top_line == 1) {
             cursor().lnum = 1;
@@ -166,7 +167,7 @@ void nv_zet(CommandArgs* cap) {
         ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
         // fall through
     case 'b':
-        view_cursor_to_bottom(0, TRUE);
+        scroll_cursor_to_bottom(0, TRUE);
         break;
     case 'H':
         scroll_left_col(-(int32_t)cap->count_or_one * (screen_columns / 2));

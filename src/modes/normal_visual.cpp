@@ -2,17 +2,18 @@
 // with "gv" and the select key, the corners "o" and "O", and ending it.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "gui/selection.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/normal_private.h"
 #include "modes/scroll.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 

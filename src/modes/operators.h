@@ -3,7 +3,7 @@
 // command, CTRL-A / CTRL-X and the block arithmetic they share.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct OperatorArgs;
 

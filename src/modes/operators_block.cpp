@@ -6,12 +6,14 @@
 // deleting (the cells outside the block are kept as spaces, pad_before on
 // the left and pad_after on the right) and is left out when yanking (the
 // cells inside the block are yanked as spaces).
+#include "display/cells.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
+#include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

@@ -1,29 +1,32 @@
 // The delete and change operators.
 //
 // Order of every change: the undo save, the line-store change, the changed
-// flag (ln_changed), the marks, the redraw request. The text is stored in
+// flag (buffer_set_changed), the marks, the redraw request. The text is stored in
 // its registers before anything is deleted; when that fails the user is
 // asked whether to delete anyway.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-static int buffer_is_empty() { return (cur_buffer->store.flags & LS_EMPTY_BUFFER) != 0; }
+static int opr_buffer_is_empty() { return (cur_buffer->store.flags & LS_EMPTY_BUFFER) != 0; }
 
 static int cpo_has(int flag) { return p_cpoptions && strchr(p_cpoptions, flag) != nullptr; }
 
@@ -86,7 +89,7 @@ static int delete_block(OperatorArgs* oap) {
         memcpy(p + bl.inner_col + pad, line + bl.inner_col + bl.inner_len, (size_t)tail + 1);
         ml_change_line(lnum, p, FALSE);
     }
-    ln_changed();
+    buffer_set_changed();
     ln_clamp_cursor_col();
     opr_note_lines_changed();
     opr_set_change_marks(oap->start, Pos{oap->end.lnum, oap->start.col});
@@ -161,7 +164,7 @@ static int delete_across_lines(OperatorArgs* oap) {
     if (ml_change_line(oap->start.lnum, joined, FALSE) == FAIL) return FAIL;
     LineNr gone = oap->end.lnum - oap->start.lnum;
     for (LineNr i = 0; i < gone; ++i) ml_remove_line(oap->start.lnum + 1, FALSE);
-    ln_changed();
+    buffer_set_changed();
     // The lines in between are gone; the last one joined the first.
     if (gone > 1) mark_shift_lines(oap->start.lnum + 1, oap->end.lnum - 1, MARK_DELETED, -(gone - 1));
     mark_shift_lines(oap->start.lnum + 1, oap->start.lnum + 1, -1, -1);
@@ -171,7 +174,7 @@ static int delete_across_lines(OperatorArgs* oap) {
 }
 
 int opr_delete(OperatorArgs* oap) {
-    if (buffer_is_empty()) return OK;
+    if (opr_buffer_is_empty()) return OK;
     if (oap->empty) return u_save_cursor_line();
 
     int saved_name = oap->reg_name;
@@ -215,14 +218,14 @@ int opr_delete(OperatorArgs* oap) {
     } else if (!global_running) {
         opr_note_lines_changed();
     }
-    LineNr now = buffer_is_empty() ? 0 : cur_buffer->store.line_count;
+    LineNr now = opr_buffer_is_empty() ? 0 : cur_buffer->store.line_count;
     mp_report_lines(now - old_count);
     opr_set_change_marks(oap->start, oap->start);
     return OK;
 }
 
 int opr_delete_line_run(LineNr first, LineNr count) {
-    if (buffer_is_empty() || count < 1) return OK;
+    if (opr_buffer_is_empty() || count < 1) return OK;
     Window* w = cur_window;
     // ":delete" starts with the cursor on its line.
     w->cursor = Pos{first, 0};
@@ -254,7 +257,7 @@ int opr_delete_line_run(LineNr first, LineNr count) {
 }
 
 int opr_change(OperatorArgs* oap) {
-    if (buffer_is_empty()) {
+    if (opr_buffer_is_empty()) {
         u_save_cursor_line();
     } else {
         ColNr start_col = oap->motion_kind == MOTION_LINE ? 0 : oap->start.col;

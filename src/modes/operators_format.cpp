@@ -7,16 +7,20 @@
 // line with 'autoindent', or of its second line with 'formatoptions' "2".
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
-#include "options/option_vars.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
@@ -162,7 +166,7 @@ void opr_format(OperatorArgs* oap) {
         last += n - 1;
         l += n;
     }
-    ln_changed();
+    buffer_set_changed();
     w->cursor = Pos{l - 1 < oap->start.lnum ? oap->start.lnum : l - 1, 0};
     if (w->cursor.lnum > last) w->cursor.lnum = last;
     if (oap->end_moved_back && w->cursor.lnum < cur_buffer->store.line_count) ++w->cursor.lnum;

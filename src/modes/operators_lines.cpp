@@ -2,17 +2,20 @@
 // operators ("~", "g~", "gu", "gU", "g?") and joining lines ("J", "gJ").
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
@@ -192,7 +195,7 @@ void opr_case(OperatorArgs* oap) {
         }
         if (case_range(op, l, from, to)) ++changed_lines;
     }
-    if (changed_lines > 0) ln_changed();
+    if (changed_lines > 0) buffer_set_changed();
     if (oap->motion_kind == MOTION_CHAR && oap->op_lines == 1) {
         scr_note_change_at_cursor();
         scr_request_redraw(REDRAW_FROM_CURSOR);
@@ -240,7 +243,7 @@ int opr_join_one(int insert_spaces, int redraw) {
     // A line too long for the line store: nothing is joined.
     if (ml_change_line(lnum, joined, FALSE) == FAIL) return FAIL;
     ml_remove_line(lnum + 1, FALSE);
-    ln_changed();
+    buffer_set_changed();
     mark_shift_lines(lnum + 1, lnum + 1, -1, -1);
     int new_len = cur_len + spaces + next_len;
     w->cursor.col = (ColNr)(cur_len < new_len ? cur_len : (new_len > 0 ? new_len - 1 : 0));

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "modes/lines.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"
 
@@ -154,7 +155,7 @@ int opr_add_subtract(int command, int32_t count) {
     grow_text_add_str(&text, line + f.end);
     char* p = grow_text_take(&text);
     if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return FAIL;
-    ln_changed();
+    buffer_set_changed();
     w->cursor.col = (ColNr)(from + number_len - 1);
     w->set_wanted_col = TRUE;
     scr_note_change_at_cursor();

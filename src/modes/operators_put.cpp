@@ -5,10 +5,14 @@
 // here writes a register, so the pointers into it stay valid.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
@@ -16,7 +20,7 @@
 #include "modes/operators.h"
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
+#include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
@@ -110,7 +114,7 @@ static void put_block(PutText* t, int direction, int32_t count, int flags) {
         if (i == 0) first_col = (ColNr)ins_col;
         end_mark = Pos{lnum, (ColNr)(last_char < 0 ? 0 : last_char)};
     }
-    ln_changed();
+    buffer_set_changed();
     cur_buffer->change_end = end_mark;
     if (flags & PUTF_AFTER_TEXT) {
         w->cursor.lnum = first + t->count;
@@ -144,7 +148,7 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
     grow_text_add_str(&nl, line + col);
     char* p = grow_text_take(&nl);
     if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return;
-    ln_changed();
+    buffer_set_changed();
     // On the last character put, or after it (for "gp" and when Insert
     // mode goes on); an empty text leaves the cursor where it went in, which
     // may be the end of the line.
@@ -249,7 +253,7 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
         }
         free_made_lines(made, made_count);
     }
-    ln_changed();
+    buffer_set_changed();
     if (added > 0) mark_shift_lines(after + 1, MARK_DELETED, added, 0);
 
     if (t->type == MOTION_LINE) {

@@ -6,15 +6,15 @@
 // when it was to be replaced).
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
-#include "gui/w16_backend.h"
 #include "gui/selection.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "storage/line_store.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
 

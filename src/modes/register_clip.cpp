@@ -3,12 +3,12 @@
 // clipboard holds (lines split at newlines, NUL bytes inside lines).
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "gui/selection.h"
 #include "modes/normal.h"
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
 #include "util/memory.h"
 
 static YankRegister* clip_register() { return &registers[REG_CLIPBOARD]; }

@@ -2,7 +2,7 @@
 // system clipboard.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #ifndef MOTION_CHAR
 #define MOTION_CHAR 0

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "gui/selection.h"
@@ -20,6 +20,7 @@
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
 #include "search/search.h"
+#include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

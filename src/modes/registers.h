@@ -1,7 +1,7 @@
 // Text registers.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #ifndef MOTION_CHAR
 #define MOTION_CHAR 0

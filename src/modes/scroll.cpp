@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "modes/cursor_moves.h"
 #include "modes/lines.h"
-#include "options/option_vars.h"
 
 int16_t mouse_drag_margin;
 
@@ -19,9 +20,9 @@ static LineNr line_count() {
     return n < 1 ? 1 : n;
 }
 
-int view_margin() { return mouse_drag_margin ? mouse_drag_margin - 1 : p_scrolloff > 0 ? (int)p_scrolloff : 0; }
+int scroll_margin() { return mouse_drag_margin ? mouse_drag_margin - 1 : p_scrolloff > 0 ? (int)p_scrolloff : 0; }
 
-int view_line_rows(LineNr lnum) {
+int scroll_line_rows(LineNr lnum) {
     if (lnum < 1 || lnum > line_count()) return 0x7FFF;
     return ln_screen_rows(lnum);
 }
@@ -39,7 +40,7 @@ static void top_line_moved(Window* w) {
 // ---------------------------------------------------------------------------
 // By lines
 
-void view_scroll_down(int32_t count) {
+void scroll_down(int32_t count) {
     Window* w = cur_window;
     scr_ensure_cursor();
     int done = 0;
@@ -71,7 +72,7 @@ void view_scroll_down(int32_t count) {
     if (moved) ln_to_screen_col(w->wanted_col);
 }
 
-void view_scroll_up(int32_t count) {
+void scroll_up(int32_t count) {
     Window* w = cur_window;
     w->top_line += count;
     w->bottom_line += count;   // an estimate
@@ -84,7 +85,7 @@ void view_scroll_up(int32_t count) {
     }
 }
 
-void view_scroll_down_one_clamped() {
+void scroll_down_one_clamped() {
     Window* w = cur_window;
     if (w->top_line <= 1) return;
     scr_ensure_cursor();
@@ -101,7 +102,7 @@ void view_scroll_down_one_clamped() {
     }
 }
 
-void view_scroll_up_one_clamped() {
+void scroll_up_one_clamped() {
     Window* w = cur_window;
     if (w->top_line >= line_count()) return;
     scr_ensure_cursor();
@@ -120,9 +121,9 @@ void view_scroll_up_one_clamped() {
 // ---------------------------------------------------------------------------
 // The cursor line at the top, the bottom or in the middle
 
-void view_cursor_to_top(int32_t min_scroll, int always) {
+void scroll_cursor_to_top(int32_t min_scroll, int always) {
     Window* w = cur_window;
-    int margin = view_margin();
+    int margin = scroll_margin();
     LineNr c = w->cursor.lnum;
     LineNr count = line_count();
     scr_ensure_cursor_line_height();
@@ -141,7 +142,7 @@ void view_cursor_to_top(int32_t min_scroll, int always) {
         if ((c - i + 1 >= w->top_line || scrolled >= min_scroll) && extra > margin) break;
     }
     if (used > w->height) {
-        view_cursor_to_middle(FALSE);
+        scroll_cursor_to_middle(FALSE);
         return;
     }
     LineNr top = c - i + 1;
@@ -151,9 +152,9 @@ void view_cursor_to_top(int32_t min_scroll, int always) {
     if (w->top_line != old_top) top_line_moved(w);
 }
 
-void view_cursor_to_bottom(int32_t min_scroll, int set_top_bottom) {
+void scroll_cursor_to_bottom(int32_t min_scroll, int set_top_bottom) {
     Window* w = cur_window;
-    int margin = view_margin();
+    int margin = scroll_margin();
     LineNr old_top = w->top_line;
     LineNr old_bottom = w->bottom_line;
     int16_t old_empty = w->empty_rows;
@@ -226,9 +227,9 @@ void view_cursor_to_bottom(int32_t min_scroll, int set_top_bottom) {
         if (rows < scrolled) lines = 9999;
     }
     if (lines >= w->height && lines > min_scroll)
-        view_cursor_to_middle(FALSE);
+        scroll_cursor_to_middle(FALSE);
     else
-        view_scroll_up(lines);
+        scroll_up(lines);
 
     if (set_top_bottom && w->top_line == old_top) {
         w->bottom_line = old_bottom;
@@ -237,7 +238,7 @@ void view_cursor_to_bottom(int32_t min_scroll, int set_top_bottom) {
     }
 }
 
-void view_cursor_to_middle(int at_end) {
+void scroll_cursor_to_middle(int at_end) {
     Window* w = cur_window;
     LineNr count = line_count();
     int above = 0, below = 0;
@@ -275,9 +276,9 @@ void view_cursor_to_middle(int at_end) {
 // ---------------------------------------------------------------------------
 // Keeping the margin
 
-void view_keep_margin() {
+void scroll_keep_margin() {
     Window* w = cur_window;
-    int above_wanted = view_margin();
+    int above_wanted = scroll_margin();
     int below_wanted = above_wanted;
     if (w->top_line == 1) {
         above_wanted = 0;
@@ -325,20 +326,20 @@ void view_keep_margin() {
 // ---------------------------------------------------------------------------
 // Pages
 
-int view_page_overlap(LineNr lnum, int direction) {
+int scroll_page_overlap(LineNr lnum, int direction) {
     int min = cur_window->height - 2;
-    int h1 = view_line_rows(lnum);
+    int h1 = scroll_line_rows(lnum);
     if (h1 > min) return 0;
-    int h2 = view_line_rows(lnum + direction);
+    int h2 = scroll_line_rows(lnum + direction);
     if (h1 + h2 > min) return 0;
-    int h3 = view_line_rows(lnum + 2 * direction);
+    int h3 = scroll_line_rows(lnum + 2 * direction);
     if (h2 + h3 > min) return 0;
-    int h4 = view_line_rows(lnum + 3 * direction);
+    int h4 = scroll_line_rows(lnum + 3 * direction);
     if (h2 + h3 + h4 > min || h1 + h2 + h3 > min) return 1;
     return 2;
 }
 
-int view_page(int direction, int32_t count) {
+int scroll_page(int direction, int32_t count) {
     Window* w = cur_window;
     LineNr lines = line_count();
     if (lines == 1) {
@@ -360,13 +361,13 @@ int view_page(int direction, int32_t count) {
                 top_line_moved(w);
             } else {
                 // The new page starts a line or two above the old bottom.
-                w->top_line = w->bottom_line - view_page_overlap(w->bottom_line, BACKWARD);
+                w->top_line = w->bottom_line - scroll_page_overlap(w->bottom_line, BACKWARD);
                 w->cursor.lnum = w->top_line;
                 top_line_moved(w);
                 cursor_line_moved(w);
             }
         } else {
-            LineNr l = w->top_line - 1 + view_page_overlap(w->top_line - 1, FORWARD);
+            LineNr l = w->top_line - 1 + scroll_page_overlap(w->top_line - 1, FORWARD);
             if (l > lines) l = lines;
             w->cursor.lnum = l;
             cursor_line_moved(w);
@@ -392,15 +393,15 @@ int view_page(int direction, int32_t count) {
             }
         }
     }
-    view_keep_margin();
+    scroll_keep_margin();
     ln_begin_line(BOL_IF_SOL | BOL_NOT_NUL);
     w->valid &= ~(CACHED_ROW | CACHED_COL | CACHED_VIRTUAL_COL);
-    if (direction == FORWARD && w->cursor.lnum < w->top_line + (int64_t)p_scrolloff) view_cursor_to_top(1, FALSE);
+    if (direction == FORWARD && w->cursor.lnum < w->top_line + (int64_t)p_scrolloff) scroll_cursor_to_top(1, FALSE);
     scr_request_redraw(REDRAW_VALID);
     return result;
 }
 
-void view_half_page(int down, int32_t count) {
+void scroll_half_page(int down, int32_t count) {
     Window* w = cur_window;
     LineNr lines = line_count();
     if (count) w->p_scroll = count > w->height ? w->height : count;
@@ -452,7 +453,7 @@ void view_half_page(int down, int32_t count) {
             cursor_line_moved(w);
         }
     }
-    view_keep_margin();
+    scroll_keep_margin();
     ln_begin_line(BOL_IF_SOL | BOL_NOT_NUL);
     scr_request_redraw(REDRAW_VALID);
 }

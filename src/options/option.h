@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "options/option_vars.h"
-#include "util/types.h"
+#include "core/option_vars.h"
+#include "core/types.h"
 
 struct Buffer;
 
@@ -102,7 +102,6 @@ void opt_show(int kind);
 void opt_show_one(int index);
 char* opt_value_string(int index);
 int opt_write_all(FILE* file);
-int opt_shortmess_has(int flag);
 int opt_can_backspace(int what);
 void opt_copy_buffer_options(Buffer* buf, Buffer* from, int flags);
 void opt_init_startup();

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -13,13 +15,11 @@
 #include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
-#include "modes/lines.h"
 #include "options/option_internal.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
 #include "storage/block_file.h"
-#include "storage/swap.h"
 #include "storage/line_store.h"
+#include "storage/swap.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 #include "util/memory.h"
@@ -146,9 +146,9 @@ const char* opt_set_bool(int index, int value) {
         // lines); clearing it also takes the present 'fileformat' as the
         // format of the file.
         if (value)
-            ln_changed();
+            buffer_set_changed();
         else
-            ln_unchanged(b, TRUE);
+            buffer_set_unchanged(b, TRUE);
         opt_after_change(index);
         return nullptr;
     }
@@ -525,11 +525,11 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
         // Variables the editor set itself are computed again from the new
         // value when next asked for.
         if (env_kez_set_by_editor) {
-            unsetenv("KEZ");
+            env_unset("KEZ");
             env_kez_set_by_editor = FALSE;
         }
         if (env_kezruntime_set_by_editor) {
-            unsetenv("KEZRUNTIME");
+            env_unset("KEZRUNTIME");
             env_kezruntime_set_by_editor = FALSE;
         }
     } else if (varp == &p_highlight) {

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <strings.h>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/help.h"
-#include "gui/os_services.h"
-#include "gui/w16_backend.h"
+#include "gui/gui_core.h"
 #include "options/option_internal.h"
-#include "startup/env.h"
+#include "os/env.h"
+#include "os/os_services.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -163,7 +163,7 @@ void opt_init_after_screen() {
 void opt_init_after_gui() {
     // A dark window background (lightness 0-255 below 127) makes the
     // default 'background' dark.
-    if (!opt_was_set("background") && w16_lightness(gui.bg_color) < 127) {
+    if (!opt_was_set("background") && gx_lightness(gui.bg_color) < 127) {
         opt_set_string_direct(-1, "background", "dark", TRUE);
         hlg_init_defaults(FALSE);
         hlg_gui_started();

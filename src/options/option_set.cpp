@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/source.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
-#include "startup/env.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -521,12 +521,6 @@ void opt_set_string_direct(int index, const char* name, const char* value, int f
 int opt_was_set(const char* name) {
     int index = opt_find(name);
     return index >= 0 && (option_state[index].flags & OPT_WAS_SET) != 0;
-}
-
-int opt_shortmess_has(int flag) {
-    if (!p_shortmess || !flag) return FALSE;
-    return strchr(p_shortmess, flag) != nullptr ||
-           (strchr(p_shortmess, 'a') != nullptr && strchr("rmfixlnw", flag) != nullptr);
 }
 
 int opt_can_backspace(int what) {

@@ -10,7 +10,7 @@
 #include "input/mappings.h"
 #include "input/typeahead.h"
 #include "options/option_internal.h"
-#include "startup/env.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

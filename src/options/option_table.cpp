@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "options/option_internal.h"

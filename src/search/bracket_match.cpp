@@ -2,10 +2,10 @@
 // the unmatched-bracket motions of "[" and "]".
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
-#include "options/option_vars.h"
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"

@@ -2,17 +2,18 @@
 // the matching opening bracket for a moment.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 #include "search/motions.h"
 #include "search/search.h"
-#include "startup/globals.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -5,7 +5,7 @@
 // messages (the caller beeps).
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct OperatorArgs;
 

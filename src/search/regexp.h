@@ -13,7 +13,7 @@
 //   globals of this module for the length of one call.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define RX_GROUPS 10          // group 0 (the whole match) and groups 1..9
 #define RX_PROGRAM_MAGIC 0x9C // the first byte of every program

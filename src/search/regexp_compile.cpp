@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "display/message.h"
-#include "options/option_vars.h"
 #include "search/regexp.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -17,8 +17,8 @@
 #include <cstring>
 
 #include "display/message.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
+#include "os/os_services.h"
 #include "search/regexp.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "display/message.h"
-#include "gui/os_services.h"
+#include "os/os_services.h"
 #include "search/regexp.h"
+#include "util/chars.h"
 #include "util/memory.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // compiling a search pattern with the case rules, and the 'showmatch' flash.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct RegProg;
 

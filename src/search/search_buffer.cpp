@@ -2,12 +2,12 @@
 // the wrap-around of 'wrapscan' and its messages.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "input/typeahead.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
-#include "options/option_vars.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"

@@ -2,7 +2,7 @@
 // and "N", and the pattern addresses of Ex command lines.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 struct OperatorArgs;

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/history.h"
-#include "options/option_vars.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"

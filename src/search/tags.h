@@ -2,7 +2,7 @@
 // tag stack and the jump to a tag's definition.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define TK_TAG 1
 #define TK_POP 2

@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/os_services.h"
 #include "excmds/ex_dispatch.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
-#include "options/option_vars.h"
+#include "modes/cursor_moves.h"
+#include "os/os_services.h"
 #include "search/tags.h"
 #include "storage/line_store.h"
 #include "util/memory.h"
@@ -346,7 +346,7 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
                 int current = use_stack ? w->tag_stack[index].match_index : 0;
                 show_selection_list(current, is_new_name);
                 mp_puts("Enter nr of choice (<CR> to abort): ");
-                int32_t answer = ln_get_number(TRUE);
+                int32_t answer = key_get_number(TRUE);
                 need_hit_return = FALSE;
                 if (answer <= 0 || answer > tag_match_count || interrupt_pending) {
                     interrupt_pending = FALSE;

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <strings.h>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "excmds/help.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
+#include "os/env.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "search/regexp.h"
-#include "startup/env.h"
-#include "startup/paths.h"
 #include "util/memory.h"
 
 #define TAG_LINE_MAX 512

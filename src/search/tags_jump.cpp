@@ -3,19 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/edit_file.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
-#include "gui/os_services.h"
 #include "excmds/history.h"
 #include "excmds/source.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/scroll.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "search/regexp.h"
 #include "search/search_command.h"
@@ -210,7 +211,7 @@ int tag_jump(char* match, int force) {
     ln_clamp_cursor_col();
     if (cur_buffer->is_help) {
         // A help subject is shown at the top of its window.
-        view_cursor_to_top(0, TRUE);
+        scroll_cursor_to_top(0, TRUE);
         scr_request_redraw(REDRAW_VALID);
     }
     if (tag_preview_height && cur_window != from_window) {

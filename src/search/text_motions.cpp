@@ -2,12 +2,12 @@
 // of f, F, t, T, ";" and ",". They move the current window's cursor.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "modes/normal.h"
-#include "options/option_vars.h"
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"

@@ -2,6 +2,7 @@
 #include "startup/core_reset.h"
 
 #include "buffers/buffer_list.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/termcodes.h"
@@ -9,7 +10,6 @@
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/registers.h"
-#include "modes/state.h"
 #include "options/option.h"
 #include "search/regexp.h"
 #include "search/tags.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "buffers/arglist.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
-#include "startup/globals.h"
+#include "os/os_services.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
 

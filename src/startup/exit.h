@@ -2,7 +2,7 @@
 // every buffer's text, and the end of the Windows session.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 [[noreturn]] void app_exit(int code);
 [[noreturn]] void app_preserve_exit();

@@ -2,7 +2,10 @@
 // execute one Normal-mode command, or in Ex mode one Ex command line.
 #include "startup/main_loop.h"
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
@@ -10,9 +13,6 @@
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 
 OperatorArgs loop_operator;
 

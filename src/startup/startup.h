@@ -1,7 +1,7 @@
 // Startup: the command line and the startup sequence.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 enum InitialEdit { INITIAL_NONE, INITIAL_FILES, INITIAL_STDIN, INITIAL_TAG };
 

@@ -2,11 +2,11 @@
 // user's files and, with 'exrc', the files of the current directory.
 #include <cstring>
 
+#include "core/globals.h"
 #include "display/message.h"
 #include "excmds/source.h"
 #include "options/option.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
+#include "os/paths.h"
 #include "startup/startup.h"
 
 // Sources a file of the current directory under the secure rule unless it is

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/globals.h"
 #include "display/message.h"
 #include "display/screen.h"
 
-const char* const version_short = "5.6";
 
 static const int16_t patch_table[] = {5, 4, 3, 2, 1, 0};
 

@@ -1,9 +1,8 @@
 // The version report.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
-extern const char* const version_short;
 const char* version_long_line();
 void version_command(const char* arg);
 void version_list();

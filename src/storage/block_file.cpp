@@ -15,15 +15,15 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "storage/block_layout.h"
 #include "storage/line_store.h"
-#include "storage/swap.h"
 #include "util/memory.h"
 
 int32_t total_block_memory;
@@ -148,6 +148,23 @@ void bf_use_full_name(BlockFile* bf) {
     bf->file_name = copy;
 }
 
+// The open block files, oldest first.
+static BlockFile* first_open;
+
+static void list_add(BlockFile* bf) {
+    BlockFile** at = &first_open;
+    while (*at) at = &(*at)->next_open;
+    *at = bf;
+}
+
+static void list_remove(BlockFile* bf) {
+    for (BlockFile** at = &first_open; *at; at = &(*at)->next_open)
+        if (*at == bf) {
+            *at = bf->next_open;
+            return;
+        }
+}
+
 BlockFile* bf_open(const char* name, int truncate) {
     BlockFile* bf = (BlockFile*)mem_alloc_clear(sizeof(BlockFile));
     if (!bf) return nullptr;
@@ -166,6 +183,7 @@ BlockFile* bf_open(const char* name, int truncate) {
     bf->pages_in_file = bf->next_positive;
     int64_t pages = p_maxmem > 0 ? (int64_t)p_maxmem * 1024 / bf->page_size : 0;
     bf->max_used_pages = (int16_t)(pages > INT16_MAX ? INT16_MAX : pages);
+    list_add(bf);
     return bf;
 }
 
@@ -184,6 +202,7 @@ static void close_handle(BlockFile* bf) {
 
 void bf_close(BlockFile* bf, int delete_file) {
     if (!bf) return;
+    list_remove(bf);
     close_handle(bf);
     if (delete_file && bf->file_name) dos_remove(bf->file_name);
     while (Block* b = bf->lru_first) {
@@ -370,12 +389,6 @@ static int write_run(BlockFile* bf, Block* b) {
 
 // ---- releasing ----
 
-static Buffer* owner_of(BlockFile* bf) {
-    for (Buffer* buf = first_buffer; buf; buf = buf->next)
-        if (buf->store.block_file == bf) return buf;
-    return nullptr;
-}
-
 // When memory for blocks is used up, takes the least recently used unlocked
 // block out of memory (writing it first when changed) and gives its record,
 // with data for `page_count` pages, for reuse; null when nothing must or can
@@ -384,10 +397,7 @@ static Block* release_one(BlockFile* bf, int page_count) {
     if (release_blocked) return nullptr;
     int needed = bf->used_pages >= bf->max_used_pages ||
                  total_block_memory / 1024 >= p_maxmemtot;
-    if (needed && bf->handle < 0 && p_updatecount != 0) {
-        Buffer* buf = owner_of(bf);
-        if (buf && buf->swap_allowed) sw_open_file(buf);
-    }
+    if (needed && bf->handle < 0 && p_updatecount != 0 && bf->open_swap) bf->open_swap(bf);
     if (bf->handle < 0 || !needed) return nullptr;
     Block* b = bf->lru_last;
     while (b && (b->flags & BLOCK_IN_USE)) b = b->lru_prev;
@@ -415,10 +425,9 @@ static Block* release_one(BlockFile* bf, int page_count) {
 int bf_release_all() {
     if (release_blocked) return FALSE;
     int released = FALSE;
-    for (Buffer* buf = first_buffer; buf; buf = buf->next) {
-        BlockFile* bf = buf->store.block_file;
-        if (!bf) continue;
-        if (bf->handle < 0 && buf->swap_allowed) sw_open_file(buf);
+    for (BlockFile* bf = first_open; bf; bf = bf->next_open) {
+        if (!bf->open_swap) continue;
+        if (bf->handle < 0) bf->open_swap(bf);
         if (bf->handle < 0) continue;
         Block* b = bf->lru_last;
         while (b) {
@@ -436,6 +445,9 @@ int bf_release_all() {
     }
     return released;
 }
+
+// The allocator asks the block files for memory through this hook.
+int (*mem_release_hook)(void) = bf_release_all;
 
 // ---- getting and returning blocks ----
 
@@ -553,9 +565,7 @@ static int sync_phase(const Block* b, int32_t pages_at_start) {
     if (b->number >= pages_at_start) return 0;
     if (b->number < 0) return 1;
     if (b->number <= 1) return 2;
-    uint16_t id;
-    memcpy(&id, b->data, 2);
-    return id == POINTER_BLOCK_ID ? 2 : 3;
+    return block_id(b->data) == POINTER_BLOCK_ID ? 2 : 3;
 }
 
 int bf_sync(BlockFile* bf, int flags) {

@@ -8,7 +8,7 @@
 // the line store corrects its references (bf_translate).
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 
@@ -69,6 +69,13 @@ struct BlockFile {
     int16_t page_size;
     int16_t dirty;          // some block may need writing
     int32_t position;       // the handle's file position, -1 when not known
+    // Called when memory must be released and there is no swap file yet: a
+    // buffer's block file gets its swap file there (when the buffer may
+    // have one). Set with `owner` by the line store; null for block files
+    // of no buffer, which are never asked to release memory.
+    void (*open_swap)(BlockFile* bf);
+    void* owner;
+    BlockFile* next_open;   // the open block files, oldest first
 };
 
 // Bytes held in the used lists of all block files together.

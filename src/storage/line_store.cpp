@@ -16,64 +16,26 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "storage/block_file.h"
+#include "storage/block_layout.h"
+#include "storage/swap.h"
 #include "util/memory.h"
 
 LineNr first_marked_hint;
 
 // ---- block layout ----
 
-struct DataHeader {
-    uint16_t id;
-    uint16_t free;          // bytes between the end of the index and text_start
-    uint16_t text_start;    // the text of the block's last line
-    uint16_t text_end;      // page count * page size
-    int32_t line_count;
-};
-static_assert(sizeof(DataHeader) == DATA_HEADER_SIZE, "data block header is 12 bytes");
-
 static DataHeader* data_header(char* d) { return (DataHeader*)d; }
 static uint16_t* data_index(char* d) { return (uint16_t*)(d + DATA_HEADER_SIZE); }
 
-static uint16_t get16(const char* p) {
-    uint16_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-static void put16(char* p, uint16_t v) { memcpy(p, &v, sizeof v); }
-static int32_t get32(const char* p) {
-    int32_t v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-static void put32(char* p, int32_t v) { memcpy(p, &v, sizeof v); }
-
-// Pointer blocks: id, count and capacity, then the entries (not aligned).
-static int pointer_count(const char* d) { return get16(d + 2); }
-static void set_pointer_count(char* d, int n) { put16(d + 2, (uint16_t)n); }
-static int pointer_capacity(const char* d) { return get16(d + 4); }
-static char* entry_at(char* d, int i) { return d + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i; }
-static int32_t entry_block(char* d, int i) { return get32(entry_at(d, i)); }
-static int32_t entry_lines(char* d, int i) { return get32(entry_at(d, i) + 4); }
-static int32_t entry_old_line(char* d, int i) { return get32(entry_at(d, i) + 8); }
-static int entry_pages(char* d, int i) { return (int16_t)get16(entry_at(d, i) + 12); }
-
-static void set_entry(char* d, int i, int32_t block, int32_t lines, int32_t old_line, int pages) {
-    char* e = entry_at(d, i);
-    put32(e, block);
-    put32(e + 4, lines);
-    put32(e + 8, old_line);
-    put16(e + 12, (uint16_t)pages);
-}
-
 static void init_pointer_block(BlockFile* bf, char* d) {
-    put16(d, POINTER_BLOCK_ID);
+    block_put16(d, POINTER_BLOCK_ID);
     set_pointer_count(d, 0);
-    put16(d + 4, (uint16_t)((bf->page_size - 20) / POINTER_ENTRY_SIZE + 1));
+    block_put16(d + POINTER_CAPACITY_OFFSET, (uint16_t)pointer_entries_fit(bf->page_size));
 }
 
 static void init_data_block(char* d, int pages, int page_size) {
@@ -131,13 +93,12 @@ static void adjust_counts(Buffer* buf, int32_t amount) {
         if (e->index < 0) continue;  // no entry chosen in that block
         Block* b = bf_get(bf, e->block_number, 1);
         if (!b) break;
-        if (get16(b->data) != POINTER_BLOCK_ID) {
+        if (block_id(b->data) != POINTER_BLOCK_ID) {
             mp_error("pointer block id wrong 2");
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
-        char* entry = entry_at(b->data, e->index) + 4;
-        put32(entry, get32(entry) + amount);
+        set_entry_lines(b->data, e->index, entry_lines(b->data, e->index) + amount);
         e->high += amount;
         bf_put(bf, b, TRUE, FALSE);
     }
@@ -205,7 +166,7 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
         if (action == ML_INSERT) ++high;
         else if (action == ML_REMOVE) --high;
         char* d = b->data;
-        uint16_t id = get16(d);
+        uint16_t id = block_id(d);
         if (id == DATA_BLOCK_ID) {
             ls->locked_block = b;
             ls->locked_first_line = low;
@@ -246,16 +207,16 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
         if (child < 0) {
             int32_t placed = bf_translate(bf, child);
             if (placed != child) {
-                put32(entry_at(d, idx), placed);
+                set_entry_block(d, idx, placed);
                 child = placed;
                 dirty = TRUE;
             }
         }
         if (action == ML_INSERT) {
-            put32(entry_at(d, idx) + 4, lines + 1);
+            set_entry_lines(d, idx, lines + 1);
             dirty = TRUE;
         } else if (action == ML_REMOVE) {
-            put32(entry_at(d, idx) + 4, lines - 1);
+            set_entry_lines(d, idx, lines - 1);
             dirty = TRUE;
         }
         low = first;
@@ -372,6 +333,254 @@ static int change_line(Buffer* buf, LineNr lnum, char* text, int copy);
 
 #define MAX_SPARE_POINTERS 40
 
+// Where a split puts the new line and which lines move to the new block.
+struct SplitPlan {
+    int new_left;           // the new block goes in front of the old one
+    int line_left;          // the new line goes at the end of the left block
+    int line_right;         // the new line goes first in the right block
+    int moved_lines;        // lines after the insertion point that move
+    int32_t moved_bytes;    // their text
+    int32_t moved_total;    // their text and their index entries
+    int pages;              // the size of the new block
+};
+
+// The two blocks a split leaves, as their parent is to enter them.
+struct SplitHalves {
+    int32_t left_block, right_block;
+    int left_pages, right_pages;
+    int32_t left_lines, right_lines;
+    // The first line numbers of new blocks, for recovery; 0: the number the
+    // old entry had.
+    int32_t old_left, old_right;
+};
+
+// Decides where the new line goes.  A new block in front takes just the
+// new line; a new block after the old one takes the lines after the
+// insertion point and, when it does not fit in the old block, the new line
+// in front of them.  When neither fits with the lines, the lines move now
+// and the new line follows in a block of its own.
+static SplitPlan plan_split(BlockFile* bf, char* d, int slot, int32_t len) {
+    DataHeader* h = data_header(d);
+    int count = h->line_count;
+    SplitPlan plan = {};
+    plan.new_left = slot < 0;
+    int32_t room = len + 2;
+    if (plan.new_left) {
+        plan.line_left = TRUE;
+    } else {
+        plan.moved_lines = count - slot - 1;
+        if (plan.moved_lines == 0) {
+            plan.line_right = TRUE;
+        } else {
+            plan.moved_bytes = line_start(d, slot) - h->text_start;
+            plan.moved_total = plan.moved_bytes + 2 * plan.moved_lines;
+            if (h->free + plan.moved_total >= room) {
+                plan.line_left = TRUE;
+                room = plan.moved_total;
+            } else if (room + plan.moved_total <= DATA_MAX_PAGES * bf->page_size - DATA_HEADER_SIZE) {
+                plan.line_right = TRUE;
+                room += plan.moved_total;
+            } else {
+                room = plan.moved_total;
+            }
+        }
+    }
+    plan.pages = (room + DATA_HEADER_SIZE + bf->page_size - 1) / bf->page_size;
+    return plan;
+}
+
+// Makes every block a split needs before anything changes, so that running
+// out of memory leaves the tree as it was: the new data block, and a spare
+// block for every full pointer block on the path, which splits as well
+// (block 1 needs two).
+static int make_split_blocks(LineStore* ls, int for_reading, int pages, Block** nb, Block** spare,
+                             int* spare_needed) {
+    BlockFile* bf = ls->block_file;
+    int needed = 0;
+    for (int si = ls->path_top - 1; si >= 0; --si) {
+        Block* pb = bf_get(bf, ls->path[si].block_number, 1);
+        if (!pb) return FAIL;
+        int full = block_id(pb->data) == POINTER_BLOCK_ID &&
+                   pointer_count(pb->data) >= pointer_capacity(pb->data);
+        bf_put(bf, pb, FALSE, FALSE);
+        if (!full) break;
+        needed += ls->path[si].block_number == 1 ? 2 : 1;
+    }
+    if (needed > MAX_SPARE_POINTERS) {
+        mp_error("Updated too many blocks?");
+        return FAIL;
+    }
+    *nb = bf_new(bf, for_reading, pages);
+    if (!*nb) return FAIL;
+    for (int i = 0; i < needed; ++i) {
+        spare[i] = bf_new(bf, FALSE, 1);
+        if (!spare[i]) {
+            while (--i >= 0) bf_free(bf, spare[i]);
+            bf_free(bf, *nb);
+            return FAIL;
+        }
+    }
+    *spare_needed = needed;
+    return OK;
+}
+
+// Moves the lines after the insertion point from the old block `b` to the
+// new block `nb` and puts the new line where the plan says.  Returns the
+// two halves in their order.
+static SplitHalves move_to_new_block(LineStore* ls, Block* b, Block* nb, const SplitPlan* plan,
+                                     LineNr lnum, int slot, const char* text, int32_t len,
+                                     int for_reading, int marked) {
+    char* d = b->data;
+    DataHeader* h = data_header(d);
+    uint16_t* index = data_index(d);
+    char* nd = nb->data;
+    DataHeader* nh = data_header(nd);
+    init_data_block(nd, plan->pages, ls->block_file->page_size);
+    if (plan->line_right || plan->new_left) append_to_block(nd, text, len, marked);
+    if (plan->moved_lines) {
+        int32_t moved_lines = plan->moved_lines;
+        int32_t moved_bytes = plan->moved_bytes;
+        uint16_t old_start = h->text_start;
+        uint16_t new_start = (uint16_t)(nh->text_start - moved_bytes);
+        memcpy(nd + new_start, d + old_start, (size_t)moved_bytes);
+        int delta = (int)new_start - (int)old_start;
+        uint16_t* nindex = data_index(nd);
+        for (int j = 0; j < moved_lines; ++j) {
+            uint16_t v = index[slot + 1 + j];
+            nindex[nh->line_count + j] =
+                (uint16_t)((v & DATA_MARKED) | ((v & DATA_INDEX_MASK) + delta));
+        }
+        nh->line_count += moved_lines;
+        nh->text_start = new_start;
+        nh->free = (uint16_t)(nh->free - plan->moved_total);
+        h->text_start = (uint16_t)(h->text_start + moved_bytes);
+        h->free = (uint16_t)(h->free + plan->moved_total);
+        h->line_count -= moved_lines;
+    }
+    if (plan->line_left && !plan->new_left) append_to_block(d, text, len, marked);
+
+    if (plan->moved_lines || plan->line_left) ls->flags |= LS_BLOCK_CHANGED;
+    if (!for_reading && !plan->new_left && plan->line_left) ls->flags |= LS_BLOCK_NEEDS_PLACE;
+
+    SplitHalves halves;
+    halves.old_left = 0;
+    halves.old_right = 0;
+    if (plan->new_left) halves.old_left = lnum + 1;
+    else halves.old_right = plan->line_left ? lnum + 2 : lnum + 1;
+    Block* left = plan->new_left ? nb : b;
+    Block* right = plan->new_left ? b : nb;
+    halves.left_block = left->number;
+    halves.right_block = right->number;
+    halves.left_pages = left->page_count;
+    halves.right_pages = right->page_count;
+    halves.left_lines = data_header(left->data)->line_count;
+    halves.right_lines = data_header(right->data)->line_count;
+    return halves;
+}
+
+// Enters the two halves in the parent pointer block in place of the old
+// block's entry, with the lines not yet counted along the path.  A full
+// parent splits in turn and its halves go one level up; a full block 1
+// stays the root: its entries move to a new block, which is split instead,
+// and the tree grows by a level.  The spare blocks left over are freed.
+static int enter_in_parents(Buffer* buf, SplitHalves* s, Block** spare, int spare_needed,
+                            int32_t uncounted) {
+    LineStore* ls = &buf->store;
+    BlockFile* bf = ls->block_file;
+    int next_spare = 0;
+    for (int si = ls->path_top - 1; si >= 0; --si) {
+        PathEntry* ip = &ls->path[si];
+        int pb_idx = ip->index;
+        Block* pb = bf_get(bf, ip->block_number, 1);
+        if (!pb) break;
+        char* pd = pb->data;
+        if (block_id(pd) != POINTER_BLOCK_ID) {
+            mp_error("pointer block id wrong 3");
+            bf_put(bf, pb, FALSE, FALSE);
+            break;
+        }
+        int pcount = pointer_count(pd);
+        int32_t entry_old = entry_old_line(pd, pb_idx);
+        if (pcount < pointer_capacity(pd)) {
+            if (pb_idx + 1 < pcount)
+                memmove(entry_at(pd, pb_idx + 2), entry_at(pd, pb_idx + 1),
+                        (size_t)(pcount - pb_idx - 1) * POINTER_ENTRY_SIZE);
+            set_pointer_count(pd, pcount + 1);
+            set_entry(pd, pb_idx, s->left_block, s->left_lines, s->old_left ? s->old_left : entry_old,
+                      s->left_pages);
+            set_entry(pd, pb_idx + 1, s->right_block, s->right_lines,
+                      s->old_right ? s->old_right : entry_old, s->right_pages);
+            bf_put(bf, pb, TRUE, FALSE);
+            // The blocks above this one still lack the uncounted lines.
+            ls->path_top = (int16_t)si;
+            if (uncounted) adjust_counts(buf, uncounted);
+            ls->path_top = (int16_t)(si + 1);
+            ls->path[si].high += uncounted;
+            while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
+            return OK;
+        }
+        Block* pn = next_spare < spare_needed ? spare[next_spare++] : bf_new(bf, FALSE, 1);
+        if (!pn) {
+            bf_put(bf, pb, FALSE, FALSE);
+            break;
+        }
+        init_pointer_block(bf, pn->data);
+        if (ip->block_number == 1) {
+            memcpy(pn->data, pd, (size_t)bf->page_size);
+            set_pointer_count(pd, 1);
+            set_entry(pd, 0, pn->number, ls->line_count, 1, 1);
+            bf_put(bf, pb, TRUE, FALSE);
+            pb = pn;
+            pd = pb->data;
+            pn = next_spare < spare_needed ? spare[next_spare++] : bf_new(bf, FALSE, 1);
+            if (!pn) {
+                bf_put(bf, pb, TRUE, FALSE);
+                break;
+            }
+            init_pointer_block(bf, pn->data);
+            ip->index = 0;
+            ++si;  // block 1 gets the two halves next
+        }
+        int moved = pcount - pb_idx - 1;
+        char* qd = pn->data;
+        if (moved > 0) {
+            memcpy(entry_at(qd, 0), entry_at(pd, pb_idx + 1), (size_t)moved * POINTER_ENTRY_SIZE);
+            set_pointer_count(qd, moved);
+            set_pointer_count(pd, pb_idx + 2);
+            set_entry(pd, pb_idx + 1, s->right_block, s->right_lines,
+                      s->old_right ? s->old_right : entry_old, s->right_pages);
+        } else {
+            set_pointer_count(qd, 1);
+            set_entry(qd, 0, s->right_block, s->right_lines, s->old_right ? s->old_right : entry_old,
+                      s->right_pages);
+        }
+        set_entry(pd, pb_idx, s->left_block, s->left_lines, s->old_left ? s->old_left : entry_old,
+                  s->left_pages);
+        s->left_lines = 0;
+        for (int i = 0; i < pointer_count(pd); ++i) s->left_lines += entry_lines(pd, i);
+        s->right_lines = 0;
+        for (int i = 0; i < pointer_count(qd); ++i) s->right_lines += entry_lines(qd, i);
+        s->left_block = pb->number;
+        s->right_block = pn->number;
+        s->left_pages = s->right_pages = 1;
+        s->old_left = s->old_right = 0;
+        bf_put(bf, pb, TRUE, FALSE);
+        bf_put(bf, pn, TRUE, FALSE);
+    }
+    while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
+    mp_error("Updated too many blocks?");
+    ls->path_top = 0;
+    return FAIL;
+}
+
+// The line being inserted is taken off the counts of the store and the
+// locked block again.
+static void uncount_new_line(LineStore* ls) {
+    --ls->locked_uncounted;
+    --ls->locked_last_line;
+    --ls->line_count;
+}
+
 // Splits the locked data block `b` for a line that does not fit; see
 // insert_line for the arguments.  `slot` is the line after which the new
 // line goes (-1: in front of the first).
@@ -379,224 +588,31 @@ static int split_block(Buffer* buf, Block* b, LineNr lnum, int slot, const char*
                        int for_reading, int marked) {
     LineStore* ls = &buf->store;
     BlockFile* bf = ls->block_file;
-    char* d = b->data;
-    DataHeader* h = data_header(d);
-    uint16_t* index = data_index(d);
-    int count = h->line_count;
+    SplitPlan plan = plan_split(bf, b->data, slot, len);
+    // A line that goes into neither half is counted out now and inserted
+    // anew, into a block of its own, once the halves are entered.
+    int with_line = plan.line_left || plan.line_right;
+    if (!with_line) uncount_new_line(ls);
 
-    // Where the new line goes.  A new block in front takes just the new
-    // line; a new block after the old one takes the lines after the
-    // insertion point and, when it does not fit in the old block, the new
-    // line in front of them.
-    int new_left = slot < 0;
-    int line_left = FALSE;   // the new line goes at the end of the left block
-    int line_right = FALSE;  // the new line goes first in the right block
-    int moved_lines = 0;
-    int32_t moved_bytes = 0;
-    int32_t moved_total = 0;
-    int32_t room = len + 2;
-    if (new_left) {
-        line_left = TRUE;
-    } else {
-        moved_lines = count - slot - 1;
-        if (moved_lines == 0) {
-            line_right = TRUE;
-        } else {
-            moved_bytes = line_start(d, slot) - h->text_start;
-            moved_total = moved_bytes + 2 * moved_lines;
-            if (h->free + moved_total >= room) {
-                line_left = TRUE;
-                room = moved_total;
-            } else if (room + moved_total <= DATA_MAX_PAGES * bf->page_size - DATA_HEADER_SIZE) {
-                line_right = TRUE;
-                room += moved_total;
-            } else {
-                // Both would not fit in one block: the lines move now and the
-                // new line follows in a block of its own.
-                room = moved_total;
-            }
-        }
-    }
-    int with_line = line_left || line_right;
-    if (!with_line) {
-        --ls->locked_uncounted;
-        --ls->locked_last_line;
-        --ls->line_count;
-    }
-    int pages = (room + DATA_HEADER_SIZE + bf->page_size - 1) / bf->page_size;
-
-    // Every pointer block on the path that is full splits as well (block 1
-    // needs two new blocks).  All new blocks are made before anything
-    // changes, so that running out of memory leaves the tree as it was.
+    Block* nb = nullptr;
+    Block* spare[MAX_SPARE_POINTERS];
     int spare_needed = 0;
-    for (int si = ls->path_top - 1; si >= 0; --si) {
-        Block* pb = bf_get(bf, ls->path[si].block_number, 1);
-        if (!pb) goto undo;
-        int full = get16(pb->data) == POINTER_BLOCK_ID &&
-                   pointer_count(pb->data) >= pointer_capacity(pb->data);
-        bf_put(bf, pb, FALSE, FALSE);
-        if (!full) break;
-        spare_needed += ls->path[si].block_number == 1 ? 2 : 1;
-    }
-    if (spare_needed > MAX_SPARE_POINTERS) {
-        mp_error("Updated too many blocks?");
-        goto undo;
-    }
-    {
-        Block* spare[MAX_SPARE_POINTERS];
-        Block* nb = bf_new(bf, for_reading, pages);
-        if (!nb) goto undo;
-        for (int i = 0; i < spare_needed; ++i) {
-            spare[i] = bf_new(bf, FALSE, 1);
-            if (!spare[i]) {
-                while (--i >= 0) bf_free(bf, spare[i]);
-                bf_free(bf, nb);
-                goto undo;
-            }
-        }
-
-        char* nd = nb->data;
-        DataHeader* nh = data_header(nd);
-        init_data_block(nd, pages, bf->page_size);
-        if (line_right || new_left) append_to_block(nd, text, len, marked);
-        if (moved_lines) {
-            uint16_t old_start = h->text_start;
-            uint16_t new_start = (uint16_t)(nh->text_start - moved_bytes);
-            memcpy(nd + new_start, d + old_start, (size_t)moved_bytes);
-            int delta = (int)new_start - (int)old_start;
-            uint16_t* nindex = data_index(nd);
-            for (int j = 0; j < moved_lines; ++j) {
-                uint16_t v = index[slot + 1 + j];
-                nindex[nh->line_count + j] =
-                    (uint16_t)((v & DATA_MARKED) | ((v & DATA_INDEX_MASK) + delta));
-            }
-            nh->line_count += moved_lines;
-            nh->text_start = new_start;
-            nh->free = (uint16_t)(nh->free - moved_total);
-            h->text_start = (uint16_t)(h->text_start + moved_bytes);
-            h->free = (uint16_t)(h->free + moved_total);
-            h->line_count -= moved_lines;
-        }
-        if (line_left && !new_left) append_to_block(d, text, len, marked);
-
-        // The first line numbers of new blocks, for recovery.
-        int32_t old_left = 0;
-        int32_t old_right = 0;
-        if (new_left) old_left = lnum + 1;
-        else old_right = line_left ? lnum + 2 : lnum + 1;
-
-        if (moved_lines || line_left) ls->flags |= LS_BLOCK_CHANGED;
-        if (!for_reading && !new_left && line_left) ls->flags |= LS_BLOCK_NEEDS_PLACE;
-
-        Block* left = new_left ? nb : b;
-        Block* right = new_left ? b : nb;
-        int32_t left_block = left->number;
-        int32_t right_block = right->number;
-        int left_pages = left->page_count;
-        int right_pages = right->page_count;
-        int32_t left_lines = data_header(left->data)->line_count;
-        int32_t right_lines = data_header(right->data)->line_count;
-        bf_put(bf, nb, TRUE, FALSE);
-        int32_t uncounted = ls->locked_uncounted;
-        ls->locked_uncounted = 0;
-        ml_find_block(buf, 0, ML_FLUSH);
-
-        // Enter the two blocks in the parent; a full parent splits in turn.
-        int next_spare = 0;
-        for (int si = ls->path_top - 1; si >= 0; --si) {
-            PathEntry* ip = &ls->path[si];
-            int pb_idx = ip->index;
-            Block* pb = bf_get(bf, ip->block_number, 1);
-            if (!pb) break;
-            char* pd = pb->data;
-            if (get16(pd) != POINTER_BLOCK_ID) {
-                mp_error("pointer block id wrong 3");
-                bf_put(bf, pb, FALSE, FALSE);
-                break;
-            }
-            int pcount = pointer_count(pd);
-            int32_t entry_old = entry_old_line(pd, pb_idx);
-            if (pcount < pointer_capacity(pd)) {
-                if (pb_idx + 1 < pcount)
-                    memmove(entry_at(pd, pb_idx + 2), entry_at(pd, pb_idx + 1),
-                            (size_t)(pcount - pb_idx - 1) * POINTER_ENTRY_SIZE);
-                set_pointer_count(pd, pcount + 1);
-                set_entry(pd, pb_idx, left_block, left_lines, old_left ? old_left : entry_old,
-                          left_pages);
-                set_entry(pd, pb_idx + 1, right_block, right_lines,
-                          old_right ? old_right : entry_old, right_pages);
-                bf_put(bf, pb, TRUE, FALSE);
-                // The blocks above this one still lack the uncounted lines.
-                ls->path_top = (int16_t)si;
-                if (uncounted) adjust_counts(buf, uncounted);
-                ls->path_top = (int16_t)(si + 1);
-                ls->path[si].high += uncounted;
-                while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
-                if (!with_line) return insert_line(buf, lnum, text, len, for_reading, marked);
-                return OK;
-            }
-            Block* pn = next_spare < spare_needed ? spare[next_spare++] : bf_new(bf, FALSE, 1);
-            if (!pn) {
-                bf_put(bf, pb, FALSE, FALSE);
-                break;
-            }
-            init_pointer_block(bf, pn->data);
-            if (ip->block_number == 1) {
-                // The root stays block 1: its entries move to a new block,
-                // which is split instead, and the tree grows by a level.
-                memcpy(pn->data, pd, (size_t)bf->page_size);
-                set_pointer_count(pd, 1);
-                set_entry(pd, 0, pn->number, ls->line_count, 1, 1);
-                bf_put(bf, pb, TRUE, FALSE);
-                pb = pn;
-                pd = pb->data;
-                pn = next_spare < spare_needed ? spare[next_spare++] : bf_new(bf, FALSE, 1);
-                if (!pn) {
-                    bf_put(bf, pb, TRUE, FALSE);
-                    break;
-                }
-                init_pointer_block(bf, pn->data);
-                ip->index = 0;
-                ++si;  // block 1 gets the two halves next
-            }
-            int moved = pcount - pb_idx - 1;
-            char* qd = pn->data;
-            if (moved > 0) {
-                memcpy(entry_at(qd, 0), entry_at(pd, pb_idx + 1), (size_t)moved * POINTER_ENTRY_SIZE);
-                set_pointer_count(qd, moved);
-                set_pointer_count(pd, pb_idx + 2);
-                set_entry(pd, pb_idx + 1, right_block, right_lines,
-                          old_right ? old_right : entry_old, right_pages);
-            } else {
-                set_pointer_count(qd, 1);
-                set_entry(qd, 0, right_block, right_lines, old_right ? old_right : entry_old,
-                          right_pages);
-            }
-            set_entry(pd, pb_idx, left_block, left_lines, old_left ? old_left : entry_old, left_pages);
-            left_lines = 0;
-            for (int i = 0; i < pointer_count(pd); ++i) left_lines += entry_lines(pd, i);
-            right_lines = 0;
-            for (int i = 0; i < pointer_count(qd); ++i) right_lines += entry_lines(qd, i);
-            left_block = pb->number;
-            right_block = pn->number;
-            left_pages = right_pages = 1;
-            old_left = old_right = 0;
-            bf_put(bf, pb, TRUE, FALSE);
-            bf_put(bf, pn, TRUE, FALSE);
-        }
-        while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
-        mp_error("Updated too many blocks?");
-        ls->path_top = 0;
+    if (make_split_blocks(ls, for_reading, plan.pages, &nb, spare, &spare_needed) == FAIL) {
+        if (with_line) uncount_new_line(ls);
         return FAIL;
     }
 
-undo:
-    if (with_line) {
-        --ls->locked_uncounted;
-        --ls->locked_last_line;
-        --ls->line_count;
-    }
-    return FAIL;
+    SplitHalves halves = move_to_new_block(ls, b, nb, &plan, lnum, slot, text, len, for_reading, marked);
+    // Both halves go back to the block file; the lines the locked block
+    // gained or lost meanwhile are counted along the path with the halves.
+    bf_put(bf, nb, TRUE, FALSE);
+    int32_t uncounted = ls->locked_uncounted;
+    ls->locked_uncounted = 0;
+    ml_find_block(buf, 0, ML_FLUSH);
+
+    if (enter_in_parents(buf, &halves, spare, spare_needed, uncounted) == FAIL) return FAIL;
+    if (!with_line) return insert_line(buf, lnum, text, len, for_reading, marked);
+    return OK;
 }
 
 // Inserts a line after line lnum; `marked` gives it the marked flag.
@@ -885,7 +901,7 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
             Block* pb = bf_get(bf, ip->block_number, 1);
             if (!pb) return FAIL;
             char* pd = pb->data;
-            if (get16(pd) != POINTER_BLOCK_ID) {
+            if (block_id(pd) != POINTER_BLOCK_ID) {
                 mp_error("pointer block id wrong 4");
                 bf_put(bf, pb, FALSE, FALSE);
                 return FAIL;
@@ -1091,6 +1107,19 @@ void ml_clear_marks() {
 
 // ---- creating and closing ----
 
+// A buffer's block file gets its swap file when memory must be released,
+// if the buffer may have one.
+static void open_swap_of_buffer(BlockFile* bf) {
+    Buffer* buf = (Buffer*)bf->owner;
+    if (buf->swap_allowed) sw_open_file(buf);
+}
+
+void ml_attach_block_file(Buffer* buf, BlockFile* bf) {
+    bf->open_swap = open_swap_of_buffer;
+    bf->owner = buf;
+    buf->store.block_file = bf;
+}
+
 int ml_new_store() {
     Buffer* buf = cur_buffer;
     LineStore* ls = &buf->store;
@@ -1106,7 +1135,7 @@ int ml_new_store() {
 
     BlockFile* bf = bf_open(nullptr, FALSE);
     if (!bf) return FAIL;
-    ls->block_file = bf;
+    ml_attach_block_file(buf, bf);
     ls->flags = LS_EMPTY_BUFFER;
     ls->line_count = 1;
 

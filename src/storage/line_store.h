@@ -6,78 +6,12 @@
 // ml_insert_line, ml_change_line and ml_remove_line.
 #pragma once
 
-#include "util/types.h"
+#include "core/records.h"
+#include "storage/block_layout.h"
 
 struct BlockFile;
 struct Buffer;
 struct Block;
-
-#define LS_EMPTY_BUFFER 1
-#define LS_COPY_CHANGED 2
-#define LS_BLOCK_CHANGED 4
-#define LS_BLOCK_NEEDS_PLACE 8
-
-struct PathEntry {
-    int32_t block_number;
-    LineNr low;
-    LineNr high;
-    int16_t index;
-};
-
-struct LineStore {
-    LineNr line_count;          // an empty buffer has 1 (empty) line
-    BlockFile* block_file;      // null: the buffer is not loaded
-    int16_t flags;              // LS_ bits
-    PathEntry* path;            // pointer blocks from the root to the locked data block
-    int16_t path_top;
-    int16_t path_size;
-    LineNr cached_lnum;         // 0: no cached line
-    char* cached_line;
-    Block* locked_block;
-    LineNr locked_first_line;
-    LineNr locked_last_line;
-    int16_t locked_uncounted;
-};
-
-// On-disk layout of the blocks (all numbers in the machine's byte order,
-// except the 4-byte numbers of the header, which are least significant byte
-// first).
-#define DATA_BLOCK_ID 0x6461        // 'd' 'a'
-#define POINTER_BLOCK_ID 0x7074     // 'p' 't'
-#define DATA_HEADER_SIZE 12         // id, free, text_start, text_end, line_count
-#define DATA_INDEX_MASK 0x7FFF      // offset of a line's text in its block
-#define DATA_MARKED 0x8000          // the line's `marked` flag
-#define POINTER_HEADER_SIZE 6       // id, count, capacity
-#define POINTER_ENTRY_SIZE 14       // block_number, line_count, old_first_line, page_count
-
-// The swap-file header (block 0).
-#define HEADER_VERSION_OFFSET 2
-#define HEADER_VERSION_SIZE 10
-#define HEADER_PAGE_SIZE_OFFSET 12
-#define HEADER_MTIME_OFFSET 16
-#define HEADER_INODE_OFFSET 20
-#define HEADER_PID_OFFSET 24
-#define HEADER_USER_NAME_OFFSET 28
-#define HEADER_USER_NAME_SIZE 40
-#define HEADER_HOST_NAME_OFFSET 68
-#define HEADER_HOST_NAME_SIZE 40
-#define HEADER_FILE_NAME_OFFSET 108
-#define HEADER_FILE_NAME_SIZE 900
-#define HEADER_MODIFIED_OFFSET 1007  // last byte of the file-name field
-#define HEADER_MODIFIED 0x55
-#define HEADER_MAGIC_LONG_OFFSET 1008
-#define HEADER_MAGIC_INT_OFFSET 1012
-#define HEADER_MAGIC_SHORT_OFFSET 1014
-#define HEADER_MAGIC_CHAR_OFFSET 1016
-#define HEADER_SIZE 1017
-#define HEADER_MAGIC_LONG 0x30313233
-#define HEADER_MAGIC_INT 0x2223
-#define HEADER_MAGIC_SHORT 0x1213
-#define HEADER_MAGIC_CHAR 0x55
-// After the header, in the rest of block 0: the first letter of the buffer's
-// 'fileformat' ("u", "d", "m"), so that a recovered file keeps its line
-// ends; 0 in a swap file that does not record it.
-#define HEADER_FORMAT_OFFSET HEADER_SIZE
 
 // A data block holds at most 8 pages: its offsets must fit in 15 bits.  The
 // longest line (with its NUL) is what such a block holds.
@@ -93,6 +27,9 @@ struct LineStore {
 // No line below it is marked; 0 when no line is marked.
 extern LineNr first_marked_hint;
 
+// Makes bf the block file of buf's store; it gets the buffer's swap file
+// when it must release memory.
+void ml_attach_block_file(Buffer* buf, BlockFile* bf);
 // An empty line store with one empty line for the current buffer.
 int ml_new_store();
 // Closes a buffer's block file, deleting its swap file when asked.

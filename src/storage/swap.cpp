@@ -7,19 +7,20 @@
 #include <cstring>
 #include <ctime>
 
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "input/typeahead.h"
-#include "storage/block_file.h"
-#include "storage/line_store.h"
-#include "gui/os_services.h"
-#include "options/option_vars.h"
-#include "platform/dos/dos_file.h"
-#include "startup/globals.h"
-#include "startup/env.h"
-#include "startup/paths.h"
-#include "util/memory.h"
 #include "fileio/fileio.h"
+#include "input/typeahead.h"
+#include "os/env.h"
+#include "os/os_services.h"
+#include "os/paths.h"
+#include "platform/dos/dos_file.h"
+#include "storage/block_file.h"
+#include "storage/block_layout.h"
+#include "storage/line_store.h"
+#include "util/memory.h"
 
 // Returns the locked block and the cached line of the buffer to the block
 // file: the locked block is written back with its line counts entered in
@@ -41,24 +42,20 @@ static int pointer_levels(BlockFile* bf) {
     while (levels < 64) {
         Block* b = bf_get(bf, number, pages);
         if (!b) return 0;
-        uint16_t id;
-        memcpy(&id, b->data, 2);
+        uint16_t id = block_id(b->data);
         int32_t child = 0;
-        uint16_t child_pages = 1;
+        int16_t child_pages = 1;
         int is_pointer = id == POINTER_BLOCK_ID;
         int dirty = FALSE;
         if (is_pointer) {
-            uint16_t count;
-            memcpy(&count, b->data + 2, 2);
-            if (count == 0) is_pointer = FALSE;
-            char* e = b->data + POINTER_HEADER_SIZE;
-            memcpy(&child, e, 4);
-            memcpy(&child_pages, e + 12, 2);
+            if (pointer_count(b->data) == 0) is_pointer = FALSE;
+            child = entry_block(b->data, 0);
+            child_pages = entry_pages(b->data, 0);
             // The way down takes the translation it needs (and keeps it).
             if (child < 0) {
                 int32_t placed = bf_translate(bf, child);
                 if (placed != child) {
-                    memcpy(e, &placed, 4);
+                    set_entry_block(b->data, 0, placed);
                     child = placed;
                     dirty = TRUE;
                 }
@@ -68,7 +65,7 @@ static int pointer_levels(BlockFile* bf) {
         if (!is_pointer) return id == DATA_BLOCK_ID || levels > 0 ? levels : 0;
         ++levels;
         number = child;
-        pages = (int16_t)(child_pages ? child_pages : 1);
+        pages = child_pages ? child_pages : (int16_t)1;
     }
     return 0;
 }
@@ -79,10 +76,9 @@ static int pointer_levels(BlockFile* bf) {
 static int translate_pointers(BlockFile* bf, int32_t number, int16_t pages, int levels) {
     Block* b = bf_get(bf, number, pages);
     if (!b) return FAIL;
-    uint16_t id, count;
-    memcpy(&id, b->data, 2);
-    memcpy(&count, b->data + 2, 2);
-    int most = (b->page_count * bf->page_size - POINTER_HEADER_SIZE) / POINTER_ENTRY_SIZE;
+    uint16_t id = block_id(b->data);
+    int count = pointer_count(b->data);
+    int most = pointer_entries_fit(b->page_count * bf->page_size);
     if (id != POINTER_BLOCK_ID || count > most) {
         bf_put(bf, b, FALSE, FALSE);
         return FAIL;
@@ -92,22 +88,19 @@ static int translate_pointers(BlockFile* bf, int32_t number, int16_t pages, int 
     int16_t child_pages[BF_PAGE_SIZE / POINTER_ENTRY_SIZE + 1];
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        char* e = b->data + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i;
-        int32_t child;
-        memcpy(&child, e, 4);
+        int32_t child = entry_block(b->data, i);
         if (child < 0) {
             int32_t placed = bf_translate(bf, child);
             if (placed != child) {
-                memcpy(e, &placed, 4);
+                set_entry_block(b->data, i, placed);
                 child = placed;
                 dirty = TRUE;
             }
         }
-        uint16_t p;
-        memcpy(&p, e + 12, 2);
+        int16_t p = entry_pages(b->data, i);
         if (levels > 1 && kept < (int)(sizeof children / sizeof children[0])) {
             children[kept] = child;
-            child_pages[kept++] = (int16_t)(p ? p : 1);
+            child_pages[kept++] = p ? p : (int16_t)1;
         }
     }
     bf_put(bf, b, dirty, FALSE);

@@ -1,7 +1,7 @@
 // Swap files: names, listing, syncing and recovery.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 

@@ -2,14 +2,15 @@
 // and whether the buffer has unsaved changes.
 #include <cstring>
 
-#include "buffers/records.h"
-#include "gui/os_services.h"
+#include "core/globals.h"
+#include "core/records.h"
+#include "display/message.h"
+#include "os/os_services.h"
 #include "platform/dos/dos_file.h"
-#include "startup/version.h"
 #include "storage/block_file.h"
+#include "storage/block_layout.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
-#include "display/message.h"
 
 // The header's 4-byte numbers are written least significant byte first,
 // whatever the machine.

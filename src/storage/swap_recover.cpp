@@ -7,21 +7,22 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "buffers/buffer_changed.h"
 #include "buffers/buffer_list.h"
-#include "buffers/records.h"
-#include "display/message.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/highlight.h"
+#include "display/message.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
 #include "options/option.h"
+#include "os/env.h"
+#include "os/os_services.h"
 #include "platform/dos/dos_file.h"
-#include "startup/env.h"
 #include "startup/exit.h"
-#include "startup/globals.h"
 #include "storage/block_file.h"
+#include "storage/block_layout.h"
 #include "storage/line_store.h"
 #include "storage/swap.h"
 #include "util/memory.h"
@@ -29,18 +30,6 @@
 #define RECOVERY_MAX_DEPTH 64
 
 namespace {
-
-uint16_t get16(const char* p) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-}
-
-int32_t get32(const char* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
 
 // The swap file to recover from: the buffer's name itself when it names a
 // swap file, else one of those found for it (asked when there are
@@ -62,7 +51,7 @@ char* choose_swap_file(Buffer* buf) {
         sw_list(&in_out, TRUE, 0);
         mp_puts("\n");
         mp_puts("Enter number of swap file to use (0 to quit): ");
-        pick = (int)ln_get_number(FALSE);
+        pick = (int)key_get_number(FALSE);
         if (pick < 1 || pick > count) return nullptr;
     }
     in_out = fname;
@@ -121,7 +110,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     int32_t size = (int32_t)b->page_count * w->old->page_size;
     char* data = b->data;
     int warned = FALSE;
-    uint16_t text_end = get16(data + 6);
+    uint16_t text_end = data_text_end(data);
     if (text_end != (uint32_t)size && !(size > 0xFFFF)) {
         append(w, "??? from here until ???END lines may be messed up");
         ++w->errors;
@@ -130,7 +119,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     }
     int32_t end = size > 0xFFFF ? size : text_end;
     data[size - 1] = 0;
-    int32_t count = get32(data + 8);
+    int32_t count = data_line_count(data);
     if (expected != count) {
         append(w, "??? from here until ???END lines may have been inserted/deleted");
         ++w->errors;
@@ -141,7 +130,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     if (count < 0) count = 0;
     if (count > most) count = most;
     for (int32_t i = 0; i < count; ++i) {
-        int32_t at = get16(data + DATA_HEADER_SIZE + 2 * i) & DATA_INDEX_MASK;
+        int32_t at = data_line_offset(data, i);
         if (at <= DATA_HEADER_SIZE || at >= end) {
             append(w, "???");
             ++w->errors;
@@ -185,16 +174,16 @@ int walk_tree(Walk* w, const char* swap_name) {
             --top;
             continue;
         }
-        uint16_t id = get16(b->data);
+        uint16_t id = block_id(b->data);
         if (id == POINTER_BLOCK_ID) {
             int32_t size = (int32_t)b->page_count * w->old->page_size;
-            int count = get16(b->data + 2);
-            int most = (size - POINTER_HEADER_SIZE) / POINTER_ENTRY_SIZE;
+            int count = pointer_count(b->data);
+            int most = pointer_entries_fit(size);
             if (count > most) count = most;
             if (f->index == 0 && f->expected != 0) {
                 int32_t left = f->expected;
                 for (int i = 0; i < count; ++i)
-                    left -= get32(b->data + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * i + 4);
+                    left -= entry_lines(b->data, i);
                 if (left != 0) {
                     append(w, "???LINE COUNT WRONG");
                     ++w->errors;
@@ -206,11 +195,10 @@ int walk_tree(Walk* w, const char* swap_name) {
             }
             int descended = FALSE;
             while (f->index < count && !descended) {
-                const char* e = b->data + POINTER_HEADER_SIZE + POINTER_ENTRY_SIZE * f->index;
-                int32_t child = get32(e);
-                int32_t lines = get32(e + 4);
-                int32_t old_first = get32(e + 8);
-                int16_t pages = (int16_t)get16(e + 12);
+                int32_t child = entry_block(b->data, f->index);
+                int32_t lines = entry_lines(b->data, f->index);
+                int32_t old_first = entry_old_line(b->data, f->index);
+                int16_t pages = entry_pages(b->data, f->index);
                 ++f->index;
                 if (child < 0) {
                     // Never written: the lines are still in the edited file.
@@ -346,7 +334,7 @@ void sw_recover() {
             if (recorded_format == *ff) opt_set_string_direct(-1, "fileformat", ff, TRUE);
         // The recovered text is nowhere but in memory: it goes into the
         // buffer's own new swap file completely.
-        if (!buf->changed) ln_changed();
+        if (!buf->changed) buffer_set_changed();
         sw_preserve(buf, FALSE);
         if (w.interrupted) {
             mp_error("Recovery Interrupted");

@@ -12,13 +12,13 @@
 // them with the present values as it swaps the lines.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "buffers/buffer_changed.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
-#include "modes/lines.h"
+#include "modes/cursor_moves.h"
 #include "modes/marks.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo_private.h"
 
@@ -130,8 +130,8 @@ static void swap_named_marks(Buffer* buf, UndoHeader* step, const Pos* before) {
 static void u_apply_step(Buffer* buf, UndoHeader* step) {
     int16_t old_flags = step->flags;
     int16_t new_flags = present_flags(buf);
-    if (old_flags & UNDO_WAS_MODIFIED) ln_changed();
-    else ln_unchanged(buf, FALSE);
+    if (old_flags & UNDO_WAS_MODIFIED) buffer_set_changed();
+    else buffer_set_unchanged(buf, FALSE);
     mark_set_context();
     Pos marks_before[26];
     memcpy(marks_before, buf->named_marks, sizeof marks_before);
@@ -147,7 +147,7 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
         LineNr bottom = e->bottom ? e->bottom : count + 1;
         if (top > count || top >= bottom || bottom > count + 1) {
             mp_error("u_undo: line numbers wrong");
-            ln_changed();
+            buffer_set_changed();
             // The swapped entries stay; those that cannot be applied go.
             free_entries(buf, e);
             step->entries = swapped;
@@ -278,7 +278,7 @@ void u_restore_line() {
         return;
     }
     ml_change_line(lnum, buf->undo_line, TRUE);
-    ln_changed();
+    buffer_set_changed();
     u_pool_free(buf, buf->undo_line);
     buf->undo_line = now;
 
@@ -290,21 +290,4 @@ void u_restore_line() {
     w->set_wanted_col = TRUE;
     scr_note_change_at_cursor();
     scr_request_redraw(REDRAW_FROM_CURSOR);
-}
-
-// ":undo" and ":redo" take no argument.
-static int no_argument(ExCmdArgs* ea) {
-    if (ea->arg && *ea->arg) {
-        mp_error("Trailing characters");
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void ex_undo(ExCmdArgs* ea) {
-    if (no_argument(ea)) u_undo_command(1);
-}
-
-void ex_redo(ExCmdArgs* ea) {
-    if (no_argument(ea)) u_redo_command(1);
 }

@@ -8,10 +8,9 @@
 // released as a whole by u_clear_all.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
-struct ExCmdArgs;
 
 #define UNDO_WAS_MODIFIED 1   // the buffer was modified before the step
 #define UNDO_WAS_EMPTY 2      // the buffer was empty (LS_EMPTY_BUFFER) before the step
@@ -85,10 +84,6 @@ void u_restore_line();
 void u_keep_line(LineNr lnum);
 // Forgets the line kept for "U".
 void u_forget_line();
-
-// ":undo" and ":redo".
-void ex_undo(ExCmdArgs* ea);
-void ex_redo(ExCmdArgs* ea);
 
 // --- The history as a whole ----------------------------------------------------
 

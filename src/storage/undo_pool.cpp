@@ -28,7 +28,7 @@
 // consistent at every allocation.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "storage/line_store.h"
 #include "storage/undo_private.h"
 #include "util/memory.h"

@@ -18,9 +18,9 @@
 //   its entries and their lines.
 #include <cstring>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo_private.h"
 #include "util/memory.h"

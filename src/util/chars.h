@@ -1,7 +1,7 @@
 // Character classes, printable forms, display cells and number parsing.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Window;
 
@@ -25,6 +25,10 @@ int char_cells(int c);
 // byte per cell, but for a character of "utf-8" shown as itself: then it is
 // the character's UTF-8.
 const char* text_char_form(const char* p, int* bytes);
+// Upper-case and lower-case forms of every byte in the Windows character
+// set, as the system converts them (os_init_case_tables fills them).
+extern uint8_t upper_table[256];
+extern uint8_t lower_table[256];
 // Screen columns within a line stop growing at CELLS_MAX, far beyond the
 // largest screen (0x7FFF x 0x7FFF cells), so that a huge 'tabstop' cannot
 // overflow and a column plus a count of cells still fits an int.
@@ -34,26 +38,6 @@ int cells_add(int a, int b);
 // A column as the 16-bit fields of a window hold it: at most 0x7FFF.
 int16_t cells_to_col16(int cells);
 int text_cells(const char* s);
-// Cells of c starting at screen column col, with tabs to the next tabstop.
-int tab_cells(int c, int col);
-int window_tab_cells(Window* win, int c, int col);
-// Cells of the character at p (of one or more bytes) starting at column col.
-int window_char_cells(Window* win, const char* p, int col);
-// The screen column where byte col of line starts in win.
-int window_col_start(Window* win, const char* line, int col);
-// The byte of line whose character covers screen column vcol (the NUL when
-// the line is shorter); the character's first column in *start (may be null).
-int window_col_byte(Window* win, const char* line, int vcol, int* start);
-int line_cells(const char* s);
-int window_line_cells(Window* win, const char* s);
-// First and last screen column of the character at pos, and the column the
-// cursor is shown in; any output may be null.
-void pos_screen_span(Window* win, Pos pos, int* start, int* cursor, int* end);
-// The same for byte col of the given line text shown in win; pos_screen_span
-// fetches the line and hands it here.
-void line_screen_span(Window* win, const char* line, int col, int* start, int* cursor, int* end);
-// For the current window: the smaller start and the larger end column.
-void screen_column_span(Pos pos1, Pos pos2, int* left, int* right);
 // Class tests for bytes; FALSE for values above 255.
 int is_ident_char(int c);
 int is_file_char(int c);

@@ -2,7 +2,6 @@
 #include <climits>
 #include <cstring>
 
-#include "display/message.h"
 #include "util/memory.h"
 
 void grow_init(GrowArray* ga, int item_size, int grow_size) {
@@ -27,10 +26,7 @@ int grow_ensure(GrowArray* ga, int n) {
     if (ga->room >= n) return OK;
     if (n < ga->grow_size) n = ga->grow_size;
     if ((int32_t)ga->len + n > INT16_MAX) {
-        if (!out_of_memory_shown) {
-            out_of_memory_shown = TRUE;
-            mp_error("Out of memory!");
-        }
+        mem_report_out_of_memory();
         return FAIL;
     }
     int32_t old_bytes = (int32_t)ga->len * ga->item_size;
@@ -55,9 +51,8 @@ static int grow_text_room(GrowText* gt, int32_t n) {
     char* p = nullptr;
     if (wanted <= INT32_MAX) {
         p = (char*)mem_alloc((int32_t)room, TRUE);
-    } else if (!out_of_memory_shown) {
-        out_of_memory_shown = TRUE;
-        mp_error("Out of memory!");
+    } else {
+        mem_report_out_of_memory();
     }
     if (!p) {
         grow_text_clear(gt);

@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-#include "buffers/records.h"
-#include "gui/os_services.h"
+#include "core/records.h"
 #include "util/chars.h"
 
 int16_t enc_utf8;

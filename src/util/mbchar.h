@@ -8,7 +8,7 @@
 // gives the single-byte answer at once when 'encoding' is "latin1".
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // 'encoding' is "utf-8". Set by the option's side effect only.
 extern int16_t enc_utf8;

@@ -6,12 +6,11 @@
 // text to the swap files and release it before trying again.
 #include "util/memory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "display/message.h"
 #include "platform/win16/kernel.h"
-#include "storage/block_file.h"
 
 #define FREE_CHECK_INTERVAL 8192  // bytes handed out between free-memory checks
 #define FREE_RESERVE 0x4000       // free bytes kept for Windows
@@ -19,15 +18,18 @@
 int32_t alloc_running_total;
 int16_t alloc_releasing;
 int16_t out_of_memory_shown;
-int (*mem_release_hook)(void) = bf_release_all;
+
+static void give_error(const char* message) {
+    if (mem_error_hook) mem_error_hook(message);
+}
 
 // Gives "Out of memory!" once until a typed key clears the flag.  The flag is
 // set first: showing the message may allocate, and a failure there must not
 // report again.
-static void report_out_of_memory() {
+void mem_report_out_of_memory() {
     if (out_of_memory_shown) return;
     out_of_memory_shown = TRUE;
-    mp_error("Out of memory!");
+    give_error("Out of memory!");
 }
 
 // Takes `size` more bytes into the running total; TRUE when the check
@@ -47,7 +49,9 @@ void* mem_alloc(int32_t size, int report) {
     // A negative size is a size computation gone wrong just like 0; asking
     // the heap for it as a huge unsigned number would only fail later.
     if (size <= 0) {
-        mp_error_num("Internal error: lalloc(%ld, )", size);
+        char text[48];
+        snprintf(text, sizeof text, "Internal error: lalloc(%ld, )", (long)size);
+        give_error(text);
         return nullptr;
     }
     for (;;) {
@@ -60,11 +64,11 @@ void* mem_alloc(int32_t size, int report) {
         }
         if (alloc_releasing) break;
         alloc_releasing = TRUE;
-        int released = mem_release_hook();
+        int released = mem_release_hook ? mem_release_hook() : FALSE;
         alloc_releasing = FALSE;
         if (!released) break;
     }
-    if (report) report_out_of_memory();
+    if (report) mem_report_out_of_memory();
     return nullptr;
 }
 
@@ -78,7 +82,7 @@ void* mem_alloc_clear(int32_t size) {
 
 void* mem_alloc_line(int32_t size) {
     if (size < 0) {
-        mp_error("Line is becoming too long");
+        give_error("Line is becoming too long");
         return nullptr;
     }
     return mem_alloc_report(size);

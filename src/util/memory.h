@@ -1,7 +1,7 @@
 // The editor's allocator and its string and array helpers.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // Bytes handed out since free system memory was last asked for.
 extern int32_t alloc_running_total;
@@ -11,10 +11,18 @@ extern int16_t alloc_releasing;
 // typed key.
 extern int16_t out_of_memory_shown;
 
-// How the allocator makes the block files give memory back (write blocks to
-// their swap files and release them); TRUE when anything was released.
-// bf_release_all; tests put their own function here to see it called.
+// The allocator sits below the rest of the editor and reaches it through
+// two hooks, each defined and set by the part that provides it:
+// - how the block files give memory back (write blocks to their swap files
+//   and release them), TRUE when anything was released: bf_release_all, set
+//   by the block files; tests put their own function here to see it called;
+// - how an error is reported: mp_error, set by the message area.
+// Either may be null (nothing released, nothing shown).
 extern int (*mem_release_hook)(void);
+extern void (*mem_error_hook)(const char* message);
+
+// "Out of memory!", once until a typed key clears out_of_memory_shown.
+void mem_report_out_of_memory();
 
 void* mem_alloc(int32_t size, int report);
 void* mem_alloc_report(int32_t size);

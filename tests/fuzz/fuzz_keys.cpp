@@ -8,9 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "fuzz_editor.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "fuzz_editor.h"
 #include "storage/block_file.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/screen.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/memory.h"

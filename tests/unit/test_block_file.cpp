@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "options/option_vars.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "platform/win16/kernel.h"
 #include "storage/block_file.h"
+#include "storage/line_store.h"
 #include "util/memory.h"
 
 namespace {
@@ -81,7 +82,7 @@ class BlockFileTest : public ::testing::Test {
         ASSERT_TRUE(dos_temp_name(name, sizeof name));
         bf = bf_open(nullptr, FALSE);
         ASSERT_NE(bf, nullptr);
-        owner->store.block_file = bf;
+        ml_attach_block_file(owner, bf);
         ASSERT_EQ(bf_open_file(bf, name), OK);
     }
 
@@ -113,7 +114,7 @@ TEST_F(BlockFileTest, WithoutAFileBlocksStayUntilTheSwapFileIsMade) {
     p_updatecount = 0;
     bf = bf_open(nullptr, FALSE);
     ASSERT_NE(bf, nullptr);
-    buf->store.block_file = bf;
+    ml_attach_block_file(buf, bf);
 
     for (int i = 0; i < 10; ++i) EXPECT_EQ(make_block('a' + i), i);
     EXPECT_EQ(bf->handle, -1);

@@ -7,11 +7,11 @@
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "messages_of.h"
 #include "options/option.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "util/memory.h"
 
 namespace {

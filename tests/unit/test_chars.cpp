@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "option_text.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
+#include "display/cells.h"
 #include "input/keycodes.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

@@ -139,8 +139,11 @@ TEST(DosEnvironment, VariablesReadAsTheHostHasThem) {
     setenv("OTHERPATH", "/usr/bin", 1);
     EXPECT_STREQ(dos_getenv("HOME"), "/home/me");
     EXPECT_STREQ(dos_getenv("OTHERPATH"), "/usr/bin");
-    unsetenv("OTHERPATH");
+    // Assigning nothing removes a variable.
+    char removal[] = "OTHERPATH=";
+    EXPECT_TRUE(dos_putenv(removal));
     EXPECT_EQ(dos_getenv("OTHERPATH"), nullptr);
+    EXPECT_EQ(getenv("OTHERPATH"), nullptr);
 }
 
 TEST(DosIdentity, HostAndUserNamesAreTheRealOnes) {
@@ -151,7 +154,9 @@ TEST(DosIdentity, HostAndUserNamesAreTheRealOnes) {
     char user[64];
     ASSERT_TRUE(dos_user_name(user, sizeof user));
     struct passwd* pw = getpwuid(getuid());
-    if (pw) EXPECT_STREQ(user, pw->pw_name);
+    if (pw) {
+        EXPECT_STREQ(user, pw->pw_name);
+    }
 }
 
 // A symbolic link and a file of several names are written in place.

@@ -15,21 +15,21 @@
 
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/records.h"
 #include "display/message.h"
+#include "file_editor.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
 #include "options/option.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
 #include "platform/dos/dos.h"
+#include "read_file.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
+#include "temp_dir.h"
 #include "util/chars.h"
 #include "util/memory.h"
-#include "file_editor.h"
-#include "read_file.h"
-#include "temp_dir.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "core/types.h"
 #include "excmds/help.h"
-#include "util/types.h"
 
 static std::string pattern_of(const char* subject) {
     char out[IO_BUFFER_SIZE];

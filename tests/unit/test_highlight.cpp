@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "option_text.h"
+#include "core/option_vars.h"
 #include "display/highlight.h"
 #include "gui/gui_core.h"
 #include "messages_of.h"
+#include "option_text.h"
 #include "options/option.h"
-#include "options/option_vars.h"
 #include "owned_codes.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/option_vars.h"
 #include "excmds/history.h"
 #include "input/typeahead.h"
-#include "options/option_vars.h"
 
 namespace {
 

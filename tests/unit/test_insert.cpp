@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "option_text.h"
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 #include "storage/undo.h"
 #include "typed_keys.h"
 

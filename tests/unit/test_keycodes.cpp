@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "option_text.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/termcodes.h"
 #include "input/keycodes.h"
 #include "modes/mouse.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "buffers/layout.h"
-#include "buffers/records.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
-#include "options/option_vars.h"
 #include "platform/dos/dos.h"
 #include "platform/win16/kernel.h"
 #include "platform/win16/kernel.h"

@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "buffers/buffer_changed.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"
-#include "modes/state.h"
 #include "platform/dos/dos.h"
 #include "storage/block_file.h"
 
@@ -352,15 +354,15 @@ TEST_F(LinesTest, ReadingANumberForAPrompt) {
     stuff_key(KEY_BS);
     stuff_string("x3\r");
     int32_t n = 0;
-    messages_of([&] { n = ln_get_number(FALSE); });
+    messages_of([&] { n = key_get_number(FALSE); });
     EXPECT_EQ(n, 13);
     EXPECT_EQ(mapping_off, 0);
     stuff_string(":");
-    messages_of([&] { n = ln_get_number(TRUE); });
+    messages_of([&] { n = key_get_number(TRUE); });
     EXPECT_EQ(n, 0);
     EXPECT_EQ(key_get(), ':');   // given back for the command line
     stuff_string(":5\r");
-    messages_of([&] { n = ln_get_number(FALSE); });
+    messages_of([&] { n = key_get_number(FALSE); });
     EXPECT_EQ(n, 5);
 }
 
@@ -389,23 +391,23 @@ protected:
 
 TEST_F(ChangedTest, TheFirstChangeOpensTheSwapFileAndMarksItModified) {
     ASSERT_LT(buf->store.block_file->handle, 0);
-    ln_changed();
+    buffer_set_changed();
     EXPECT_TRUE(buf->changed);
     ASSERT_GE(buf->store.block_file->handle, 0);
     std::string swap = swap_file();
     ASSERT_GT(swap.size(), 1007u);
     EXPECT_EQ((uint8_t)swap[1007], 0x55);
 
-    ln_unchanged(buf, FALSE);
+    buffer_set_unchanged(buf, FALSE);
     EXPECT_FALSE(buf->changed);
     EXPECT_EQ((uint8_t)swap_file()[1007], 0);
 }
 
 TEST_F(ChangedTest, ChangingAReadonlyBufferWarnsOnce) {
     buf->p_readonly = TRUE;
-    EXPECT_EQ(messages_of([] { ln_changed(); }), "Warning: Changing a readonly file\n");
-    ln_unchanged(buf, FALSE);
-    EXPECT_EQ(messages_of([] { ln_changed(); }), "");
+    EXPECT_EQ(messages_of([] { buffer_set_changed(); }), "Warning: Changing a readonly file\n");
+    buffer_set_unchanged(buf, FALSE);
+    EXPECT_EQ(messages_of([] { buffer_set_changed(); }), "");
     EXPECT_TRUE(buf->changed);
 }
 

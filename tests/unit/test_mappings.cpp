@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "option_text.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "fake_gui_input.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 #include "util/memory.h"
 
 namespace {

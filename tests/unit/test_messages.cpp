@@ -7,20 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "buffers/records.h"
-#include "excmds/source.h"
+#include "core/globals.h"
+#include "core/globals.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "startup/globals.h"
+#include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/lines.h"
-#include "modes/state.h"
 #include "options/option.h"
-#include "startup/env.h"
-#include "startup/globals.h"
+#include "os/env.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -84,7 +83,7 @@ protected:
         reset_state();
         full_screen_active = FALSE;
         mp_key_source = key_get;
-        mp_raw_key_source = ln_read_raw_key;
+        mp_raw_key_source = key_read_raw;
         screen_rows = 24;
         screen_columns = 80;
         scr_alloc(FALSE);

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "typed_keys.h"
-#include "option_text.h"
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/screen.h"
 #include "gui/selection.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/mouse.h"
-#include "modes/register_clip.h"
 #include "modes/normal.h"
+#include "modes/register_clip.h"
 #include "modes/registers.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 #include "platform/host/headless/headless.h"
 #include "platform/host/host.h"
 #include "search/search.h"
+#include "typed_keys.h"
 #include "util/memory.h"
 
 namespace {

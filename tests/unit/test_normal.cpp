@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "option_text.h"
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/screen.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 #include "typed_keys.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "messages_of.h"
 #include "modes/lines.h"
 #include "modes/marks.h"
 #include "modes/operators.h"
 #include "modes/registers.h"
-#include "modes/state.h"
 #include "util/memory.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "buffer_window.h"
-#include "option_text.h"
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
@@ -19,8 +20,7 @@
 #include "modes/register_clip.h"
 #include "modes/registers.h"
 #include "modes/registers_private.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 #include "platform/win16/kernel.h"
 #include "util/memory.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/help.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "display/message.h"
-#include "gui/os_services.h"
+#include "messages_of.h"
 #include "options/option.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
-#include "startup/paths.h"
-#include "util/chars.h"
-#include "messages_of.h"
 #include "temp_dir.h"
+#include "util/chars.h"
 
 namespace {
 

@@ -6,12 +6,13 @@
 
 #include <string>
 
-#include "gui/os_services.h"
+#include "core/option_vars.h"
 #include "messages_of.h"
-#include "read_file.h"
 #include "option_text.h"
-#include "options/option_vars.h"
+#include "os/os_services.h"
+#include "read_file.h"
 #include "temp_dir.h"
+#include "util/chars.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"

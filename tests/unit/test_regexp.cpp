@@ -9,13 +9,13 @@
 #include <regex>
 #include <string>
 
-#include "option_text.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "gui/gui_core.h"
-#include "gui/os_services.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
-#include "options/option_vars.h"
+#include "option_text.h"
+#include "os/os_services.h"
 #include "search/regexp.h"
 #include "util/chars.h"
 #include "util/memory.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
-#include "options/option_vars.h"
 #include "util/memory.h"
 
 // The text area's input, as the screen sent it (kept by the GUI's output

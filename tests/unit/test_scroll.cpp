@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "buffer_window.h"
-#include "buffers/records.h"
+#include "core/option_vars.h"
+#include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "modes/lines.h"
 #include "modes/scroll.h"
-#include "options/option_vars.h"
 
 namespace {
 
@@ -58,22 +58,22 @@ enum Command { ZT, ZZ, ZZ_NOT_AT_END, ZB, CTRL_E, CTRL_Y, CTRL_F, CTRL_B, CTRL_D
 // Normal-mode commands do.
 int run(Command cmd, int32_t count) {
     switch (cmd) {
-        case ZT: view_cursor_to_top(0, TRUE); break;
-        case ZZ: view_cursor_to_middle(TRUE); break;
-        case ZZ_NOT_AT_END: view_cursor_to_middle(FALSE); break;
-        case ZB: view_cursor_to_bottom(0, TRUE); break;
+        case ZT: scroll_cursor_to_top(0, TRUE); break;
+        case ZZ: scroll_cursor_to_middle(TRUE); break;
+        case ZZ_NOT_AT_END: scroll_cursor_to_middle(FALSE); break;
+        case ZB: scroll_cursor_to_bottom(0, TRUE); break;
         case CTRL_E:
-            view_scroll_up(count);
-            if (p_scrolloff) view_keep_margin();
+            scroll_up(count);
+            if (p_scrolloff) scroll_keep_margin();
             break;
         case CTRL_Y:
-            view_scroll_down(count);
-            if (p_scrolloff) view_keep_margin();
+            scroll_down(count);
+            if (p_scrolloff) scroll_keep_margin();
             break;
-        case CTRL_F: return view_page(FORWARD, count);
-        case CTRL_B: return view_page(BACKWARD, count);
-        case CTRL_D: view_half_page(TRUE, count); break;
-        case CTRL_U: view_half_page(FALSE, count); break;
+        case CTRL_F: return scroll_page(FORWARD, count);
+        case CTRL_B: return scroll_page(BACKWARD, count);
+        case CTRL_D: scroll_half_page(TRUE, count); break;
+        case CTRL_U: scroll_half_page(FALSE, count); break;
         case JUMP: scr_scroll_to_cursor(); break;
     }
     return OK;
@@ -143,12 +143,12 @@ TEST_F(ScrollTest, TopLineAndCursorAfterEachCommandInABufferOfOneRowLines) {
 TEST_F(ScrollTest, ScrollCountForHalfPagesIsKeptAndLimitedToTheHeight) {
     fill(100);
     view(20, 1, 1);
-    view_half_page(TRUE, 7);
+    scroll_half_page(TRUE, 7);
     EXPECT_EQ(win->p_scroll, 7);
     EXPECT_EQ(win->top_line, 8);
-    view_half_page(FALSE, 0);
+    scroll_half_page(FALSE, 0);
     EXPECT_EQ(win->top_line, 1);
-    view_half_page(TRUE, 50);
+    scroll_half_page(TRUE, 50);
     EXPECT_EQ(win->p_scroll, 20);
 }
 
@@ -157,13 +157,13 @@ TEST_F(ScrollTest, LongLinesChangeThePageOverlap) {
     // line of it is shown again.
     fill(30, {{3, 18}});
     view(20, 1, 1);
-    EXPECT_EQ(view_page(FORWARD, 1), OK);
+    EXPECT_EQ(scroll_page(FORWARD, 1), OK);
     EXPECT_EQ(win->top_line, 4);
-    EXPECT_EQ(view_page_overlap(4, BACKWARD), 0);
+    EXPECT_EQ(scroll_page_overlap(4, BACKWARD), 0);
     // Lines outside the buffer count as very tall: less overlap at the ends.
-    EXPECT_EQ(view_page_overlap(28, FORWARD), 1);
-    EXPECT_EQ(view_page_overlap(29, FORWARD), 0);
-    EXPECT_EQ(view_page_overlap(15, FORWARD), 2);
+    EXPECT_EQ(scroll_page_overlap(28, FORWARD), 1);
+    EXPECT_EQ(scroll_page_overlap(29, FORWARD), 0);
+    EXPECT_EQ(scroll_page_overlap(15, FORWARD), 2);
 }
 
 TEST_F(ScrollTest, LinesAsTallAsTheWindow) {
@@ -177,13 +177,13 @@ TEST_F(ScrollTest, LinesAsTallAsTheWindow) {
     p_scrolloff = 2;
     view(5, 4, 10);
     EXPECT_EQ(ln_screen_rows(3), 5);
-    view_cursor_to_top(0, TRUE);
+    scroll_cursor_to_top(0, TRUE);
     EXPECT_EQ(win->top_line, 10);
 
     // A page backward moves the top line by one.
     p_scrolloff = 0;
     view(5, 10, 10);
-    EXPECT_EQ(view_page(BACKWARD, 1), OK);
+    EXPECT_EQ(scroll_page(BACKWARD, 1), OK);
     EXPECT_EQ(win->top_line, 9);
     EXPECT_EQ(win->cursor.lnum, 9);
 }
@@ -194,7 +194,7 @@ TEST_F(ScrollTest, ScrollingDownKeepsTheCursorLineWhollyVisibleAndTheWantedColum
     fill(30, {{12, 3}});
     view(5, 10, 12);
     win->wanted_col = 3;
-    view_scroll_down(1);
+    scroll_down(1);
     // Line 12 would end below the window: the cursor goes up to line 11.
     EXPECT_EQ(win->top_line, 9);
     EXPECT_EQ(win->cursor.lnum, 11);
@@ -205,16 +205,16 @@ TEST_F(ScrollTest, OneLineClampedStaysOutOfTheMargin) {
     fill(50);
     p_scrolloff = 2;
     view(10, 20, 22);
-    view_scroll_up_one_clamped();   // the cursor row would drop to 1
+    scroll_up_one_clamped();   // the cursor row would drop to 1
     EXPECT_EQ(win->top_line, 20);
     view(10, 20, 23);
-    view_scroll_up_one_clamped();
+    scroll_up_one_clamped();
     EXPECT_EQ(win->top_line, 21);
     view(10, 20, 27);
-    view_scroll_down_one_clamped();   // the cursor would come to row 8
+    scroll_down_one_clamped();   // the cursor would come to row 8
     EXPECT_EQ(win->top_line, 20);
     view(10, 20, 26);
-    view_scroll_down_one_clamped();
+    scroll_down_one_clamped();
     EXPECT_EQ(win->top_line, 19);
 }
 
@@ -233,7 +233,7 @@ TEST_F(ScrollTest, KeepingTheMarginMovesOnlyTheCursorLine) {
     for (auto& c : cases) {
         view(20, c.top, c.cursor);
         win->cursor.col = 4;
-        view_keep_margin();
+        scroll_keep_margin();
         EXPECT_EQ(win->top_line, c.top);
         EXPECT_EQ(win->cursor.lnum, c.cursor_after);
         EXPECT_EQ(win->cursor.col, 4);
@@ -241,7 +241,7 @@ TEST_F(ScrollTest, KeepingTheMarginMovesOnlyTheCursorLine) {
     // A mouse drag uses its own margin.
     mouse_drag_margin = 1;
     view(20, 10, 10);
-    view_keep_margin();
+    scroll_keep_margin();
     EXPECT_EQ(win->cursor.lnum, 10);
     mouse_drag_margin = 0;
 }

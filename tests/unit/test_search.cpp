@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "buffer_window.h"
-#include "option_text.h"
-#include "gui/os_services.h"
+#include "core/option_vars.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
 #include "modes/normal.h"
-#include "options/option_vars.h"
+#include "option_text.h"
+#include "os/os_services.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"

@@ -19,7 +19,7 @@
 
 #include "read_file.h"
 
-#include "buffers/records.h"
+#include "core/records.h"
 #include "display/termcodes.h"
 #include "gui/w16_backend.h"
 #include "input/typeahead.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "buffers/records.h"
+#include "core/records.h"
 
 TEST(Records, PosHoldsLineThenColumn) {
     Pos p{3, 4};

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "buffer_window.h"
-#include "options/option_vars.h"
+#include "core/option_vars.h"
 #include "search/tags.h"
 #include "util/memory.h"
 

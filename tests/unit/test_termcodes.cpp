@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/globals.h"
+#include "core/option_vars.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "modes/mouse.h"
-#include "options/option_vars.h"
-#include "startup/globals.h"
 #include "util/memory.h"
 
 extern std::string gx_written;

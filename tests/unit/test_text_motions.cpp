@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "buffer_window.h"
-#include "option_text.h"
+#include "core/state.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
-#include "modes/state.h"
+#include "option_text.h"
 #include "search/motions.h"
 
 namespace {

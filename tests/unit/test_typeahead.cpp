@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
@@ -17,16 +18,14 @@
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
-#include "option_text.h"
-#include "modes/lines.h"
 #include "modes/registers.h"
-#include "modes/state.h"
+#include "option_text.h"
 #include "platform/dos/dos.h"
 #include "read_file.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"
-#include "util/memory.h"
 #include "temp_dir.h"
+#include "util/memory.h"
 
 namespace {
 
@@ -413,8 +412,8 @@ TEST_F(KeyReaderTest, TypeaheadGrowsAndShrinksWithItsFlags) {
 TEST_F(KeyReaderTest, RawKeysBypassTheTypeaheadAndLeaveTheRestTyped) {
     stuff_string("x");
     typed = std::string("a\0b", 3);
-    EXPECT_EQ(ln_read_raw_key(), 'a');
-    EXPECT_EQ(ln_read_raw_key(), KEY_NUL);
+    EXPECT_EQ(key_read_raw(), 'a');
+    EXPECT_EQ(key_read_raw(), KEY_NUL);
     // What was typed after the key is still there for the key reader.
     EXPECT_EQ(key_get(), 'x');
     EXPECT_EQ(key_get(), 'b');

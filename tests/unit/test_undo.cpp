@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "buffer_window.h"
-#include "option_text.h"
+#include "buffers/buffer_changed.h"
+#include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "messages_of.h"
-#include "modes/lines.h"
-#include "modes/state.h"
+#include "option_text.h"
 #include "storage/undo.h"
 #include "storage/undo_private.h"
 #include "util/memory.h"
@@ -57,17 +57,17 @@ protected:
     void change_line(LineNr lnum, const char* text) {
         ASSERT_EQ(u_save_range(lnum - 1, lnum + 1), OK);
         ASSERT_EQ(ml_change_line(lnum, (char*)text, TRUE), OK);
-        ln_changed();
+        buffer_set_changed();
     }
     void insert_line(LineNr after, const char* text) {
         ASSERT_EQ(u_save_range(after, after + 1), OK);
         ASSERT_EQ(ml_insert_line(after, text, 0, FALSE), OK);
-        ln_changed();
+        buffer_set_changed();
     }
     void delete_lines(LineNr lnum, LineNr count) {
         ASSERT_EQ(u_save_deleted_lines(lnum, count), OK);
         for (LineNr i = 0; i < count; ++i) ml_remove_line(lnum, FALSE);
-        ln_changed();
+        buffer_set_changed();
     }
     // A command of its own: the step is closed after it, as a typed key does.
     template <typename F>
@@ -178,7 +178,7 @@ TEST_F(UndoTest, RandomStepsUndoAndRedoToEveryStateOfAModel) {
                     model.erase(model.begin() + (lnum - 1), model.begin() + (lnum - 1 + n));
                     if (model.empty()) model.push_back("");
                 }
-                ln_changed();
+                buffer_set_changed();
                 ASSERT_EQ(lines(), model) << "step " << step;
             }
             u_close_step();
@@ -396,7 +396,7 @@ TEST_F(UndoTest, ARegionOf8000LinesAsksWhetherToGoOnWithoutUndo) {
     EXPECT_TRUE(undo_disabled);
     EXPECT_EQ(u_save_cursor_line(), OK);   // saving is off until keys are read
     ASSERT_EQ(ml_change_line(2, (char*)"z", TRUE), OK);
-    ln_changed();
+    buffer_set_changed();
 
     // No empty step was left behind: "u" undoes the change before, and
     // the buffer stays modified (the change made without undo stays).

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "buffer_window.h"
-#include "option_text.h"
+#include "core/option_vars.h"
+#include "core/state.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
-#include "modes/state.h"
-#include "options/option_vars.h"
+#include "option_text.h"
 
 class TypedKeysTest : public BufferWindowTest {
 protected:

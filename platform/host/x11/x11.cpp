@@ -39,7 +39,7 @@
 
 #include "platform/host/charset.h"
 #include "platform/host/host.h"
-#include "platform/win16/w16types.h"
+#include "platform/host/host_keys.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
-// Storage of the global option variables; values are filled in from the
-// option table at startup.
-#include "options/option_vars.h"
+// Storage of the global option variables, filled in from the option table
+// at startup, and the queries that read no more than a variable's value.
+#include "core/option_vars.h"
+
+#include <cstring>
+
+#include "core/types.h"
 
 int16_t p_autowrite;
 char* p_background;
@@ -140,3 +144,9 @@ int16_t lcs_tab2;
 
 char* term_codes[TC_COUNT];
 int16_t wildmode_flags[4];
+
+int opt_shortmess_has(int flag) {
+    if (!p_shortmess || !flag) return FALSE;
+    return strchr(p_shortmess, flag) != nullptr ||
+           (strchr(p_shortmess, 'a') != nullptr && strchr("rmfixlnw", flag) != nullptr);
+}

@@ -1,7 +1,7 @@
 // Comparing file names and expanding lists of file-name patterns.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define EXPAND_DIRS 1
 #define EXPAND_FILES 2

@@ -3,17 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/message.h"
-#include "display/termcodes.h"
-#include "gui/gui_core.h"
-#include "gui/os_services.h"
-#include "gui/w16_backend.h"
-#include "options/option_vars.h"
+#include "core/option_vars.h"
+#include "os/os_services.h"
 #include "platform/win16/win16.h"
+#include "util/chars.h"
 #include "util/memory.h"
-
-uint8_t upper_table[256];
-uint8_t lower_table[256];
 
 void os_init_case_tables() {
     char upper[256], lower[256];
@@ -41,7 +35,7 @@ int os_system(const char* cmd, int options) {
         if (msg.hwnd == nullptr && (msg.message == WM_CHAR || msg.message == WM_SYSCHAR)) {
             // Typed before the window exists: keep it for the key reader.
             char c = (char)msg.wParam;
-            gx_add_to_input(&c, 1);
+            os_editor.add_input(&c, 1);
             continue;
         }
         TranslateMessage(&msg);
@@ -53,11 +47,11 @@ int os_system(const char* cmd, int options) {
 }
 
 int os_run_command(const char* cmd, int options) {
-    tc_flush();
+    os_editor.flush_output();
     // An interrupt typed while the command runs is the command's, not the
     // editor's: the program loader keeps it from the editor while a command
     // of the DOS shell runs.
-    if (options & OS_SHELL_COOKED) tc_set_mode(TC_MODE_COOKED);
+    if (options & OS_SHELL_COOKED) os_editor.terminal_cooked(TRUE);
 
     // What the command writes stays in view until a key is typed, unless
     // its output goes to a file (the hit-return prompt follows then).
@@ -81,25 +75,14 @@ int os_run_command(const char* cmd, int options) {
     }
 
     kernel_keep_command_output(FALSE);
-    tc_set_mode(TC_MODE_RAW);
+    os_editor.terminal_cooked(FALSE);
     if (result != 0 && !(options & OS_SHELL_SILENT)) {
         char text[40];
         snprintf(text, sizeof text, "%d returned", result);
-        mp_puts(text);
-        mp_putc('\n');
+        snprintf(text + strlen(text), sizeof text - strlen(text), "\n");
+        os_editor.show(text);
     }
     return result;
 }
 
-int os_suspend() {
-    if (gui_in_use) {
-        // In a terminal minimising suspends the process, which needs a
-        // shell with job control.
-        if (!user_can_minimise()) return FAIL;
-        w16_iconify();
-        return OK;
-    }
-    mp_puts("new shell started\n");
-    os_run_command(nullptr, OS_SHELL_COOKED);
-    return OK;
-}
+int os_suspend() { return os_editor.suspend(); }

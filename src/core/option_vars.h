@@ -88,6 +88,8 @@ extern int16_t p_shellslash;
 extern char* p_shellxquote;
 extern int16_t p_shiftround;
 extern char* p_shortmess;
+// Whether 'shortmess' has the flag, "a" standing for "rmfixlnw".
+int opt_shortmess_has(int flag);
 extern int16_t p_showfulltag;
 extern int16_t p_showmatch;
 extern int16_t p_showmode;

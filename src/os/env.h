@@ -1,7 +1,7 @@
 // Environment variables and the home directory in file names.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 struct Buffer;
 
@@ -10,6 +10,8 @@ void env_expand(const char* src, char* dst, int dstlen);
 const char* env_get(const char* name, int* must_free);
 char* env_version_dir(const char* dir);
 void env_set(const char* name, const char* value);
+// Removes a variable from the environment (name shorter than 63 bytes).
+void env_unset(const char* name);
 void env_shorten_home(Buffer* buf, const char* name, char* dst, int dstlen, int one_name);
 void env_find_home();
 

@@ -2,18 +2,35 @@
 // environment and the end of the process.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 // Options of os_run_command and os_system.
 #define OS_SHELL_COOKED 4
 #define OS_SHELL_MINIMISED 8
 #define OS_SHELL_SILENT 16
 
-// Upper-case and lower-case forms of every byte in the Windows character set.
-extern uint8_t upper_table[256];
-extern uint8_t lower_table[256];
+
+// ---- What the services need of the editor above them ----
+// The services call nothing of the editor directly: they go through these,
+// which the GUI core defines (gui/gui_os.cpp).
+struct OsEditorCalls {
+    void (*start)();                           // the editor's part of os_init
+    void (*error)(const char* text);           // an error message
+    void (*show)(const char* text);            // text in the message area
+    void (*flush_output)();                    // what was drawn goes out
+    void (*terminal_cooked)(int cooked);       // the terminal as a command wants it, or raw
+    void (*add_input)(const char* bytes, int len);  // typed ahead for the key reader
+    void (*wait_input)(long ms);               // a wait a typed key ends
+    void (*wait_time)(long ms);                // a wait keys do not end
+    void (*fit_window)();                      // the window takes the grid's size
+    int (*suspend)();                          // os_suspend
+    void (*before_exit)();                     // stores, GUI and output ended
+};
+extern const OsEditorCalls os_editor;
 
 void os_init();
+// Fills upper_table and lower_table (util/chars.h) from the system's case
+// conversion of the Windows character set.
 void os_init_case_tables();
 // Runs a command through 'shell' and 'shellcmdflag' (null: the shell itself;
 // "start " first: not waited for); the program's exit status.

@@ -2,7 +2,7 @@
 // id, as the swap-file header records them.
 #include <cstdio>
 
-#include "gui/os_services.h"
+#include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "platform/win16/kernel.h"
 

@@ -2,9 +2,13 @@
 // loop reads.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 #define STARTUP_NO_BUFFERS 1
+
+// The version number ("5.6"): the version report shows it and the header of
+// every swap file records it.
+extern const char* const version_short;
 
 extern int16_t restricted_mode;
 extern int16_t readonly_mode;

@@ -1,17 +1,17 @@
 // Environment variables in file names: "$NAME" and "~" expansion, the
 // editor's own variables KEZ and KEZRUNTIME with their fallbacks, and the
 // home directory shown as "~".
-#include "startup/env.h"
+#include "os/env.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/records.h"
-#include "gui/os_services.h"
-#include "options/option_vars.h"
+#include "core/globals.h"
+#include "core/option_vars.h"
+#include "core/records.h"
+#include "os/os_services.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
-#include "startup/globals.h"
-#include "startup/paths.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -52,6 +52,12 @@ void env_set(const char* name, const char* value) {
     // it stays owned after the variable is changed again.
     env_assignments[env_assignment_count++ % 16] = s;
     dos_putenv(s);
+}
+
+void env_unset(const char* name) {
+    char assignment[64];
+    snprintf(assignment, sizeof assignment, "%s=", name);
+    dos_putenv(assignment);
 }
 
 // Removes a trailing directory `dir` from `path` (which ends in a separator

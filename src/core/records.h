@@ -3,8 +3,7 @@
 // allocated zero-filled.
 #pragma once
 
-#include "storage/line_store.h"
-#include "util/types.h"
+#include "core/types.h"
 
 #define BUF_RECOVERED 0x01
 #define BUF_CHECK_READONLY 0x02
@@ -16,6 +15,39 @@
 #define BUF_LINES_SPLIT 0x80  // lines of its file too long to keep were split on reading
 
 struct Scrollbar;
+struct Block;
+struct BlockFile;
+
+// ---- The line store of a buffer (storage/line_store.h works on it) ----
+
+#define LS_EMPTY_BUFFER 1
+#define LS_COPY_CHANGED 2
+#define LS_BLOCK_CHANGED 4
+#define LS_BLOCK_NEEDS_PLACE 8
+
+// One pointer block on the way from the root to the locked data block.
+struct PathEntry {
+    int32_t block_number;       // the pointer block
+    LineNr low;                 // first and last line below it
+    LineNr high;
+    int16_t index;              // its entry that leads on down
+};
+
+struct LineStore {
+    LineNr line_count;          // an empty buffer has 1 (empty) line
+    BlockFile* block_file;      // null: the buffer is not loaded
+    int16_t flags;              // LS_ bits
+    PathEntry* path;            // pointer blocks from the root to the locked data block
+    int16_t path_top;           // entries of path in use
+    int16_t path_size;          // entries of path allocated
+    LineNr cached_lnum;         // 0: no cached line
+    char* cached_line;          // the line being changed, a copy of its own
+    Block* locked_block;        // the data block last worked on, kept in memory
+    LineNr locked_first_line;   // the lines it holds
+    LineNr locked_last_line;
+    int16_t locked_uncounted;   // lines inserted (+) or removed (-) not yet counted in the path
+};
+
 struct Window;
 struct UndoHeader;
 struct UndoPool;

@@ -1,12 +1,12 @@
 // File names: comparing them as full paths and expanding lists of patterns.
-#include "startup/paths.h"
+#include "os/paths.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "gui/os_services.h"
-#include "options/option_vars.h"
-#include "startup/env.h"
+#include "core/option_vars.h"
+#include "os/env.h"
+#include "os/os_services.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -1,5 +1,5 @@
 // The editor's mode and the state of the Normal-mode command cycle.
-#include "modes/state.h"
+#include "core/state.h"
 
 int16_t edit_state = MODE_NORMAL;
 

@@ -1,5 +1,5 @@
 // Operating-system services on the DOS layer.
-#include "gui/os_services.h"
+#include "os/os_services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,16 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/message.h"
-#include "display/termcodes.h"
-#include "gui/gui_core.h"
-#include "options/option.h"
+#include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "platform/win16/kernel.h"
 #include "platform/win16/user.h"
-#include "startup/paths.h"
-#include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -27,10 +22,7 @@ void os_init() {
     //
     // The screen is assumed to be 25 rows of 80 columns until the GUI knows
     // better: the screen grid keeps its own size until the GUI sets it.
-    //
-    // 'grepprg' has no value in this edition; setting it does nothing.
-    opt_set_by_name("grepprg", 0, "grep -n");
-    tc_stop_fullscreen();
+    os_editor.start();
 }
 
 // The absolute form of a name; a directory's ends in "/".
@@ -187,29 +179,29 @@ uint32_t os_free_memory() { return GetFreeSpace(0); }
 
 int os_screen_mode(const char* mode) {
     (void)mode;
-    mp_error("Screen mode setting not supported");
+    os_editor.error("Screen mode setting not supported");
     return FAIL;
 }
 
 // In the GUI the delay is a wait for input that ends early when a key comes.
 void os_delay(long ms) {
-    if (gui_in_use) gx_wait_input(ms);
+    os_editor.wait_input(ms);
 }
 
 void os_sleep(long ms) {
-    if (gui_in_use) gx_wait_time(ms);
+    os_editor.wait_time(ms);
 }
 
 // In the GUI pending window messages are taken in, which brings a typed
 // CTRL-C to the key reader.
 void os_poll_interrupt() {
-    if (gui_in_use) gx_wait_input(0);
+    os_editor.wait_input(0);
 }
 
 // In the GUI the window takes the size of the screen grid; outside it the
 // size is known.
 void os_apply_window_size() {
-    if (gui_in_use) gx_fit_window(FALSE);
+    os_editor.fit_window();
 }
 
 int os_query_window_size() { return OK; }
@@ -218,11 +210,7 @@ void (*os_exit_hook)(int status);
 
 void os_exit(int status) {
     if (os_exit_hook) os_exit_hook(status);
-    mp_end_stderr_line();
-    fflush(stderr);
-    ml_discard_all(TRUE);
-    gx_stop();
-    tc_flush();
+    os_editor.before_exit();
     fflush(stdout);
     dos_exit(status);
 }

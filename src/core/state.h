@@ -1,7 +1,7 @@
 // The editor's mode, the Normal-mode command state and the Visual state.
 #pragma once
 
-#include "util/types.h"
+#include "core/types.h"
 
 extern int16_t edit_state;     // MODE_ value
 

@@ -1,0 +1,14 @@
+// The version number, the current buffer and window and the buffer and
+// window lists.
+#include "core/globals.h"
+#include "core/records.h"
+
+const char* const version_short = "5.6";
+
+Buffer* cur_buffer;
+Window* cur_window;
+Buffer* first_buffer;
+Buffer* last_buffer;
+Window* first_window;
+Window* last_window;
+Window* prev_window;
