@@ -39,25 +39,45 @@ char* env_version_dir(const char* dir) {
     return nullptr;
 }
 
-// The last assignments handed to the environment.
-static char* env_assignments[16];
-static int env_assignment_count;
+// The assignments the editor handed to the environment, which keeps the
+// strings themselves: one a variable, freed when the variable is set again
+// or removed. The editor sets two variables (KEZ and KEZRUNTIME).
+#define ENV_ASSIGNMENTS 8
+static char* env_assignments[ENV_ASSIGNMENTS];
+
+// The slot of name's assignment, else a free slot; null when there is none.
+static char** env_slot(const char* name) {
+    size_t len = strlen(name);
+    char** free_slot = nullptr;
+    for (char*& a : env_assignments) {
+        if (a && strncmp(a, name, len) == 0 && a[len] == '=') return &a;
+        if (!a && !free_slot) free_slot = &a;
+    }
+    return free_slot;
+}
 
 void env_set(const char* name, const char* value) {
     size_t n = strlen(name) + strlen(value) + 2;
     char* s = (char*)mem_alloc_report((int32_t)n);
     if (!s) return;
     snprintf(s, n, "%s=%s", name, value);
-    // The environment keeps the string; the editor remembers it too, so that
-    // it stays owned after the variable is changed again.
-    env_assignments[env_assignment_count++ % 16] = s;
     dos_putenv(s);
+    // The string the environment held before is no longer part of it.
+    char** slot = env_slot(name);
+    if (!slot) return;  // kept by the environment for good
+    mem_free(*slot);
+    *slot = s;
 }
 
 void env_unset(const char* name) {
     char assignment[64];
     snprintf(assignment, sizeof assignment, "%s=", name);
     dos_putenv(assignment);
+    char** slot = env_slot(name);
+    if (slot) {
+        mem_free(*slot);
+        *slot = nullptr;
+    }
 }
 
 // Removes a trailing directory `dir` from `path` (which ends in a separator
