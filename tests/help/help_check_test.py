@@ -44,8 +44,7 @@ ZEBRA_WORDS = ("scripts/help_words/options.txt", "'aleph'\n", "'zebra'\twhen-pre
 # None when the check must pass)
 CASES = [
     ("an option without words stops the generator",
-     [("src/options/option_table.cpp", NEW_OPTION,
-       '    {"zebra", "zb", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},\n' + NEW_OPTION)],
+     [("src/options/option_table.cpp", NEW_OPTION, ZEBRA_ROW + NEW_OPTION)],
      False, "no words for 'zebra'"),
     ("an Ex command without words stops the generator",
      [("src/excmds/ex_cmd_table.cpp", '{"ascii",', '{"zzcmd", EXF_BAR, ex_ascii},\n    {"ascii",')],
