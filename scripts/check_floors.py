@@ -13,10 +13,9 @@ bottom up:
   5 the editor:    src/buffers, display, excmds, fileio, gui, input, modes,
                    options, search, startup
 
-The includes of storage that still run up are listed in KNOWN_UPWARD: each
-is a piece of the editor (a message, a prompt, the cursor after an undo)
-that storage reaches directly. The check fails on any other include that
-runs up, and on a listed one that is gone (the list then shrinks).
+A lower floor that needs the editor calls through a hook the editor sets
+(the allocator's, the OS services' and the stores' calls), so no include
+runs up.
 
   check_floors.py [ROOT]           report: the floors, the includes that run
                                    up and the folders that include each other
@@ -39,37 +38,6 @@ FLOORS = {
 }
 EDITOR_FLOOR = 5
 FLOOR_NAMES = ['platform', 'core', 'util', 'os', 'storage', 'editor']
-
-# Storage's includes of the editor that are still to go, as
-# (including file, included file).
-KNOWN_UPWARD = {
-    ('src/storage/block_file.cpp', 'src/display/message.h'),
-    ('src/storage/block_file.cpp', 'src/input/typeahead.h'),
-    ('src/storage/line_store.cpp', 'src/buffers/buffer_list.h'),
-    ('src/storage/line_store.cpp', 'src/display/message.h'),
-    ('src/storage/swap.cpp', 'src/display/message.h'),
-    ('src/storage/swap.cpp', 'src/fileio/fileio.h'),
-    ('src/storage/swap.cpp', 'src/input/typeahead.h'),
-    ('src/storage/swap_header.cpp', 'src/display/message.h'),
-    ('src/storage/swap_open.cpp', 'src/display/message.h'),
-    ('src/storage/swap_open.cpp', 'src/fileio/fileio.h'),
-    ('src/storage/swap_open.cpp', 'src/input/typeahead.h'),
-    ('src/storage/swap_recover.cpp', 'src/buffers/buffer_changed.h'),
-    ('src/storage/swap_recover.cpp', 'src/buffers/buffer_list.h'),
-    ('src/storage/swap_recover.cpp', 'src/display/highlight.h'),
-    ('src/storage/swap_recover.cpp', 'src/display/message.h'),
-    ('src/storage/swap_recover.cpp', 'src/display/termcodes.h'),
-    ('src/storage/swap_recover.cpp', 'src/fileio/fileio.h'),
-    ('src/storage/swap_recover.cpp', 'src/input/typeahead.h'),
-    ('src/storage/swap_recover.cpp', 'src/options/option.h'),
-    ('src/storage/swap_recover.cpp', 'src/startup/exit.h'),
-    ('src/storage/undo.cpp', 'src/buffers/buffer_changed.h'),
-    ('src/storage/undo.cpp', 'src/display/message.h'),
-    ('src/storage/undo.cpp', 'src/display/screen.h'),
-    ('src/storage/undo.cpp', 'src/modes/cursor_moves.h'),
-    ('src/storage/undo.cpp', 'src/modes/marks.h'),
-    ('src/storage/undo_save.cpp', 'src/display/message.h'),
-}
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 
@@ -130,15 +98,11 @@ def mutual_pairs(root):
 
 
 def check(root):
-    ups = set(upward(root))
-    new = sorted(ups - KNOWN_UPWARD)
-    gone = sorted(KNOWN_UPWARD - ups)
-    for a, b in new:
+    ups = upward(root)
+    for a, b in ups:
         print(f'{a}: includes {b}, a floor above ({FLOOR_NAMES[floor_of(folder_of(b))]} over '
               f'{FLOOR_NAMES[floor_of(folder_of(a))]})')
-    for a, b in gone:
-        print(f'{a}: no longer includes {b}: take it off KNOWN_UPWARD')
-    return 1 if new or gone else 0
+    return 1 if ups else 0
 
 
 def report(root):

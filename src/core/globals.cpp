@@ -1,5 +1,5 @@
-// The version number, the current buffer and window and the buffer and
-// window lists.
+// The version number, the current buffer and window, the buffer and window
+// lists, and the interrupt flag.
 #include "core/globals.h"
 #include "core/records.h"
 
@@ -12,3 +12,5 @@ Buffer* last_buffer;
 Window* first_window;
 Window* last_window;
 Window* prev_window;
+
+int16_t interrupt_pending;

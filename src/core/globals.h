@@ -33,3 +33,6 @@ extern int16_t skip_next_redraw;
 extern int16_t redraw_requested;
 extern int16_t pointer_to_cursor_due;
 extern int16_t app_is_exiting;
+
+// An interrupt (CTRL-C) was seen: long work stops at its next check.
+extern int16_t interrupt_pending;

@@ -41,7 +41,6 @@ int16_t mapping_off;
 int16_t keys_allowed;
 int16_t pushed_back_key = -1;
 int16_t get_busy;
-int16_t interrupt_pending;
 int16_t executing_register;
 int32_t typed_key_count;
 int32_t updatecount_counter;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "core/globals.h"
 #include "core/types.h"
 
 // ---------------------------------------------------------------------------
@@ -123,7 +124,6 @@ extern int16_t mapping_off;        // counter: while non-zero, mappings are not 
 extern int16_t keys_allowed;       // counter: key codes still recognised while mapping_off
 extern int16_t pushed_back_key;    // key given to key_unget, or -1
 extern int16_t get_busy;           // the key loop is running
-extern int16_t interrupt_pending;  // an interrupt (CTRL-C) was seen
 extern int16_t executing_register; // a register's contents were put into the typeahead
 extern int32_t typed_key_count;    // typed bytes consumed
 extern int32_t updatecount_counter;// typed bytes since the last swap-file sync

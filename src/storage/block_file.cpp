@@ -17,13 +17,12 @@
 
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "display/message.h"
-#include "input/typeahead.h"
 #include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "storage/block_layout.h"
 #include "storage/line_store.h"
+#include "storage/store_editor.h"
 #include "util/memory.h"
 
 int32_t total_block_memory;
@@ -196,7 +195,7 @@ int bf_open_file(BlockFile* bf, const char* name) {
 
 static void close_handle(BlockFile* bf) {
     if (bf->handle < 0) return;
-    if (dos_close(bf->handle) != 0) mp_error("Close error on swap file");
+    if (dos_close(bf->handle) != 0) store_editor.error("Close error on swap file");
     bf->handle = -1;
 }
 
@@ -295,7 +294,7 @@ static int seek_to(BlockFile* bf, int64_t offset) {
 static int write_pages(BlockFile* bf, int32_t number, const char* data, int pages) {
     int64_t offset = (int64_t)number * bf->page_size;
     if (seek_to(bf, offset) == FAIL) {
-        mp_error("Seek error in swap file write");
+        store_editor.error("Seek error in swap file write");
         return FAIL;
     }
     uint32_t size = (uint32_t)pages * (uint32_t)bf->page_size;
@@ -303,7 +302,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
     if (dos_write(bf->handle, data, size) != (int32_t)size) {
         if (!swap_write_error_shown) {
             swap_write_error_shown = TRUE;
-            mp_error("Write error in swap file");
+            store_editor.error("Write error in swap file");
         }
         return FAIL;
     }
@@ -501,13 +500,13 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
         int64_t offset = (int64_t)number * bf->page_size;
         uint32_t size = (uint32_t)page_count * (uint32_t)bf->page_size;
         if (bf->handle < 0 || seek_to(bf, offset) == FAIL) {
-            mp_error("Seek error in swap file read");
+            store_editor.error("Seek error in swap file read");
             free_block(b);
             return nullptr;
         }
         bf->position = -1;
         if (dos_read(bf->handle, b->data, size) != (int32_t)size) {
-            mp_error("Read error in swap file");
+            store_editor.error("Read error in swap file");
             free_block(b);
             return nullptr;
         }
@@ -520,7 +519,7 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
 }
 
 void bf_put(BlockFile* bf, Block* b, int dirty, int in_file) {
-    if (!(b->flags & BLOCK_IN_USE)) mp_error("block was not locked");
+    if (!(b->flags & BLOCK_IN_USE)) store_editor.error("block was not locked");
     if (dirty) {
         b->flags |= BLOCK_CHANGED;
         bf->dirty = TRUE;
@@ -598,7 +597,7 @@ int bf_sync(BlockFile* bf, int flags) {
                     }
                     failed = TRUE;
                 }
-                if ((flags & SYNC_STOP_ON_KEY) && key_available()) {
+                if ((flags & SYNC_STOP_ON_KEY) && store_editor.key_available()) {
                     stopped = TRUE;
                     break;
                 }

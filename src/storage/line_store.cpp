@@ -15,13 +15,12 @@
 
 #include <cstring>
 
-#include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "display/message.h"
 #include "storage/block_file.h"
 #include "storage/block_layout.h"
+#include "storage/store_editor.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 
@@ -94,7 +93,7 @@ static void adjust_counts(Buffer* buf, int32_t amount) {
         Block* b = bf_get(bf, e->block_number, 1);
         if (!b) break;
         if (block_id(b->data) != POINTER_BLOCK_ID) {
-            mp_error("pointer block id wrong 2");
+            store_editor.error("pointer block id wrong 2");
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
@@ -176,7 +175,7 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
             return b;
         }
         if (id != POINTER_BLOCK_ID) {
-            mp_error("pointer block id wrong");
+            store_editor.error("pointer block id wrong");
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
@@ -194,9 +193,9 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
         }
         if (idx >= count) {
             if (lnum > ls->line_count)
-                mp_error_num("line number out of range: %ld past the end", lnum - ls->line_count);
+                store_editor.error_num("line number out of range: %ld past the end", lnum - ls->line_count);
             else
-                mp_error_num("line count wrong in block %ld", block);
+                store_editor.error_num("line count wrong in block %ld", block);
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
@@ -247,7 +246,7 @@ char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
     static char empty_line[1];
     LineStore* ls = &buf->store;
     if (lnum > ls->line_count) {
-        mp_error_num("ml_get: invalid lnum: %ld", lnum);
+        store_editor.error_num("ml_get: invalid lnum: %ld", lnum);
         return error_line();
     }
     if (lnum <= 0) lnum = 1;
@@ -259,7 +258,7 @@ char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
         ml_flush_cached(buf);
         Block* b = ml_find_block(buf, lnum, ML_FIND);
         if (!b) {
-            mp_error_num("ml_get: cannot find line %ld", lnum);
+            store_editor.error_num("ml_get: cannot find line %ld", lnum);
             return error_line();
         }
         ls->cached_line = b->data + line_start(b->data, lnum - ls->locked_first_line);
@@ -294,7 +293,7 @@ int ml_get_run(Buffer* buf, LineNr lnum, LineNr last, LineRun* run) {
     ml_flush_cached(buf);
     Block* b = ml_find_block(buf, lnum, ML_FIND);
     if (!b) {
-        mp_error_num("ml_get: cannot find line %ld", lnum);
+        store_editor.error_num("ml_get: cannot find line %ld", lnum);
         return 0;
     }
     char* d = b->data;
@@ -407,7 +406,7 @@ static int make_split_blocks(LineStore* ls, int for_reading, int pages, Block** 
         needed += ls->path[si].block_number == 1 ? 2 : 1;
     }
     if (needed > MAX_SPARE_POINTERS) {
-        mp_error("Updated too many blocks?");
+        store_editor.error("Updated too many blocks?");
         return FAIL;
     }
     *nb = bf_new(bf, for_reading, pages);
@@ -495,7 +494,7 @@ static int enter_in_parents(Buffer* buf, SplitHalves* s, Block** spare, int spar
         if (!pb) break;
         char* pd = pb->data;
         if (block_id(pd) != POINTER_BLOCK_ID) {
-            mp_error("pointer block id wrong 3");
+            store_editor.error("pointer block id wrong 3");
             bf_put(bf, pb, FALSE, FALSE);
             break;
         }
@@ -568,7 +567,7 @@ static int enter_in_parents(Buffer* buf, SplitHalves* s, Block** spare, int spar
         bf_put(bf, pn, TRUE, FALSE);
     }
     while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
-    mp_error("Updated too many blocks?");
+    store_editor.error("Updated too many blocks?");
     ls->path_top = 0;
     return FAIL;
 }
@@ -622,7 +621,7 @@ static int insert_line(Buffer* buf, LineNr lnum, const char* text, int32_t len, 
     if (lnum < 0 || lnum > ls->line_count || !ls->block_file) return FAIL;
     if (len <= 0) len = (int32_t)strlen(text) + 1;
     if (len > ML_MAX_LINE_BYTES) {
-        mp_error("Line is becoming too long");
+        store_editor.error("Line is becoming too long");
         return FAIL;
     }
     if (first_marked_hint && first_marked_hint > lnum) first_marked_hint = lnum + 1;
@@ -685,7 +684,7 @@ static int insert_line(Buffer* buf, LineNr lnum, const char* text, int32_t len, 
 // Loads the current buffer when it is not loaded; FAIL when that fails.
 static int load_current() {
     if (cur_buffer->store.block_file) return OK;
-    buffer_open(FALSE);
+    store_editor.load_buffer();
     return cur_buffer->store.block_file ? OK : FAIL;
 }
 
@@ -870,8 +869,7 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
 
     if (ls->line_count == 1) {
         if (message) {
-            kept_message = (char*)"--No lines in buffer--";
-            kept_message_attr = 0;
+            store_editor.keep_message("--No lines in buffer--");
         }
         char empty[1] = {0};
         if (change_line(buf, lnum, empty, TRUE) == FAIL) return FAIL;
@@ -902,7 +900,7 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
             if (!pb) return FAIL;
             char* pd = pb->data;
             if (block_id(pd) != POINTER_BLOCK_ID) {
-                mp_error("pointer block id wrong 4");
+                store_editor.error("pointer block id wrong 4");
                 bf_put(bf, pb, FALSE, FALSE);
                 return FAIL;
             }
@@ -950,7 +948,7 @@ int ml_remove_line(LineNr lnum, int message) {
 static int change_line(Buffer* buf, LineNr lnum, char* text, int copy) {
     LineStore* ls = &buf->store;
     if (lnum < 1 || lnum > ls->line_count || (int32_t)strlen(text) + 1 > ML_MAX_LINE_BYTES) {
-        if (lnum >= 1 && lnum <= ls->line_count) mp_error("Line is becoming too long");
+        if (lnum >= 1 && lnum <= ls->line_count) store_editor.error("Line is becoming too long");
         if (!copy) mem_free(text);
         return FAIL;
     }
@@ -988,7 +986,7 @@ void ml_flush_cached(Buffer* buf) {
 
     Block* b = ml_find_block(buf, lnum, ML_FIND);
     if (!b) {
-        mp_error_num("Cannot find line %ld", lnum);
+        store_editor.error_num("Cannot find line %ld", lnum);
         mem_free(text);
         return;
     }
@@ -1142,7 +1140,7 @@ int ml_new_store() {
     Block* b = bf_new(bf, FALSE, 1);
     if (!b) goto error;
     if (b->number != 0) {
-        mp_error("didn't get block nr 0?");
+        store_editor.error("didn't get block nr 0?");
         goto error;
     }
     ml_header_fill(buf, b->data);
@@ -1152,7 +1150,7 @@ int ml_new_store() {
     b = bf_new(bf, FALSE, 1);
     if (!b) goto error;
     if (b->number != 1) {
-        mp_error("didn't get block nr 1?");
+        store_editor.error("didn't get block nr 1?");
         goto error;
     }
     init_pointer_block(bf, b->data);
@@ -1163,7 +1161,7 @@ int ml_new_store() {
     b = bf_new(bf, FALSE, 1);
     if (!b) goto error;
     if (b->number != 2) {
-        mp_error("didn't get block nr 2?");
+        store_editor.error("didn't get block nr 2?");
         goto error;
     }
     init_data_block(b->data, 1, bf->page_size);

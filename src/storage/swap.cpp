@@ -10,9 +10,6 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "display/message.h"
-#include "fileio/fileio.h"
-#include "input/typeahead.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "os/paths.h"
@@ -20,6 +17,7 @@
 #include "storage/block_file.h"
 #include "storage/block_layout.h"
 #include "storage/line_store.h"
+#include "storage/store_editor.h"
 #include "util/memory.h"
 
 // Returns the locked block and the cached line of the buffer to the block
@@ -113,7 +111,7 @@ static int translate_pointers(BlockFile* bf, int32_t number, int16_t pages, int 
 int sw_preserve(Buffer* buf, int message) {
     BlockFile* bf = buf->store.block_file;
     if (!bf || bf->handle < 0) {
-        if (message) mp_error("Cannot preserve, there is no swap file");
+        if (message) store_editor.error("Cannot preserve, there is no swap file");
         return FAIL;
     }
     flush_store(buf);
@@ -127,8 +125,8 @@ int sw_preserve(Buffer* buf, int message) {
     flush_store(buf);
     if (bf_sync(bf, SYNC_INCLUDE_UNPLACED | SYNC_COMMIT) == FAIL) result = FAIL;
     if (message) {
-        if (result == OK) mp_show("File preserved");
-        else mp_error("Preserve failed");
+        if (result == OK) store_editor.show("File preserved");
+        else store_editor.error("Preserve failed");
     }
     return result;
 }
@@ -156,28 +154,28 @@ void sw_sync_all(int check_file, int stop_on_key) {
             int flags = (buf->changed ? SYNC_COMMIT : 0) | (stop_on_key ? SYNC_STOP_ON_KEY : 0);
             bf_sync(bf, flags);
         }
-        if (stop_on_key && key_available()) break;
+        if (stop_on_key && store_editor.key_available()) break;
     }
 }
 
 void sw_info(const char* swap_name) {
     int32_t mtime;
     if (dos_stat_mtime(swap_name, &mtime)) {
-        mp_puts("             dated: ");
+        store_editor.puts("             dated: ");
         time_t t = (time_t)mtime;
-        mp_puts(ctime(&t));
+        store_editor.puts(ctime(&t));
     }
     int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_BINARY, 0);
     if (h < 0) {
-        mp_puts("         [cannot be opened]");
+        store_editor.puts("         [cannot be opened]");
     } else {
         char header[HEADER_SIZE + 1];
         if (dos_read(h, header, HEADER_SIZE + 1) != HEADER_SIZE + 1) {
-            mp_puts("         [cannot be read]");
+            store_editor.puts("         [cannot be read]");
         } else if (strncmp(header + HEADER_VERSION_OFFSET, "KEZ 3.0", 7) == 0) {
-            mp_puts("         [from Kez version 3.0]");
+            store_editor.puts("         [from Kez version 3.0]");
         } else if (header[0] != 'b' || header[1] != '0') {
-            mp_puts("         [is not a swap file]");
+            store_editor.puts("         [is not a swap file]");
         } else {
             char text[2 * HEADER_FILE_NAME_SIZE];
             int modified = (uint8_t)header[HEADER_MODIFIED_OFFSET] == HEADER_MODIFIED;
@@ -187,27 +185,27 @@ void sw_info(const char* swap_name) {
             memcpy(host, header + HEADER_HOST_NAME_OFFSET, HEADER_HOST_NAME_SIZE);
             host[HEADER_HOST_NAME_SIZE] = 0;
             const char* file = header + HEADER_FILE_NAME_OFFSET;
-            mp_puts("         file name: ");
-            mp_puts(*file ? file : "[No File]");
-            mp_puts("\n          modified: ");
-            mp_puts(modified ? "YES" : "no");
+            store_editor.puts("         file name: ");
+            store_editor.puts(*file ? file : "[No File]");
+            store_editor.puts("\n          modified: ");
+            store_editor.puts(modified ? "YES" : "no");
             if (header[HEADER_USER_NAME_OFFSET] || host[0]) {
                 snprintf(text, sizeof text, "\n         host name: %s\n         user name: %s", host,
                          header + HEADER_USER_NAME_OFFSET);
-                mp_puts(text);
+                store_editor.puts(text);
             }
             int32_t pid = sw_header_number(header, HEADER_PID_OFFSET);
             if (pid != 0) {
                 snprintf(text, sizeof text, "\n        process ID: %ld", (long)pid);
-                mp_puts(text);
+                store_editor.puts(text);
             }
             if (sw_header_is_foreign(header))
-                mp_puts(strncmp(host, "PC ", 3) == 0 ? "\n         [not usable with this version of Kez]"
+                store_editor.puts(strncmp(host, "PC ", 3) == 0 ? "\n         [not usable with this version of Kez]"
                                                       : "\n         [not usable on this computer]");
         }
         dos_close(h);
     }
-    mp_puts("\n");
+    store_editor.puts("\n");
 }
 
 // The pattern of the swap files of one 'directory' entry: those of `fname`
@@ -219,7 +217,7 @@ static void list_pattern(const char* entry, const char* fname, char* pattern, si
             snprintf(pattern, size, "*.sw?");
             return;
         }
-        char* name = fio_make_name(fname, ".sw?");
+        char* name = store_editor.make_name(fname, ".sw?");
         if (name) snprintf(pattern, size, "%s", name);
         mem_free(name);
         return;
@@ -234,7 +232,7 @@ static void list_pattern(const char* entry, const char* fname, char* pattern, si
     }
     char joined[2 * NAME_BUFFER_SIZE];
     snprintf(joined, sizeof joined, "%s%s%s", expanded, sep, path_tail(fname));
-    char* name = fio_make_name(joined, ".sw?");
+    char* name = store_editor.make_name(joined, ".sw?");
     if (name) snprintf(pattern, size, "%s", name);
     mem_free(name);
 }
@@ -258,8 +256,8 @@ int sw_list(char** name, int list, int number) {
     const char* fname = name && *name ? *name : nullptr;
     int count = 0;
     if (list) {
-        mp_puts("Swap files found:");
-        mp_puts("\n");
+        store_editor.puts("Swap files found:");
+        store_editor.puts("\n");
     }
     const char* dirs = p_directory ? p_directory : "";
     char entry[NAME_BUFFER_SIZE];
@@ -273,7 +271,7 @@ int sw_list(char** name, int list, int number) {
         if (!*pattern || path_expand_list(1, patterns, EXPAND_FILES, &found, &names) == FAIL) found = 0;
         if (found == 0 && !*dirs && count == 0 && fname) {
             // The plain name, in case the pattern could not be expanded.
-            char* plain = fio_make_name(fname, ".swp");
+            char* plain = store_editor.make_name(fname, ".swp");
             int32_t mtime;
             if (plain && dos_stat_mtime(plain, &mtime)) {
                 names = (char**)mem_alloc_report(sizeof(char*));
@@ -288,19 +286,19 @@ int sw_list(char** name, int list, int number) {
         drop_own_swap(&found, names);
         if (list) {
             if (strcmp(entry, ".") == 0) {
-                mp_puts(fname ? "   Using specified name:\n" : "   In current directory:\n");
+                store_editor.puts(fname ? "   Using specified name:\n" : "   In current directory:\n");
             } else {
                 char shown[NAME_BUFFER_SIZE];
                 env_shorten_home(nullptr, entry, shown, sizeof shown, TRUE);
-                mp_puts("   In directory ");
-                mp_puts(shown);
-                mp_puts(":\n");
+                store_editor.puts("   In directory ");
+                store_editor.puts(shown);
+                store_editor.puts(":\n");
             }
-            if (found == 0) mp_puts("      -- none --\n");
+            if (found == 0) store_editor.puts("      -- none --\n");
             for (int i = 0; i < found; ++i) {
                 char line[NAME_BUFFER_SIZE + 16];
                 snprintf(line, sizeof line, "%d.    %s\n", count + i + 1, path_tail(names[i]));
-                mp_puts(line);
+                store_editor.puts(line);
                 sw_info(names[i]);
             }
         }

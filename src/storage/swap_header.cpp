@@ -4,12 +4,12 @@
 
 #include "core/globals.h"
 #include "core/records.h"
-#include "display/message.h"
 #include "os/os_services.h"
 #include "platform/dos/dos_file.h"
 #include "storage/block_file.h"
 #include "storage/block_layout.h"
 #include "storage/line_store.h"
+#include "storage/store_editor.h"
 #include "storage/swap.h"
 
 // The header's 4-byte numbers are written least significant byte first,
@@ -98,7 +98,7 @@ void ml_timestamp(Buffer* buf) {
     Block* b = bf_get(bf, 0, 1);
     if (!b) return;
     if (b->data[0] != 'b' || b->data[1] != '0') {
-        mp_error("ml_timestamp: Didn't get block 0??");
+        store_editor.error("ml_timestamp: Didn't get block 0??");
         bf_put(bf, b, FALSE, FALSE);
         return;
     }

@@ -9,9 +9,6 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "display/message.h"
-#include "fileio/fileio.h"
-#include "input/typeahead.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "os/paths.h"
@@ -20,13 +17,14 @@
 #include "storage/block_file.h"
 #include "storage/block_layout.h"
 #include "storage/line_store.h"
+#include "storage/store_editor.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 
 char* sw_make_name(Buffer* buf, const char* entry) {
-    char* name = fio_make_name(buf->name, ".swp");
+    char* name = store_editor.make_name(buf->name, ".swp");
     if (!name) return nullptr;
-    char* in_dir = fio_file_in_dir(name, entry);
+    char* in_dir = store_editor.file_in_dir(name, entry);
     mem_free(name);
     return in_dir;
 }
@@ -59,41 +57,39 @@ static int swap_is_for(Buffer* buf, const char* swap_name) {
 static void put_home_shortened(Buffer* buf, const char* name) {
     char shown[NAME_BUFFER_SIZE];
     env_shorten_home(buf, name, shown, sizeof shown, TRUE);
-    mp_puts(shown);
+    store_editor.puts(shown);
 }
 
 // The warning for a swap file that exists already.
 static void existing_swap_warning(Buffer* buf, const char* swap_name) {
-    ++hit_return_deferred;
-    mp_error("ATTENTION");
-    mp_puts("\nFound a swap file by the name \"");
+    store_editor.listing_begin();
+    store_editor.error("ATTENTION");
+    store_editor.puts("\nFound a swap file by the name \"");
     put_home_shortened(buf, swap_name);
-    mp_puts("\"\n");
+    store_editor.puts("\"\n");
     sw_info(swap_name);
-    mp_puts("While opening file \"");
-    mp_puts(buf->name);
-    mp_puts("\"\n");
+    store_editor.puts("While opening file \"");
+    store_editor.puts(buf->name);
+    store_editor.puts("\"\n");
     int32_t mtime;
     if (dos_stat_mtime(buf->full_name, &mtime)) {
-        mp_puts("             dated: ");
+        store_editor.puts("             dated: ");
         time_t t = (time_t)mtime;
-        mp_puts(ctime(&t));
+        store_editor.puts(ctime(&t));
     }
-    mp_puts("\n(1) Another program may be editing the same file.\n");
-    mp_puts("    If this is the case, be careful not to end up with two\n");
-    mp_puts("    different instances of the same file when making changes.\n");
-    mp_puts("    Quit, or continue with caution.\n");
-    mp_puts("\n(2) An edit session for this file crashed.\n");
-    mp_puts("    If this is the case, use \":recover\" or \"kez -r ");
-    mp_puts(buf->name);
-    mp_puts("\"\n    to recover the changes (see \":help recovery)\".\n");
-    mp_puts("    If you did this already, delete the swap file \"");
-    mp_puts(swap_name);
-    mp_puts("\"\n    to avoid this message.\n\n");
-    command_row = mp_row;
-    --hit_return_deferred;
+    store_editor.puts("\n(1) Another program may be editing the same file.\n");
+    store_editor.puts("    If this is the case, be careful not to end up with two\n");
+    store_editor.puts("    different instances of the same file when making changes.\n");
+    store_editor.puts("    Quit, or continue with caution.\n");
+    store_editor.puts("\n(2) An edit session for this file crashed.\n");
+    store_editor.puts("    If this is the case, use \":recover\" or \"kez -r ");
+    store_editor.puts(buf->name);
+    store_editor.puts("\"\n    to recover the changes (see \":help recovery)\".\n");
+    store_editor.puts("    If you did this already, delete the swap file \"");
+    store_editor.puts(swap_name);
+    store_editor.puts("\"\n    to avoid this message.\n\n");
+    store_editor.listing_end();
     interrupt_pending = FALSE;
-    need_hit_return = TRUE;
 }
 
 char* sw_find_name(Buffer* buf, const char** dirs, const char* accept) {
@@ -142,8 +138,8 @@ void sw_open_file(Buffer* buf) {
         mem_free(name);
     }
     if (!opened) {
-        need_hit_return = TRUE;
-        mp_error_str("Unable to open swap file for \"%s\", recovery impossible",
+        store_editor.prompt_after_message();
+        store_editor.error_str("Unable to open swap file for \"%s\", recovery impossible",
                      buf->name ? buf->name : "No File");
     }
     buf->swap_allowed = FALSE;
@@ -180,7 +176,7 @@ void sw_rename() {
             dos_close(bf->handle);
             bf->handle = -1;
         }
-        if (fio_rename(bf->file_name, full) == 0) {
+        if (store_editor.rename(bf->file_name, full) == 0) {
             char* copy = text_save(full);
             if (copy) {
                 mem_free(bf->file_name);
@@ -193,7 +189,7 @@ void sw_rename() {
     if (bf->handle < 0) {
         bf->handle = (int16_t)dos_open(bf->file_name, DOS_O_RDWR | DOS_O_BINARY, 0600);
         bf->position = -1;
-        if (bf->handle < 0) mp_error("Oops, lost the swap file!!!");
+        if (bf->handle < 0) store_editor.error("Oops, lost the swap file!!!");
     }
-    if (!renamed) mp_error("Could not rename swap file");
+    if (!renamed) store_editor.error("Could not rename swap file");
 }

@@ -7,23 +7,15 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "buffers/buffer_changed.h"
-#include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/records.h"
-#include "display/highlight.h"
-#include "display/message.h"
-#include "display/termcodes.h"
-#include "fileio/fileio.h"
-#include "input/typeahead.h"
-#include "options/option.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "platform/dos/dos_file.h"
-#include "startup/exit.h"
 #include "storage/block_file.h"
 #include "storage/block_layout.h"
 #include "storage/line_store.h"
+#include "storage/store_editor.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 
@@ -42,16 +34,16 @@ char* choose_swap_file(Buffer* buf) {
     char* in_out = fname;
     int count = sw_list(&in_out, FALSE, 0);
     if (count == 0) {
-        mp_error_str("No swap file found for %s", name);
+        store_editor.error_str("No swap file found for %s", name);
         return nullptr;
     }
     int pick = 1;
     if (count > 1) {
         in_out = fname;
         sw_list(&in_out, TRUE, 0);
-        mp_puts("\n");
-        mp_puts("Enter number of swap file to use (0 to quit): ");
-        pick = (int)key_get_number(FALSE);
+        store_editor.puts("\n");
+        store_editor.puts("Enter number of swap file to use (0 to quit): ");
+        pick = (int)store_editor.ask_number();
         if (pick < 1 || pick > count) return nullptr;
     }
     in_out = fname;
@@ -66,11 +58,11 @@ int header_usable(const char* header, const char* swap_name) {
     if (strncmp(header + HEADER_VERSION_OFFSET, "KEZ 3.0", 7) == 0) {
         snprintf(text, sizeof text, "The file %s cannot be used with this version of Kez.\nUse Kez version 3.0.\n",
                  swap_name);
-        mp_show_attr(text, hlg_attr('e') | MSG_HIST);
+        store_editor.show_as_error(text);
         return FALSE;
     }
     if (header[0] != 'b' || header[1] != '0') {
-        mp_error_str("%s is not a swap file", swap_name);
+        store_editor.error_str("%s is not a swap file", swap_name);
         return FALSE;
     }
     if (sw_header_is_foreign(header)) {
@@ -82,7 +74,7 @@ int header_usable(const char* header, const char* swap_name) {
                  strncmp(host, "PC ", 3) == 0 ? " cannot be used with this version of Kez.\n"
                                               : " cannot be used on this computer.\n",
                  host);
-        mp_error(text);
+        store_editor.error(text);
         return FALSE;
     }
     return TRUE;
@@ -166,7 +158,7 @@ int walk_tree(Walk* w, const char* swap_name) {
         Block* b = bf_get(w->old, f->block, f->pages);
         if (!b) {
             if (f->block == 1) {
-                mp_error_str("Unable to read block 1 from %s", swap_name);
+                store_editor.error_str("Unable to read block 1 from %s", swap_name);
                 return FALSE;
             }
             append(w, "???MANY LINES MISSING");
@@ -204,7 +196,7 @@ int walk_tree(Walk* w, const char* swap_name) {
                     // Never written: the lines are still in the edited file.
                     if (!w->cannot_read_file) {
                         LineNr before = w->buf->store.line_count;
-                        if (fio_read_file(w->buf->full_name, nullptr, w->lnum, old_first - 1, lines, 0) == OK)
+                        if (store_editor.read_lines(w->buf->full_name, w->lnum, old_first - 1, lines) == OK)
                             w->lnum += w->buf->store.line_count - before;
                         else
                             w->cannot_read_file = TRUE;
@@ -228,7 +220,7 @@ int walk_tree(Walk* w, const char* swap_name) {
         if (id != DATA_BLOCK_ID) {
             bf_put(w->old, b, FALSE, FALSE);
             if (f->block == 1) {
-                mp_error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
+                store_editor.error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
                 return FALSE;
             }
             append(w, "???BLOCK MISSING");
@@ -255,10 +247,10 @@ void sw_recover() {
     char recorded_format = 0;
     char* swap_name = choose_swap_file(buf);
     if (!swap_name) goto end;
-    if (called_from_startup && ml_new_store() == FAIL) app_exit(1);
+    if (called_from_startup && ml_new_store() == FAIL) store_editor.exit(1);
     old = bf_open(swap_name, FALSE);
     if (!old) {
-        mp_error_str("Cannot open %s", swap_name);
+        store_editor.error_str("Cannot open %s", swap_name);
         goto end;
     }
     {
@@ -268,7 +260,7 @@ void sw_recover() {
             snprintf(text, sizeof text,
                      "Unable to read block 0 from %s\nMaybe no changes were made or Kez did not update the swap file.",
                      swap_name);
-            mp_show_attr(text, hlg_attr('e') | MSG_HIST);
+            store_editor.show_as_error(text);
             goto end;
         }
         char header[HEADER_SIZE + 1];
@@ -295,24 +287,27 @@ void sw_recover() {
             char expanded[NAME_BUFFER_SIZE];
             env_expand(header + HEADER_FILE_NAME_OFFSET, expanded, sizeof expanded);
             // A buffer that had no name keeps none.
-            if (bl_set_name(*expanded ? expanded : nullptr, nullptr, FALSE) == FAIL) {
+            if (store_editor.set_buffer_name(*expanded ? expanded : nullptr) == FAIL) {
                 if (b0) bf_put(old, b0, FALSE, FALSE);
                 goto end;
             }
         }
         char shown[NAME_BUFFER_SIZE];
         env_shorten_home(buf, swap_name, shown, sizeof shown, TRUE);
-        mp_show_fmt("Using swap file \"%s\"", shown);
+        char text[NAME_BUFFER_SIZE + 40];
+        snprintf(text, sizeof text, "Using swap file \"%s\"", shown);
+        store_editor.show(text);
         if (buf->full_name) env_shorten_home(buf, buf->full_name, shown, sizeof shown, TRUE);
-        mp_show_fmt("Original file \"%s\"", buf->full_name ? shown : "No File");
-        mp_puts("\n");
+        snprintf(text, sizeof text, "Original file \"%s\"", buf->full_name ? shown : "No File");
+        store_editor.show(text);
+        store_editor.puts("\n");
         int32_t file_mtime, swap_mtime;
         if (buf->full_name && dos_stat_mtime(buf->full_name, &file_mtime)) {
             if ((dos_stat_mtime(swap_name, &swap_mtime) && swap_mtime < file_mtime) ||
                 file_mtime != sw_header_number(header, HEADER_MTIME_OFFSET))
-                mp_error("Warning: Original file may have been changed");
+                store_editor.error("Warning: Original file may have been changed");
         }
-        tc_flush();
+        store_editor.flush_output();
         if (b0) bf_put(old, b0, FALSE, FALSE);
     }
     {
@@ -331,21 +326,21 @@ void sw_recover() {
         recovery_mode = FALSE;
         // The text is written back with the line ends it had.
         for (const char* ff : {"unix", "dos", "mac"})
-            if (recorded_format == *ff) opt_set_string_direct(-1, "fileformat", ff, TRUE);
+            if (recorded_format == *ff) store_editor.set_file_format(ff);
         // The recovered text is nowhere but in memory: it goes into the
         // buffer's own new swap file completely.
-        if (!buf->changed) buffer_set_changed();
+        if (!buf->changed) store_editor.set_changed();
         sw_preserve(buf, FALSE);
         if (w.interrupted) {
-            mp_error("Recovery Interrupted");
+            store_editor.error("Recovery Interrupted");
         } else if (w.errors) {
-            mp_error("Errors detected while recovering; look for lines starting with ???");
+            store_editor.error("Errors detected while recovering; look for lines starting with ???");
         } else {
-            mp_show("Recovery completed. You should check if everything is OK.");
-            mp_puts("\n(You might want to write out this file under another name\n");
-            mp_puts("and run diff with the original file to check for changes)\n");
-            mp_puts("Delete the .swp file afterwards.\n\n");
-            command_row = mp_row;
+            store_editor.show("Recovery completed. You should check if everything is OK.");
+            store_editor.puts("\n(You might want to write out this file under another name\n");
+            store_editor.puts("and run diff with the original file to check for changes)\n");
+            store_editor.puts("Delete the .swp file afterwards.\n\n");
+            store_editor.listing_stays();
         }
     }
 end:

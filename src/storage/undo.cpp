@@ -10,16 +10,13 @@
 // The buffer's modified flag, its named marks and the cursor come back with
 // the text: a step remembers them as they were when it began, and swaps
 // them with the present values as it swaps the lines.
+#include <cstdio>
 #include <cstring>
 
-#include "buffers/buffer_changed.h"
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "display/message.h"
-#include "display/screen.h"
-#include "modes/cursor_moves.h"
-#include "modes/marks.h"
 #include "storage/line_store.h"
+#include "storage/store_editor.h"
 #include "storage/undo_private.h"
 
 static int cpo_has_undo() { return p_cpoptions && strchr(p_cpoptions, 'u') != nullptr; }
@@ -87,7 +84,7 @@ static void replace_region(Buffer* buf, UndoEntry* e) {
 static void adjust_marks(Buffer* buf, LineNr top, int32_t lines_now, int32_t lines_saved) {
     if (lines_saved != lines_now) {
         int32_t amount = lines_saved - lines_now;
-        mark_shift_lines(top + 1, top + lines_now, MARK_DELETED, amount);
+        store_editor.shift_marks(top + 1, top + lines_now, amount);
         if (buf->change_start.lnum > top + lines_now) buf->change_start.lnum += amount;
         if (buf->change_end.lnum > top + lines_now) buf->change_end.lnum += amount;
     }
@@ -111,9 +108,9 @@ static void place_cursor(UndoHeader* step) {
     } else if (w->cursor.lnum > cur_buffer->store.line_count) {
         w->cursor.col = 0;
     } else {
-        ln_begin_line(BOL_IF_SOL | BOL_NOT_NUL);
+        store_editor.cursor_to_line_start();
     }
-    ln_clamp_cursor();
+    store_editor.clamp_cursor();
 }
 
 // Named marks set when the step began come back; the step keeps the
@@ -130,9 +127,9 @@ static void swap_named_marks(Buffer* buf, UndoHeader* step, const Pos* before) {
 static void u_apply_step(Buffer* buf, UndoHeader* step) {
     int16_t old_flags = step->flags;
     int16_t new_flags = present_flags(buf);
-    if (old_flags & UNDO_WAS_MODIFIED) buffer_set_changed();
-    else buffer_set_unchanged(buf, FALSE);
-    mark_set_context();
+    if (old_flags & UNDO_WAS_MODIFIED) store_editor.set_changed();
+    else store_editor.set_unchanged(buf);
+    store_editor.set_context_mark();
     Pos marks_before[26];
     memcpy(marks_before, buf->named_marks, sizeof marks_before);
     buf->change_start = {buf->store.line_count, 0};
@@ -146,13 +143,13 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
         LineNr top = e->top;
         LineNr bottom = e->bottom ? e->bottom : count + 1;
         if (top > count || top >= bottom || bottom > count + 1) {
-            mp_error("u_undo: line numbers wrong");
-            buffer_set_changed();
+            store_editor.error("u_undo: line numbers wrong");
+            store_editor.set_changed();
             // The swapped entries stay; those that cannot be applied go.
             free_entries(buf, e);
             step->entries = swapped;
             step->flags = new_flags;
-            ln_clamp_cursor();
+            store_editor.clamp_cursor();
             return;
         }
         int32_t lines_now = bottom - top - 1;
@@ -207,13 +204,13 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
 
 // Reports what the undo or redo did and redraws the buffer's windows.
 static void finish_steps(Buffer* buf) {
-    if (lines_added != lines_removed) mp_report_lines(lines_added - lines_removed);
-    else if (lines_added > p_report) mp_show_fmt("%ld change%s", (long)lines_added, lines_added == 1 ? "" : "s");
-    for (Window* w = first_window; w; w = w->next)
-        if (w->buffer == buf && w->top_line > buf->store.line_count) scr_set_top_line(w, buf->store.line_count);
-    scr_note_change_above_cursor();
-    scr_forget_bottom_line();
-    scr_request_redraw_buffer(REDRAW_ALL_LINES);
+    if (lines_added != lines_removed) store_editor.report_lines(lines_added - lines_removed);
+    else if (lines_added > p_report) {
+        char text[40];
+        snprintf(text, sizeof text, "%ld change%s", (long)lines_added, lines_added == 1 ? "" : "s");
+        store_editor.show(text);
+    }
+    store_editor.show_undone(buf);
 }
 
 // Applies count steps in the direction of undo_goes_back; stops with a
@@ -227,13 +224,13 @@ static void u_step(int32_t count) {
             else if (p_undolevels > 0) buf->undo_current = buf->undo_current->next;
             if (buf->undo_count == 0 || !buf->undo_current) {
                 buf->undo_current = buf->undo_oldest;
-                mp_beep();
+                store_editor.beep();
                 break;
             }
             u_apply_step(buf, buf->undo_current);
         } else {
             if (!buf->undo_current || p_undolevels <= 0) {
-                mp_beep();
+                store_editor.beep();
                 break;
             }
             u_apply_step(buf, buf->undo_current);
@@ -267,7 +264,7 @@ void u_restore_line() {
     if (undo_disabled) return;
     LineNr lnum = buf->undo_line_lnum;
     if (!buf->undo_line || lnum < 1 || lnum > buf->store.line_count) {
-        mp_beep();
+        store_editor.beep();
         return;
     }
     // Saved as an ordinary change first, so that "u" undoes the "U".
@@ -278,7 +275,7 @@ void u_restore_line() {
         return;
     }
     ml_change_line(lnum, buf->undo_line, TRUE);
-    buffer_set_changed();
+    store_editor.set_changed();
     u_pool_free(buf, buf->undo_line);
     buf->undo_line = now;
 
@@ -286,8 +283,7 @@ void u_restore_line() {
     if (w->cursor.lnum == lnum) buf->undo_line_col = w->cursor.col;
     w->cursor.lnum = lnum;
     w->cursor.col = col;
-    ln_clamp_cursor_col();
+    store_editor.clamp_cursor_col();
     w->set_wanted_col = TRUE;
-    scr_note_change_at_cursor();
-    scr_request_redraw(REDRAW_FROM_CURSOR);
+    store_editor.show_line_restored();
 }

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const char* p = ml_get_line(l); *p; ++p) expected += *p == '\n' ? '\0' : *p;
         expected += '\n';
     }
-    if (cur_buffer->store.line_count == 1 && expected == "\n") expected.clear();
+    // An empty buffer writes no line; one empty line the user left is a line.
+    if (cur_buffer->store.flags & LS_EMPTY_BUFFER) expected.clear();
     std::string written = fuzz_read_file("check.out");
     if (!written.empty() && written != expected) {
         fprintf(stderr, "fuzz: the written file differs from the buffer (%zu bytes written, %zu expected)\n",

@@ -120,6 +120,9 @@ def make_seeds(work, targets):
     add("keys", "abbreviations-of-each-other", b":ab foo bar\r:ab bar foo\rofoo bar x\x1b")
     add("keys", "ctrl-o-put-after-emptying", b"vx:,$d\rvyy:o\x0fp")
     add("keys", "ctrl-o-put-of-empty-register", b"qaqA\x0f\"apX\x1b")
+    # A new file given a character and emptied again holds one empty line,
+    # which a write puts in the file (an empty buffer writes nothing).
+    add("keys", "emptied-new-file", b":split two.txt\ni\x1a\x1bxt\n\x1b\x1a\x1b:q!\x08:q!\x08\x07:q\xa4")
     add("swap", "real", b"\x00")
     add("swap", "patched", b"\x00\x00\x00\x00\x10\x00\xff\x00\x10\x41")
     add("swap", "raw", b"\x01b0Kez 1.0\x00")
