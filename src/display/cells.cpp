@@ -22,22 +22,22 @@ int window_tab_cells(Window* win, int c, int col) {
 
 int tab_cells(int c, int col) { return window_tab_cells(cur_window, c, col); }
 
-int window_char_cells(Window* win, const char* p, int col) {
+int scr_win_char_cells(Window* win, const char* p, int col) {
     uint8_t c = (uint8_t)*p;
     return mb_is_multi(c) ? mb_cells(p) : window_tab_cells(win, c, col);
 }
 
-int window_col_start(Window* win, const char* line, int col) {
+int scr_win_col_start(Window* win, const char* line, int col) {
     int vcol = 0;
-    for (int i = 0; i < col && line[i]; i += mb_len(line + i)) vcol = cells_add(vcol, window_char_cells(win, line + i, vcol));
+    for (int i = 0; i < col && line[i]; i += mb_len(line + i)) vcol = cells_add(vcol, scr_win_char_cells(win, line + i, vcol));
     return vcol;
 }
 
-int window_col_byte(Window* win, const char* line, int vcol, int* start) {
+int scr_win_col_byte(Window* win, const char* line, int vcol, int* start) {
     int at = 0;
     int i = 0;
     for (; line[i]; i += mb_len(line + i)) {
-        int next = cells_add(at, window_char_cells(win, line + i, at));
+        int next = cells_add(at, scr_win_char_cells(win, line + i, at));
         if (next > vcol) break;
         at = next;
     }
@@ -74,9 +74,9 @@ int line_cells(const char* s) { return window_line_cells(cur_window, s); }
 void line_screen_span(Window* win, const char* line, int col, int* start, int* cursor, int* end) {
     int vcol = 0;
     const char* p = line;
-    for (const char* stop = line + col; p < stop && *p; p += mb_len(p)) vcol = cells_add(vcol, window_char_cells(win, p, vcol));
+    for (const char* stop = line + col; p < stop && *p; p += mb_len(p)) vcol = cells_add(vcol, scr_win_char_cells(win, p, vcol));
     int c = (uint8_t)*p;
-    int cells = c == 0 ? 1 : window_char_cells(win, p, vcol);  // one cell past the end
+    int cells = c == 0 ? 1 : scr_win_char_cells(win, p, vcol);  // one cell past the end
 
     int last = cells_add(vcol, cells - 1);
     if (start) *start = vcol;

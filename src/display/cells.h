@@ -10,12 +10,12 @@ struct Window;
 int tab_cells(int c, int col);
 int window_tab_cells(Window* win, int c, int col);
 // Cells of the character at p (of one or more bytes) starting at column col.
-int window_char_cells(Window* win, const char* p, int col);
+int scr_win_char_cells(Window* win, const char* p, int col);
 // The screen column where byte col of line starts in win.
-int window_col_start(Window* win, const char* line, int col);
+int scr_win_col_start(Window* win, const char* line, int col);
 // The byte of line whose character covers screen column vcol (the NUL when
 // the line is shorter); the character's first column in *start (may be null).
-int window_col_byte(Window* win, const char* line, int vcol, int* start);
+int scr_win_col_byte(Window* win, const char* line, int vcol, int* start);
 int line_cells(const char* s);
 int window_line_cells(Window* win, const char* s);
 // First and last screen column of the character at pos, and the column the

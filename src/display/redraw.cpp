@@ -366,7 +366,7 @@ int scr_position_to_text(Pos* pos, Window** window_out) {
     const char* line = scr_get_line(win->buffer, lnum, FALSE);
     int vcol = 0, i = 0;
     for (; line[i]; i += mb_len(line + i)) {
-        int cells = window_char_cells(win, line + i, vcol);
+        int cells = scr_win_char_cells(win, line + i, vcol);
         if (vcol + cells > col) break;
         vcol += cells;
     }

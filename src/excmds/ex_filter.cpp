@@ -92,7 +92,8 @@ static char* quoted(const char* cmd) {
     return grow_text_take(&out);
 }
 
-void run_shell(const char* cmd, int flags) {
+// Runs cmd (null: the shell) on the terminal.
+static void run_shell(const char* cmd, int flags) {
     if (shell_refused()) {
         mp_end();
         return;

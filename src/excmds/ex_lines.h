@@ -26,8 +26,6 @@ extern int16_t filter_redo_pending;
 // Filters lines first..last through cmd: feeding them as its input and/or
 // reading its output in their place (":{range}!", ":write !", ":read !").
 void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, int read_output);
-// Runs cmd (null: the shell) on the terminal.
-void run_shell(const char* cmd, int flags);
 void ex_read_filter(struct ExCmdArgs* ea);
 void ex_write_filter(struct ExCmdArgs* ea);
 

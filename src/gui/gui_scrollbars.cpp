@@ -107,7 +107,7 @@ static int32_t width_to_last_char(Window* w, LineNr lnum) {
     int32_t col = 0;
     if (!*p) return 0;
     for (;;) {
-        int cells = window_char_cells(w, p, (int)col);
+        int cells = scr_win_char_cells(w, p, (int)col);
         p += mb_len(p);
         if (!*p) break;
         col = cells_add((int)col, cells);

@@ -346,7 +346,7 @@ static void show_escape_taken(int* mode_removed) {
             col = 0;
             for (int i = 0; i < w->cursor.col && line[i]; i += mb_len(line + i)) {
                 if (line[i] != ' ' && line[i] != '\t') col = vcol;
-                vcol = cells_add(vcol, window_char_cells(w, line + i, vcol));
+                vcol = cells_add(vcol, scr_win_char_cells(w, line + i, vcol));
             }
             if (w->p_number) col += 8;
         } else {

@@ -39,7 +39,7 @@ int ln_to_screen_col(int wcol) {
     unsigned col = 0;
     for (const char* p = line; col <= want && *p; p += mb_len(p)) {
         idx = (int)(p - line);
-        col = (unsigned)cells_add((int)col, window_char_cells(w, p, (int)col));
+        col = (unsigned)cells_add((int)col, scr_win_char_cells(w, p, (int)col));
     }
     if (col <= want && ln_nul_allowed()) idx = (int)strlen(line);
     w->cursor.col = (ColNr)(idx < 0 ? 0 : idx);

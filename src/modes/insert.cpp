@@ -85,7 +85,7 @@ int insm_is_replace() { return (edit_state & REPLACE_FLAG) != 0; }
 int insm_cursor_vcol() {
     const char* line = ml_get_curline();
     int saved_list = ln_list_off();
-    int vcol = window_col_start(cur_window, line, cursor().col);
+    int vcol = scr_win_col_start(cur_window, line, cursor().col);
     cur_window->p_list = (int16_t)saved_list;
     return vcol;
 }

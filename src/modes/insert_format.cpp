@@ -51,7 +51,7 @@ int insm_text_width(int force) {
 
 // Byte column of the character that covers screen column vcol of the
 // cursor line (the NUL when the line is shorter).
-static int col_at_vcol(const char* line, int vcol) { return window_col_byte(cur_window, line, vcol, nullptr); }
+static int col_at_vcol(const char* line, int vcol) { return scr_win_col_byte(cur_window, line, vcol, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Breaking the line

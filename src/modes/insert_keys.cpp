@@ -466,7 +466,7 @@ void insm_copy_char(int below) {
     int vcol = insm_cursor_vcol();
     const char* line = ml_get_line(lnum);
     int at;
-    int i = window_col_byte(cur_window, line, vcol, &at);
+    int i = scr_win_col_byte(cur_window, line, vcol, &at);
     int c = (uint8_t)line[i];
     if (c == 0) {
         mp_beep();

@@ -116,7 +116,7 @@ void ln_put_char_cursor(int c) {
 }
 
 // Screen column where byte col of line starts in the current window.
-static int start_vcol(const char* line, int col) { return window_col_start(cur_window, line, col); }
+static int start_vcol(const char* line, int col) { return scr_win_col_start(cur_window, line, col); }
 
 void ln_ins_char(int c) {
     char ch = (char)c;
@@ -142,7 +142,7 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
         int new_vcol = cells_add(vcol, ch_len > 1 ? mb_cells(ch) : window_tab_cells(w, c, vcol));
         int at = vcol;
         while (old[col + replaced] && at < new_vcol) {
-            int cells = window_char_cells(w, old + col + replaced, at);
+            int cells = scr_win_char_cells(w, old + col + replaced, at);
             if (cells_add(at, cells) > new_vcol && old[col + replaced] == '\t') break;
             at = cells_add(at, cells);
             replaced += mb_len(old + col + replaced);
@@ -445,7 +445,7 @@ int ln_screen_rows_upto(LineNr lnum, int column) {
     const char* s = scr_get_line(w->buffer, lnum, FALSE);
     int col = 0;
     int i = 0;
-    for (; s[i] && i < column; i += mb_len(s + i)) col = cells_add(col, window_char_cells(w, s + i, col));
+    for (; s[i] && i < column; i += mb_len(s + i)) col = cells_add(col, scr_win_char_cells(w, s + i, col));
     // A TAB under the cursor in Normal mode is shown at its last cell.
     if (s[i] == '\t' && (edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
         col = cells_add(col, window_tab_cells(w, '\t', col) - 1);

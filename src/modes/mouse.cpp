@@ -33,9 +33,9 @@ static Pos& cursor() { return cur_window->cursor; }
 // The first and the last screen column of the character at pos.
 static void screen_cols_of(Pos pos, int* first, int* last) {
     const char* line = ml_get_line(pos.lnum);
-    int col = window_col_start(cur_window, line, pos.col);
+    int col = scr_win_col_start(cur_window, line, pos.col);
     *first = col;
-    *last = line[pos.col] ? cells_add(col, window_char_cells(cur_window, line + pos.col, col)) - 1 : col;
+    *last = line[pos.col] ? cells_add(col, scr_win_char_cells(cur_window, line + pos.col, col)) - 1 : col;
 }
 
 static int in_insert_mode() { return (edit_state & MODE_INSERT) != 0; }

@@ -29,7 +29,7 @@ BlockLine opr_block_line(LineNr lnum, int is_delete, OperatorArgs* oap) {
     int vcol = 0;
     int w = 0;
     while (line[i]) {
-        w = window_char_cells(cur_window, line + i, vcol);
+        w = scr_win_char_cells(cur_window, line + i, vcol);
         if (vcol + w > left) break;
         vcol += w;
         i += mb_len(line + i);
@@ -74,7 +74,7 @@ BlockLine opr_block_line(LineNr lnum, int is_delete, OperatorArgs* oap) {
 
     // The characters that start inside the block.
     while (line[i] && vcol <= right) {
-        w = window_char_cells(cur_window, line + i, vcol);
+        w = scr_win_char_cells(cur_window, line + i, vcol);
         if (vcol + w > right + 1) {
             // Cut by the right edge.
             if (is_delete) {

@@ -66,7 +66,7 @@ static int break_once(LineNr lnum, int tw, int next_indent, const char* line) {
     // Where the text width is passed.
     int vcol = 0, over = -1;
     for (int i = 0; i < len; i += mb_len(line + i)) {
-        vcol += window_char_cells(cur_window, line + i, vcol);
+        vcol += scr_win_char_cells(cur_window, line + i, vcol);
         if (vcol > tw) {
             over = i;
             break;

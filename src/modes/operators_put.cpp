@@ -52,8 +52,8 @@ static void put_inserted_text(int direction, int32_t count, int flags) {
 static int block_column(int direction) {
     const char* line = ml_get_curline();
     int col = cur_window->cursor.col;
-    int vcol = window_col_start(cur_window, line, col);
-    if (direction == FORWARD && line[col]) vcol += window_char_cells(cur_window, line + col, vcol);
+    int vcol = scr_win_col_start(cur_window, line, col);
+    if (direction == FORWARD && line[col]) vcol += scr_win_char_cells(cur_window, line + col, vcol);
     return vcol;
 }
 
@@ -81,7 +81,7 @@ static void put_block(PutText* t, int direction, int32_t count, int flags) {
         // Find the byte where the column is reached.
         int idx = 0, at = 0;
         while (line[idx]) {
-            int cw = window_char_cells(cur_window, line + idx, at);
+            int cw = scr_win_char_cells(cur_window, line + idx, at);
             if (at + cw > vcol) break;
             at += cw;
             idx += mb_len(line + idx);

@@ -23,7 +23,7 @@ static int match_visible(Window* w, Pos match) {
     if (match.lnum < w->top_line) return FALSE;
     if (w->p_wrap) return TRUE;
     const char* line = ml_get(w->buffer, match.lnum, FALSE);
-    int vcol = window_col_start(w, line, match.col);
+    int vcol = scr_win_col_start(w, line, match.col);
     int width = screen_columns - (w->p_number ? 8 : 0);
     return vcol >= w->left_col && vcol < w->left_col + width;
 }

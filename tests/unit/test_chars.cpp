@@ -424,7 +424,7 @@ TEST_F(Utf8CharsTest, EachKindOfCharacterIsOneCharacterOfItsCells) {
         int len = (int)strlen(c.ch);
         int last = c.all_cells == c.cells ? 1 : len;   // invalid bytes: the last one
         EXPECT_EQ(mb_prev(line.c_str(), 1 + len), last) << c.what;
-        EXPECT_EQ(window_col_start(&win, line.c_str(), 1 + len), 1 + c.all_cells) << c.what;
+        EXPECT_EQ(scr_win_col_start(&win, line.c_str(), 1 + len), 1 + c.all_cells) << c.what;
         EXPECT_EQ(window_line_cells(&win, line.c_str()), 2 + c.all_cells) << c.what;
     }
     // A mark at the start of a line has no base: a character of its own.
