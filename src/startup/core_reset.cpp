@@ -1,6 +1,7 @@
 // The one reset of the editor's global state.
 #include "startup/core_reset.h"
 
+#include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
 #include "core/state.h"
 #include "display/highlight.h"
@@ -16,6 +17,7 @@
 
 void core_reset() {
     bl_free_all();
+    arglist_reset();
     mp_reset();
     tc_code_store = tc_store_through_options;
     opt_reset_all();
