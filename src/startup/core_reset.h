@@ -3,10 +3,12 @@
 
 // Resets every subsystem's global state in a fixed order: the windows and
 // buffers are freed first (they read the options while they go), then the
-// messages, the terminal-code store, the options (global values and
-// defaults), the highlight groups and last what `core_reset_session` resets.
+// argument list, the messages, the terminal-code store, the options (global
+// values and defaults), the highlight groups and last what
+// `core_reset_session` resets.
 // What the process set up once (the screen, the GUI, the shared buffers)
-// stays. After it there is no window: a start, or a test, makes its own.
+// stays. After it there is no window: a test makes its own, a running
+// editor starts its session again with `main_restart`.
 void core_reset();
 
 // The part of the reset a running editor can take without a new start: the
