@@ -14,6 +14,7 @@ void core_reset();
 // The part of the reset a running editor can take without a new start: the
 // key reader with its chains and scripts, the mappings and abbreviations,
 // the registers, Insert mode's remembered text, the pattern matcher's
-// remembered replacement, the tag matches, and Normal mode. The windows,
+// remembered replacement, the last search patterns, the histories, the last
+// command line, the file marks, the tag matches, and Normal mode. The windows,
 // the screen and the options stay as they are.
 void core_reset_session();

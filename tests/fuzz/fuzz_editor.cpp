@@ -67,7 +67,9 @@ long long now_ms() {
 }
 
 const char drain_keys[] = "\x1b\x1c\x0e";
-const char drain_ex_keys[] = "visual\r";
+// In Ex mode a lone "." first ends the lines an ":append", ":insert" or
+// ":change" is reading (elsewhere it only prints the cursor line).
+const char drain_ex_keys[] = ".\rvisual\r";
 
 int fz_wait(long wait_ms) {
     long long now = now_ms();
