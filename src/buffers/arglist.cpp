@@ -28,6 +28,12 @@ static void free_list() {
     arg_count = 0;
 }
 
+void arglist_reset() {
+    free_list();
+    arg_had_last = FALSE;
+    quit_retry_count = 0;
+}
+
 void arglist_check_index(Window* win) {
     if (arg_count < 2) {
         win->arg_index_invalid = FALSE;

@@ -12,6 +12,8 @@ extern int16_t arg_count;
 extern int16_t arg_had_last;
 extern int16_t quit_retry_count;
 
+// The argument list empty, its names freed, as before a start.
+void arglist_reset();
 // Replaces the argument list by the words of text, expanded; OK or FAIL.
 int arglist_set(char* text);
 // Edits argument index (with "!" as bang, a line and a "+command"); split:

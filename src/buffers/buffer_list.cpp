@@ -6,6 +6,7 @@
 
 #include "buffers/arglist.h"
 #include "buffers/buffer_changed.h"
+#include "buffers/layout.h"
 #include "buffers/name_index.h"
 #include "core/globals.h"
 #include "core/records.h"
@@ -72,12 +73,8 @@ Buffer* bl_find_by_name(const char* full_name) {
 }
 
 void bl_free_all() {
-    while (Window* w = first_window) {
-        first_window = w->next;
-        mem_free(w->row_line);
-        mem_free(w->row_count);
-        mem_free(w);
-    }
+    // A window goes with its row table, tag names and GUI scrollbars.
+    while (first_window) window_delete(first_window);
     while (Buffer* b = first_buffer) {
         first_buffer = b->next;
         u_clear_all(b);

@@ -287,6 +287,15 @@ void gx_resolve_colors() {
     }
 }
 
+void gx_default_colors() {
+    gui.fg_color = gui.default_fg_color;
+    gui.bg_color = gui.default_bg_color;
+    hlg_set_normal_fg_name(w16_color_text(gui.fg_color));
+    hlg_set_normal_bg_name(w16_color_text(gui.bg_color));
+    gx_resolve_colors();
+    hlg_gui_started();
+}
+
 void gx_show_title() {
     if (!gui_in_use || !cur_buffer) return;
     static char shown[NAME_BUFFER_SIZE + 32];

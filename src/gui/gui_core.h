@@ -144,6 +144,9 @@ int gx_cursor_shape_index();
 // ---- Fonts, colours and size ----
 int gx_load_font(const char* font_list);
 void gx_resolve_colors();
+// The normal colours back to the window's own (the system's text colours),
+// named in the Normal group, and every group's colours found again.
+void gx_default_colors();
 // The frame's title names the current buffer's file and the editor:
 // "NAME - Kez", with "[+]" after a changed buffer's name.
 void gx_show_title();

@@ -61,12 +61,9 @@ int w16_init() {
     gui.sb_width = (int16_t)GetSystemMetrics(SM_CXVSCROLL);
     gui.sb_height = (int16_t)GetSystemMetrics(SM_CYHSCROLL);
 
-    gui.fg_color = gui.default_fg_color = (GuiColor)GetSysColor(COLOR_WINDOWTEXT);
-    gui.bg_color = gui.default_bg_color = (GuiColor)GetSysColor(COLOR_WINDOW);
-    hlg_set_normal_fg_name(w16_color_text(gui.fg_color));
-    hlg_set_normal_bg_name(w16_color_text(gui.bg_color));
-    gx_resolve_colors();
-    hlg_gui_started();
+    gui.default_fg_color = (GuiColor)GetSysColor(COLOR_WINDOWTEXT);
+    gui.default_bg_color = (GuiColor)GetSysColor(COLOR_WINDOW);
+    gx_default_colors();
     w16.clip_format = RegisterClipboardFormat(W16_CLIP_FORMAT_NAME);
     return OK;
 }

@@ -1,21 +1,28 @@
 // The one reset of the editor's global state.
 #include "startup/core_reset.h"
 
+#include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
 #include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/termcodes.h"
+#include "excmds/ex_dispatch.h"
+#include "excmds/history.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
+#include "modes/marks.h"
 #include "modes/registers.h"
 #include "options/option.h"
 #include "search/regexp.h"
+#include "search/search.h"
 #include "search/tags.h"
+#include "util/memory.h"
 
 void core_reset() {
     bl_free_all();
+    arglist_reset();
     mp_reset();
     tc_code_store = tc_store_through_options;
     opt_reset_all();
@@ -29,6 +36,11 @@ void core_reset_session() {
     reg_clear_all();
     insm_reset_globals();
     re_reset();
+    search_free_patterns();
+    hist_clear_all();
+    mem_free(colon_register_text);
+    colon_register_text = nullptr;
+    mark_reset();
     tag_reset();
     edit_state = MODE_NORMAL;
 }

@@ -3,15 +3,18 @@
 
 // Resets every subsystem's global state in a fixed order: the windows and
 // buffers are freed first (they read the options while they go), then the
-// messages, the terminal-code store, the options (global values and
-// defaults), the highlight groups and last what `core_reset_session` resets.
+// argument list, the messages, the terminal-code store, the options (global
+// values and defaults), the highlight groups and last what
+// `core_reset_session` resets.
 // What the process set up once (the screen, the GUI, the shared buffers)
-// stays. After it there is no window: a start, or a test, makes its own.
+// stays. After it there is no window: a test makes its own, a running
+// editor starts its session again with `main_restart`.
 void core_reset();
 
 // The part of the reset a running editor can take without a new start: the
 // key reader with its chains and scripts, the mappings and abbreviations,
 // the registers, Insert mode's remembered text, the pattern matcher's
-// remembered replacement, the tag matches, and Normal mode. The windows,
+// remembered replacement, the last search patterns, the histories, the last
+// command line, the file marks, the tag matches, and Normal mode. The windows,
 // the screen and the options stay as they are.
 void core_reset_session();

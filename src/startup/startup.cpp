@@ -67,6 +67,29 @@ static void create_first_window() {
     cur_buffer = buf;
 }
 
+// The session's first phase: its first window on an empty buffer, and the
+// option values a start takes from the environment (the shell, the locale's
+// 'encoding', the home folder in file names).
+static void session_first_window() {
+    create_first_window();
+    reg_clear_all();
+    opt_init_startup();
+}
+
+// Once the screen has its size: 'scroll' from it, the window's height and
+// the command line's row from 'lines', the default mappings, the default
+// highlight groups with what they mean for the occasions, and the cursor
+// shapes of 'guicursor'.
+static void session_after_screen() {
+    opt_init_after_screen();
+    cur_window->height = (int16_t)(p_lines - 1);
+    command_row = (int16_t)(p_lines - 1);
+    map_init_defaults();
+    hlg_init_defaults(TRUE);
+    hlg_occasions_changed();
+    gx_parse_cursor_shapes();
+}
+
 static void load_windows() {
     for (Window* win = first_window; win; win = win->next) {
         layout_enter(win, FALSE);
@@ -106,6 +129,16 @@ static void edit_other_windows(int count) {
     layout_equalize(nullptr, FALSE);
 }
 
+// The session's last phase: the screen is drawn whole at the next update,
+// and 'insertmode' starts Insert mode.
+static void session_ready() {
+    redraw_blocked = FALSE;
+    scr_request_redraw(REDRAW_ALL_LINES);
+    startup_phase = 0;
+    if (p_insertmode) start_insert_pending = TRUE;
+    nm_clear_op(&loop_operator);
+}
+
 static void run_start_commands(StartupArgs* sa) {
     cur_window->cursor.lnum = 0;
     source_name = "command line";
@@ -133,11 +166,8 @@ void main_startup_prepare(int argc, char** argv) {
     sa.full_screen_wanted = TRUE;
     sa.windows_wanted = 1;
 
-    create_first_window();
-
-    reg_clear_all();
     env_find_home();
-    opt_init_startup();
+    session_first_window();
 
     main_program_name(argv[0]);
     arg_list = (char**)mem_alloc_report((argc + 1) * (int32_t)sizeof(char*));
@@ -149,18 +179,12 @@ void main_startup_prepare(int argc, char** argv) {
     sa.full_screen_wanted = FALSE;
 
     scr_alloc(FALSE);
-    opt_init_after_screen();
-    cur_window->height = (int16_t)(p_lines - 1);
-    command_row = (int16_t)(p_lines - 1);
     // While starting, messages scroll and the hit-return prompt waits; what
     // is written before the screen is up is kept to be shown on it.
     append_messages = TRUE;
     ++hit_return_deferred;
     mp_hold_output(TRUE);
-    map_init_defaults();
-    hlg_init_defaults(TRUE);
-    hlg_occasions_changed();
-    gx_parse_cursor_shapes();
+    session_after_screen();
 
     main_read_startup_files(&sa);
 
@@ -250,13 +274,43 @@ void main_startup_prepare(int argc, char** argv) {
     }
     if (sa.start_command_count > 0) run_start_commands(&sa);
 
-    redraw_blocked = FALSE;
-    scr_request_redraw(REDRAW_ALL_LINES);
     --hit_return_deferred;
-    startup_phase = 0;
-    if (p_insertmode) start_insert_pending = TRUE;
+    session_ready();
+}
 
-    nm_clear_op(&loop_operator);
+// The terminal and the screen stay from the start; the options that tell of
+// them take their values again: the GUI's terminal with its codes, and the
+// screen the size 'lines' and 'columns' give, as the GUI's start made it.
+static void screen_options_again() {
+    if (!gui_in_use) return;
+    tc_init_term("builtin_gui");
+    if (screen_rows != p_lines || screen_columns != p_columns) {
+        tc_apply_size((int)p_columns, (int)p_lines, TRUE);
+        gx_fit_window(TRUE);
+    }
+    scr_alloc(FALSE);
+}
+
+void main_restart(const char* file_name) {
+    redraw_blocked = TRUE;
+    startup_phase = STARTUP_NO_BUFFERS;
+    session_first_window();
+    // The argument list of a start on the one file.
+    arg_list = (char**)mem_alloc_report(2 * (int32_t)sizeof(char*));
+    if (arg_list) {
+        arg_list[0] = text_save(file_name);
+        arg_list[1] = nullptr;
+        arg_count = arg_list[0] ? 1 : 0;
+    }
+    screen_options_again();
+    session_after_screen();
+    if (gui_in_use) {
+        gx_default_colors();
+        opt_init_after_gui();
+    }
+    bl_set_name(file_name, file_name, FALSE);
+    load_windows();
+    session_ready();
 }
 
 void main_startup(int argc, char** argv) {

@@ -30,6 +30,13 @@ extern char* gkezrc_file;       // "-U": read by the GUI start
 // its files loaded and the start commands run (the fuzz targets start the
 // editor this way and then feed it their input).
 void main_startup_prepare(int argc, char** argv);
+// Starts the session again after `core_reset`, as a start on file_name
+// would after its once-only set-up (what the process set up once, the
+// screen, the GUI and the shared buffers, stays): the first window and
+// buffer, the option values taken from the environment and the screen, the
+// default mappings and highlight groups, the file read into the window and
+// the screen drawn whole at the next update. No startup file is read.
+void main_restart(const char* file_name);
 void main_parse_args(int argc, char** argv, StartupArgs* sa);
 // Examines the editor's own name (argv[0]).
 void main_program_name(const char* argv0);

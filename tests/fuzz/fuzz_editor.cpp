@@ -21,19 +21,13 @@
 #include "core/globals.h"
 #include "core/records.h"
 #include "core/state.h"
-#include "display/highlight.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/source.h"
-#include "input/mappings.h"
 #include "input/typeahead.h"
-#include "modes/insert.h"
 #include "modes/normal.h"
-#include "modes/registers.h"
-#include "options/option.h"
 #include "os/os_services.h"
 #include "platform/dos/dos.h"
-#include "search/regexp.h"
 #include "startup/core_reset.h"
 #include "startup/main_loop.h"
 #include "startup/startup.h"
@@ -73,7 +67,9 @@ long long now_ms() {
 }
 
 const char drain_keys[] = "\x1b\x1c\x0e";
-const char drain_ex_keys[] = "visual\r";
+// In Ex mode a lone "." first ends the lines an ":append", ":insert" or
+// ":change" is reading (elsewhere it only prints the cursor line).
+const char drain_ex_keys[] = ".\rvisual\r";
 
 int fz_wait(long wait_ms) {
     long long now = now_ms();
@@ -240,17 +236,6 @@ void run_guarded(void (*body)(const void*), const void* arg) {
     exit_armed = false;
 }
 
-void run_ex_line(const char* line) {
-    start_feed(nullptr, 0);
-    ex_execute_lines(line, nullptr, nullptr, EXEC_NOWAIT);
-}
-
-int buffer_count() {
-    int n = 0;
-    for (Buffer* b = first_buffer; b; b = b->next) ++n;
-    return n;
-}
-
 // Removes every file of the sandbox but the starting file and the swap file
 // of the current buffer; folders go with their contents.
 void remove_tree(const std::string& path) {
@@ -385,33 +370,18 @@ void fuzz_reset() {
     fuzz_type("", 0);
     if (chdir(sandbox.c_str()) != 0) abort();
     dos_set_sandbox(sandbox.c_str());
+
+    // Everything the last run changed or gathered (windows and buffers,
+    // options, mappings, registers, highlight groups, what it inserted,
+    // repeated or recorded) goes with the editor's one reset, and the editor
+    // starts again on the starting file, written anew in a sandbox that
+    // holds nothing else.
+    core_reset();
     restricted_mode = TRUE;
     readonly_mode = FALSE;
-
-    // One window on the starting file, read anew, no other buffer.
-    fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
-    if (first_window != last_window) run_ex_line("only!");
-    run_ex_line("edit! start.txt");
-    for (int guard = 0; guard < 1000; ++guard) {
-        Buffer* other = nullptr;
-        for (Buffer* b = first_buffer; b; b = b->next)
-            if (b != cur_buffer) other = b;
-        if (!other) break;
-        char line[64];
-        snprintf(line, sizeof line, "bdelete! %d", other->number);
-        int before = buffer_count();
-        run_ex_line(line);
-        if (buffer_count() == before) break;
-    }
-
-    // The state the last run gathered (what it inserted, repeated or
-    // recorded, its mappings, registers and the previous replacement "~"
-    // would grow from run to run) goes with the editor's own reset; the
-    // windows stay, with the options as the start set them.
-    core_reset_session();
-    opt_set_all_defaults(TRUE);
-    hlg_init_defaults(TRUE);
-    hlg_occasions_changed();
     clean_sandbox();
+    fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
+    install_hooks();
+    main_restart(start_name);
     fuzz_type("", 0);
 }
