@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     Window* win = cur_window;
     win->cursor = {1, 0};
     p_undolevels = 1000;
-    p_cpoptions = (char*)"aABceFs";  // the default without 'compatible': CTRL-R redoes
+    // The default without 'compatible': CTRL-R redoes.
+    opt_set_string_direct(-1, "cpoptions", "aABceFs", TRUE);
     buf->undo_step_closed = TRUE;
     if (ml_new_store() == FAIL || append_file_lines(path.c_str()) == FAIL) {
         fprintf(stderr, "cannot load %s\n", path.c_str());

@@ -189,6 +189,14 @@ struct HostBackend {
     // clipboard's, CR LF line ends). Null: none.
     int (*has_selection)();
     void (*selection_put)(const char* text, int32_t len);
+    // The selection owned before its text is made (a large area is not
+    // copied at every move): `render` is called when the text is wanted,
+    // and gives it with selection_put. The host calls it only where the
+    // program is at rest: while it waits for input, or when it reads the
+    // selection itself; another program's request that comes while the
+    // program is busy waits until then. A later offer or put replaces it.
+    // Null: the text is given with selection_put at once.
+    void (*selection_offer)(void (*render)());
 };
 
 // Chooses the host by KEZ_HOST (headless, tty, x11) or, unset, by the

@@ -393,6 +393,13 @@ void user_set_selection(const char* text, int32_t len) {
     if (user_has_selection()) host_get()->selection_put(text, len);
 }
 
+void user_offer_selection(void (*render)()) {
+    if (!user_has_selection()) return;
+    const HostBackend* host = host_get();
+    if (host->selection_offer) host->selection_offer(render);
+    else render();
+}
+
 BOOL user_can_minimise() {
     const HostBackend* host = host_get();
     return !host->can_minimise || host->can_minimise();

@@ -65,6 +65,12 @@ void user_set_utf8_text(BOOL on);
 // the text is not wanted and setting it does nothing.
 BOOL user_has_selection();
 void user_set_selection(const char* text, int32_t len);
+// The selection taken before its text is made: `render` is called (from
+// the message loop while the program waits for input, or while it reads
+// the selection itself) when the text is wanted, and gives it with
+// user_set_selection. Where the system cannot wait for the text, render is
+// called at once.
+void user_offer_selection(void (*render)());
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

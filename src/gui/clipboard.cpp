@@ -53,10 +53,12 @@ void clip_update_visual() {
 }
 
 // The Visual area last given to the system's selection besides the
-// clipboard; `mode` 0 gives the next area over whatever its ends.
+// clipboard; `mode` 0 gives the next area over whatever its ends. While
+// `text_due` is set the selection is taken but its text not made yet.
 static struct {
     Pos start, end;
     int16_t mode;
+    int16_t text_due;
 } selected_area;
 
 void clip_visual_changed() {
@@ -64,9 +66,29 @@ void clip_visual_changed() {
     selected_area.mode = 0;
 }
 
+// The text of the Visual area for the system's selection, made when it is
+// wanted: by another program (asked while the editor waits for input), by
+// the editor's own paste of the selection, or as Visual mode ends.
+static void make_selection_text() {
+    if (!selected_area.text_due) return;
+    selected_area.text_due = FALSE;
+    char* text;
+    int32_t len;
+    if (reg_visual_text(&text, &len) < 0) return;
+    w16_selection_set(text, len);
+    mem_free(text);
+}
+
+void clip_visual_ending() {
+    if (vis_active && !repeat_visual_busy) make_selection_text();
+    selected_area.text_due = FALSE;
+}
+
 // The Visual area becomes the system's selection (X11's PRIMARY), as
 // selecting text does in the programs of that system; register "*" and the
-// clipboard keep what they hold.
+// clipboard keep what they hold. The selection is taken at once; its text
+// is made only when it is wanted, so that moving over a large area does
+// not copy it at every step.
 static void visual_to_selection() {
     if (!vis_active || repeat_visual_busy || !cur_window || !w16_selection_usable()) return;
     Pos c = cur_window->cursor;
@@ -78,11 +100,8 @@ static void visual_to_selection() {
     selected_area.start = s;
     selected_area.end = e;
     selected_area.mode = vis_kind;
-    char* text;
-    int32_t len;
-    if (reg_visual_text(&text, &len) < 0) return;
-    w16_selection_set(text, len);
-    mem_free(text);
+    selected_area.text_due = TRUE;
+    w16_selection_offer(make_selection_text);
 }
 
 void clip_follow_visual() {

@@ -13,6 +13,7 @@
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
+#include "gui/selection.h"
 #include "os/os_services.h"
 #include "os/paths.h"
 #include "util/memory.h"
@@ -28,6 +29,7 @@ static const char* below_dir(const char* full, const char* dir) {
 
 void gx_drop_files(char** names, int n, int shift_held, int ctrl_held) {
     if (vis_active) {
+        clip_visual_ending();
         vis_active = FALSE;
         scr_request_redraw_buffer(REDRAW_ALL_LINES);
     }

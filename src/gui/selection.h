@@ -49,6 +49,10 @@ void clip_follow_visual();
 // A Visual area was started or changed by the mouse: the next update hands
 // it over even with the same ends.
 void clip_visual_changed();
+// Visual mode ends (the area is still set): the text of an area taken as
+// the system's selection and not made yet is made now, before an operator
+// changes the text or the area goes.
+void clip_visual_ending();
 // Register "*" onto the system clipboard (the Visual area when empty).
 void clip_hand_over();
 // The system clipboard's text into register "*".

@@ -99,3 +99,6 @@ void w16_clip_set();
 // there is one, and giving it text (CR LF line ends).
 int w16_selection_usable();
 void w16_selection_set(const char* text, int32_t len);
+// Takes the system's selection before its text is made: `render` gives the
+// text with w16_selection_set when it is wanted.
+void w16_selection_offer(void (*render)());

@@ -48,6 +48,8 @@ int w16_selection_usable() { return user_has_selection(); }
 
 void w16_selection_set(const char* text, int32_t len) { user_set_selection(text, len); }
 
+void w16_selection_offer(void (*render)()) { user_offer_selection(render); }
+
 // A copy of n bytes of clipboard text from the editor's allocator, with CR
 // LF pairs made single newlines (a lone CR stays); null when memory is short.
 static char* clip_text_copy(const char* p, int32_t n, int32_t* len) {

@@ -39,6 +39,7 @@ void nm_start_visual(int mode) {
 }
 
 void nm_end_visual() {
+    clip_visual_ending();
     vis_active = FALSE;
     mouse_drag_margin = 0;
     cur_buffer->visual_mode = vis_kind;

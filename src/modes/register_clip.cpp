@@ -34,7 +34,8 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
     if (!vis_active || !cur_window) return -1;
     // The yank that takes the area changes what a yank changes: the
     // register "*", the current register, the change marks, the area kept
-    // for "gv" and the wanted column. All are put back.
+    // for "gv" and the wanted column; taking the area may move its ends
+    // ('selection' "exclusive", a linewise Select area). All are put back.
     YankRegister* r = clip_register();
     YankRegister saved_register = *r;
     YankRegister* saved_current = reg_current;
@@ -44,6 +45,8 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
     int16_t area_mode = cur_buffer->visual_mode;
     int16_t wanted_col = cur_window->wanted_col, set_wanted_col = cur_window->set_wanted_col;
     int16_t owner = clip_state.clip_owner;
+    Pos anchor = vis_anchor, cursor = cur_window->cursor;
+    int16_t kind = vis_kind;
 
     r->lines = nullptr;
     r->op_lines = 0;
@@ -63,6 +66,9 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
     cur_buffer->visual_mode = area_mode;
     cur_window->wanted_col = wanted_col;
     cur_window->set_wanted_col = set_wanted_col;
+    vis_anchor = anchor;
+    cur_window->cursor = cursor;
+    vis_kind = kind;
     return type;
 }
 

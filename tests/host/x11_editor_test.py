@@ -152,6 +152,14 @@ def main():
         c.check("the middle button pastes the Visual area's PRIMARY", got and got.count("xclipone") == 2
                 and "six" not in got.replace("six", "", 1), repr(got))
         keys(":e! out1.txt\r")
+        # The area's text is made when it is wanted: an operator that ends
+        # the area leaves it in PRIMARY though nobody asked while it was made.
+        keys("gg2wve")
+        time.sleep(0.5)  # the screen is updated: the area is offered
+        keys("d")
+        got = wait_for(lambda: clipboard("primary") == "two" and clipboard("primary"))
+        c.check("an operator leaves the area it ends in PRIMARY", got == "two", repr(clipboard("primary")))
+        keys(":e! out1.txt\r")
 
         # With the mouse off a drag selects screen cells; the release hands
         # them to the clipboard.

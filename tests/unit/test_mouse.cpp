@@ -390,10 +390,8 @@ TEST_F(MouseTest, TheVisualAreaIsTheSystemsSelectionWithoutAutoselect) {
     headless_reset();
     headless_keep_selection(TRUE);
     clip_state.clip_usable = TRUE;
-    char* saved_clipboard = p_clipboard;
-    p_clipboard = (char*)"";
-    char* saved_cpo = p_cpoptions;
-    p_cpoptions = (char*)"y";  // a yank would be repeated by "."
+    set_option_text("clipboard", "");
+    set_option_text("cpoptions", "y");  // a yank would be repeated by "."
     ASSERT_FALSE(clip_autoselect());
 
     set_lines({"alpha beta", "gamma", "delta"});
@@ -438,8 +436,70 @@ TEST_F(MouseTest, TheVisualAreaIsTheSystemsSelectionWithoutAutoselect) {
     EXPECT_EQ(lines(), (Lines{"pha beta", "gamma", "delta"}));
 
     headless_reset();
-    p_cpoptions = saved_cpo;
-    p_clipboard = saved_clipboard;
+}
+
+// The selection is taken as the area changes, but its text is made only
+// when it is wanted (another program asks, or Visual mode ends), so that
+// moving over a large area does not copy it at every step. Ending Visual
+// mode with an operator makes it from the area before the operator, which
+// then works on the same area as without the selection.
+TEST_F(MouseTest, TheSelectionsTextIsMadeWhenItIsWanted) {
+    setenv("KEZ_HOST", "headless", 1);
+    host_select();
+    headless_reset();
+    clip_state.clip_usable = TRUE;
+    set_option_text("clipboard", "");
+    const Lines text = {"alpha beta", "gamma", "delta", "epsilon"};
+
+    headless_keep_selection(TRUE);
+    set_lines(text);
+    run("ggV");
+    for (const char* move : {"j", "j", "j", "k"}) {
+        run(move);
+        clip_follow_visual();
+    }
+    EXPECT_EQ(headless_selection_puts(), 0);
+    EXPECT_EQ(std::string(headless_selection()), "alpha beta\r\ngamma\r\ndelta\r\n");
+    EXPECT_EQ(headless_selection_puts(), 1);
+    run("\x1b");
+    EXPECT_EQ(headless_selection_puts(), 1);  // made already: not again
+
+    struct Case {
+        const char* selection_option;
+        const char* keys;      // the area, then an operator after the update
+        const char* selected;  // what the selection holds after the operator
+    } cases[] = {
+        {"inclusive", "gg0wvlj|d", "beta\r\ngamma\r\n"},
+        {"exclusive", "gg0wvlj|d", "beta\r\ngamma"},
+        {"exclusive", "gg0jllvk|d", "pha beta\r\nga"},  // the anchor is the later end
+        {"exclusive", "gg0wvlh|d", "b"},
+        {"inclusive", "ggVj|>", "alpha beta\r\ngamma\r\n"},
+    };
+    for (const Case& c : cases) {
+        set_option_text("selection", c.selection_option);
+        std::string keys = c.keys;
+        size_t at = keys.find('|');
+        std::string area = at == std::string::npos ? keys.substr(0, keys.size() - 1) : keys.substr(0, at);
+        std::string op = at == std::string::npos ? keys.substr(keys.size() - 1) : keys.substr(at + 1);
+
+        // Without a selection of the system.
+        headless_keep_selection(FALSE);
+        set_lines(text);
+        run(area);
+        run(op);
+        Lines expected = lines();
+
+        headless_keep_selection(TRUE);
+        set_lines(text);
+        run(area);
+        clip_follow_visual();
+        EXPECT_EQ(headless_selection_puts(), 0) << c.keys;
+        run(op);
+        EXPECT_EQ(headless_selection_puts(), 1) << c.keys;
+        EXPECT_EQ(std::string(headless_selection()), c.selected) << c.selection_option << " " << c.keys;
+        EXPECT_EQ(lines(), expected) << c.selection_option << " " << c.keys;
+    }
+    headless_reset();
 }
 
 // Insert mode hands its mouse keys to nm_mouse without an operator.

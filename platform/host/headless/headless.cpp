@@ -70,6 +70,10 @@ int32_t flash_count;
 // The selection besides the clipboard, kept only when a test asks for it.
 bool selection_kept;
 std::string selection_text;
+// The selection was offered without its text: this makes it when asked.
+void (*selection_render)();
+// How many times the text was given (offered text counts when made).
+int32_t selection_puts;
 char dump_path[4096];
 
 Grid* find_grid(int32_t window) {
@@ -394,7 +398,16 @@ int headless_clip_has(const char* name) { return memory_clipboard_has(clipboard,
 int headless_has_selection() { return selection_kept; }
 
 void headless_selection_put(const char* text, int32_t len) {
-    if (selection_kept) selection_text.assign(text, (size_t)len);
+    if (!selection_kept) return;
+    selection_render = nullptr;
+    selection_text.assign(text, (size_t)len);
+    ++selection_puts;
+}
+
+void headless_selection_offer(void (*render)()) {
+    if (!selection_kept) return;
+    selection_text.clear();
+    selection_render = render;
 }
 
 void headless_bell() { ++bell_count; }
@@ -447,6 +460,7 @@ const HostBackend host_headless = {
     nullptr,
     headless_has_selection,
     headless_selection_put,
+    headless_selection_offer,
 };
 
 // ---- Test interface ----
@@ -508,6 +522,8 @@ void headless_reset() {
     memory_clipboard_clear(clipboard);
     selection_kept = false;
     selection_text.clear();
+    selection_render = nullptr;
+    selection_puts = 0;
     bell_count = 0;
     flash_count = 0;
 }
@@ -515,6 +531,15 @@ void headless_reset() {
 void headless_keep_selection(int on) {
     selection_kept = on != 0;
     selection_text.clear();
+    selection_render = nullptr;
+    selection_puts = 0;
 }
 
-const char* headless_selection() { return selection_text.c_str(); }
+const char* headless_selection() {
+    // Asked as another program asks while the editor waits: offered text
+    // is made now.
+    if (selection_render) selection_render();
+    return selection_text.c_str();
+}
+
+int32_t headless_selection_puts() { return selection_puts; }

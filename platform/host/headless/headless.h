@@ -48,4 +48,9 @@ void headless_reset();
 // The host has a selection besides the clipboard (as X11's PRIMARY) and
 // keeps its text; off after a reset.
 void headless_keep_selection(int on);
+// The selection's text, as another program gets it: offered text is made
+// first.
 const char* headless_selection();
+// How many times the text was given to the selection since the reset or
+// headless_keep_selection.
+int32_t headless_selection_puts();

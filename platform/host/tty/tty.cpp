@@ -1119,4 +1119,5 @@ const HostBackend host_tty = {
     tty_can_minimise,
     nullptr,
     nullptr,
+    nullptr,
 };

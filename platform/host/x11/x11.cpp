@@ -128,6 +128,14 @@ bool primary_own_text;
 // the editor reads until the next key or other button is PRIMARY, so that
 // the middle button pastes the selection.
 bool paste_primary;
+// PRIMARY was offered without its text: `primary_render` makes it (and
+// gives it with x11_selection_put). It is called only while the editor
+// waits for input (`editor_waiting`) or reads PRIMARY itself; a request for
+// the text that comes while the editor is busy (it looks for events between
+// its steps) is kept in `deferred_requests` until it waits.
+void (*primary_render)();
+bool editor_waiting;
+std::vector<XSelectionRequestEvent> deferred_requests;
 std::vector<IncrTransfer> transfers;
 DropState drop;
 
@@ -575,7 +583,28 @@ const std::vector<OwnedFormat>* offered(Atom selection) {
     return nullptr;
 }
 
+// Asks the editor for PRIMARY's text when it was offered without it.
+void primary_make_text() {
+    if (own_primary && primary_render) primary_render();
+}
+
+// The targets that offered text will be given as.
+void add_text_targets(std::vector<Atom>* targets) {
+    targets->push_back(a_utf8);
+    targets->push_back(XA_STRING);
+    targets->push_back(a_text);
+}
+
 void answer_request(XSelectionRequestEvent* req) {
+    bool text_offered = req->selection == XA_PRIMARY && own_primary && primary_render;
+    if (text_offered && req->target != a_targets && req->target != a_timestamp) {
+        if (!editor_waiting) {
+            deferred_requests.push_back(*req);
+            return;
+        }
+        primary_make_text();
+        text_offered = false;
+    }
     XSelectionEvent reply;
     memset(&reply, 0, sizeof reply);
     reply.type = SelectionNotify;
@@ -588,11 +617,10 @@ void answer_request(XSelectionRequestEvent* req) {
     if (const std::vector<OwnedFormat>* formats = offered(req->selection)) {
         if (req->target == a_targets) {
             std::vector<Atom> targets = {a_targets, a_timestamp};
+            if (text_offered) add_text_targets(&targets);
             for (const OwnedFormat& f : *formats) {
                 if (f.name.empty()) {
-                    targets.push_back(a_utf8);
-                    targets.push_back(XA_STRING);
-                    targets.push_back(a_text);
+                    add_text_targets(&targets);
                 } else {
                     targets.push_back(atom(f.name.c_str()));
                 }
@@ -959,6 +987,7 @@ void handle_event(XEvent* ev) {
             } else if (ev->xselectionclear.selection == XA_PRIMARY) {
                 own_primary = false;
                 primary_own_text = false;
+                primary_render = nullptr;
                 owned_primary.clear();
             }
             break;
@@ -1368,7 +1397,7 @@ bool pump_x() {
     return true;
 }
 
-int x11_next_event(int timeout_ms, HostEvent* ev) {
+int next_event(int timeout_ms, HostEvent* ev) {
     if (!dpy) return host_signal_event(ev);
     uint32_t start = host_time_ms();
     bool polled = false;
@@ -1408,6 +1437,21 @@ int x11_next_event(int timeout_ms, HostEvent* ev) {
     }
 }
 
+// A wait for input (not a look between the editor's steps) is where the
+// editor may be asked for PRIMARY's text: the requests kept while it was
+// busy are answered first.
+int x11_next_event(int timeout_ms, HostEvent* ev) {
+    editor_waiting = timeout_ms != 0;
+    if (editor_waiting && !deferred_requests.empty()) {
+        std::vector<XSelectionRequestEvent> waiting;
+        waiting.swap(deferred_requests);
+        for (XSelectionRequestEvent& req : waiting) answer_request(&req);
+    }
+    int got = next_event(timeout_ms, ev);
+    editor_waiting = false;
+    return got;
+}
+
 void x11_keyboard_closed() {}
 
 void x11_set_pointer(int32_t x, int32_t y) {
@@ -1439,6 +1483,7 @@ void x11_clip_put(const HostClipItem* items, int32_t count) {
     own_clipboard = XGetSelectionOwner(dpy, a_clipboard) == helper;
     owned_primary = owned;
     primary_own_text = false;
+    primary_render = nullptr;
     XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
     own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
 }
@@ -1449,12 +1494,27 @@ void x11_selection_put(const char* text, int32_t len) {
     if (!dpy || dead_connection) return;
     owned_primary.assign(1, OwnedFormat{"", std::string(text, (size_t)len)});
     primary_own_text = true;
+    // Text made for an offer goes to the selection the editor owns already.
+    bool made = primary_render != nullptr && own_primary;
+    primary_render = nullptr;
+    if (made) return;
     XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
     own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
 }
 
+void x11_selection_offer(void (*render)()) {
+    if (!dpy || dead_connection) return;
+    owned_primary.clear();
+    primary_own_text = true;
+    primary_render = render;
+    XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
+    own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
+    if (!own_primary) primary_render = nullptr;
+}
+
 int x11_clip_get(const char* name, char** data, int32_t* len) {
     if (!dpy || dead_connection) return 0;
+    if (read_selection() == XA_PRIMARY) primary_make_text();
     std::string bytes;
     if (const std::vector<OwnedFormat>* formats = offered(read_selection())) {
         const OwnedFormat* found = nullptr;
@@ -1496,6 +1556,7 @@ int x11_clip_get(const char* name, char** data, int32_t* len) {
 
 int x11_clip_has(const char* name) {
     if (!dpy || dead_connection) return 0;
+    if (read_selection() == XA_PRIMARY) primary_make_text();
     if (const std::vector<OwnedFormat>* formats = offered(read_selection())) {
         for (const OwnedFormat& f : *formats)
             if (name ? !f.name.empty() && strcasecmp(f.name.c_str(), name) == 0 : f.name.empty()) return 1;
@@ -1567,4 +1628,5 @@ const HostBackend host_x11 = {
     nullptr,
     x11_has_selection,
     x11_selection_put,
+    x11_selection_offer,
 };
