@@ -1,7 +1,6 @@
 // Message output: the core writer, starting and ending a message, shown and
 // error messages, their truncation, and the copy to the redirection file.
 #include "display/message.h"
-#include "excmds/source.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -13,7 +13,6 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
-#include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"

@@ -9,7 +9,6 @@
 #include "core/records.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
-#include "excmds/source.h"
 #include "modes/normal.h"
 #include "os/env.h"
 #include "os/os_services.h"

@@ -20,9 +20,6 @@
 #include "platform/dos/dos.h"
 #include "util/memory.h"
 
-const char* source_name;
-int32_t source_line;
-int16_t secure_state;
 int16_t source_depth;
 
 static const int CTRL_V = 22;

@@ -11,7 +11,6 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
-#include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
 #include "options/option.h"
