@@ -15,7 +15,6 @@
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
-#include "input/typeahead.h"
 #include "options/option.h"
 #include "options/option_internal.h"
 #include "util/chars.h"

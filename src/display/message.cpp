@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/option_vars.h"
 #include "core/state.h"
 #include "display/highlight.h"
 #include "display/message_private.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "input/typeahead.h"
-#include "options/option.h"
 #include "os/env.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

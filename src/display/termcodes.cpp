@@ -15,7 +15,6 @@
 #include "display/screen_private.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
-#include "input/typeahead.h"
 #include "modes/mouse.h"
 #include "options/option.h"
 #include "os/os_services.h"

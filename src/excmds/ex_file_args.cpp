@@ -7,7 +7,6 @@
 #include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/records.h"
-#include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "modes/normal.h"
 #include "os/env.h"

@@ -9,11 +9,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "input/mappings.h"
-#include "input/typeahead.h"
 #include "options/option.h"
 #include "os/env.h"
 #include "os/paths.h"

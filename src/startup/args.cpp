@@ -8,8 +8,6 @@
 #include "buffers/arglist.h"
 #include "core/globals.h"
 #include "core/records.h"
-#include "display/message.h"
-#include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
