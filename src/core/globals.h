@@ -1,5 +1,5 @@
-// Global modes and shared buffers set up at startup, and the flags the main
-// loop reads.
+// Global modes and shared buffers set up at startup, the flags the main loop
+// reads, and the command file being sourced with the secure state.
 #pragma once
 
 #include "core/types.h"
