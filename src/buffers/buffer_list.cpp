@@ -13,7 +13,6 @@
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
-#include "input/typeahead.h"
 #include "modes/marks.h"
 #include "options/option.h"
 #include "os/os_services.h"

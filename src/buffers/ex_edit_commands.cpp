@@ -10,7 +10,6 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "display/message.h"
-#include "display/screen.h"
 #include "excmds/ex_dispatch.h"
 #include "modes/marks.h"
 #include "storage/swap.h"

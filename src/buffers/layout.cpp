@@ -6,7 +6,6 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
-#include "display/message.h"
 #include "display/screen.h"
 #include "gui/gui_core.h"
 #include "gui/scrollbar.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "excmds/source.h"
 #include "options/option.h"
 #include "storage/line_store.h"
 #include "util/memory.h"

@@ -1,5 +1,5 @@
 // The version number, the current buffer and window, the buffer and window
-// lists, and the interrupt flag.
+// lists, the interrupt flag, and the command file being sourced.
 #include "core/globals.h"
 #include "core/records.h"
 
@@ -14,3 +14,7 @@ Window* last_window;
 Window* prev_window;
 
 int16_t interrupt_pending;
+
+const char* source_name;
+int32_t source_line;
+int16_t secure_state;

@@ -1,5 +1,5 @@
-// Global modes and shared buffers set up at startup, and the flags the main
-// loop reads.
+// Global modes and shared buffers set up at startup, the flags the main loop
+// reads, and the command file being sourced with the secure state.
 #pragma once
 
 #include "core/types.h"
@@ -36,3 +36,14 @@ extern int16_t app_is_exiting;
 
 // An interrupt (CTRL-C) was seen: long work stops at its next check.
 extern int16_t interrupt_pending;
+
+// The command file (or other source) whose commands are executing and the
+// number of its last line handed out; the name is null outside command
+// files. Error messages name them, "<sfile>" expands to the name.
+extern const char* source_name;
+extern int32_t source_line;
+// 0: commands run freely; 1: they come from a startup file in the current
+// directory or from a tag's search command, and those that run programs or
+// write files are refused; 2: as 1, and a command was refused or echoed since
+// (whoever set the state then asks for a hit-return prompt).
+extern int16_t secure_state;

@@ -7,15 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
-#include "input/typeahead.h"
 #include "options/option.h"
 #include "options/option_internal.h"
 #include "util/chars.h"

@@ -1,19 +1,18 @@
 // Message output: the core writer, starting and ending a message, shown and
 // error messages, their truncation, and the copy to the redirection file.
 #include "display/message.h"
-#include "excmds/source.h"
 
 #include <cstdarg>
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/option_vars.h"
 #include "core/state.h"
 #include "display/highlight.h"
 #include "display/message_private.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "input/typeahead.h"
-#include "options/option.h"
 #include "os/env.h"
 #include "util/chars.h"
 #include "util/mbchar.h"

@@ -13,7 +13,6 @@
 #include "display/screen_private.h"
 #include "display/termcodes.h"
 #include "gui/selection.h"
-#include "options/option.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

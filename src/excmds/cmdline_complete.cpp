@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "display/highlight.h"
 #include "display/message.h"
@@ -15,7 +16,6 @@
 #include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/help.h"
-#include "input/typeahead.h"
 #include "os/env.h"
 #include "os/paths.h"
 #include "platform/dos/dos.h"

@@ -15,7 +15,6 @@
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
-#include "excmds/source.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"

@@ -9,20 +9,17 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
 #include "input/mappings.h"
-#include "input/typeahead.h"
 #include "options/option.h"
 #include "os/env.h"
 #include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "util/memory.h"
 
-const char* source_name;
-int32_t source_line;
-int16_t secure_state;
 int16_t source_depth;
 
 static const int CTRL_V = 22;

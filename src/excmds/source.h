@@ -5,12 +5,11 @@
 
 #include <cstdio>
 
+#include "core/globals.h"
 #include "core/types.h"
 
-// The file (or other source) whose commands are executing, and its line.
-extern const char* source_name;
-extern int32_t source_line;
-extern int16_t secure_state;
+// The file being sourced and its line (source_name, source_line) and the
+// secure state are shared state (core/globals.h).
 
 // Command files sourced from command files nest at most this deep; a file
 // that sources itself stops there with "Command files nested too deep"

@@ -9,7 +9,6 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
-#include "options/option.h"
 #include "os/env.h"
 
 // The name takes at most this much of io_buffer, so that the text after it

@@ -12,7 +12,6 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/termcodes.h"
-#include "excmds/source.h"
 #include "fileio/fileio.h"
 #include "options/option.h"
 #include "os/env.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
@@ -13,7 +14,6 @@
 #include "gui/w16_private.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
-#include "input/typeahead.h"
 #include "os/os_services.h"
 #include "util/memory.h"
 

@@ -2,9 +2,9 @@
 // that mappings use known to the terminal-code table.
 #include <cstring>
 
+#include "core/globals.h"
 #include "core/option_vars.h"
 #include "display/termcodes.h"
-#include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "util/memory.h"

@@ -1,7 +1,6 @@
 // What the mouse files share: the state kept between mouse events.
 #pragma once
 
-#include "buffers/layout.h"
 #include "core/types.h"
 
 // Rows below the window's text where the last press happened (0 in the

@@ -14,7 +14,6 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/cmdline.h"
 #include "excmds/ex_dispatch.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"

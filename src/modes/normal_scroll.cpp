@@ -8,7 +8,6 @@
 #include "core/records.h"
 #include "core/state.h"
 #include "display/cells.h"
-#include "display/message.h"
 #include "display/screen.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"

@@ -13,7 +13,6 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
 #include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/lines.h"

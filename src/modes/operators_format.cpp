@@ -12,7 +12,6 @@
 #include "core/records.h"
 #include "display/cells.h"
 #include "display/message.h"
-#include "display/screen.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
 #include "modes/insert.h"

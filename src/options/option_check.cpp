@@ -12,7 +12,6 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"

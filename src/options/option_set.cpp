@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/globals.h"
 #include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "excmds/source.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
 #include "os/env.h"

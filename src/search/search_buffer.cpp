@@ -7,7 +7,6 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "input/typeahead.h"
-#include "options/option.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"

@@ -7,7 +7,6 @@
 #include "buffers/arglist.h"
 #include "core/globals.h"
 #include "core/records.h"
-#include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"

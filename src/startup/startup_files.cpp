@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/globals.h"
+#include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/source.h"
-#include "options/option.h"
 #include "os/paths.h"
 #include "startup/startup.h"
 
