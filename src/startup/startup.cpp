@@ -17,7 +17,6 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
-#include "excmds/source.h"
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
 #include "gui/selection.h"
