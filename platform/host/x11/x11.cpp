@@ -7,7 +7,8 @@
 // event and whenever the server asks for a part again, so that the layer
 // never has to repaint for the server. Text is drawn with Xft through
 // fontconfig, one character per cell; the face "Fixedsys" (and no face) is
-// the system's monospace font.
+// the system's monospace font. A character the cell font has no glyph for
+// is drawn with a font fontconfig finds for it, kept to its cells.
 //
 // Keys come through KeySyms and the input method as virtual keys with the
 // character the key types; the pointer as button and motion events (the
