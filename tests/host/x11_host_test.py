@@ -86,8 +86,14 @@ def utf8_fallback_checks(c, probe, peek, env, run, tmp, procs):
                 len(dark) > 5 and shot != missing and not after_dark,
                 "%d dark pixels, %s the missing-glyph sign, %d dark in the next cell" %
                 (len(dark), "same as" if shot == missing else "unlike", len(after_dark)))
-    app.kill()
-    app.wait()
+    # Closed, the program gives the fonts found back with its own (the
+    # sanitizer build checks that nothing is left or freed twice).
+    run(peek, "close", win[0])
+    try:
+        err = app.communicate(timeout=10)[1].decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        err = "still running"
+    c.check("the UTF-8 probe ends cleanly", app.returncode == 0, err)
 
 
 def main():
