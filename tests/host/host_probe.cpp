@@ -14,6 +14,9 @@
 //   VSCROLL code         the scrollbar;  DROP name  a dropped file
 //   READY pid            the window is shown
 //   CLOSE, ENDSESSION    close request (answered by ending), end of session
+// With --utf8 TEXT the program's text is UTF-8 and the third row shows
+// TEXT laid out one cell per character, and the log tells the cell's size
+// ("CELL w h") before READY.
 // Typed controls do things: Ctrl-Y puts a text on the clipboard (the
 // private "KezClipboard" format and CF_TEXT), Ctrl-B a large one, Ctrl-V
 // reads the clipboard (logged as CLIP and CLIPK), Ctrl-X runs the shell
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/charset.h"
 #include "platform/host/host.h"
 #include "platform/win16/win16.h"
 
@@ -39,6 +43,7 @@ HFONT font;
 int32_t cell_w = 1, cell_h = 1;
 FILE* log_file;
 const char* shell_command;
+const char* utf8_row;
 std::vector<std::string> lines;
 UINT private_format;
 
@@ -95,6 +100,18 @@ void paint() {
     LineTo(dc, 5 * cell_w, 2 * cell_h - 1);
     SelectObject(dc, old);
     DeleteObject(pen);
+    if (utf8_row) {
+        // Each character's advance after its last byte.
+        int32_t n = (int32_t)strlen(utf8_row);
+        std::vector<int> dx((size_t)n, 0);
+        for (int32_t i = 0, got; i < n; i += got) {
+            uint32_t u;
+            got = host_utf8_decode(utf8_row + i, n - i, &u);
+            if (got <= 0) got = 1;
+            dx[(size_t)(i + got - 1)] = cell_w;
+        }
+        ExtTextOut(dc, 0, 2 * cell_h, 0, nullptr, utf8_row, (UINT)n, dx.data());
+    }
     int32_t room = rows - 3;
     size_t first = room > 0 && lines.size() > (size_t)room ? lines.size() - (size_t)room : 0;
     for (size_t i = first; room > 0 && i < lines.size(); ++i)
@@ -255,9 +272,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--log") == 0 && i + 1 < argc) log_file = fopen(argv[++i], "w");
         else if (strcmp(argv[i], "--shell") == 0 && i + 1 < argc) shell_command = argv[++i];
+        else if (strcmp(argv[i], "--utf8") == 0 && i + 1 < argc) utf8_row = argv[++i];
         else if (strcmp(argv[i], "--size") == 0 && i + 1 < argc) sscanf(argv[++i], "%dx%d", &want_w, &want_h);
     }
     host_select();
+    if (utf8_row) host_set_utf8_text(true);
     private_format = RegisterClipboardFormat("KezClipboard");
 
     LOGFONT lf;
@@ -307,6 +326,7 @@ int main(int argc, char** argv) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     layout();
     ShowWindow(frame, SW_SHOWNORMAL);
+    if (utf8_row) note("CELL " + std::to_string(cell_w) + " " + std::to_string(cell_h));
     note("READY " + std::to_string(getpid()));
 
     MSG msg;

@@ -40,6 +40,62 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
+def read_shot(peek, win, path, run):
+    """The window's pixels: a function of (x, y) giving the RGB bytes."""
+    ok = run(peek, "dump", win, path).returncode == 0
+    data = open(path, "rb").read() if ok else b"P6\n1 1\n255\n\xff\xff\xff"
+    header = data.split(b"\n", 3)
+    width = int(header[1].split()[0])
+    pixels = header[3]
+    return lambda x, y: pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+
+
+def utf8_fallback_checks(c, probe, peek, env, run, tmp, procs):
+    """In UTF-8 a character the monospace font has no glyph for is drawn
+    with a font that has one, in its own cell: it leaves glyph pixels there
+    unlike the missing-glyph sign of a character no font has (Ethiopic; the
+    machine has the DejaVu fonts), and none in the blank cell after it."""
+    found = [("a Georgian capital", "\u10a0"), ("a Tifinagh letter", "\u2d30"),
+             ("a math letter beyond 16 bits", "\U0001d538")]
+    text = "".join(ch + " " for _, ch in found) + "\u1200 "
+    log = os.path.join(tmp, "utf8.log")
+    app = subprocess.Popen([probe, "--log", log, "--size", "400x300", "--utf8", text], env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    procs.append(app)
+    wait_for(lambda: "READY" in read(log))
+    win = wait_for(lambda: run("xdotool", "search", "--name", "^Kez probe$").stdout.split())
+    cell = [l.split()[1:] for l in read(log).splitlines() if l.startswith("CELL ")]
+    if not (win and cell):
+        c.check("the UTF-8 probe starts", False, read(log))
+        return
+    cw, ch = int(cell[0][0]), int(cell[0][1])
+    run("xdotool", "sleep", "0.2")
+    pixel = read_shot(peek, win[0], os.path.join(tmp, "utf8.ppm"), run)
+
+    def cell_pixels(col):
+        """The cell's pixels of the third row, and which of them are dark."""
+        spots = [(x, y) for y in range(2 * ch, 3 * ch) for x in range(col * cw, (col + 1) * cw)]
+        shot = [pixel(x, y) for x, y in spots]
+        return shot, [p for p in shot if max(p) < 100]
+
+    missing, _ = cell_pixels(2 * len(found))
+    for i, (name, _) in enumerate(found):
+        shot, dark = cell_pixels(2 * i)
+        after, after_dark = cell_pixels(2 * i + 1)
+        c.check("%s the monospace font lacks is drawn from another font" % name,
+                len(dark) > 5 and shot != missing and not after_dark,
+                "%d dark pixels, %s the missing-glyph sign, %d dark in the next cell" %
+                (len(dark), "same as" if shot == missing else "unlike", len(after_dark)))
+    # Closed, the program gives the fonts found back with its own (the
+    # sanitizer build checks that nothing is left or freed twice).
+    run(peek, "close", win[0])
+    try:
+        err = app.communicate(timeout=10)[1].decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        err = "still running"
+    c.check("the UTF-8 probe ends cleanly", app.returncode == 0, err)
+
+
 def main():
     probe, peek = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     missing = [p for p in ("Xvfb", "xdotool", "xclip") if not shutil.which(p)]
@@ -197,6 +253,8 @@ def main():
         except subprocess.TimeoutExpired:
             pass
         c.check("SIGTERM ends the session (exit 1)", app2.returncode == 1 and "ENDSESSION" in read(log2), read(log2))
+
+        utf8_fallback_checks(c, probe, peek, env, run, tmp, procs)
     finally:
         for p in procs:
             if p.poll() is None:

@@ -7,7 +7,8 @@
 // event and whenever the server asks for a part again, so that the layer
 // never has to repaint for the server. Text is drawn with Xft through
 // fontconfig, one character per cell; the face "Fixedsys" (and no face) is
-// the system's monospace font.
+// the system's monospace font. A character the cell font has no glyph for
+// is drawn with a font fontconfig finds for it, kept to its cells.
 //
 // Keys come through KeySyms and the input method as virtual keys with the
 // character the key types; the pointer as button and motion events (the
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/host/charset.h"
@@ -69,9 +71,15 @@ struct TopWindow {
     HostRect dirty;       // pixmap part not yet on the screen
 };
 
+// A cell font, and the fonts that draw the characters it has no glyph for:
+// `spares` are the fonts opened for it, `chosen` what each such character
+// was found to need (null: no font has it, the cell font draws its
+// missing-glyph sign). Both are given back with the cell font.
 struct FontEntry {
     XftFont* font;
     int32_t cell_w, cell_h;
+    std::vector<XftFont*> spares;
+    std::unordered_map<FcChar32, XftFont*> chosen;
 };
 
 struct OwnedFormat {
@@ -1082,6 +1090,17 @@ int x11_start(char* why, int why_len) {
     return 1;
 }
 
+// Gives a cell font and the fonts found for it back to Xft.
+void close_font_entry(FontEntry* f) {
+    if (!dead_connection) {
+        for (XftFont* s : f->spares) XftFontClose(dpy, s);
+        XftFontClose(dpy, f->font);
+    }
+    f->spares.clear();
+    f->chosen.clear();
+    f->font = nullptr;
+}
+
 // The end: everything given back to the server and to fontconfig.
 void x11_stop() {
     if (!dpy || dead_connection) return;
@@ -1094,7 +1113,7 @@ void x11_stop() {
     }
     tops.clear();
     for (FontEntry& f : fonts)
-        if (f.font) XftFontClose(dpy, f.font);
+        if (f.font) close_font_entry(&f);
     fonts.clear();
     for (ColourEntry& c : colours) XftColorFree(dpy, visual, colormap, &c.xft);
     colours.clear();
@@ -1177,6 +1196,85 @@ FontEntry* font_of(int32_t id) {
     return &fonts[(size_t)id - 1];
 }
 
+// Asks fontconfig for a font like the cell font (its family, pixel size,
+// weight and slant) that has the character; null when none has it.
+XftFont* find_spare(const FontEntry* f, FcChar32 u) {
+    FcPattern* pattern = FcPatternCreate();
+    FcChar8* family;
+    double pixels;
+    int number;
+    if (FcPatternGetString(f->font->pattern, FC_FAMILY, 0, &family) == FcResultMatch)
+        FcPatternAddString(pattern, FC_FAMILY, family);
+    if (FcPatternGetDouble(f->font->pattern, FC_PIXEL_SIZE, 0, &pixels) == FcResultMatch)
+        FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    if (FcPatternGetInteger(f->font->pattern, FC_WEIGHT, 0, &number) == FcResultMatch)
+        FcPatternAddInteger(pattern, FC_WEIGHT, number);
+    if (FcPatternGetInteger(f->font->pattern, FC_SLANT, 0, &number) == FcResultMatch)
+        FcPatternAddInteger(pattern, FC_SLANT, number);
+    FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, u);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    XftDefaultSubstitute(dpy, screen_number, pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return nullptr;
+    // The best match may still lack the character: then no font has it.
+    FcCharSet* has;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, u)) {
+        FcPatternDestroy(match);
+        return nullptr;
+    }
+    XftFont* spare = XftFontOpenPattern(dpy, match);  // takes the pattern
+    if (!spare) FcPatternDestroy(match);
+    return spare;
+}
+
+// The font that draws the character: the cell font when it has a glyph for
+// it, else a font found for it (looked for once per character and cell
+// font; a font already found for another character is tried first).
+XftFont* glyph_font(FontEntry* f, FcChar32 u) {
+    if (XftCharExists(dpy, f->font, u)) return f->font;
+    auto known = f->chosen.find(u);
+    if (known != f->chosen.end()) return known->second ? known->second : f->font;
+    XftFont* spare = nullptr;
+    for (XftFont* s : f->spares) {
+        if (XftCharExists(dpy, s, u)) {
+            spare = s;
+            break;
+        }
+    }
+    if (!spare) {
+        spare = find_spare(f, u);
+        if (spare) f->spares.push_back(spare);
+    }
+    f->chosen[u] = spare;
+    return spare ? spare : f->font;
+}
+
+// A glyph of a font found for its character, and the cells it may use.
+struct SpareGlyph {
+    XftCharFontSpec spec;
+    int32_t left, right;
+};
+
+// Draws the glyphs of found fonts, each clipped to its cells (and to the
+// text's clip `c`): their fonts' glyphs need not fit a cell.
+void draw_spare_glyphs(TopWindow* t, const std::vector<SpareGlyph>& spares, const HostRect& c, int32_t top,
+                       int32_t bottom, const XftColor* colour) {
+    for (const SpareGlyph& g : spares) {
+        int32_t x1 = std::max(g.left, c.left), x2 = std::min(g.right, c.right);
+        int32_t y1 = std::max(top, c.top), y2 = std::min(bottom, c.bottom);
+        if (x1 >= x2 || y1 >= y2) continue;
+        XRectangle r = {(short)x1, (short)y1, (unsigned short)(x2 - x1), (unsigned short)(y2 - y1)};
+        XftDrawSetClipRectangles(t->draw, 0, 0, &r, 1);
+        XftDrawCharFontSpec(t->draw, colour, &g.spec, 1);
+    }
+}
+
 void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx, int32_t font,
                    uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
     int32_t ox, oy;
@@ -1199,6 +1297,7 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
     }
     if (opaque) XftDrawRect(t->draw, colour_of(bg), px, py, (unsigned)width, (unsigned)f->cell_h);
     std::vector<XftCharSpec> glyphs;
+    std::vector<SpareGlyph> spares;
     glyphs.reserve((size_t)len);
     short baseline = (short)(py + f->font->ascent);
     if (!dx) {
@@ -1210,12 +1309,15 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
         }
     } else {
         // Laid-out UTF-8: each character at the start of its cells, its
-        // combining marks over it.
+        // combining marks over it. A character the cell font has no glyph
+        // for is drawn with a font found for it, on the same baseline and
+        // kept to its own cells.
         int32_t cx = px;
         for (int32_t i = 0, n, advance; i < len; i += n, cx += advance) {
             n = host_next_cluster(dx, len, i, &advance);
             int32_t gx = cx;
             FcChar32 prev = 0;
+            XftFont* prev_font = f->font;
             for (int32_t k = 0; k < n;) {
                 uint32_t u;
                 int got = host_utf8_decode(text + i + k, n - k, &u);
@@ -1223,24 +1325,28 @@ void x11_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t 
                     u = '?';
                     got = 1;
                 }
+                XftFont* gf = u == ' ' ? f->font : glyph_font(f, u);
                 if (k > 0) {
                     // A mark of no advance is made to follow its base: it
                     // goes where the base ends. One with an advance of its
                     // own is drawn over the base, from the cell's start.
                     XGlyphInfo mark, base;
                     FcChar32 m = u;
-                    XftTextExtents32(dpy, f->font, &m, 1, &mark);
-                    XftTextExtents32(dpy, f->font, &prev, 1, &base);
+                    XftTextExtents32(dpy, gf, &m, 1, &mark);
+                    XftTextExtents32(dpy, prev_font, &prev, 1, &base);
                     gx = mark.xOff == 0 ? cx + base.xOff : cx;
                 } else {
                     prev = u;
+                    prev_font = gf;
                 }
-                if (u != ' ') glyphs.push_back(XftCharSpec{u, (short)gx, baseline});
+                if (u != ' ' && gf == f->font) glyphs.push_back(XftCharSpec{u, (short)gx, baseline});
+                else if (u != ' ') spares.push_back(SpareGlyph{{gf, u, (short)gx, baseline}, cx, cx + advance});
                 k += got;
             }
         }
     }
     if (!glyphs.empty()) XftDrawCharSpec(t->draw, colour_of(fg), f->font, glyphs.data(), (int)glyphs.size());
+    draw_spare_glyphs(t, spares, c, py, py + f->cell_h, colour_of(fg));
     XftDrawSetClip(t->draw, nullptr);
     add_dirty(t, c.left, c.top, c.right, c.bottom);
 }
@@ -1352,7 +1458,10 @@ int32_t x11_open_font(const char* face, int32_t height, int32_t width, int32_t w
     }
     XGlyphInfo extents;
     XftTextExtents8(dpy, font, (const FcChar8*)"M", 1, &extents);
-    FontEntry e = {font, std::max<int32_t>(extents.xOff, 1), std::max<int32_t>(font->ascent + font->descent, 1)};
+    FontEntry e;
+    e.font = font;
+    e.cell_w = std::max<int32_t>(extents.xOff, 1);
+    e.cell_h = std::max<int32_t>(font->ascent + font->descent, 1);
     memset(m, 0, sizeof *m);
     m->height = e.cell_h;
     m->ascent = font->ascent;
@@ -1376,8 +1485,7 @@ int32_t x11_open_font(const char* face, int32_t height, int32_t width, int32_t w
 void x11_close_font(int32_t id) {
     FontEntry* f = font_of(id);
     if (!f) return;
-    if (!dead_connection) XftFontClose(dpy, f->font);
-    f->font = nullptr;
+    close_font_entry(f);
 }
 
 // Reads the server's events; false when the connection was lost.
