@@ -20,7 +20,7 @@ import tempfile
 import time
 
 from host_checks import Checks, read, wait_for
-from x11_host_test import start_xvfb
+from x11_host_test import start_xvfb, stop_xvfb
 
 
 def main():
@@ -197,7 +197,8 @@ def main():
         for p in procs:
             if p.poll() is None:
                 p.kill()
-        xvfb.kill()
+                p.wait()
+        stop_xvfb(xvfb)
         shutil.rmtree(tmp, ignore_errors=True)
     utf8_locale_checks(kez, c)
     print("%d passed, %d failed" % (c.passed, c.failed))
@@ -250,7 +251,8 @@ def utf8_locale_checks(kez, c):
     finally:
         if app and app.poll() is None:
             app.kill()
-        xvfb.kill()
+            app.wait()
+        stop_xvfb(xvfb)
         shutil.rmtree(tmp, ignore_errors=True)
 
 

@@ -40,6 +40,17 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
+def stop_xvfb(proc):
+    """Ends Xvfb and waits for it, so that its lock file and sockets are
+    gone before another server looks for a free display."""
+    proc.terminate()
+    try:
+        proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 def read_shot(peek, win, path, run):
     """The window's pixels: a function of (x, y) giving the RGB bytes."""
     ok = run(peek, "dump", win, path).returncode == 0
@@ -260,11 +271,7 @@ def main():
             if p.poll() is None:
                 p.kill()
                 p.wait()
-        xvfb.terminate()
-        try:
-            xvfb.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            xvfb.kill()
+        stop_xvfb(xvfb)
         shutil.rmtree(tmp, ignore_errors=True)
     print("%d passed, %d failed" % (c.passed, c.failed))
     return 1 if c.failed else 0
