@@ -53,7 +53,17 @@ int mp_put_trans_len(const char* text, int len, int attr) {
     int cells = 0;
     int bytes = 1;
     for (int i = 0; (len < 0 || i < len) && text[i] != 0; i += bytes) {
-        const char* form = text_char_form(text + i, &bytes);
+        // A text with a length need not end in NUL (the command line as it
+        // is edited): its last bytes are looked at through a copy that
+        // ends there, so that a character is never read past its end.
+        const char* at = text + i;
+        char tail[8];
+        if (len >= 0 && len - i < (int)sizeof tail) {
+            memcpy(tail, at, (size_t)(len - i));
+            tail[len - i] = 0;
+            at = tail;
+        }
+        const char* form = text_char_form(at, &bytes);
         int n = (int)strlen(form);
         if (used + n >= (int)sizeof out) {
             out[used] = 0;

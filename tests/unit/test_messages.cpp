@@ -164,6 +164,40 @@ TEST_F(MessagesTest, WriterHandlesControlBytes) {
     }
 }
 
+// A text given with its length (the command line while it is edited has
+// no NUL) is shown as the same bytes ending in NUL would be: a character
+// that runs past the length, or marks after it, are not read.
+TEST_F(MessagesTest, ATextWithALengthIsNotReadPastItsEnd) {
+    std::string arg = "encoding=utf-8";
+    ASSERT_EQ(opt_set_command(arg.data(), FALSE), OK);
+    struct Case {
+        const char* bytes;
+        int len;
+    } cases[] = {
+        {"ab\xc3\xa9", 3},          // e acute cut after its first byte
+        {"ab\xcc\x81", 2},          // a combining mark after the end
+        {"x\xe4\xb8\xad", 3},      // a wide character cut
+        {"\xf0\x9f\x98\x80", 1},  // a four-byte character cut
+        {"a\xc3\xa9z", 3},          // whole characters: as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string whole = std::string(c.bytes, (size_t)c.len);
+        scr_clear();
+        mp_row = 1;
+        mp_col = 0;
+        int cells_whole = mp_put_trans(whole.c_str());
+        std::string shown_whole = row(1);
+        scr_clear();
+        mp_row = 1;
+        mp_col = 0;
+        EXPECT_EQ(mp_put_trans_len(c.bytes, c.len, 0), cells_whole);
+        EXPECT_EQ(row(1), shown_whole);
+    }
+    arg = "encoding=latin1";
+    opt_set_command(arg.data(), FALSE);
+}
+
 TEST_F(MessagesTest, WriterWrapsAtTheRightEdgeAndNewlineEndsTheLine) {
     mp_row = 2;
     std::string long_text(COLS + 5, 'x');
