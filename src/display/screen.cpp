@@ -266,7 +266,9 @@ static void put_cell_utf8(int row, int col, int c, const uint8_t* text, int cell
     uint8_t* p = screen_lines[row];
     uint8_t* a = p + screen_columns;
     uint8_t converted[CELL_TEXT_BYTES];
-    if (c >= 0x80 && c != CELL_TEXT) {
+    // A byte of the Windows character set, also one that has the value of
+    // a cell marker (0xFE, 0xFF) when no cell text comes with it.
+    if (c >= 0x80 && (c != CELL_TEXT || !text)) {
         c = windows_byte_cell(c, converted);
         text = converted;
     }

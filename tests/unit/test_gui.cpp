@@ -374,6 +374,23 @@ TEST_F(Utf8Screen, TheGridTheOutputAndARepaintAgree) {
     EXPECT_EQ(row(3), "\xe4\xb8\xadz");
 }
 
+// A single byte of the Windows character set put into a cell (a typed key
+// echoed by a prompt) shows as its character, also the two bytes whose
+// values mark cells of the grid.
+TEST_F(Utf8Screen, ABytePutIntoACellShowsAsItsCharacter) {
+    full_screen_active = TRUE;
+    scr_fill(4, 5, 0, screen_columns, ' ', ' ', 0);
+    scr_putc(0xE9, 4, 0, 0);
+    scr_putc(0xFE, 4, 1, 0);
+    scr_putc(0xFF, 4, 2, 0);
+    scr_putc('z', 4, 3, 0);
+    tc_flush();
+    const char* want = "\xc3\xa9\xc3\xbe\xc3\xbfz";
+    std::string grid = scr_row_text(4);
+    EXPECT_EQ(grid.substr(0, grid.find_last_not_of(' ') + 1), want);
+    EXPECT_EQ(row(4), want);
+}
+
 TEST_F(Utf8Screen, MessagesKeepTheCellsOfTheirText) {
     // A wide character finding one cell left shows ">" in each half, so
     // that what follows stays in the column its cells give.
