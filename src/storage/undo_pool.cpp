@@ -14,11 +14,12 @@
 //
 // Free pieces.  A piece given back is merged at once with a free neighbour
 // on either side.  Free pieces up to SMALL_MAX bytes are kept in one list
-// per size, larger ones in one list searched first fit; a request takes the
-// first piece of the smallest non-empty list that is large enough (a bit per
-// list tells which lists have pieces), and a piece is split when enough
-// would remain for another piece.  So the cost of a request does not grow
-// with the number of small holes that saving and undoing many lines leave
+// per size, larger ones in one list per power of two; a request takes the
+// first piece of the smallest non-empty list whose pieces are all large
+// enough (a bit per list tells which lists have pieces), after looking at a
+// few pieces of the list of its own power of two, and a piece is split when
+// enough would remain for another piece.  So the cost of a request does not
+// grow with the number of holes that saving and undoing many lines leave
 // between the pieces still in use.  When nothing fits, a new chunk is added
 // (CHUNK_SIZE bytes, or the request alone when it is large) and put on the
 // lists through the ordinary free operation.
@@ -59,19 +60,21 @@ struct UndoChunk {
 
 #define MIN_PIECE ((uint32_t)sizeof(UndoPiece))
 #define SMALL_LISTS ((SMALL_MAX - MIN_PIECE) / PIECE_ALIGN + 1)
-#define LARGE_LIST SMALL_LISTS
-#define POOL_LISTS (SMALL_LISTS + 1)
+#define LARGE_LISTS 32      // list k: pieces of 2^k to 2^(k+1) - 1 bytes
+#define LARGE_LOOK 8        // pieces of a request's own large list looked at
 
 struct UndoPool {
     UndoChunk* chunks;
-    uint64_t non_empty;               // bit i: free_lists[i] has pieces
-    UndoPiece* free_lists[POOL_LISTS]; // by size up to SMALL_MAX, then all larger ones
+    uint64_t small_non_empty;               // bit i: small_lists[i] has pieces
+    uint32_t large_non_empty;               // bit k: large_lists[k] has pieces
+    UndoPiece* small_lists[SMALL_LISTS];    // one size each, up to SMALL_MAX
+    UndoPiece* large_lists[LARGE_LISTS];    // one power of two each
 };
 
 static_assert(sizeof(PieceHead) == PIECE_ALIGN, "data must follow the header aligned");
 static_assert(sizeof(UndoChunk) % PIECE_ALIGN == 0, "pieces must start aligned");
 static_assert(MIN_PIECE % PIECE_ALIGN == 0, "the smallest piece is a whole number of units");
-static_assert(POOL_LISTS <= 64, "one bit per list");
+static_assert(SMALL_LISTS <= 64, "one bit per list");
 
 static uint32_t size_of(const PieceHead* h) { return h->size & ~PIECE_FREE; }
 static int is_free(const PieceHead* h) { return (h->size & PIECE_FREE) != 0; }
@@ -82,31 +85,47 @@ static PieceHead* prev_piece(PieceHead* h) {
     return h->prev_size ? (PieceHead*)((char*)h - h->prev_size) : nullptr;
 }
 
-static unsigned list_of(uint32_t size) {
-    return size <= SMALL_MAX ? (size - MIN_PIECE) / PIECE_ALIGN : LARGE_LIST;
-}
+static unsigned small_list_of(uint32_t size) { return (size - MIN_PIECE) / PIECE_ALIGN; }
+static unsigned large_list_of(uint32_t size) { return 31u - (unsigned)__builtin_clz(size); }
 
 // ---- the free lists ----
 
+// The list a free piece of `size` bytes is kept in.
+static UndoPiece** list_for(UndoPool* pool, uint32_t size) {
+    return size <= SMALL_MAX ? &pool->small_lists[small_list_of(size)] : &pool->large_lists[large_list_of(size)];
+}
+
+// The bit of that list: set when it has pieces.
+static void note_list(UndoPool* pool, uint32_t size, int has_pieces) {
+    if (size <= SMALL_MAX) {
+        uint64_t bit = 1ull << small_list_of(size);
+        pool->small_non_empty = has_pieces ? pool->small_non_empty | bit : pool->small_non_empty & ~bit;
+    } else {
+        uint32_t bit = 1u << large_list_of(size);
+        pool->large_non_empty = has_pieces ? pool->large_non_empty | bit : pool->large_non_empty & ~bit;
+    }
+}
+
 static void unlink_free(UndoPool* pool, UndoPiece* p) {
-    unsigned i = list_of(size_of(&p->head));
+    uint32_t size = size_of(&p->head);
+    UndoPiece** list = list_for(pool, size);
     if (p->prev) p->prev->next = p->next;
-    else pool->free_lists[i] = p->next;
+    else *list = p->next;
     if (p->next) p->next->prev = p->prev;
-    if (!pool->free_lists[i]) pool->non_empty &= ~(1ull << i);
+    if (!*list) note_list(pool, size, FALSE);
 }
 
 // Marks a piece free with its size and puts it first in its list.
 static void link_free(UndoPool* pool, PieceHead* h, uint32_t size) {
     h->size = size | PIECE_FREE;
     next_piece(h)->prev_size = size;
-    unsigned i = list_of(size);
+    UndoPiece** list = list_for(pool, size);
     UndoPiece* p = (UndoPiece*)h;
     p->prev = nullptr;
-    p->next = pool->free_lists[i];
+    p->next = *list;
     if (p->next) p->next->prev = p;
-    pool->free_lists[i] = p;
-    pool->non_empty |= 1ull << i;
+    *list = p;
+    note_list(pool, size, TRUE);
 }
 
 // ---- giving back ----
@@ -167,17 +186,25 @@ static int add_chunk(Buffer* buf, uint32_t need) {
     return OK;
 }
 
-// The first piece of at least `need` bytes: from the smallest list of
-// pieces that are all large enough, else first fit among the large ones.
+// A piece of at least `need` bytes: the first of the smallest list of
+// pieces that are all large enough; for a large request a piece of its own
+// power of two's list when one of the first LARGE_LOOK fits. Null when no
+// piece is found (the request gets a chunk).
 static UndoPiece* find_free(UndoPool* pool, uint32_t need) {
     if (need <= SMALL_MAX) {
-        uint64_t lists = pool->non_empty >> list_of(need) << list_of(need);
-        lists &= ~(1ull << LARGE_LIST);
-        if (lists) return pool->free_lists[__builtin_ctzll(lists)];
+        uint64_t lists = pool->small_non_empty >> small_list_of(need) << small_list_of(need);
+        if (lists) return pool->small_lists[__builtin_ctzll(lists)];
+        // Every large piece is large enough.
+        if (pool->large_non_empty) return pool->large_lists[__builtin_ctz(pool->large_non_empty)];
+        return nullptr;
     }
-    for (UndoPiece* p = pool->free_lists[LARGE_LIST]; p; p = p->next)
+    unsigned k = large_list_of(need);
+    int looked = 0;
+    for (UndoPiece* p = pool->large_lists[k]; p && looked < LARGE_LOOK; p = p->next, ++looked)
         if (size_of(&p->head) >= need) return p;
-    return nullptr;
+    // Every piece of a larger power of two is large enough.
+    uint32_t larger = k + 1 < LARGE_LISTS ? pool->large_non_empty >> (k + 1) << (k + 1) : 0;
+    return larger ? pool->large_lists[__builtin_ctz(larger)] : nullptr;
 }
 
 // Takes `need` bytes from the front of a free piece; the rest stays free
