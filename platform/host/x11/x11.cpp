@@ -1257,7 +1257,7 @@ XftFont* glyph_font(FontEntry* f, FcChar32 u) {
 
 // A glyph of a font found for its character, and the cells it may use.
 struct SpareGlyph {
-    XftCharFontSpec spec;
+    XftCharFontSpec glyph;   // the font, the character and where it goes
     int32_t left, right;
 };
 
@@ -1271,7 +1271,7 @@ void draw_spare_glyphs(TopWindow* t, const std::vector<SpareGlyph>& spares, cons
         if (x1 >= x2 || y1 >= y2) continue;
         XRectangle r = {(short)x1, (short)y1, (unsigned short)(x2 - x1), (unsigned short)(y2 - y1)};
         XftDrawSetClipRectangles(t->draw, 0, 0, &r, 1);
-        XftDrawCharFontSpec(t->draw, colour, &g.spec, 1);
+        XftDrawCharFontSpec(t->draw, colour, &g.glyph, 1);
     }
 }
 
