@@ -222,3 +222,7 @@ int dos_temp_name(char* buf, size_t len) {
     memcpy(buf, name, (size_t)n + 1);
     return 1;
 }
+
+int dos_last_error() { return errno; }
+
+const char* dos_error_text(int error) { return error ? strerror(error) : ""; }

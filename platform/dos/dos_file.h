@@ -72,3 +72,9 @@ int dos_fstat(int handle, DosStat* st);
 // host directory named by TMP, else by TEMP, else /tmp) and gives its name
 // as a host path ("/tmp/NAME"); 1 on success, else 0.
 int dos_temp_name(char* buf, size_t len);
+
+// The run time's number for the error of the last call that failed (errno),
+// to be taken at once, and its text ("Permission denied", "No space left on
+// device"); 0 gives "".
+int dos_last_error();
+const char* dos_error_text(int error);

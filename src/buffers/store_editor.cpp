@@ -81,7 +81,7 @@ const StoreEditorCalls store_editor = {
     // Typed keys.
     key_available, ask_number,
     // Files and names.
-    fio_make_name, fio_file_in_dir, fio_rename, read_lines,
+    fio_swap_name, fio_rename, read_lines,
     // The current buffer.
     load_buffer, set_buffer_name, buffer_set_changed, set_unchanged, set_file_format, app_exit,
     // The cursor, the marks and the screen after an undo.

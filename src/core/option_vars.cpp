@@ -88,6 +88,7 @@ int16_t p_shellslash;
 char* p_shellxquote;
 int16_t p_shiftround;
 char* p_shortmess;
+int16_t p_shortname;
 int16_t p_showfulltag;
 int16_t p_showmatch;
 int16_t p_showmode;

@@ -88,6 +88,7 @@ extern int16_t p_shellslash;
 extern char* p_shellxquote;
 extern int16_t p_shiftround;
 extern char* p_shortmess;
+extern int16_t p_shortname;
 // Whether 'shortmess' has the flag, "a" standing for "rmfixlnw".
 int opt_shortmess_has(int flag);
 extern int16_t p_showfulltag;

@@ -182,7 +182,19 @@ static int expand(CompletionState* s) {
     int flags = EXPAND_DIRS | EXPAND_ADD_SLASH | (s->context == CTX_FILES ? EXPAND_FILES : 0);
     int count = 0;
     char** names = nullptr;
-    if (path_expand_list(1, &pattern, flags, &count, &names) == OK) {
+    int expanded = path_expand_list(1, &pattern, flags, &count, &names);
+    if (expanded == FAIL && strcmp(path_tail(pattern), "*") == 0) {
+        // Dot files are offered when the typed part starts with a dot, and
+        // for nothing typed when there is nothing else to offer.
+        char* hidden = text_save_n(pattern, (int32_t)strlen(pattern) + 1);
+        if (hidden) {
+            char* star = (char*)path_tail(hidden);
+            strcpy(star, ".*");
+            expanded = path_expand_list(1, &hidden, flags, &count, &names);
+            mem_free(hidden);
+        }
+    }
+    if (expanded == OK) {
         for (int i = 0; i < count; ++i) {
             char* escaped = escape_match(names[i]);
             if (escaped) {

@@ -16,6 +16,7 @@
 #include "input/mappings.h"
 #include "options/option.h"
 #include "os/env.h"
+#include "os/os_services.h"
 #include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "util/memory.h"
@@ -130,6 +131,28 @@ static int is_rc_tail(const char* tail) {
     if (tail[0] != '.' && tail[0] != '_') return FALSE;
     return !strcasecmp(tail + 1, "kezrc") || !strcasecmp(tail + 1, "gkezrc") ||
            !strcasecmp(tail + 1, "exrc");
+}
+
+// The name a startup file is read by: `name` expanded, or its other form
+// ("_kezrc" for ".kezrc") when only that exists.
+static void rc_found_name(const char* name, char* out, int size) {
+    env_expand(name, out, size);
+    if (os_get_attributes(out) >= 0) return;
+    char* tail = (char*)path_tail(out);
+    if (!is_rc_tail(tail)) return;
+    char first = tail[0];
+    tail[0] = first == '.' ? '_' : '.';
+    if (os_get_attributes(out) < 0) tail[0] = first;
+}
+
+int source_same_rc_file(const char* name, const char* other) {
+    char* work = (char*)mem_alloc_report(2 * NAME_BUFFER_SIZE);
+    if (!work) return FALSE;
+    rc_found_name(name, work, NAME_BUFFER_SIZE);
+    rc_found_name(other, work + NAME_BUFFER_SIZE, NAME_BUFFER_SIZE);
+    int same = path_compare(work, work + NAME_BUFFER_SIZE, FALSE) == PATH_SAME;
+    mem_free(work);
+    return same;
 }
 
 static void verbose_message(const char* fmt, const char* name) {

@@ -29,6 +29,10 @@ struct SourceReader {
 // FAIL when the file cannot be opened, or when the nesting is too deep (the
 // error is then given here and source_depth is SOURCE_DEPTH_MAX).
 int source_file(const char* name, int try_other_name, int is_kezrc);
+// Whether the startup file `name` of the current directory is the user's
+// file `other` ("$HOME/.kezrc"...), each taken under the name it is read by:
+// the dot name, else the "_" name tried second.
+int source_same_rc_file(const char* name, const char* other);
 // One physical line (line ends escaped with CTRL-V joined), owned by the
 // caller; null at the end of the file or on an interrupt.
 char* source_read_line(SourceReader* reader);

@@ -48,6 +48,11 @@ int fio_message_postponed();
 // The pieces of the file messages, built in io_buffer: the quoted name
 // ("-stdin-" for null) starts it, the others append.
 void fio_add_file_name(Buffer* buf, const char* name);
+// The system's reason for a failed open, read, write, rename or delete
+// (dos_last_error taken when it failed) after ": ", on Linux; nothing for 0.
+void fio_add_reason(int error);
+// The error message `text` with the system's reason after ": ".
+void fio_error_reason(const char* text, int error);
 void fio_add_eol();
 // TRUE when something was appended (Unix, the system's own format, appends
 // nothing).
@@ -92,6 +97,14 @@ int buf_is_modified(Buffer* buf);
 // A name for a file derived from `fname` (null or empty: the current
 // directory) with the extension `ext`, fit for 8.3 names; owned, or null.
 char* fio_make_name(const char* fname, const char* ext);
+// The name of a backup or first version of `fname`: the name with `ext`
+// added, or with 'shortname' the 8.3 name of fio_make_name; owned, or null.
+char* fio_derived_name(const char* fname, const char* ext);
+// The swap-file name of `fname` (null or empty: a buffer without a name,
+// "No File") in the 'directory' entry `entry`, ending in `ext` (".swp", or
+// ".sw?" as a pattern): ".NAME.swp" beside the file, the full path with "%"
+// for "/" in another directory; with `short_form` the 8.3 name. Owned.
+char* fio_swap_name(const char* fname, const char* entry, const char* ext, int short_form);
 // `fname` placed in the 'directory' or 'backupdir' entry `entry`; owned.
 char* fio_file_in_dir(const char* fname, const char* entry);
 // Moves a file, copying it when it cannot be renamed; 0 or -1.

@@ -10,6 +10,7 @@
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "os/env.h"
+#include "platform/dos/dos_file.h"
 
 // The name takes at most this much of io_buffer, so that the text after it
 // always fits.
@@ -27,6 +28,20 @@ void fio_add_file_name(Buffer* buf, const char* name) {
     if (name) env_shorten_home(buf, name, io_buffer + 1, NAME_ROOM, TRUE);
     else strcpy(io_buffer + 1, "-stdin-");
     append("\" ");
+}
+
+void fio_add_reason(int error) {
+    const char* reason = dos_error_text(error);
+    if (!*reason) return;
+    append(": ");
+    append(reason);
+}
+
+void fio_error_reason(const char* text, int error) {
+    const char* reason = dos_error_text(error);
+    char message[IO_BUFFER_SIZE];
+    snprintf(message, sizeof message, *reason ? "%s: %s" : "%s", text, reason);
+    mp_error(message);
 }
 
 void fio_add_eol() { append(opt_shortmess_has('i') ? "[noeol]" : "[Incomplete last line]"); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/option_vars.h"
 #include "core/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
@@ -129,11 +130,20 @@ char* fio_pattern_to_regex(const char* pattern, const char* end) {
 
 // --- Derived file names ----------------------------------------------------
 //
-// Backup and swap files are named after the edited file so that they also
-// work on a file system of 8.3 names: with an extension of its own (".swp",
-// ".bak") the dots of the name become underscores and the base is cut to 8
-// characters; an extension that only adds to the name ("~") shortens the
-// name's own extension instead, so that the two make at most 4 characters.
+// The editor's own files keep the whole name of the file they belong to: a
+// backup is the name + 'backupext' ("notes.txt~"), the first version the
+// name + 'patchmode', a swap file beside the file is hidden, "." + the name
+// + ".swp" (".notes.txt.swp"; a name that starts with "." gets no second
+// one), and in any other directory it is the file's full path with "%" for
+// every "/" + ".swp" ("%home%me%notes.txt.swp"), so that two files of one
+// name never share a swap file there.
+//
+// With 'shortname' the names fit a file system of 8.3 names (fio_make_name):
+// with an extension of its own (".swp", ".bak") the dots of the name become
+// underscores and the base is cut to 8 characters; an extension that only
+// adds to the name ("~") shortens the name's own extension instead, so that
+// the two make at most 4 characters.  Recovery looks for both forms, so the
+// swap files of either setting are found.
 
 char* fio_make_name(const char* fname, const char* ext) {
     char base[NAME_BUFFER_SIZE + 2];
@@ -206,4 +216,64 @@ char* fio_file_in_dir(const char* fname, const char* entry) {
         snprintf(out, sizeof out, "%s%s%s", head, need_sep ? "/" : "", tail);
     }
     return text_save(out);
+}
+
+char* fio_derived_name(const char* fname, const char* ext) {
+    if (p_shortname) return fio_make_name(fname, ext);
+    if (!fname || !*fname) return nullptr;
+    GrowText out{};
+    if (grow_text_add_str(&out, fname) == FAIL || grow_text_add_str(&out, ext) == FAIL) {
+        grow_text_clear(&out);
+        return nullptr;
+    }
+    return grow_text_take(&out);
+}
+
+// Whether a 'directory' entry means the edited file's own directory.
+static int is_own_dir(const char* entry) {
+    char dir[NAME_BUFFER_SIZE];
+    env_expand(entry, dir, sizeof dir);
+    return strcmp(dir, ".") == 0;
+}
+
+// The hidden name beside the file: its directory, ".", its tail, `ext`.
+static char* hidden_swap_name(const char* own, const char* ext) {
+    const char* tail = path_tail(own);
+    GrowText out{};
+    grow_text_add(&out, own, (int32_t)(tail - own));
+    if (*tail != '.') grow_text_add_char(&out, '.');
+    grow_text_add_str(&out, tail);
+    grow_text_add_str(&out, ext);
+    return grow_text_take(&out);
+}
+
+// The name in another directory: the full path with "%" for "/", `ext`.
+static char* flat_swap_name(const char* own, const char* entry, const char* ext) {
+    char full[NAME_BUFFER_SIZE];
+    if (os_absolute_name(own, full, sizeof full, FALSE) == FAIL) return nullptr;
+    for (char* p = full; *p; ++p)
+        if (path_is_separator((uint8_t)*p)) *p = '%';
+    // The flat name put where the file's tail would be, so that an entry
+    // "./dir" is still a folder beside the file.
+    const char* tail = path_tail(own);
+    GrowText placed{};
+    grow_text_add(&placed, own, (int32_t)(tail - own));
+    grow_text_add_str(&placed, full);
+    grow_text_add_str(&placed, ext);
+    const char* text = grow_text_get(&placed);
+    char* result = text ? fio_file_in_dir(text, entry) : nullptr;
+    grow_text_clear(&placed);
+    return result;
+}
+
+char* fio_swap_name(const char* fname, const char* entry, const char* ext, int short_form) {
+    if (short_form) {
+        char* name = fio_make_name(fname, ext);
+        if (!name) return nullptr;
+        char* in_dir = fio_file_in_dir(name, entry);
+        mem_free(name);
+        return in_dir;
+    }
+    const char* own = fname && *fname ? fname : "No File";
+    return is_own_dir(entry) ? hidden_swap_name(own, ext) : flat_swap_name(own, entry, ext);
 }

@@ -46,10 +46,11 @@ int fio_rename(const char* source, const char* target) {
     const char* shown = target;
     const char* failed = fio_copy_file(source, target, FALSE, &shown);
     if (failed) {
+        int error = dos_last_error();
         if (*failed) {
             char text[NAME_BUFFER_SIZE + 40];
             snprintf(text, sizeof text, "Error %s '%s'", failed, shown);
-            mp_error(text);
+            fio_error_reason(text, error);
         }
         // A half copy is no copy.
         dos_remove(target);

@@ -60,6 +60,7 @@ struct Writer {
     int linked;                 // a symbolic link or a file of several names
     int backup_copied;          // the backup is a copy: the file stays in place
     const char* error_text;
+    int error_reason;           // the system's error of a failed open, write or close
     int write_failed;
     int last_line_unended;
     int handle;
@@ -78,6 +79,7 @@ int flush_out(Writer* w) {
     while (left > 0) {
         int32_t n = dos_write(w->handle, p, (uint32_t)left);
         if (n <= 0) {
+            if (n < 0) w->error_reason = dos_last_error();
             w->write_failed = TRUE;
             return FAIL;
         }
@@ -162,7 +164,7 @@ int examine_file(Writer* w) {
 char* backup_name_in(Writer* w, const char* entry, const char* ext) {
     char* in_dir = fio_file_in_dir(w->name, entry);
     if (!in_dir) return nullptr;
-    char* name = fio_make_name(in_dir, ext);
+    char* name = fio_derived_name(in_dir, ext);
     mem_free(in_dir);
     if (!name || p_backup || !file_exists(name)) return name;
     // The name is taken and would be overwritten: try others, the letter
@@ -248,6 +250,7 @@ int open_output(Writer* w) {
     else flags |= DOS_O_CREAT | DOS_O_TRUNC;
     w->handle = dos_open(w->name, flags, 0666);
     if (w->handle >= 0) return OK;
+    w->error_reason = dos_last_error();
     w->error_text = "Can't open file for writing";
     if (w->force && !cpo_has('W')) {
         // A read-only file is replaced by a new one; one written in place
@@ -258,6 +261,7 @@ int open_output(Writer* w) {
         }
         w->handle = dos_open(w->name, flags, 0666);
         if (w->handle >= 0) return OK;
+        w->error_reason = dos_last_error();
     }
     restore_backup(w, FALSE);
     return FAIL;
@@ -328,7 +332,7 @@ int write_lines(Writer* w) {
 
 // Step: the first version of the file kept under the 'patchmode' name.
 void keep_first_version(Writer* w) {
-    char* first_version = fio_make_name(w->name, p_patchmode);
+    char* first_version = fio_derived_name(w->name, p_patchmode);
     if (w->backup_name) {
         if (!first_version) {
             mp_error("patchmode: can't save original file");
@@ -384,7 +388,7 @@ void after_success(Writer* w) {
     if (w->writes_own_file && w->whole_buffer && !w->append_mode) buf->flags &= (int16_t)~BUF_LINES_SPLIT;
     if (p_patchmode && *p_patchmode) keep_first_version(w);
     if (!p_backup && w->backup_name) {
-        if (os_remove(w->backup_name) != 0) mp_error("Can't delete backup file");
+        if (os_remove(w->backup_name) != 0) fio_error_reason("Can't delete backup file", dos_last_error());
         mem_free(w->backup_name);
         w->backup_name = nullptr;
     }
@@ -457,9 +461,11 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     if (open_output(&w) == FAIL) goto end;
 
     w.error_text = nullptr;
+    w.error_reason = 0;
     if (write_lines(&w) == FAIL) w.write_failed = TRUE;
     // A file whose last bytes cannot be committed is not written either.
     if (dos_close(w.handle) != 0 && !w.write_failed) {
+        w.error_reason = dos_last_error();
         w.error_text = "Close failed";
         w.write_failed = TRUE;
     }
@@ -481,6 +487,7 @@ end:
     if (w.error_text) {
         fio_add_file_name(buf, w.short_name);
         strcat(io_buffer, w.error_text);
+        fio_add_reason(w.error_reason);
         mp_error(io_buffer);
         if (w.write_failed) {
             mp_show_attr("\nWARNING: Original file may be lost or damaged\n", hlg_attr('e') | MSG_HIST);

@@ -5,7 +5,6 @@
 #include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "options/option.h"
-#include "os/paths.h"
 #include "startup/startup.h"
 
 void gx_read_startup_files() {
@@ -14,12 +13,13 @@ void gx_read_startup_files() {
         if (strcmp(gkezrc_file, "NONE") != 0 && source_file(gkezrc_file, FALSE, FALSE) == FAIL)
             mp_error_str("Cannot read from \"%s\"", gkezrc_file);
     } else {
-        if (main_source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME/_gkezrc", TRUE, FALSE) == FAIL)
-            source_file("$KEZ/_gkezrc", TRUE, FALSE);
-        if (p_exrc && path_compare("_gkezrc", "$HOME/_gkezrc", FALSE) != PATH_SAME &&
-            path_compare("_gkezrc", "$KEZ/_gkezrc", FALSE) != PATH_SAME) {
+        // The dot names, each also found under its "_" name.
+        if (main_source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME/.gkezrc", TRUE, FALSE) == FAIL)
+            source_file("$KEZ/.gkezrc", TRUE, FALSE);
+        if (p_exrc && !source_same_rc_file(".gkezrc", "$HOME/.gkezrc") &&
+            !source_same_rc_file(".gkezrc", "$KEZ/.gkezrc")) {
             secure_state = p_secure;
-            source_file("_gkezrc", TRUE, FALSE);
+            source_file(".gkezrc", TRUE, FALSE);
             if (secure_state == 2) need_hit_return = TRUE;
             secure_state = 0;
         }

@@ -184,7 +184,7 @@ const OptionDef option_table[] = {
     {"shiftround", "sr", OPT_BOOL | OPT_KEZ | OPT_ULO_DEF, &p_shiftround, {NUM(0), NUM(0)}},
     {"shiftwidth", "sw", OPT_NUMBER | OPT_ULO_DEF | OPT_INDIRECT, LOCAL(LOCAL_SHIFTWIDTH), {NUM(8), NUM(8)}},
     {"shortmess", "shm", OPT_STRING | OPT_KEZ, &p_shortmess, {STR(""), STR("filnxtToO")}},
-    {"shortname", "sn", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
+    {"shortname", "sn", OPT_BOOL | OPT_ULO_DEF, &p_shortname, {NUM(0), NUM(0)}},
     {"showbreak", "sbr", OPT_STRING, nullptr, {nullptr, nullptr}},
     {"showcmd", "sc", OPT_BOOL, nullptr, {NUM(0), NUM(0)}},
     {"showfulltag", "sft", OPT_BOOL | OPT_ULO_DEF, &p_showfulltag, {NUM(0), NUM(0)}},

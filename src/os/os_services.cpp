@@ -125,6 +125,9 @@ int os_expand_wildcards(const char* path, int flags, char*** list, int* count, i
     int more = *rest != 0;
     DosFind f;
     int attributes = more || (flags & EXPAND_DIRS) ? DOS_ATTR_DIRECTORY : 0;
+    // Dot files (hidden) are found only by a component that starts with a
+    // dot, as a shell finds them: ".*" and ".kez*" do, "*" does not.
+    if (*component == '.') attributes |= DOS_ATTR_HIDDEN;
     for (int ok = dos_find_first(buf, attributes, &f); ok; ok = dos_find_next(&f)) {
         if (!strcmp(f.name, ".") || !strcmp(f.name, "..")) continue;
         strcpy(component, f.name);

@@ -6,17 +6,17 @@
 #include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/source.h"
-#include "os/paths.h"
 #include "startup/startup.h"
 
 // Sources a file of the current directory under the secure rule unless it is
 // one of the user's files already read.
 static int source_local(const char* name, const char* home_name, const char* kez_name, int is_kezrc) {
-    if (path_compare(name, home_name, FALSE) == PATH_SAME || path_compare(name, kez_name, FALSE) == PATH_SAME)
-        return FAIL;
-    return source_file(name, is_kezrc, is_kezrc);
+    if (source_same_rc_file(name, home_name) || source_same_rc_file(name, kez_name)) return FAIL;
+    return source_file(name, TRUE, is_kezrc);
 }
 
+// The startup files are the dot names; each is also found under its "_"
+// name, tried second.
 void main_read_startup_files(StartupArgs* sa) {
     if (sa->kezrc_file) {
         if (strcmp(sa->kezrc_file, "NONE") == 0) {
@@ -28,15 +28,15 @@ void main_read_startup_files(StartupArgs* sa) {
     }
     if (!silent_batch) {
         if (main_source_env("KEZINIT", TRUE) == FAIL && source_file("$HOME/.kezrc", TRUE, TRUE) == FAIL &&
-            source_file("$KEZ/_kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
-            source_file("$HOME/_exrc", FALSE, FALSE) == FAIL) {
-            source_file("$KEZ/_exrc", FALSE, FALSE);
+            source_file("$KEZ/.kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
+            source_file("$HOME/.exrc", TRUE, FALSE) == FAIL) {
+            source_file("$KEZ/.exrc", TRUE, FALSE);
         }
     }
     if (p_exrc) {
         secure_state = p_secure;
-        if (source_local("_kezrc", "$HOME/_kezrc", "$KEZ/_kezrc", TRUE) == FAIL)
-            source_local("_exrc", "$HOME/_exrc", "$KEZ/_exrc", FALSE);
+        if (source_local(".kezrc", "$HOME/.kezrc", "$KEZ/.kezrc", TRUE) == FAIL)
+            source_local(".exrc", "$HOME/.exrc", "$KEZ/.exrc", FALSE);
         if (secure_state == 2) need_hit_return = TRUE;
         secure_state = 0;
     }

@@ -84,11 +84,11 @@ void version_list() {
     mp_puts("\n");
     static const char* const files[][2] = {
         {"     user kezrc file: \"", "$HOME/.kezrc"},
-        {" 2nd user kezrc file: \"", "$KEZ/_kezrc"},
-        {"      user exrc file: \"", "$HOME/_exrc"},
-        {"  2nd user exrc file: \"", "$KEZ/_exrc"},
-        {"    user gkezrc file: \"", "$HOME/_gkezrc"},
-        {"2nd user gkezrc file: \"", "$KEZ/_gkezrc"},
+        {" 2nd user kezrc file: \"", "$KEZ/.kezrc"},
+        {"      user exrc file: \"", "$HOME/.exrc"},
+        {"  2nd user exrc file: \"", "$KEZ/.exrc"},
+        {"    user gkezrc file: \"", "$HOME/.gkezrc"},
+        {"2nd user gkezrc file: \"", "$KEZ/.gkezrc"},
         {"    system menu file: \"", "$KEZRUNTIME/menu.kez"},
     };
     for (const auto& f : files) {

@@ -44,10 +44,10 @@ struct StoreEditorCalls {
     int32_t (*ask_number)();                 // a number typed and ended with <CR>
 
     // --- Files and names --------------------------------------------------
-    // The name `fname` with its extension replaced by `ext` (owned).
-    char* (*make_name)(const char* fname, const char* ext);
-    // The tail of `fname` in the 'directory' entry `entry` (owned).
-    char* (*file_in_dir)(const char* fname, const char* entry);
+    // The swap-file name of `fname` (null: no name) in the 'directory'
+    // entry `entry`, ending in `ext` (".swp" or the pattern ".sw?");
+    // `short_form`: the 8.3 name (owned).
+    char* (*swap_name)(const char* fname, const char* entry, const char* ext, int short_form);
     int (*rename)(const char* source, const char* target);  // 0: done
     // Reads `count` lines of the file `name`, after skipping `skip`, into
     // the current buffer after line `after`.

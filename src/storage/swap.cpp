@@ -208,33 +208,35 @@ void sw_info(const char* swap_name) {
     store_editor.puts("\n");
 }
 
-// The pattern of the swap files of one 'directory' entry: those of `fname`
-// (any last letter), or all.
-static void list_pattern(const char* entry, const char* fname, char* pattern, size_t size) {
-    pattern[0] = 0;
-    if (strcmp(entry, ".") == 0) {
-        if (!fname) {
-            snprintf(pattern, size, "*.sw?");
-            return;
+// The patterns of the swap files of one 'directory' entry: those of
+// `fname` (any last letter) in both namings, the whole name and the 8.3
+// name ('shortname'), or all swap files, hidden ones beside the files too.
+// Returns the number of patterns (at most 2), each owned.
+static int list_patterns(const char* entry, const char* fname, char** patterns) {
+    int n = 0;
+    if (fname) {
+        for (int short_form = FALSE; short_form <= TRUE; ++short_form) {
+            char* name = store_editor.swap_name(fname, entry, ".sw?", short_form);
+            if (name && n > 0 && strcmp(name, patterns[0]) == 0) {
+                mem_free(name);
+                name = nullptr;
+            }
+            if (name) patterns[n++] = name;
         }
-        char* name = store_editor.make_name(fname, ".sw?");
-        if (name) snprintf(pattern, size, "%s", name);
-        mem_free(name);
-        return;
+        return n;
     }
     char expanded[NAME_BUFFER_SIZE];
     env_expand(entry, expanded, sizeof expanded);
-    size_t n = strlen(expanded);
-    const char* sep = n && !path_is_separator((uint8_t)expanded[n - 1]) ? "/" : "";
-    if (!fname) {
-        snprintf(pattern, size, "%s%s*.sw?", expanded, sep);
-        return;
-    }
-    char joined[2 * NAME_BUFFER_SIZE];
-    snprintf(joined, sizeof joined, "%s%s%s", expanded, sep, path_tail(fname));
-    char* name = store_editor.make_name(joined, ".sw?");
-    if (name) snprintf(pattern, size, "%s", name);
-    mem_free(name);
+    int own_dir = strcmp(entry, ".") == 0;
+    size_t len = strlen(expanded);
+    const char* sep = len && !path_is_separator((uint8_t)expanded[len - 1]) ? "/" : "";
+    char pattern[2 * NAME_BUFFER_SIZE];
+    if (own_dir) snprintf(pattern, sizeof pattern, "*.sw?");
+    else snprintf(pattern, sizeof pattern, "%s%s*.sw?", expanded, sep);
+    if ((patterns[n] = text_save(pattern)) != nullptr) ++n;
+    // The swap files beside their files are hidden.
+    if (own_dir && (patterns[n] = text_save(".*.sw?")) != nullptr) ++n;
+    return n;
 }
 
 // Takes the current buffer's own swap file out of the names.
@@ -263,25 +265,30 @@ int sw_list(char** name, int list, int number) {
     char entry[NAME_BUFFER_SIZE];
     while (*dirs) {
         list_item_copy(&dirs, entry, sizeof entry, ",");
-        char pattern[2 * NAME_BUFFER_SIZE];
-        list_pattern(entry, fname, pattern, sizeof pattern);
-        char* patterns[1] = {pattern};
+        char* patterns[2];
+        int pattern_count = list_patterns(entry, fname, patterns);
         int found = 0;
         char** names = nullptr;
-        if (!*pattern || path_expand_list(1, patterns, EXPAND_FILES, &found, &names) == FAIL) found = 0;
+        if (pattern_count == 0 ||
+            path_expand_list(pattern_count, patterns, EXPAND_FILES, &found, &names) == FAIL)
+            found = 0;
+        for (int i = 0; i < pattern_count; ++i) mem_free(patterns[i]);
         if (found == 0 && !*dirs && count == 0 && fname) {
-            // The plain name, in case the pattern could not be expanded.
-            char* plain = store_editor.make_name(fname, ".swp");
-            int32_t mtime;
-            if (plain && dos_stat_mtime(plain, &mtime)) {
-                names = (char**)mem_alloc_report(sizeof(char*));
-                if (names) {
-                    names[0] = plain;
-                    plain = nullptr;
-                    found = 1;
+            // The plain names beside the file, in case the patterns could
+            // not be expanded.
+            for (int short_form = FALSE; short_form <= TRUE && found == 0; ++short_form) {
+                char* plain = store_editor.swap_name(fname, ".", ".swp", short_form);
+                int32_t mtime;
+                if (plain && dos_stat_mtime(plain, &mtime)) {
+                    names = (char**)mem_alloc_report(sizeof(char*));
+                    if (names) {
+                        names[0] = plain;
+                        plain = nullptr;
+                        found = 1;
+                    }
                 }
+                mem_free(plain);
             }
-            mem_free(plain);
         }
         drop_own_swap(&found, names);
         if (list) {

@@ -1,7 +1,8 @@
 // Creating and renaming a buffer's swap file: its name is made from the
 // edited file's name in each 'directory' entry in turn; a name that is
 // taken by the swap file of the same file gives the existing-swap warning
-// and the next name (.swo, .swn, ... .swa) is tried.
+// and the next name (.swo, .swn, ... .swa) is tried. The swap file of the
+// same file under the other naming (8.3 names or not, 'shortname') warns too.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -22,11 +23,7 @@
 #include "util/memory.h"
 
 char* sw_make_name(Buffer* buf, const char* entry) {
-    char* name = store_editor.make_name(buf->name, ".swp");
-    if (!name) return nullptr;
-    char* in_dir = store_editor.file_in_dir(name, entry);
-    mem_free(name);
-    return in_dir;
+    return store_editor.swap_name(buf->name, entry, ".swp", p_shortname);
 }
 
 static int file_exists(const char* name) {
@@ -92,19 +89,34 @@ static void existing_swap_warning(Buffer* buf, const char* swap_name) {
     interrupt_pending = FALSE;
 }
 
+// Whether an existing swap file `name` calls for the existing-swap warning.
+static int warn_for(Buffer* buf, const char* name) {
+    return !recovery_mode && buf->name && !buf->is_help && buf->full_name && swap_is_for(buf, name) &&
+           !(cur_buffer->flags & BUF_RECOVERED) && !opt_shortmess_has('A');
+}
+
+// The swap file of the other naming ('shortname' set or not) in the same
+// entry: one left by a run with the other setting, or by an older editor
+// that knew only the 8.3 names, is warned about as the file's own.
+static void warn_for_other_form(Buffer* buf, const char* entry, const char* accept) {
+    char* other = store_editor.swap_name(buf->name, entry, ".swp", !p_shortname);
+    if (other && file_exists(other) && !(accept && same_name(other, accept)) && warn_for(buf, other))
+        existing_swap_warning(buf, other);
+    mem_free(other);
+}
+
 char* sw_find_name(Buffer* buf, const char** dirs, const char* accept) {
     char entry[NAME_BUFFER_SIZE];
     list_item_copy(dirs, entry, sizeof entry, ",");
     char* name = sw_make_name(buf, entry);
     if (!name) return nullptr;
     size_t len = strlen(name);
+    if (len > 0) warn_for_other_form(buf, entry, accept);
     for (;;) {
         if (len == 0) break;
         if (!file_exists(name)) return name;
         if (accept && same_name(name, accept)) return name;
-        if (name[len - 1] == 'p' && !recovery_mode && buf->name && !buf->is_help && buf->full_name &&
-            swap_is_for(buf, name) && !(cur_buffer->flags & BUF_RECOVERED) && !opt_shortmess_has('A'))
-            existing_swap_warning(buf, name);
+        if (name[len - 1] == 'p' && warn_for(buf, name)) existing_swap_warning(buf, name);
         if (name[len - 1] == 'a') break;
         --name[len - 1];
     }

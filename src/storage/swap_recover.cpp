@@ -250,7 +250,11 @@ void sw_recover() {
     if (called_from_startup && ml_new_store() == FAIL) store_editor.exit(1);
     old = bf_open(swap_name, FALSE);
     if (!old) {
-        store_editor.error_str("Cannot open %s", swap_name);
+        // With the system's reason, on Linux.
+        const char* reason = dos_error_text(dos_last_error());
+        char text[NAME_BUFFER_SIZE + 80];
+        snprintf(text, sizeof text, *reason ? "Cannot open %s: %s" : "Cannot open %s", swap_name, reason);
+        store_editor.error(text);
         goto end;
     }
     {

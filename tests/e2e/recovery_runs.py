@@ -15,12 +15,13 @@ import sys
 import tempfile
 
 
-def run(kez, folder, args, keys):
+def run(kez, folder, args, keys, **more_env):
     env = {k: v for k, v in os.environ.items()
            if not k.startswith("KEZ") and k not in ("EXINIT", "GKEZINIT", "DISPLAY", "LC_ALL", "LC_CTYPE")}
     # The C locale: 'encoding' "latin1".
     env.update(HOME=folder, KEZ_HOST="headless", TMP=folder, LANG="C",
                KEZ_SCREEN_DUMP=os.path.join(folder, ".screen"))
+    env.update(more_env)
     p = subprocess.run([kez] + args, cwd=folder, env=env, input=keys.encode("latin-1"),
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
     with open(os.path.join(folder, ".screen"), encoding="latin-1") as fh:
@@ -52,31 +53,68 @@ def text_from_standard_input(kez, folder, failures):
     holds every line."""
     code, _ = run(kez, folder, ["-"], "alpha\nbeta\n")
     check(failures, "end of input: exit 1", code == 1)
-    check(failures, "the swap file _.swp is kept", os.path.exists(os.path.join(folder, "_.swp")))
-    code, screen = run(kez, folder, ["-r", "_.swp"], ":w! out.txt\r:q!\r")
+    check(failures, "the swap file .No File.swp is kept", os.path.exists(os.path.join(folder, NO_NAME_SWAP)),
+          os.listdir(folder))
+    code, screen = run(kez, folder, ["-r", NO_NAME_SWAP], ":w! out.txt\r:q!\r")
     check(failures, "recovery run exits 0", code == 0, screen)
     check(failures, "the recovered text is written", read(folder, "out.txt") == "alpha\nbeta\n", screen)
     check(failures, "the recovery message", "Recovery completed." in screen, screen)
-    check(failures, "the old swap file stays", os.path.exists(os.path.join(folder, "_.swp")))
+    check(failures, "the old swap file stays", os.path.exists(os.path.join(folder, NO_NAME_SWAP)))
     check(failures, "the recovered buffer's own swap file is gone at the end",
-          not os.path.exists(os.path.join(folder, "_.swo")), os.listdir(folder))
+          not os.path.exists(os.path.join(folder, ".No File.swo")), os.listdir(folder))
+
+
+NO_NAME_SWAP = ".No File.swp"
 
 
 def named_file(kez, folder, failures):
-    """"-r a.txt" finds a_txt.swp beside a.txt; the recovered text replaces
-    what the file holds when written, and the listing names the file."""
-    run(kez, folder, ["-"], "one\ntwo\nthree\n")
-    shutil.move(os.path.join(folder, "_.swp"), os.path.join(folder, "a_txt.swp"))
+    """"-r a.txt" finds the swap file beside a.txt, under its own name
+    (.a.txt.swp) or the 8.3 name an older editor gave it (a_txt.swp); the
+    recovered text replaces what the file holds when written, and the
+    listing names the file."""
+    for swap in (".a.txt.swp", "a_txt.swp"):
+        run(kez, folder, ["-"], "one\ntwo\nthree\n")
+        shutil.move(os.path.join(folder, NO_NAME_SWAP), os.path.join(folder, swap))
+        with open(os.path.join(folder, "a.txt"), "w") as fh:
+            fh.write("old\n")
+        code, screen = run(kez, folder, ["-r"], "")
+        check(failures, "%s: the listing names the swap file" % swap,
+              ("1.    %s" % swap) in screen and "modified: YES" in screen, screen)
+        code, screen = run(kez, folder, ["-r", "a.txt"], ":w\r:q\r")
+        check(failures, "%s: recovery of a.txt exits 0" % swap, code == 0, screen)
+        check(failures, "%s: a.txt holds the recovered text" % swap,
+              read(folder, "a.txt") == "one\ntwo\nthree\n", screen)
+        check(failures, "%s: the original file changed: warned" % swap,
+              "Warning: Original file may have been changed" in screen, screen)
+        os.remove(os.path.join(folder, swap))
+
+
+def second_editor(kez, folder, failures):
+    """A run that crashed leaves .a.txt.swp; the next editor of a.txt shows
+    the ATTENTION text naming it and takes .a.txt.swo; ":recover" there
+    brings the text back. With another 'directory' entry the swap file is
+    the full path with "%" for "/", and "-r a.txt" finds it there."""
     with open(os.path.join(folder, "a.txt"), "w") as fh:
         fh.write("old\n")
-    code, screen = run(kez, folder, ["-r"], "")
-    check(failures, "the listing names the swap file",
-          "a_txt.swp" in screen and "modified: YES" in screen, screen)
-    code, screen = run(kez, folder, ["-r", "a.txt"], ":w\r:q\r")
-    check(failures, "recovery of a.txt exits 0", code == 0, screen)
-    check(failures, "a.txt holds the recovered text", read(folder, "a.txt") == "one\ntwo\nthree\n", screen)
-    check(failures, "the original file changed: warned",
-          "Warning: Original file may have been changed" in screen, screen)
+    code, screen = run(kez, folder, ["a.txt"], "Anew\x1b")
+    check(failures, "the crash keeps .a.txt.swp", os.path.exists(os.path.join(folder, ".a.txt.swp")),
+          os.listdir(folder))
+    code, screen = run(kez, folder, ["a.txt"], "\r:redir! >log\r:messages\r:swapname\r:recover\r\r:w\r:redir END\r:q\r")
+    log = read(folder, "log") or ""
+    check(failures, "the second editor: ATTENTION", "ATTENTION" in log, log)
+    check(failures, "the second editor takes .a.txt.swo", (folder + "/.a.txt.swo") in log, log)
+    check(failures, ":recover takes the first swap file",
+          'Using swap file ".a.txt.swp"' in log or 'Using swap file "~/.a.txt.swp"' in log, log)
+    check(failures, ":recover brings the text back", read(folder, "a.txt") == "oldnew\n", log + screen)
+    os.remove(os.path.join(folder, ".a.txt.swp"))
+
+    os.mkdir(os.path.join(folder, "swaps"))
+    code, screen = run(kez, folder, ["a.txt"], "Aer\x1b", KEZINIT="set dir=swaps")
+    flat = folder.replace("/", "%") + "%a.txt.swp"
+    check(failures, "the swap file in another directory is the full path",
+          os.listdir(os.path.join(folder, "swaps")) == [flat], os.listdir(os.path.join(folder, "swaps")))
+    code, screen = run(kez, folder, ["-r", "a.txt"], ":w\r:q\r", KEZINIT="set dir=swaps")
+    check(failures, "-r a.txt finds it there", code == 0 and read(folder, "a.txt") == "oldnewer\n", screen)
 
 
 def line_ends_kept(kez, folder, failures):
@@ -110,14 +148,14 @@ def scripted_recovery(kez, folder, failures):
     the recovery messages ask for waits until the commands have run, and
     the messages are shown together on the screen."""
     run(kez, folder, ["-"], "one\ntwo\n")
-    shutil.move(os.path.join(folder, "_.swp"), os.path.join(folder, "a_txt.swp"))
+    shutil.move(os.path.join(folder, NO_NAME_SWAP), os.path.join(folder, ".a.txt.swp"))
     with open(os.path.join(folder, "a.txt"), "w") as fh:
         fh.write("old\n")
     code, screen = run(kez, folder, ["-r", "a.txt", "-c", "w! rec.txt", "-c", "qa!"], "")
     check(failures, "scripted recovery exits 0", code == 0, screen)
     check(failures, "the commands wrote the recovered text", read(folder, "rec.txt") == "one\ntwo\n", screen)
     rows = screen.split("\n")
-    wanted = ['Using swap file "a_txt.swp"', 'Original file "~/a.txt"',
+    wanted = ['Using swap file ".a.txt.swp"', 'Original file "~/a.txt"',
               "Recovery completed. You should check if everything is OK.",
               "(You might want to write out this file under another name",
               "Delete the .swp file afterwards."]
@@ -137,7 +175,8 @@ def main():
     ap.add_argument("--kez", required=True)
     kez = os.path.abspath(ap.parse_args().kez)
     failures = []
-    for check_runs in (text_from_standard_input, named_file, line_ends_kept, scripted_recovery, nothing_to_recover):
+    for check_runs in (text_from_standard_input, named_file, second_editor, line_ends_kept, scripted_recovery,
+                       nothing_to_recover):
         folder = os.path.realpath(tempfile.mkdtemp(prefix="kez-recovery-"))
         try:
             before = len(failures)

@@ -53,7 +53,8 @@ std::string owned(char* s) {
     return r;
 }
 
-TEST(DerivedNames, BackupAndSwapNamesFitEightDotThree) {
+// The names of 'shortname'.
+TEST(DerivedNames, ShortNamesFitEightDotThree) {
     struct Case {
         const char* name;
         const char* ext;
@@ -71,6 +72,52 @@ TEST(DerivedNames, BackupAndSwapNamesFitEightDotThree) {
         {"a.__~", "~", "a___~"},
     };
     for (const Case& c : cases) EXPECT_EQ(owned(fio_make_name(c.name, c.ext)), c.want) << c.name << c.ext;
+}
+
+TEST(DerivedNames, SwapNamesKeepTheWholeName) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        const char* ext;
+        int short_form;
+        const char* want;
+    } cases[] = {
+        {"/home/me/notes.txt", ".", ".swp", FALSE, "/home/me/.notes.txt.swp"},
+        {"notes.txt", ".", ".swp", FALSE, ".notes.txt.swp"},
+        {"dir/.bashrc", ".", ".swp", FALSE, "dir/.bashrc.swp"},
+        {"mylongfilenameB.txt", ".", ".swp", FALSE, ".mylongfilenameB.txt.swp"},
+        {"/home/me/notes.txt", "/tmp", ".swp", FALSE, "/tmp/%home%me%notes.txt.swp"},
+        {"/home/me/notes.txt", "/tmp/", ".sw?", FALSE, "/tmp/%home%me%notes.txt.sw?"},
+        {"/home/me/notes.txt", "./sw", ".swp", FALSE, "/home/me/sw/%home%me%notes.txt.swp"},
+        {nullptr, ".", ".swp", FALSE, ".No File.swp"},
+        {"", ".", ".swp", FALSE, ".No File.swp"},
+        {"/x/foo.c", ".", ".sw?", TRUE, "/x/foo_c.sw?"},
+        {"/x/foo.c", "/tmp", ".swp", TRUE, "/tmp/foo_c.swp"},
+        {"/x/mylongfilenameB.txt", ".", ".swp", TRUE, "/x/mylongfi.swp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(owned(fio_swap_name(c.name, c.entry, c.ext, c.short_form)), c.want)
+            << (c.name ? c.name : "(none)") << " in " << c.entry;
+}
+
+TEST(DerivedNames, BackupNamesAddTheExtensionUnlessShortname) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        int shortname;
+        const char* want;
+    } cases[] = {
+        {"notes.txt", "~", FALSE, "notes.txt~"},
+        {"dir/a.c", ".orig", FALSE, "dir/a.c.orig"},
+        {".bashrc", "~", FALSE, ".bashrc~"},
+        {"notes.txt", "~", TRUE, "notes.tx~"},
+        {"dir/a.c", ".orig", TRUE, "dir/a_c.orig"},
+    };
+    for (const Case& c : cases) {
+        p_shortname = (int16_t)c.shortname;
+        EXPECT_EQ(owned(fio_derived_name(c.name, c.ext)), c.want) << c.name << c.ext << c.shortname;
+    }
+    p_shortname = FALSE;
 }
 
 TEST(DerivedNames, NamesInDirectoryEntries) {
@@ -519,9 +566,9 @@ TEST_F(Writing, RecoveryAfterARunKilledAtRandomMomentsLosesNothingSynced) {
         Lines got;
         for (LineNr l = 1; l <= cur_buffer->store.line_count; ++l) got.push_back(ml_get(cur_buffer, l, FALSE));
         ml_discard(cur_buffer, TRUE);
-        // The swap file of the killed run (crash_tx.swp) and the one of
+        // The swap file of the killed run (.crash.txt.swp) and the one of
         // the recovered buffer.
-        for (const char* name : {"crash_tx.swp", "crash_tx.swo"}) unlink(name);
+        for (const char* name : {".crash.txt.swp", ".crash.txt.swo"}) unlink(name);
 
         Lines before = state_after(start, seed, syncs);
         if (!during_sync) {
