@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     std::string swap = work + "/big.swp";
     if (file_size(swap) <= 0) {
         run({"sh", "-c", kez_path + " - < " + source}, work, "");
-        if (rename((work + "/_.swp").c_str(), swap.c_str()) != 0) {
+        if (rename((work + "/.No File.swp").c_str(), swap.c_str()) != 0) {
             perror("no swap file made");
             return 1;
         }
