@@ -1,4 +1,5 @@
 // Ex handlers that hand the command to other parts of the editor.
+#include <cstdio>
 #include <cstring>
 
 #include "buffers/buffer_list.h"
@@ -16,6 +17,7 @@
 #include "modes/operators.h"
 #include "options/option.h"
 #include "os/env.h"
+#include "os/os_services.h"
 #include "startup/version.h"
 #include "storage/swap.h"
 #include "storage/undo.h"
@@ -35,8 +37,12 @@ void ex_source(ExCmdArgs* ea) {
         script_open(ea->argument);
         return;
     }
-    if (source_file(ea->argument, FALSE, FALSE) == FAIL && source_depth < SOURCE_DEPTH_MAX)
-        mp_error_str("Can't open file %s", ea->argument);
+    if (source_file(ea->argument, FALSE, FALSE) == FAIL && source_depth < SOURCE_DEPTH_MAX) {
+        int error = os_last_error();
+        char text[NAME_BUFFER_SIZE + 20];
+        snprintf(text, sizeof text, "Can't open file %s", ea->argument);
+        fio_error_reason(text, error);
+    }
 }
 
 // --- Writing files and swap files ---------------------------------------------

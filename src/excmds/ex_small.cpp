@@ -171,7 +171,12 @@ void ex_redir(ExCmdArgs* ea) {
         return;
     }
     redirect_file = (FILE*)dos_fopen(a, append ? "a" : "w");
-    if (!redirect_file) mp_error_str("Cannot open \"%s\" for writing", a);
+    if (!redirect_file) {
+        int error = os_last_error();
+        char text[NAME_BUFFER_SIZE + 30];
+        snprintf(text, sizeof text, "Cannot open \"%s\" for writing", a);
+        fio_error_reason(text, error);
+    }
 }
 
 // --- Executing a register ---------------------------------------------------
@@ -246,6 +251,12 @@ void ex_read(ExCmdArgs* ea) {
             return;
         }
     }
-    if (fio_read_file(name, nullptr, ea->last_line, 0, LINES_ALL, 0) == OK) scr_request_redraw(REDRAW_ALL_LINES);
-    else mp_error_str("Can't open file %s", ea->argument);
+    if (fio_read_file(name, nullptr, ea->last_line, 0, LINES_ALL, 0) == OK) {
+        scr_request_redraw(REDRAW_ALL_LINES);
+    } else {
+        int error = os_last_error();
+        char text[NAME_BUFFER_SIZE + 20];
+        snprintf(text, sizeof text, "Can't open file %s", ea->argument);
+        fio_error_reason(text, error);
+    }
 }

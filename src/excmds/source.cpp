@@ -221,7 +221,11 @@ FILE* rc_open_for_write(const char* name, int bang, const char* mode) {
     }
     FILE* f = (FILE*)dos_fopen(name, mode);
     if (!f) {
-        mp_error_str("Cannot open \"%s\" for writing", name);
+        int error = os_last_error();
+        char text[NAME_BUFFER_SIZE + 80];
+        snprintf(text, sizeof text, "Cannot open \"%s\" for writing", name);
+        os_add_reason(text, sizeof text, error);
+        mp_error(text);
         return nullptr;
     }
     return f;

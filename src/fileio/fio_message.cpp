@@ -10,7 +10,7 @@
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
 #include "os/env.h"
-#include "platform/dos/dos_file.h"
+#include "os/os_services.h"
 
 // The name takes at most this much of io_buffer, so that the text after it
 // always fits.
@@ -30,17 +30,12 @@ void fio_add_file_name(Buffer* buf, const char* name) {
     append("\" ");
 }
 
-void fio_add_reason(int error) {
-    const char* reason = dos_error_text(error);
-    if (!*reason) return;
-    append(": ");
-    append(reason);
-}
+void fio_add_reason(int error) { os_add_reason(io_buffer, IO_BUFFER_SIZE, error); }
 
 void fio_error_reason(const char* text, int error) {
-    const char* reason = dos_error_text(error);
     char message[IO_BUFFER_SIZE];
-    snprintf(message, sizeof message, *reason ? "%s: %s" : "%s", text, reason);
+    snprintf(message, sizeof message, "%s", text);
+    os_add_reason(message, sizeof message, error);
     mp_error(message);
 }
 

@@ -1,7 +1,9 @@
 // Reading a file into the current buffer: the line-ending format is decided
 // from 'fileformats' and the first bytes, the file is split into lines
 // chunk by chunk, and one message line tells what was read.
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,6 +88,7 @@ struct Reader {
     int format_error;          // FF_DOS once a DOS line had no CR
     LineNr no_eol_line;
     int error;
+    int error_reason;          // the system's error of a failed read, or 0
     int count_reached;
     int restart;               // read again from the start as Unix format
     int may_have_nul;          // the bytes being split may hold a NUL
@@ -276,7 +279,10 @@ void read_lines(Reader* r, char** buffer, char** rest, int32_t* carried) {
         char* data = *buffer + *carried;
         int32_t size = dos_read(r->handle, data, (uint32_t)want);
         if (size <= 0) {
-            if (size < 0) r->error = TRUE;
+            if (size < 0) {
+                r->error = TRUE;
+                r->error_reason = os_last_error();
+            }
             break;
         }
         r->bytes_read += size;
@@ -362,6 +368,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         }
     }
     if (r.handle < 0) {
+        int open_error = os_last_error();
         // What the failed open says goes as the caller's messages do.
         append_messages = saved_append;
         if (name && os_is_dir(name)) {
@@ -376,7 +383,15 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
             buf->start_fileformat = first_letter(buf->p_fileformat);
             return OK;
         }
-        fio_file_message(0, "[Permission Denied]", short_name, buf);
+        // The system's reason when it is another (a loop of links, ...).
+        const char* denied = "[Permission Denied]";
+        const char* reason = dos_error_text(open_error);
+        char text[100];
+        if (*reason && strncasecmp(reason, denied + 1, strlen(denied) - 2) != 0)
+            snprintf(text, sizeof text, "%s: %s", denied, reason);
+        else
+            snprintf(text, sizeof text, "%s", denied);
+        fio_file_message(0, text, short_name, buf);
         return FAIL;
     }
 
@@ -482,6 +497,12 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
             if (r.format_error == FF_DOS) add("[CR missing]");
             if (r.lines_split) add("[long lines split]");
             if (r.error) add("[READ ERRORS]");
+            // The system's reason, as a flag of its own.
+            if (r.error_reason) {
+                add("[");
+                add(dos_error_text(r.error_reason));
+                add("]");
+            }
             if (fio_add_format(r.format)) added = TRUE;
             fio_add_lines(added, lines_read, r.bytes_read);
 

@@ -4,6 +4,7 @@
 
 #include "display/message.h"
 #include "fileio/fileio.h"
+#include "os/os_services.h"
 #include "os/paths.h"
 #include "platform/dos/dos_file.h"
 #include "util/memory.h"
@@ -46,7 +47,7 @@ int fio_rename(const char* source, const char* target) {
     const char* shown = target;
     const char* failed = fio_copy_file(source, target, FALSE, &shown);
     if (failed) {
-        int error = dos_last_error();
+        int error = os_last_error();
         if (*failed) {
             char text[NAME_BUFFER_SIZE + 40];
             snprintf(text, sizeof text, "Error %s '%s'", failed, shown);

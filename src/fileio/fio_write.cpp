@@ -79,7 +79,7 @@ int flush_out(Writer* w) {
     while (left > 0) {
         int32_t n = dos_write(w->handle, p, (uint32_t)left);
         if (n <= 0) {
-            if (n < 0) w->error_reason = dos_last_error();
+            if (n < 0) w->error_reason = os_last_error();
             w->write_failed = TRUE;
             return FAIL;
         }
@@ -250,7 +250,7 @@ int open_output(Writer* w) {
     else flags |= DOS_O_CREAT | DOS_O_TRUNC;
     w->handle = dos_open(w->name, flags, 0666);
     if (w->handle >= 0) return OK;
-    w->error_reason = dos_last_error();
+    w->error_reason = os_last_error();
     w->error_text = "Can't open file for writing";
     if (w->force && !cpo_has('W')) {
         // A read-only file is replaced by a new one; one written in place
@@ -261,7 +261,7 @@ int open_output(Writer* w) {
         }
         w->handle = dos_open(w->name, flags, 0666);
         if (w->handle >= 0) return OK;
-        w->error_reason = dos_last_error();
+        w->error_reason = os_last_error();
     }
     restore_backup(w, FALSE);
     return FAIL;
@@ -388,7 +388,7 @@ void after_success(Writer* w) {
     if (w->writes_own_file && w->whole_buffer && !w->append_mode) buf->flags &= (int16_t)~BUF_LINES_SPLIT;
     if (p_patchmode && *p_patchmode) keep_first_version(w);
     if (!p_backup && w->backup_name) {
-        if (os_remove(w->backup_name) != 0) fio_error_reason("Can't delete backup file", dos_last_error());
+        if (os_remove(w->backup_name) != 0) fio_error_reason("Can't delete backup file", os_last_error());
         mem_free(w->backup_name);
         w->backup_name = nullptr;
     }
@@ -465,7 +465,7 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     if (write_lines(&w) == FAIL) w.write_failed = TRUE;
     // A file whose last bytes cannot be committed is not written either.
     if (dos_close(w.handle) != 0 && !w.write_failed) {
-        w.error_reason = dos_last_error();
+        w.error_reason = os_last_error();
         w.error_text = "Close failed";
         w.write_failed = TRUE;
     }

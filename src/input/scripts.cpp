@@ -12,6 +12,7 @@
 #include "modes/cursor_moves.h"
 #include "modes/normal.h"
 #include "os/env.h"
+#include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "util/memory.h"
 
@@ -59,7 +60,11 @@ int script_open(const char* file_name) {
     env_expand(file_name, expanded, (int)sizeof expanded);
     FILE* f = (FILE*)dos_fopen(expanded, "rb");
     if (!f) {
-        mp_error_str("Can't open file %s", file_name);
+        int error = os_last_error();
+        char text[NAME_BUFFER_SIZE + 80];
+        snprintf(text, sizeof text, "Can't open file %s", file_name);
+        os_add_reason(text, sizeof text, error);
+        mp_error(text);
         if (raised) --script_level;
         return FAIL;
     }

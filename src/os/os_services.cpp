@@ -71,6 +71,14 @@ int os_remove(const char* name) {
 
 int os_rename(const char* from, const char* to) { return dos_rename(from, to); }
 
+int os_last_error() { return dos_last_error(); }
+
+void os_add_reason(char* text, int size, int error) {
+    const char* reason = dos_error_text(error);
+    size_t used = strlen(text);
+    if (*reason && used + 1 < (size_t)size) snprintf(text + used, (size_t)size - used, ": %s", reason);
+}
+
 int os_has_wildcard(const char* name) { return strpbrk(name, "?*$~") != nullptr; }
 
 static int add_name(const char* name, char*** list, int* count, int* room) {

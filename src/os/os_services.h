@@ -51,6 +51,11 @@ int os_get_attributes(const char* name);
 int os_set_attributes(const char* name, int perm);
 int os_remove(const char* name);
 int os_rename(const char* from, const char* to);
+// The system's error of the last call that failed, to be taken at once, and
+// a text of `size` bytes with its reason added after ": " ("Can't open file
+// x: Permission denied"), as Linux gives it; nothing added for 0.
+int os_last_error();
+void os_add_reason(char* text, int size, int error);
 int os_has_wildcard(const char* name);
 // Expands a pattern, appending owned names to *list (grown as needed, *count
 // entries used, *room allocated); returns the number of names added.

@@ -143,16 +143,21 @@ void sw_open_file(Buffer* buf) {
     // file is a temporary file.
     char temp[DOS_PATH_MAX];
     if (!p_directory && dos_temp_name(temp, sizeof temp)) opened = create_swap(buf, temp);
+    int error = 0;  // why the last swap file could not be made
     while (*dirs && !opened) {
         char* name = sw_find_name(buf, &dirs, nullptr);
         if (!name) continue;
         opened = create_swap(buf, name);
+        if (!opened) error = os_last_error();
         mem_free(name);
     }
     if (!opened) {
         store_editor.prompt_after_message();
-        store_editor.error_str("Unable to open swap file for \"%s\", recovery impossible",
-                     buf->name ? buf->name : "No File");
+        char text[NAME_BUFFER_SIZE + 100];
+        snprintf(text, sizeof text, "Unable to open swap file for \"%s\", recovery impossible",
+                 buf->name ? buf->name : "No File");
+        os_add_reason(text, sizeof text, error);
+        store_editor.error(text);
     }
     buf->swap_allowed = FALSE;
 }

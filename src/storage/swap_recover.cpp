@@ -250,10 +250,10 @@ void sw_recover() {
     if (called_from_startup && ml_new_store() == FAIL) store_editor.exit(1);
     old = bf_open(swap_name, FALSE);
     if (!old) {
-        // With the system's reason, on Linux.
-        const char* reason = dos_error_text(dos_last_error());
+        int error = os_last_error();
         char text[NAME_BUFFER_SIZE + 80];
-        snprintf(text, sizeof text, *reason ? "Cannot open %s: %s" : "Cannot open %s", swap_name, reason);
+        snprintf(text, sizeof text, "Cannot open %s", swap_name);
+        os_add_reason(text, sizeof text, error);
         store_editor.error(text);
         goto end;
     }
