@@ -282,7 +282,8 @@ TEST_F(KeyReaderTest, ScriptsNestFifteenDeep) {
     for (int i = 0; i < SCRIPT_LEVELS; ++i) ASSERT_EQ(script_open("inner"), OK);
     EXPECT_EQ(messages_of([] { EXPECT_EQ(script_open("inner"), FAIL); }), "Scripts nested too deep\n");
     while (script_files[script_level]) script_close();
-    EXPECT_EQ(messages_of([] { EXPECT_EQ(script_open("missing"), FAIL); }), "Can't open file missing\n");
+    EXPECT_EQ(messages_of([] { EXPECT_EQ(script_open("missing"), FAIL); }),
+              "Can't open file missing: No such file or directory\n");
     EXPECT_EQ(script_files[0], nullptr);
 }
 
