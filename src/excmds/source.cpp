@@ -235,7 +235,8 @@ FILE* rc_open_for_write(const char* name, int bang, const char* mode) {
 // options as a command file.
 void ex_mkexrc(ExCmdArgs* ea) {
     int is_kezrc = ea->name_start && !strncmp(ea->name_start, "mkk", 3);
-    const char* name = *ea->argument ? ea->argument : is_kezrc ? "_kezrc" : "_exrc";
+    // The startup files are the dot names.
+    const char* name = *ea->argument ? ea->argument : is_kezrc ? ".kezrc" : ".exrc";
     FILE* f = rc_open_for_write(name, ea->bang, "wb");
     if (!f) return;
     int ok = TRUE;
