@@ -44,8 +44,9 @@ TEST_F(OsServices, WildcardsFindNamesWithCaseAndSorted) {
     mkdir("Src", 0755);
     mkdir("Src/Sub", 0755);
     mkdir("lib", 0755);
+    mkdir(".dir", 0755);
     for (const char* f : {"Main.C", "util.c", "b.h", "README", "Read.Me", ".hidden.c", "Src/x.c", "Src/Y.C",
-                          "Src/Sub/z.c", "lib/w.c", "lib/w x.t"})
+                          "Src/Sub/z.c", "lib/w.c", "lib/w x.t", ".dir/.in", ".dir/out", "Src/.dot.c"})
         touch(f);
     struct Case {
         const char* pattern;
@@ -68,6 +69,14 @@ TEST_F(OsServices, WildcardsFindNamesWithCaseAndSorted) {
         {"util.c", 0, "util.c"},          // without wildcards: the name when it exists
         {"UTIL.C", 0, ""},
         {"gone.c", 0, ""},
+        // Dot files only for a component that starts with a dot.
+        {".*", 0, ".hidden.c"},
+        {".*", EXPAND_DIRS, ".dir .hidden.c"},
+        {".h*", 0, ".hidden.c"},
+        {"*.c", 0, "util.c"},
+        {"Src/.*", 0, "Src/.dot.c"},
+        {".dir/*", 0, ".dir/out"},
+        {".*/.*", 0, ".dir/.in"},
     };
     for (const Case& c : cases) EXPECT_EQ(expand(c.pattern, c.flags), c.names) << c.pattern;
 }
