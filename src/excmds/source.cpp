@@ -155,6 +155,13 @@ int source_same_rc_file(const char* name, const char* other) {
     return same;
 }
 
+void source_cannot_read(const char* name, int error) {
+    char text[NAME_BUFFER_SIZE + 80];
+    snprintf(text, sizeof text, "Cannot read from \"%s\"", name);
+    os_add_reason(text, sizeof text, error);
+    mp_error(text);
+}
+
 static void verbose_message(const char* fmt, const char* name) {
     if (p_verbose <= 0) return;
     char text[NAME_BUFFER_SIZE + 30];

@@ -33,6 +33,9 @@ int source_file(const char* name, int try_other_name, int is_kezrc);
 // file `other` ("$HOME/.kezrc"...), each taken under the name it is read by:
 // the dot name, else the "_" name tried second.
 int source_same_rc_file(const char* name, const char* other);
+// The error for a file named by "-u" or "-U" that could not be read, with
+// the system's reason `error` (os_last_error right after source_file).
+void source_cannot_read(const char* name, int error);
 // One physical line (line ends escaped with CTRL-V joined), owned by the
 // caller; null at the end of the file or on an interrupt.
 char* source_read_line(SourceReader* reader);

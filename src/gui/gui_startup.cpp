@@ -5,13 +5,14 @@
 #include "excmds/source.h"
 #include "gui/gui_core.h"
 #include "options/option.h"
+#include "os/os_services.h"
 #include "startup/startup.h"
 
 void gx_read_startup_files() {
     if (!opt_was_set("mouse")) opt_set_by_name("mouse", 0, "a");
     if (gkezrc_file) {
         if (strcmp(gkezrc_file, "NONE") != 0 && source_file(gkezrc_file, FALSE, FALSE) == FAIL)
-            mp_error_str("Cannot read from \"%s\"", gkezrc_file);
+            source_cannot_read(gkezrc_file, os_last_error());
     } else {
         // The dot names, each also found under its "_" name.
         if (main_source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME/.gkezrc", TRUE, FALSE) == FAIL)

@@ -6,6 +6,7 @@
 #include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/source.h"
+#include "os/os_services.h"
 #include "startup/startup.h"
 
 // Sources a file of the current directory under the secure rule unless it is
@@ -22,7 +23,7 @@ void main_read_startup_files(StartupArgs* sa) {
         if (strcmp(sa->kezrc_file, "NONE") == 0) {
             if (!gkezrc_file) gkezrc_file = (char*)"NONE";
         } else if (source_file(sa->kezrc_file, FALSE, FALSE) == FAIL) {
-            mp_error_str("Cannot read from \"%s\"", sa->kezrc_file);
+            source_cannot_read(sa->kezrc_file, os_last_error());
         }
         return;
     }
