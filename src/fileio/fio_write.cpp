@@ -149,8 +149,10 @@ int examine_file(Writer* w) {
     }
     w->old_attributes = os_get_attributes(w->name);
     w->linked = st.shared;
+    // The whole time and the size count: another program may have written
+    // the file within the same second.
     if (w->writes_own_file && !w->append_mode && w->buf->file_time_read != 0 &&
-        file_times_differ(w->buf->file_time_read, st.mtime)) {
+        ml_file_differs(w->buf, w->name)) {
         mp_begin();
         mp_puts_attr("WARNING: The file has been changed since reading it!!!", hlg_attr('e') | MSG_HIST);
         if (mp_yes_no_question("Do you really want to write to it", FALSE) != 'y') return FAIL;
@@ -193,11 +195,11 @@ int copy_file(const char* from, const char* to, int into_existing) {
 int keep_as_backup(Writer* w, const char* name) {
     if (!w->linked) return fio_rename(w->name, name) == 0 ? OK : FAIL;
     os_remove(name);
+    // The copy is made with the file's permission bits and group.
     if (copy_file(w->name, name, FALSE) == FAIL) {
         os_remove(name);
         return FAIL;
     }
-    if (w->old_attributes >= 0) os_set_attributes(name, w->old_attributes);
     w->backup_copied = TRUE;
     return OK;
 }
@@ -231,7 +233,12 @@ int make_backup(Writer* w, const char* ext) {
 int restore_backup(Writer* w, int file_touched) {
     if (!w->backup_name) return FALSE;
     if (!w->backup_copied) {
-        if (fio_rename(w->backup_name, w->name) != 0) return FALSE;
+        // A file that could not be moved aside (an immutable one) was
+        // copied: while it is untouched the copy is not needed.
+        if (fio_rename(w->backup_name, w->name) != 0) {
+            if (file_touched || !dos_name_taken(w->name)) return FALSE;
+            os_remove(w->backup_name);
+        }
     } else if (file_touched && copy_file(w->backup_name, w->name, TRUE) == FAIL) {
         return FALSE;
     } else {
@@ -242,11 +249,16 @@ int restore_backup(Writer* w, int file_touched) {
     return TRUE;
 }
 
+// Step: the file opened for the lines. A file made anew in the place of
+// the old one gets the old one's permission bits when it is made, before
+// any byte is in it (a new file the default ones): the text of a private
+// file is never readable by others, not even while it is written.
 int open_output(Writer* w) {
     int flags = DOS_O_WRONLY | DOS_O_BINARY;
     if (w->append_mode) flags |= DOS_O_APPEND | (w->force ? DOS_O_CREAT : 0);
     else flags |= DOS_O_CREAT | DOS_O_TRUNC;
-    w->handle = dos_open(w->name, flags, 0666);
+    int mode = dos_create_mode(w->old_attributes);
+    w->handle = dos_open(w->name, flags, mode);
     if (w->handle >= 0) return OK;
     w->error_text = "Can't open file for writing";
     if (w->force && !cpo_has('W')) {
@@ -256,7 +268,7 @@ int open_output(Writer* w) {
             os_set_attributes(w->name, 0);
             if (!w->linked) dos_remove(w->name);
         }
-        w->handle = dos_open(w->name, flags, 0666);
+        w->handle = dos_open(w->name, flags, mode);
         if (w->handle >= 0) return OK;
     }
     restore_backup(w, FALSE);
@@ -372,7 +384,10 @@ void success_message(Writer* w) {
 
 void after_success(Writer* w) {
     Buffer* buf = w->buf;
-    if (w->reset_modified && w->whole_buffer) {
+    // Only the buffer's own file (or the name it took with 'cpoptions' "F")
+    // now holds its text: after writing another file the buffer is still
+    // modified, so that quitting still warns.
+    if (w->reset_modified && w->whole_buffer && w->writes_own_file) {
         buffer_set_unchanged(buf, TRUE);
         u_mark_all_changed(buf);
     }
@@ -458,6 +473,9 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
 
     w.error_text = nullptr;
     if (write_lines(&w) == FAIL) w.write_failed = TRUE;
+    // The text is on the disk before the backup goes: a file the system
+    // cannot commit is a write that failed, and the backup is put back.
+    if (!w.write_failed && !to_filter && dos_commit(w.handle) != 0) w.write_failed = TRUE;
     // A file whose last bytes cannot be committed is not written either.
     if (dos_close(w.handle) != 0 && !w.write_failed) {
         w.error_text = "Close failed";

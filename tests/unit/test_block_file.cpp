@@ -79,7 +79,9 @@ class BlockFileTest : public ::testing::Test {
 
     // A block file with a swap file of its own.
     void open_with_file() {
+        // A swap file is made only where nothing has the name yet.
         ASSERT_TRUE(dos_temp_name(name, sizeof name));
+        ASSERT_EQ(unlink(name), 0);
         bf = bf_open(nullptr, FALSE);
         ASSERT_NE(bf, nullptr);
         ml_attach_block_file(owner, bf);
@@ -441,6 +443,7 @@ TEST_F(BlockFileTest, OpeningAgainAfterALostHandleReplacesTheNames) {
     unlink(name);
     char second[DOS_PATH_MAX];
     ASSERT_TRUE(dos_temp_name(second, sizeof second));
+    ASSERT_EQ(unlink(second), 0);
     ASSERT_EQ(bf_open_file(bf, second), OK);
     EXPECT_EQ(host_path(bf->file_name), host_path(second));
     bf_close(bf, TRUE);
