@@ -46,6 +46,17 @@ int mp_put_trans(const char* text) { return mp_put_trans_len(text, -1, 0); }
 
 int mp_put_trans_attr(const char* text, int attr) { return mp_put_trans_len(text, -1, attr); }
 
+int mp_put_trans_lines(const char* text, int attr) {
+    int cells = 0;
+    for (;;) {
+        const char* nl = strchr(text, '\n');
+        if (!nl) return cells + mp_put_trans_len(text, -1, attr);
+        cells += mp_put_trans_len(text, (int)(nl - text), attr);
+        mp_puts_attr("\n", attr);
+        text = nl + 1;
+    }
+}
+
 int mp_put_trans_len(const char* text, int len, int attr) {
     // The printable forms are collected and written in pieces.
     char out[256];
