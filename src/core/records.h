@@ -182,6 +182,7 @@ struct Window {
     int16_t rows_valid;           // entries of row_line and row_count that are right
     LineNr* row_line;             // the line drawn in each window row, from the last update
     uint8_t* row_count;           // and how many rows it takes
+    int16_t row_table_rows;       // entries row_line and row_count have
     int16_t alt_number;           // the alternate buffer's number (0: none)
     int16_t arg_index;            // the argument-list entry edited
     int16_t arg_index_invalid;    // the buffer is not that entry's file
