@@ -67,6 +67,43 @@ def run(kez, shim, case):
         return failures
 
 
+def modes_while_written(kez, shim, suffix, keys, backup_dir=None):
+    """The permission bits of the file whose path ends in `suffix` at each
+    write to it while a 0600 f.txt is written."""
+    with tempfile.TemporaryDirectory(prefix="kez-modes-") as tmp:
+        name = os.path.join(tmp, "f.txt")
+        with open(name, "w") as f:
+            f.write(OLD)
+        os.chmod(name, 0o600)
+        log = os.path.join(tmp, "modes")
+        env = dict(os.environ, HOME=tmp, KEZ_HOST="headless", LANG="C", TMP=tmp,
+                   KEZ_SCREEN_DUMP=os.path.join(tmp, ".dump"), LD_PRELOAD=shim,
+                   KEZ_FAIL_CALL="none", KEZ_FAIL_SUFFIX=suffix, KEZ_MODE_LOG=log,
+                   ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0")
+        subprocess.run([kez, "-u", "NONE", "f.txt"], cwd=tmp, env=env, input=keys.encode(),
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            return sorted(set(f.read().split()))
+
+
+def check_modes(kez, shim):
+    """A private file's new text and its copied backup are never readable by
+    others, not even while they are written."""
+    failures = []
+    got = modes_while_written(kez, shim, "/f.txt", EDIT + ":w\r:q\r")
+    if got != ["600"]:
+        failures.append("the output had bits %s while written, expected 600" % got)
+    # A backup in a folder of another file system (tmpfs) is a copy.
+    if os.path.isdir("/dev/shm"):
+        with tempfile.TemporaryDirectory(prefix="kez-backup-", dir="/dev/shm") as bdir:
+            got = modes_while_written(kez, shim, "~", EDIT + ":set bk bdir=%s\r:w\r:q\r" % bdir)
+            if got != ["600"]:
+                failures.append("the copied backup had bits %s while written, expected 600" % got)
+    return failures
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--kez", required=True)
@@ -83,7 +120,12 @@ def main():
                 print("  ", f)
         else:
             print("ok  ", name)
-    print("%d passed, %d failed" % (len(CASES) - failed, failed))
+    failures = check_modes(os.path.abspath(args.kez), os.path.abspath(args.shim))
+    print("%s  permission bits while written" % ("FAIL" if failures else "ok  "))
+    for f in failures:
+        print("  ", f)
+    failed += 1 if failures else 0
+    print("%d passed, %d failed" % (len(CASES) + 1 - failed, failed))
     return 1 if failed else 0
 
 

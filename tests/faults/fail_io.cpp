@@ -5,10 +5,13 @@
 //   KEZ_FAIL_CALL    write, fsync, close or rename
 //   KEZ_FAIL_SUFFIX  the end of the path of the file (for rename: of the
 //                    name moved away or of the new name)
+//   KEZ_MODE_LOG     a file that gets a line with the permission bits (in
+//                    octal) the file has at each write to it
 //
 // A failing close still closes the descriptor; a failing fsync also covers
 // fdatasync.  Anything else passes through to the C library.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +52,14 @@ ssize_t write(int fd, const void* buf, size_t count) {
     if (call_fails("write") && fd_matches(fd)) {
         errno = EIO;
         return -1;
+    }
+    const char* log = getenv("KEZ_MODE_LOG");
+    struct stat st;
+    if (log && fd_matches(fd) && fstat(fd, &st) == 0) {
+        if (FILE* f = fopen(log, "a")) {
+            fprintf(f, "%o\n", (unsigned)(st.st_mode & 07777));
+            fclose(f);
+        }
     }
     return real(fd, buf, count);
 }

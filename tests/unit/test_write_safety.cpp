@@ -4,9 +4,12 @@
 // writing another file, file times to the nanosecond, and a failed sync.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <cstring>
 #include <string>
@@ -97,6 +100,78 @@ TEST_F(WriteSafety, ALinkAtTheSwapNameIsATakenNameAndNotFollowed) {
         unlink(planted.c_str());
         unlink(victim.c_str());
     }
+}
+
+int answer_no() { return 'n'; }
+
+static int write_all(const char* name) {
+    return fio_write_file(cur_buffer, name, name, 1, cur_buffer->store.line_count, FALSE, FALSE, TRUE, FALSE);
+}
+
+static mode_t mode_of(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A backup copied to a folder of another file system (where it cannot be
+// moved) keeps the private file's bits. (The bits of the output while it is
+// written are seen by the fault-injection test.)
+TEST_F(WriteSafety, ACopiedBackupKeepsTheFilesBits) {
+    mode_t saved_umask = umask(022);
+    write_file("p.txt", "private\n");
+    ASSERT_EQ(chmod("p.txt", 0600), 0);
+    load(dir + "/p.txt");
+    ASSERT_EQ(ml_insert_line(1, "more", 0, FALSE), OK);
+    cur_buffer->changed = TRUE;
+    char shm[] = "/dev/shm/kez-backup-XXXXXX";
+    if (!mkdtemp(shm)) GTEST_SKIP() << "no /dev/shm";
+    std::string backup_dir = shm;
+    opt_set_string_direct(-1, "backupdir", backup_dir.c_str(), TRUE);
+    p_backup = TRUE;
+    int result = FAIL;
+    capture([&] { result = write_all(cur_buffer->full_name); });
+    p_backup = FALSE;
+    EXPECT_EQ(result, OK);
+    std::string made;
+    if (DIR* d = opendir(backup_dir.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (e->d_name[0] != '.') made = backup_dir + "/" + e->d_name;
+        closedir(d);
+    }
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(read_file(made), "private\n");
+    EXPECT_EQ(mode_of(made), 0600u);
+    EXPECT_EQ(mode_of("p.txt"), 0600u);
+    std::string cmd = "rm -rf " + backup_dir;
+    EXPECT_EQ(system(cmd.c_str()), 0);
+    umask(saved_umask);
+}
+
+// Another program writes the file within the same second as it was read,
+// with the same size: the write asks before overwriting it, and the check
+// for outside changes reports it.
+TEST_F(WriteSafety, AChangeWithinTheSameSecondIsNoticed) {
+    write_file("s.txt", "one\n");
+    load(dir + "/s.txt");
+    struct stat st;
+    ASSERT_EQ(stat("s.txt", &st), 0);
+    write_file("s.txt", "two\n");
+    // The same second, another nanosecond.
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_nsec = st.st_mtim.tv_nsec == 500000000 ? 600000000 : 500000000;
+    ASSERT_EQ(utimensat(AT_FDCWD, "s.txt", times, 0), 0);
+
+    std::string warned = capture([] { fio_check_outside_changes(FALSE); });
+    EXPECT_NE(warned.find("s.txt\" has changed since editing started"), std::string::npos) << warned;
+
+    int (*saved)() = mp_key_source;
+    mp_key_source = answer_no;
+    int result = OK;
+    std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
+    mp_key_source = saved;
+    EXPECT_EQ(result, FAIL);
+    EXPECT_NE(err.find("WARNING: The file has been changed since reading it!!!"), std::string::npos) << err;
+    EXPECT_EQ(read_file(dir + "/s.txt"), "two\n");
 }
 
 }  // namespace
