@@ -202,6 +202,35 @@ TEST_F(BlockFileTest, AReleaseWritesTheOldestBlocksTogether) {
     EXPECT_NE(bf_lookup(bf, -BF_WRITE_RUN_PAGES - 1), nullptr);
 }
 
+// Freed runs are kept in file order, runs that touch joined: pages freed
+// one at a time in any order make one run a larger block fits in, and a
+// block takes the first run large enough, not only the newest one.
+TEST_F(BlockFileTest, FreedRunsAreJoinedAndTakenFirstFit) {
+    open_with_file();
+    int32_t n[6];
+    for (int i = 0; i < 6; ++i) n[i] = make_block('a' + i);
+    ASSERT_EQ(bf->next_positive, 6);
+    for (int i : {2, 0, 1, 4}) bf_free(bf, bf_get(bf, n[i], 1));
+    // Runs: pages 0-2 (joined from three) and page 4.
+    ASSERT_NE(bf->free_list, nullptr);
+    EXPECT_EQ(bf->free_list->number, 0);
+    EXPECT_EQ(bf->free_list->page_count, 3);
+    ASSERT_NE(bf->free_list->lru_next, nullptr);
+    EXPECT_EQ(bf->free_list->lru_next->number, 4);
+    EXPECT_EQ(bf->free_list->lru_next->lru_next, nullptr);
+    struct {
+        int pages;
+        int32_t want;
+    } cases[] = {{3, 0}, {2, 6}, {1, 4}, {1, 8}};
+    for (auto& c : cases) {
+        Block* b = bf_new(bf, FALSE, c.pages);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->number, c.want) << c.pages;
+        bf_put(bf, b, FALSE, FALSE);
+    }
+    EXPECT_EQ(bf->free_list, nullptr);
+}
+
 TEST_F(BlockFileTest, FreedPagesAreReusedOnlyByPlacedBlocks) {
     open_with_file();
     int32_t one = make_block('a');
