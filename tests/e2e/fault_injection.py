@@ -27,6 +27,11 @@ CASES = [
     ("rename", "/f.txt", WRITE, '"f.txt" 2 lines, 8 characters written', NEW),
     # Without a backup a failed write warns, each warning on its own line.
     ("write", "/f.txt", ":set nowb\r" + WRITE, "\nWARNING: Original file may be lost or damaged\n", ""),
+    # A file that can be neither replaced nor written (immutable): the
+    # write is refused, and the backup copied for it does not stay.
+    # (It reads as 'readonly': the write needs "!".)
+    ("immutable", "/f.txt", EDIT + ":redir! >log\r:w!\r:redir END\r:q!\r",
+     '"f.txt" Can\'t open file for writing', OLD),
     # The swap file: its header cannot be written, so there is none.
     ("write", ".swp", SWAP, "Cannot preserve, there is no swap file", OLD),
     ("fsync", ".swp", SWAP, "Write error in swap file\nPreserve failed", OLD),

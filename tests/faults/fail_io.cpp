@@ -2,7 +2,9 @@
 // whose path ends in a given text fails with EIO, as a failing disk would
 // make it fail.
 //
-//   KEZ_FAIL_CALL    write, fsync, close or rename
+//   KEZ_FAIL_CALL    write, fsync, close or rename; or "immutable": the
+//                    file can be read but not opened for writing, renamed
+//                    or removed (EPERM), as a file the system keeps
 //   KEZ_FAIL_SUFFIX  the end of the path of the file (for rename: of the
 //                    name moved away or of the new name)
 //   KEZ_MODE_LOG     a file that gets a line with the permission bits (in
@@ -11,10 +13,12 @@
 // A failing close still closes the descriptor; a failing fsync also covers
 // fdatasync.  Anything else passes through to the C library.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -91,11 +95,52 @@ int close(int fd) {
 int rename(const char* from, const char* to) {
     static int (*real)(const char*, const char*);
     if (!real) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
-    if (call_fails("rename") && (path_matches(from) || path_matches(to))) {
-        errno = EIO;
+    if ((call_fails("rename") || call_fails("immutable")) && (path_matches(from) || path_matches(to))) {
+        errno = call_fails("rename") ? EIO : EPERM;
         return -1;
     }
     return real(from, to);
+}
+
+int unlink(const char* name) {
+    static int (*real)(const char*);
+    if (!real) real = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
+    if (call_fails("immutable") && path_matches(name)) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(name);
+}
+
+static int opened(const char* real_name, const char* name, int flags, mode_t mode) {
+    int (*real)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, real_name);
+    if (call_fails("immutable") && (flags & (O_WRONLY | O_RDWR | O_TRUNC)) && path_matches(name)) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(name, flags, mode);
+}
+
+int open(const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = (mode_t)va_arg(ap, int);
+        va_end(ap);
+    }
+    return opened("open", name, flags, mode);
+}
+
+int open64(const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = (mode_t)va_arg(ap, int);
+        va_end(ap);
+    }
+    return opened("open64", name, flags, mode);
 }
 
 }  // extern "C"
