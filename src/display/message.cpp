@@ -514,16 +514,7 @@ int mp_error_str(const char* fmt, const char* str) {
     // only the message's own newlines start a line.
     char shown[IO_BUFFER_SIZE];
     if (strchr(str, '\n')) {
-        size_t n = 0;
-        for (const char* s = str; *s && n + 3 < sizeof shown; ++s) {
-            if (*s == '\n') {
-                shown[n++] = '^';
-                shown[n++] = '@';
-            } else {
-                shown[n++] = *s;
-            }
-        }
-        shown[n] = 0;
+        mp_copy_newlines_shown(shown, sizeof shown, str);
         str = shown;
     }
     snprintf(format_buffer, sizeof format_buffer, fmt, str);

@@ -106,6 +106,10 @@ int mp_put_trans_len(const char* text, int len, int attr);
 // The printable form of a message, each newline in it starting a new line
 // (a newline in a file name or a line is shown as "^@" by the others).
 int mp_put_trans_lines(const char* text, int attr);
+// Copies text into out (room bytes, NUL included) with each newline written
+// as "^@", as far as it fits: a name or a line put into a message shows a
+// newline so instead of starting a new line. The bytes written.
+size_t mp_copy_newlines_shown(char* out, size_t room, const char* text);
 void mp_put_home_shortened(const char* file_name);
 void mp_put_long(const char* text, int attr);
 void mp_put_long_len(const char* text, int len, int attr);

@@ -30,16 +30,7 @@ void fio_add_file_name(Buffer* buf, const char* name) {
         // start a new line.
         char shown[IO_BUFFER_SIZE];
         env_shorten_home(buf, name, shown, NAME_ROOM, TRUE);
-        size_t used = 1;
-        for (const char* s = shown; *s && used + 3 < (size_t)NAME_ROOM; ++s) {
-            if (*s == '\n') {
-                io_buffer[used++] = '^';
-                io_buffer[used++] = '@';
-            } else {
-                io_buffer[used++] = *s;
-            }
-        }
-        io_buffer[used] = 0;
+        mp_copy_newlines_shown(io_buffer + 1, NAME_ROOM, shown);
     } else {
         strcpy(io_buffer + 1, "-stdin-");
     }

@@ -121,25 +121,23 @@ static int opened(const char* real_name, const char* name, int flags, mode_t mod
     return real(name, flags, mode);
 }
 
-int open(const char* name, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = (mode_t)va_arg(ap, int);
-        va_end(ap);
+// The mode argument, there only when a file may be created.
+#define MODE_ARGUMENT(flags, mode)                \
+    mode_t mode = 0;                              \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {        \
+        va_list ap;                               \
+        va_start(ap, flags);                      \
+        mode = (mode_t)va_arg(ap, int);           \
+        va_end(ap);                               \
     }
+
+int open(const char* name, int flags, ...) {
+    MODE_ARGUMENT(flags, mode)
     return opened("open", name, flags, mode);
 }
 
 int open64(const char* name, int flags, ...) {
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = (mode_t)va_arg(ap, int);
-        va_end(ap);
-    }
+    MODE_ARGUMENT(flags, mode)
     return opened("open64", name, flags, mode);
 }
 

@@ -31,19 +31,6 @@
 namespace {
 
 struct WriteSafety : FileEditorTest {
-    template <typename F>
-    static std::string capture(F f) {
-        line_has_output = FALSE;
-        mp_col = 0;
-        testing::internal::CaptureStderr();
-        f();
-        mp_end_stderr_line();
-        return testing::internal::GetCapturedStderr();
-    }
-    void load(const std::string& name) {
-        bl_set_name(name.c_str(), name.c_str(), FALSE);
-        capture([&] { buffer_open(FALSE); });
-    }
     void SetUp() override {
         FileEditorTest::SetUp();
         opt_set_string_direct(-1, "directory", ".", TRUE);
