@@ -253,13 +253,34 @@ int restore_backup(Writer* w, int file_touched) {
 // the old one gets the old one's permission bits when it is made, before
 // any byte is in it (a new file the default ones): the text of a private
 // file is never readable by others, not even while it is written.
+// A file made anew in the place of the one moved aside as the backup gets
+// that one's group too; where it cannot, the group's bits it is given at
+// the end become those of others, so that its group gets no more than
+// anyone.
+void keep_group(Writer* w) {
+    if (!w->backup_name || w->backup_copied || w->old_attributes < 0 ||
+        !(w->old_attributes & DOS_ATTR_HOST_MODE))
+        return;
+    int old = dos_open(w->backup_name, DOS_O_RDONLY | DOS_O_NOFOLLOW | DOS_O_BINARY, 0);
+    if (old < 0) return;
+    if (!dos_copy_group(old, w->handle)) {
+        int mode = (w->old_attributes >> DOS_ATTR_MODE_SHIFT) & 07777;
+        mode = (mode & ~070) | ((mode & 07) << 3);
+        w->old_attributes = (w->old_attributes & ~(07777 << DOS_ATTR_MODE_SHIFT)) | (mode << DOS_ATTR_MODE_SHIFT);
+    }
+    dos_close(old);
+}
+
 int open_output(Writer* w) {
     int flags = DOS_O_WRONLY | DOS_O_BINARY;
     if (w->append_mode) flags |= DOS_O_APPEND | (w->force ? DOS_O_CREAT : 0);
     else flags |= DOS_O_CREAT | DOS_O_TRUNC;
     int mode = dos_create_mode(w->old_attributes);
     w->handle = dos_open(w->name, flags, mode);
-    if (w->handle >= 0) return OK;
+    if (w->handle >= 0) {
+        keep_group(w);
+        return OK;
+    }
     w->error_text = "Can't open file for writing";
     if (w->force && !cpo_has('W')) {
         // A read-only file is replaced by a new one; one written in place
@@ -269,7 +290,10 @@ int open_output(Writer* w) {
             if (!w->linked) dos_remove(w->name);
         }
         w->handle = dos_open(w->name, flags, mode);
-        if (w->handle >= 0) return OK;
+        if (w->handle >= 0) {
+            keep_group(w);
+            return OK;
+        }
     }
     restore_backup(w, FALSE);
     return FAIL;

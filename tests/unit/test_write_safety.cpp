@@ -134,6 +134,27 @@ TEST_F(WriteSafety, ACopiedBackupKeepsTheFilesBits) {
     umask(saved_umask);
 }
 
+// The file made anew in the place of the one moved aside as the backup has
+// its group (the superuser may give any).
+TEST_F(WriteSafety, AFileWrittenAnewKeepsItsGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give any group";
+    write_file("g.txt", "grouped\n");
+    const gid_t group = 4321;
+    ASSERT_EQ(chown("g.txt", (uid_t)-1, group), 0);
+    ASSERT_EQ(chmod("g.txt", 0640), 0);
+    load(dir + "/g.txt");
+    ASSERT_EQ(ml_insert_line(1, "more", 0, FALSE), OK);
+    cur_buffer->changed = TRUE;
+    int result = FAIL;
+    capture([&] { result = write_all(cur_buffer->full_name); });
+    EXPECT_EQ(result, OK);
+    struct stat st;
+    ASSERT_EQ(stat("g.txt", &st), 0);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_file("g.txt"), "grouped\nmore\n");
+}
+
 // Another program writes the file within the same second as it was read,
 // with the same size: the write asks before overwriting it, and the check
 // for outside changes reports it.
