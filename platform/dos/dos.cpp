@@ -180,6 +180,13 @@ int dos_set_attributes(const char* name, int attributes) {
     return chmod(host, mode) == 0 ? 1 : 0;
 }
 
+int dos_create_mode(int attributes) {
+    if (attributes < 0 || !(attributes & DOS_ATTR_HOST_MODE)) return 0666;
+    int mode = (attributes >> DOS_ATTR_MODE_SHIFT) & 0777;
+    if (attributes & DOS_ATTR_READONLY) mode &= ~(S_IWUSR | S_IWGRP | S_IWOTH);
+    return mode;
+}
+
 int dos_wildcard_match(const char* pattern, const char* name) {
     if (strcmp(pattern, "*.*") == 0) return 1;
     // Iterative "*" and "?" matching; case counts, as in the host's names.

@@ -59,6 +59,10 @@ int dos_attributes_of_mode(unsigned mode, const char* tail);
 // Sets the read-only bit; the rest of the host mode is kept, or taken from
 // the attribute word when it carries one.
 int dos_set_attributes(const char* name, int attributes);
+// The permission bits to create a file with that takes the place of one
+// with these attributes: the host mode they carry, else 0666 (less the
+// umask, as for any new file); -1 gives 0666 too.
+int dos_create_mode(int attributes);
 
 // Find-first/find-next over one directory with DOS wildcards ("*" any run,
 // "?" one character; "*.*" matches every name).

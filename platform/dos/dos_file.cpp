@@ -36,6 +36,7 @@ int host_flags(int flags) {
     if (flags & DOS_O_CREAT) f |= O_CREAT;
     if (flags & DOS_O_TRUNC) f |= O_TRUNC;
     if (flags & DOS_O_EXCL) f |= O_EXCL;
+    if (flags & DOS_O_NOFOLLOW) f |= O_NOFOLLOW;
     return f | O_CLOEXEC;  // text and binary are the same on the host
 }
 
@@ -49,7 +50,7 @@ int dos_open(const char* name, int flags, int mode) {
     // DOS; the superuser's right to ignore them does not count.
     struct stat st;
     bool fifo = false;
-    if (stat(host, &st) == 0) {
+    if (((flags & DOS_O_NOFOLLOW) ? lstat(host, &st) : stat(host, &st)) == 0) {
         fifo = S_ISFIFO(st.st_mode);
         int access = flags & 3;
         if (S_ISDIR(st.st_mode) || (access != DOS_O_RDONLY && !(st.st_mode & S_IWUSR)) ||
@@ -128,11 +129,20 @@ int32_t dos_lseek(int handle, int32_t offset, int whence) {
 }
 
 int dos_close(int handle) {
+    int committed = 0;
     if (handle >= 0 && handle < MAX_TRACKED_HANDLES && duplicated[handle]) {
         duplicated[handle] = false;
-        fsync(handle);
+        committed = dos_commit(handle);
     }
-    return close(handle) == 0 ? 0 : -1;
+    return close(handle) == 0 && committed == 0 ? 0 : -1;
+}
+
+int dos_commit(int handle) {
+    int r;
+    do {
+        r = fsync(handle);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : -1;
 }
 
 int dos_dup(int handle) {
@@ -148,6 +158,22 @@ int dos_force_dup(int from, int to) {
     } while (r < 0 && errno == EINTR);
     if (r >= 0 && to < MAX_TRACKED_HANDLES) duplicated[to] = false;
     return r < 0 ? -1 : 0;
+}
+
+int dos_name_taken(const char* name) {
+    char host[DOS_PATH_MAX];
+    struct stat st;
+    if (!dos_host_path(name, host, sizeof host) || host[0] == 0) return 0;
+    return lstat(host, &st) == 0 ? 1 : 0;
+}
+
+int dos_copy_group(int from, int to) {
+    struct stat a, b;
+    if (fstat(from, &a) != 0 || fstat(to, &b) != 0) return 0;
+    if (a.st_gid == b.st_gid || fchown(to, (uid_t)-1, a.st_gid) == 0) return 1;
+    mode_t mode = b.st_mode & 07777;
+    fchmod(to, (mode & ~(mode_t)S_IRWXG) | ((mode & S_IRWXO) << 3));
+    return 0;
 }
 
 int dos_remove(const char* name) {
@@ -168,6 +194,16 @@ int dos_stat_mtime(const char* name, int32_t* mtime) {
     struct stat st;
     if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || stat(host, &st) != 0) return 0;
     *mtime = (int32_t)st.st_mtime;
+    return 1;
+}
+
+int dos_stat_stamp(const char* name, int32_t* mtime, int32_t* nsec, int64_t* size) {
+    char host[DOS_PATH_MAX];
+    struct stat st;
+    if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || stat(host, &st) != 0) return 0;
+    *mtime = (int32_t)st.st_mtim.tv_sec;
+    *nsec = (int32_t)st.st_mtim.tv_nsec;
+    *size = (int64_t)st.st_size;
     return 1;
 }
 

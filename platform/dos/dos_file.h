@@ -15,6 +15,9 @@
 #define DOS_O_CREAT 0x0100
 #define DOS_O_TRUNC 0x0200
 #define DOS_O_EXCL 0x0400
+// Not of DOS: a symbolic link at the name is not followed, the open fails
+// (swap files, which another user may have planted a link for).
+#define DOS_O_NOFOLLOW 0x0800
 #define DOS_O_TEXT 0x4000
 #define DOS_O_BINARY 0x8000
 
@@ -36,14 +39,28 @@ int32_t dos_write(int handle, const void* buf, uint32_t n);
 // fit in 31 bits).
 int32_t dos_lseek(int handle, int32_t offset, int whence);
 // Closes a handle: 0, or -1 on an error.  Closing a duplicated handle makes
-// the system commit the file's data to the disk, as DOS does.
+// the system commit the file's data to the disk, as DOS does; a commit that
+// fails is an error of the close.
 int dos_close(int handle);
+// Commits the file's data to the disk (DOS's commit-file call): 0 when all
+// of it is there, -1 when the system could not write it.
+int dos_commit(int handle);
 // A second handle for the same open file, or -1.
 int dos_dup(int handle);
 // Makes handle `to` another handle of the file of `from` (closing what `to`
 // had), as DOS's forced duplicate does; the handle stays open for started
 // programs. 0 on success, -1 on failure.
 int dos_force_dup(int from, int to);
+
+// 1 when something has the name: a file, a directory, or a symbolic link
+// even when it points nowhere; else 0.
+int dos_name_taken(const char* name);
+
+// Gives the file open as `to` the group of the file open as `from`, where
+// the system allows it; where it does not, the group's permission bits of
+// `to` become those of others, so that the group it has gets no more than
+// anyone. 1 when the groups now agree, else 0.
+int dos_copy_group(int from, int to);
 
 // 0 on success, -1 on failure.
 int dos_remove(const char* name);
@@ -52,6 +69,10 @@ int dos_rename(const char* from, const char* to);
 // The modification time (seconds since 1970) of a file; 1 when the file
 // could be examined, else 0.
 int dos_stat_mtime(const char* name, int32_t* mtime);
+// The same with the nanoseconds of the time and the file's size in bytes:
+// what tells a file written again by another program within the same
+// second. 1 when the file could be examined, else 0.
+int dos_stat_stamp(const char* name, int32_t* mtime, int32_t* nsec, int64_t* size);
 
 // What the run time's stat tells about a file: its size in bytes (the
 // largest 32-bit value for a bigger file), its modification time and its

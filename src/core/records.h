@@ -75,6 +75,10 @@ struct Buffer {
     BufferPosition* positions;    // the last cursor position in each window
     int32_t file_time;            // the file's time when it was last read or written
     int32_t file_time_read;       // the file's time when it was read (the swap file's check)
+    int32_t file_time_nsec;       // the nanoseconds of file_time
+    int64_t file_size;            // the file's size at file_time
+    int32_t file_time_read_nsec;  // the nanoseconds of file_time_read
+    int64_t file_size_read;       // the file's size at file_time_read
     Pos named_marks[26];          // marks 'a' to 'z' (lnum 0: not set)
     Pos visual_start;             // the last Visual area, for "gv" and '< '>
     Pos visual_end;
@@ -178,6 +182,7 @@ struct Window {
     int16_t rows_valid;           // entries of row_line and row_count that are right
     LineNr* row_line;             // the line drawn in each window row, from the last update
     uint8_t* row_count;           // and how many rows it takes
+    int16_t row_table_rows;       // entries row_line and row_count have
     int16_t alt_number;           // the alternate buffer's number (0: none)
     int16_t arg_index;            // the argument-list entry edited
     int16_t arg_index_invalid;    // the buffer is not that entry's file

@@ -46,6 +46,32 @@ int mp_put_trans(const char* text) { return mp_put_trans_len(text, -1, 0); }
 
 int mp_put_trans_attr(const char* text, int attr) { return mp_put_trans_len(text, -1, attr); }
 
+size_t mp_copy_newlines_shown(char* out, size_t room, const char* text) {
+    size_t n = 0;
+    if (room == 0) return 0;
+    for (const char* s = text; *s && n + 3 <= room; ++s) {
+        if (*s == '\n') {
+            out[n++] = '^';
+            out[n++] = '@';
+        } else {
+            out[n++] = *s;
+        }
+    }
+    out[n] = 0;
+    return n;
+}
+
+int mp_put_trans_lines(const char* text, int attr) {
+    int cells = 0;
+    for (;;) {
+        const char* nl = strchr(text, '\n');
+        if (!nl) return cells + mp_put_trans_len(text, -1, attr);
+        cells += mp_put_trans_len(text, (int)(nl - text), attr);
+        mp_puts_attr("\n", attr);
+        text = nl + 1;
+    }
+}
+
 int mp_put_trans_len(const char* text, int len, int attr) {
     // The printable forms are collected and written in pieces.
     char out[256];

@@ -33,6 +33,7 @@ int16_t no_more_prompt;
 int16_t quit_listing;
 int16_t errors_off;
 int16_t error_shown;
+int32_t errors_given;
 int16_t error_on_display;
 char* kept_message;
 int16_t kept_message_attr;
@@ -396,7 +397,7 @@ int mp_show_attr(const char* text, int attr) {
     }
 
     mp_begin();
-    mp_put_trans_attr(text, attr);
+    mp_put_trans_lines(text, attr);
     mp_clear_to_end();
     int stayed = mp_end();
     mem_free(shortened);
@@ -485,6 +486,7 @@ static void show_source_heading(int error_attr) {
 
 int mp_error(const char* text) {
     if (errors_off) return TRUE;
+    ++errors_given;
     if (global_running) ++global_running;   // ends the ":global" loop
     if (p_errorbells)
         mp_beep();
@@ -508,6 +510,13 @@ int mp_error_str(const char* fmt, const char* str) {
         str = "[NULL]";
     else if (strlen(fmt) + strlen(str) >= IO_BUFFER_SIZE)
         str = "[string too long]";
+    // The text put in (a file name, a command) shows a newline as "^@";
+    // only the message's own newlines start a line.
+    char shown[IO_BUFFER_SIZE];
+    if (strchr(str, '\n')) {
+        mp_copy_newlines_shown(shown, sizeof shown, str);
+        str = shown;
+    }
     snprintf(format_buffer, sizeof format_buffer, fmt, str);
     return mp_error(format_buffer);
 }
@@ -522,6 +531,7 @@ void mp_reset() {
     append_messages = scrolled_lines = need_hit_return = hit_return_deferred = 0;
     in_key_read = line_has_output = message_started = rows_before_more = 0;
     no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
+    errors_given = 0;
     history_suspended = redirect_paused = message_area_stale = 0;
     kept_message = nullptr;
     kept_message_attr = 0;

@@ -29,6 +29,9 @@ extern int16_t no_more_prompt;
 extern int16_t quit_listing;
 extern int16_t errors_off;
 extern int16_t error_shown;
+// Errors given so far: a repeating command sees whether one of its
+// repetitions failed.
+extern int32_t errors_given;
 extern int16_t error_on_display;
 extern char* kept_message;
 extern int16_t kept_message_attr;
@@ -100,6 +103,13 @@ void mp_put_number(int32_t n);
 int mp_put_trans(const char* text);
 int mp_put_trans_attr(const char* text, int attr);
 int mp_put_trans_len(const char* text, int len, int attr);
+// The printable form of a message, each newline in it starting a new line
+// (a newline in a file name or a line is shown as "^@" by the others).
+int mp_put_trans_lines(const char* text, int attr);
+// Copies text into out (room bytes, NUL included) with each newline written
+// as "^@", as far as it fits: a name or a line put into a message shows a
+// newline so instead of starting a new line. The bytes written.
+size_t mp_copy_newlines_shown(char* out, size_t room, const char* text);
 void mp_put_home_shortened(const char* file_name);
 void mp_put_long(const char* text, int attr);
 void mp_put_long_len(const char* text, int len, int attr);

@@ -70,8 +70,11 @@ int scr_alloc_row_table(Window* win) {
     mem_free(win->row_count);
     win->row_line = nullptr;
     win->row_count = nullptr;
+    win->row_table_rows = 0;
     win->rows_valid = 0;
-    int rows = screen_rows > 0 ? screen_rows : 1;
+    // A row for each screen row, and at least one for each of the window's.
+    int rows = screen_rows > win->height ? screen_rows : win->height;
+    if (rows < 1) rows = 1;
     LineNr* lines = (LineNr*)mem_alloc(rows * (int32_t)sizeof(LineNr), TRUE);
     uint8_t* counts = (uint8_t*)mem_alloc(rows, TRUE);
     if (lines == nullptr || counts == nullptr) {
@@ -81,12 +84,19 @@ int scr_alloc_row_table(Window* win) {
     }
     win->row_line = lines;
     win->row_count = counts;
+    win->row_table_rows = (int16_t)rows;
     return OK;
 }
 
 int scr_alloc(int keep) {
-    if (screen_grid != nullptr && grid_rows == screen_rows && grid_columns == screen_columns)
+    if (screen_grid != nullptr && grid_rows == screen_rows && grid_columns == screen_columns) {
+        // The screen went back to the grid's size: a window made while it
+        // was smaller (a restart after a tiny 'lines') gets a table as tall
+        // as the screen.
+        for (Window* w = first_window; w != nullptr; w = w->next)
+            if (w->row_table_rows < screen_rows) scr_alloc_row_table(w);
         return OK;
+    }
     if (screen_rows <= 0 || screen_columns <= 0 || allocating) return FAIL;
     allocating = TRUE;
 

@@ -87,7 +87,8 @@ int scr_valid(int do_alloc);
 // (Re)allocate the grid for the current size; with keep, the old contents
 // are carried over (bottom rows aligned). OK, or FAIL with no grid.
 int scr_alloc(int keep);
-// (Re)allocate a window's row table for the current number of rows.
+// (Re)allocates a window's row table: a row for each screen row, and at
+// least one for each of the window's rows.
 int scr_alloc_row_table(Window* win);
 void scr_clear();
 // With "utf-8" a byte of 0x80 and above given to scr_putc is taken as the

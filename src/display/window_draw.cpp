@@ -402,7 +402,8 @@ static void draw_window(Window* win, int depth) {
     win->redraw_kind = 0;
     int height = win->height;
     if (height <= 0 || win->buffer == nullptr || !scr_valid(FALSE)) return;
-    if (win->row_line == nullptr && scr_alloc_row_table(win) == FAIL) return;
+    // The row table must have a row for each of the window's rows.
+    if ((win->row_line == nullptr || win->row_table_rows < height) && scr_alloc_row_table(win) == FAIL) return;
     // With the system clipboard the Visual area follows to the clipboard
     // (automatic selection) or to the system's selection.
     if (clip_state.clip_usable) clip_follow_visual();

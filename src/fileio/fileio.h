@@ -74,8 +74,6 @@ char* fio_pattern_to_regex(const char* pattern, const char* end);
 void fio_check_outside_changes(int focus);
 // Checks one buffer's file; 1 when the warning was given as an error.
 int fio_check_buffer_time(Buffer* buf);
-// Two file times differ when they are more than a second apart.
-int file_times_differ(int32_t t1, int32_t t2);
 
 // --- Writing -----------------------------------------------------------------
 

@@ -25,8 +25,16 @@ static void append(const char* text) {
 
 void fio_add_file_name(Buffer* buf, const char* name) {
     io_buffer[0] = '"';
-    if (name) env_shorten_home(buf, name, io_buffer + 1, NAME_ROOM, TRUE);
-    else strcpy(io_buffer + 1, "-stdin-");
+    io_buffer[1] = 0;
+    if (name) {
+        // A newline in the name shows as "^@": in the message it would
+        // start a new line.
+        char shown[IO_BUFFER_SIZE];
+        env_shorten_home(buf, name, shown, NAME_ROOM, TRUE);
+        mp_copy_newlines_shown(io_buffer + 1, NAME_ROOM, shown);
+    } else {
+        strcpy(io_buffer + 1, "-stdin-");
+    }
     append("\" ");
 }
 

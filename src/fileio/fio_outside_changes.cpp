@@ -15,18 +15,21 @@
 
 static int already_warned;
 
-int file_times_differ(int32_t t1, int32_t t2) { return t1 - t2 > 1 || t2 - t1 > 1; }
-
 int fio_check_buffer_time(Buffer* buf) {
     if (!buf->full_name || !buf->store.block_file) return 0;
     const char* text = nullptr;
     if (!(buf->flags & BUF_NOT_EDITED) && buf->file_time != 0) {
-        int32_t mtime;
-        if (!dos_stat_mtime(buf->full_name, &mtime)) {
+        // The time to the nanosecond and the size: a change within the
+        // same second counts.
+        int32_t mtime, nsec;
+        int64_t size;
+        if (!dos_stat_stamp(buf->full_name, &mtime, &nsec, &size)) {
             buf->file_time = 0;
             text = "Warning: File \"%s\" no longer available";
-        } else if (mtime != buf->file_time) {
+        } else if (mtime != buf->file_time || nsec != buf->file_time_nsec || size != buf->file_size) {
             buf->file_time = mtime;
+            buf->file_time_nsec = nsec;
+            buf->file_size = size;
             text = "Warning: File \"%s\" has changed since editing started";
         }
     } else if ((buf->flags & BUF_NEW_FILE) && !(buf->flags & BUF_NEW_FILE_WARNED)) {

@@ -347,9 +347,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         if ((buf->flags & BUF_CHECK_READONLY) && !readonly_mode && buf->p_readonly)
             set_bool_option("readonly", FALSE);
         if (!from_stdin) {
-            int32_t mtime;
-            if (!name || !dos_stat_mtime(name, &mtime)) mtime = 0;
-            buf->file_time = buf->file_time_read = mtime;
+            ml_stamp_file(buf, name);
             buf->flags &= (int16_t)~(BUF_NEW_FILE | BUF_NEW_FILE_WARNED);
         }
     }

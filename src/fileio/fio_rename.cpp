@@ -6,6 +6,7 @@
 #include "fileio/fileio.h"
 #include "os/os_services.h"
 #include "os/paths.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "util/memory.h"
 
@@ -15,11 +16,15 @@ const char* fio_copy_file(const char* source, const char* target, int into_exist
     int in = dos_open(source, DOS_O_RDONLY | DOS_O_BINARY, 0);
     if (in < 0) return "";
     int mode = into_existing ? DOS_O_TRUNC : DOS_O_EXCL;
-    int out = dos_open(target, DOS_O_WRONLY | DOS_O_CREAT | mode | DOS_O_BINARY, 0666);
+    // A new copy has the source's permission bits (and group) before the
+    // first byte arrives: a private file's copy is never readable by others.
+    int out = dos_open(target, DOS_O_WRONLY | DOS_O_CREAT | mode | DOS_O_BINARY,
+                       dos_create_mode(dos_get_attributes(source)));
     if (out < 0) {
         dos_close(in);
         return "";
     }
+    if (!into_existing) dos_copy_group(in, out);
     char* piece = (char*)mem_alloc_report(COPY_PIECE);
     const char* failed = piece ? nullptr : "";
     while (!failed) {

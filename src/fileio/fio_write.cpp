@@ -151,8 +151,10 @@ int examine_file(Writer* w) {
     }
     w->old_attributes = os_get_attributes(w->name);
     w->linked = st.shared;
+    // The whole time and the size count: another program may have written
+    // the file within the same second.
     if (w->writes_own_file && !w->append_mode && w->buf->file_time_read != 0 &&
-        file_times_differ(w->buf->file_time_read, st.mtime)) {
+        ml_file_differs(w->buf, w->name)) {
         mp_begin();
         mp_puts_attr("WARNING: The file has been changed since reading it!!!", hlg_attr('e') | MSG_HIST);
         if (mp_yes_no_question("Do you really want to write to it", FALSE) != 'y') return FAIL;
@@ -195,11 +197,11 @@ int copy_file(const char* from, const char* to, int into_existing) {
 int keep_as_backup(Writer* w, const char* name) {
     if (!w->linked) return fio_rename(w->name, name) == 0 ? OK : FAIL;
     os_remove(name);
+    // The copy is made with the file's permission bits and group.
     if (copy_file(w->name, name, FALSE) == FAIL) {
         os_remove(name);
         return FAIL;
     }
-    if (w->old_attributes >= 0) os_set_attributes(name, w->old_attributes);
     w->backup_copied = TRUE;
     return OK;
 }
@@ -233,7 +235,12 @@ int make_backup(Writer* w, const char* ext) {
 int restore_backup(Writer* w, int file_touched) {
     if (!w->backup_name) return FALSE;
     if (!w->backup_copied) {
-        if (fio_rename(w->backup_name, w->name) != 0) return FALSE;
+        // A file that could not be moved aside (an immutable one) was
+        // copied: while it is untouched the copy is not needed.
+        if (fio_rename(w->backup_name, w->name) != 0) {
+            if (file_touched || !dos_name_taken(w->name)) return FALSE;
+            os_remove(w->backup_name);
+        }
     } else if (file_touched && copy_file(w->backup_name, w->name, TRUE) == FAIL) {
         return FALSE;
     } else {
@@ -244,12 +251,38 @@ int restore_backup(Writer* w, int file_touched) {
     return TRUE;
 }
 
+// Step: the file opened for the lines. A file made anew in the place of
+// the old one gets the old one's permission bits when it is made, before
+// any byte is in it (a new file the default ones): the text of a private
+// file is never readable by others, not even while it is written.
+// A file made anew in the place of the one moved aside as the backup gets
+// that one's group too; where it cannot, the group's bits it is given at
+// the end become those of others, so that its group gets no more than
+// anyone.
+void keep_group(Writer* w) {
+    if (!w->backup_name || w->backup_copied || w->old_attributes < 0 ||
+        !(w->old_attributes & DOS_ATTR_HOST_MODE))
+        return;
+    int old = dos_open(w->backup_name, DOS_O_RDONLY | DOS_O_NOFOLLOW | DOS_O_BINARY, 0);
+    if (old < 0) return;
+    if (!dos_copy_group(old, w->handle)) {
+        int mode = (w->old_attributes >> DOS_ATTR_MODE_SHIFT) & 07777;
+        mode = (mode & ~070) | ((mode & 07) << 3);
+        w->old_attributes = (w->old_attributes & ~(07777 << DOS_ATTR_MODE_SHIFT)) | (mode << DOS_ATTR_MODE_SHIFT);
+    }
+    dos_close(old);
+}
+
 int open_output(Writer* w) {
     int flags = DOS_O_WRONLY | DOS_O_BINARY;
     if (w->append_mode) flags |= DOS_O_APPEND | (w->force ? DOS_O_CREAT : 0);
     else flags |= DOS_O_CREAT | DOS_O_TRUNC;
-    w->handle = dos_open(w->name, flags, 0666);
-    if (w->handle >= 0) return OK;
+    int mode = dos_create_mode(w->old_attributes);
+    w->handle = dos_open(w->name, flags, mode);
+    if (w->handle >= 0) {
+        keep_group(w);
+        return OK;
+    }
     w->error_reason = os_last_error();
     w->error_text = "Can't open file for writing";
     if (w->force && !cpo_has('W')) {
@@ -259,8 +292,11 @@ int open_output(Writer* w) {
             os_set_attributes(w->name, 0);
             if (!w->linked) dos_remove(w->name);
         }
-        w->handle = dos_open(w->name, flags, 0666);
-        if (w->handle >= 0) return OK;
+        w->handle = dos_open(w->name, flags, mode);
+        if (w->handle >= 0) {
+            keep_group(w);
+            return OK;
+        }
         w->error_reason = os_last_error();
     }
     restore_backup(w, FALSE);
@@ -376,7 +412,10 @@ void success_message(Writer* w) {
 
 void after_success(Writer* w) {
     Buffer* buf = w->buf;
-    if (w->reset_modified && w->whole_buffer) {
+    // Only the buffer's own file (or the name it took with 'cpoptions' "F")
+    // now holds its text: after writing another file the buffer is still
+    // modified, so that quitting still warns.
+    if (w->reset_modified && w->whole_buffer && w->writes_own_file) {
         buffer_set_unchanged(buf, TRUE);
         u_mark_all_changed(buf);
     }
@@ -463,6 +502,9 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     w.error_text = nullptr;
     w.error_reason = 0;
     if (write_lines(&w) == FAIL) w.write_failed = TRUE;
+    // The text is on the disk before the backup goes: a file the system
+    // cannot commit is a write that failed, and the backup is put back.
+    if (!w.write_failed && !to_filter && dos_commit(w.handle) != 0) w.write_failed = TRUE;
     // A file whose last bytes cannot be committed is not written either.
     if (dos_close(w.handle) != 0 && !w.write_failed) {
         w.error_reason = os_last_error();

@@ -55,6 +55,7 @@ int16_t insm_no_format;
 
 static char* insm_last_text;     // the redo chain of the last insertion, ending in ESC
 static int32_t insm_last_skip;   // bytes at its front that are the command
+static int32_t errors_at_repetition;  // errors_given when the insertion or its repetition began
 
 void insm_reset_globals() {
     insm_start_pos = Pos{0, 0};
@@ -75,6 +76,7 @@ void insm_reset_globals() {
     mem_free(insm_last_text);
     insm_last_text = nullptr;
     insm_last_skip = 0;
+    errors_at_repetition = 0;
     rstack_clear();
 }
 
@@ -229,12 +231,15 @@ void insm_finish(Pos end_pos) {
 int insm_escape(int32_t* count, int command) {
     if (!insm_moved) {
         if (command != 'r' && command != 'v') redo_append_key(ESC);
+        // The repetitions stop at an interrupt and at the first one that
+        // failed ("Line is becoming too long"): the others would fail too.
         if (*count > 1) {
             break_check();
-            if (interrupt_pending) *count = 0;
+            if (interrupt_pending || errors_given != errors_at_repetition) *count = 0;
         }
         // With a count the insertion is typed again before the mode ends.
         if (--*count > 0) {
+            errors_at_repetition = errors_given;
             if (redo_start_insert() == OK) return FALSE;
         }
         insm_finish(cursor());
@@ -347,6 +352,7 @@ static void resume_after_ctrl_o() {
 // The mode's state when it begins.
 static void begin_insertion(int command, int start_of_line, int32_t count, int restarting) {
     if (error_on_display) scr_message_delay(TRUE);
+    errors_at_repetition = errors_given;
     insm_start_pos = cursor();
     if (start_of_line) insm_start_pos.col = 0;
     insm_start_width = line_width(ml_get_curline());

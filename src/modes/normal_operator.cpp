@@ -231,7 +231,10 @@ static void execute_operator(CommandArgs* cap, int empty_region_error, int* comm
         break;
     case OPR_DELETE:
         vis_reselect = FALSE;
-        if (empty_region_error) mp_beep();
+        // Deleting nothing ("x" on an empty line) while keys of a mapping
+        // wait fails too: the beep flushes them, so that a mapping that
+        // feeds itself (":map x xx") ends instead of running for ever.
+        if (empty_region_error || (oap->empty && !typeahead_all_typed())) mp_beep();
         else opr_delete(oap);
         break;
     case OPR_YANK:

@@ -39,6 +39,14 @@ struct PutText {
 
 static LineNr last_line() { return cur_buffer->store.line_count; }
 
+// A long put (a large count) looks for an interrupt (CTRL-C, typed or as a
+// signal) now and then, and stops there: what was put so far stays, as one
+// undo step.
+static int put_interrupted() {
+    break_check_counted();
+    return interrupt_pending;
+}
+
 // Register "." is typed again: the insert command, the text, ESC.
 static void put_inserted_text(int direction, int32_t count, int flags) {
     int cmd = count == -1 ? (direction == FORWARD ? 'o' : 'O') : (direction == FORWARD ? 'a' : 'i');
@@ -143,7 +151,7 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
     }
     GrowText nl{};
     grow_text_add(&nl, line, col);
-    for (int32_t k = 0; k < count; ++k) grow_text_add_str(&nl, t->lines[0]);
+    for (int32_t k = 0; k < count && !put_interrupted(); ++k) grow_text_add_str(&nl, t->lines[0]);
     int32_t inserted = nl.len - col;
     grow_text_add_str(&nl, line + col);
     char* p = grow_text_take(&nl);
@@ -219,7 +227,7 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
         if (!made) return;
         GrowText cur{};
         grow_text_add(&cur, line, col);
-        for (int32_t k = 0; k < count; ++k)
+        for (int32_t k = 0; k < count && !put_interrupted(); ++k)
             for (int32_t i = 0; i < t->count; ++i) {
                 if (i > 0) made[made_count++] = grow_text_take(&cur);
                 grow_text_add_str(&cur, t->lines[i]);
@@ -240,7 +248,7 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
 
     int32_t added = 0;
     if (t->type == MOTION_LINE) {
-        for (int32_t k = 0; k < count && added == k * t->count; ++k)
+        for (int32_t k = 0; k < count && added == k * t->count && !put_interrupted(); ++k)
             for (int32_t i = 0; i < t->count; ++i) {
                 const char* text = t->lines[i];
                 if (ml_insert_line(after + added, text, (int32_t)strlen(text) + 1, FALSE) == FAIL) break;

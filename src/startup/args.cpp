@@ -326,18 +326,9 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
 
 void main_after_parse(StartupArgs* sa) {
     gui_starting = TRUE;
-    if (arg_count > 0) {
-        int count = 0;
-        char** names = nullptr;
-        if (path_expand_list(arg_count, arg_list, EXPAND_FILES | EXPAND_KEEP_MISSING | EXPAND_ADD_SLASH,
-                             &count, &names) == OK) {
-            // Patterns may give more names than the count can hold.
-            if (count > ARG_COUNT_MAX) main_arg_error(1, nullptr);
-            path_free_list(arg_count, arg_list);
-            arg_list = names;
-            arg_count = (int16_t)count;
-        }
-    }
+    // The names are host paths as the shell gave them, patterns, variables
+    // and backslashes already dealt with: they are not expanded again (a
+    // file may be called "$HOME.txt" or "back\slash.txt").
     sa->first_file = arg_count > 0 ? arg_list[0] : nullptr;
     if (arg_count > 1) {
         printf("%d files to edit\n", arg_count);

@@ -104,8 +104,11 @@ static void free_names(BlockFile* bf) {
     bf->full_name = nullptr;
 }
 
-// Opens the file of a block file: created and truncated for reading and
-// writing, or for reading only.  On failure the block file has no file.
+// Opens the file of a block file: created new for reading and writing, or
+// for reading only.  A name already taken (by a file, or a link even to
+// nothing) is never created over, and a link is not followed either way:
+// another user may have planted it where the swap file goes.  On failure
+// the block file has no file.
 static int open_handle(BlockFile* bf, const char* name, int create) {
     // The names of a file the block file had before (its handle lost after
     // a failed rename) are replaced.
@@ -115,8 +118,8 @@ static int open_handle(BlockFile* bf, const char* name, int create) {
     bf->file_name = copy;
     bf_set_full_name(bf);
     bf_use_full_name(bf);
-    int flags = create ? DOS_O_RDWR | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY
-                       : DOS_O_RDONLY | DOS_O_BINARY;
+    int flags = create ? DOS_O_RDWR | DOS_O_CREAT | DOS_O_EXCL | DOS_O_NOFOLLOW | DOS_O_BINARY
+                       : DOS_O_RDONLY | DOS_O_NOFOLLOW | DOS_O_BINARY;
     int handle = dos_open(bf->file_name, flags, 0600);
     if (handle < 0 || handle > INT16_MAX) {
         if (handle >= 0) dos_close(handle);
@@ -239,10 +242,67 @@ void bf_close_file(Buffer* buf, int load_lines) {
     }
 }
 
+// ---- the free list ----
+
+// Runs of pages of the file that no block uses any more, in the order of
+// their places in the file, runs that touch joined into one (as long as
+// the page count holds it).  Pages are taken from the first run large
+// enough for them, so that freed pages are used again before the file
+// grows, whatever the order they were freed in.
+
+// The first page of `pages` pages taken from the first free run that has
+// them, or -1 when none has.
+static int32_t free_list_take(BlockFile* bf, int pages) {
+    for (Block** at = &bf->free_list; *at; at = &(*at)->lru_next) {
+        Block* f = *at;
+        if (f->page_count < pages) continue;
+        int32_t number = f->number;
+        if (f->page_count == pages) {
+            *at = f->lru_next;
+            mem_free(f);
+        } else {
+            f->number += pages;
+            f->page_count = (int16_t)(f->page_count - pages);
+        }
+        return number;
+    }
+    return -1;
+}
+
+static int runs_join(const Block* a, const Block* b) {
+    return a->number + a->page_count == b->number && a->page_count + b->page_count <= INT16_MAX;
+}
+
+// Puts the pages of a freed block (its record, data already gone) into the
+// free list at their place, joined with the runs before and after them.
+static void free_list_add(BlockFile* bf, Block* b) {
+    Block** at = &bf->free_list;
+    Block* prev = nullptr;
+    while (*at && (*at)->number < b->number) {
+        prev = *at;
+        at = &prev->lru_next;
+    }
+    Block* next = *at;
+    if (prev && runs_join(prev, b)) {
+        prev->page_count = (int16_t)(prev->page_count + b->page_count);
+        mem_free(b);
+        b = prev;
+    } else {
+        b->lru_next = next;
+        b->lru_prev = nullptr;
+        *at = b;
+    }
+    if (next && runs_join(b, next)) {
+        b->page_count = (int16_t)(b->page_count + next->page_count);
+        b->lru_next = next->lru_next;
+        mem_free(next);
+    }
+}
+
 // ---- writing ----
 
-// Gives a negative block its place in the file: the first free run when it
-// is large enough, else the end of the file.  The old number is kept for
+// Gives a negative block its place in the file: the first free run large
+// enough, else the end of the file.  The old number is kept for
 // bf_translate.
 static int assign_number(BlockFile* bf, Block* b) {
     if (b->number >= 0) return OK;
@@ -250,18 +310,8 @@ static int assign_number(BlockFile* bf, Block* b) {
     if (!t) return FAIL;
     // Only now look at the free list: the allocation may have written other
     // blocks, which takes pages from it.
-    int32_t number;
-    Block* f = bf->free_list;
-    if (f && f->page_count >= b->page_count) {
-        number = f->number;
-        if (f->page_count == b->page_count) {
-            bf->free_list = f->lru_next;
-            mem_free(f);
-        } else {
-            f->number += b->page_count;
-            f->page_count = (int16_t)(f->page_count - b->page_count);
-        }
-    } else {
+    int32_t number = free_list_take(bf, b->page_count);
+    if (number < 0) {
         number = bf->next_positive;
         bf->next_positive += b->page_count;
     }
@@ -456,16 +506,9 @@ Block* bf_new(BlockFile* bf, int negative, int page_count) {
     if (!b) return nullptr;
     // The free list is looked at only after the allocations above, which
     // may have written blocks and so taken pages from it.
-    Block* f = bf->free_list;
-    if (!negative && f && f->page_count >= page_count) {
-        b->number = f->number;
-        if (f->page_count > page_count) {
-            f->number += page_count;
-            f->page_count = (int16_t)(f->page_count - page_count);
-        } else {
-            bf->free_list = f->lru_next;
-            mem_free(f);
-        }
+    int32_t reused = negative ? -1 : free_list_take(bf, page_count);
+    if (reused >= 0) {
+        b->number = reused;
     } else if (negative) {
         b->number = bf->next_negative--;
         ++bf->negative_count;
@@ -542,8 +585,7 @@ void bf_free(BlockFile* bf, Block* b) {
     } else {
         // Its pages in the file wait in the free list for reuse.
         b->flags = 0;
-        b->lru_next = bf->free_list;
-        bf->free_list = b;
+        free_list_add(bf, b);
     }
 }
 
@@ -610,9 +652,16 @@ int bf_sync(BlockFile* bf, int flags) {
     // nothing about the other blocks.
     if (failed || (!stopped && !(flags & SYNC_HEADER_ONLY))) bf->dirty = FALSE;
 
+    // A commit the system cannot make is a write that failed.
     if ((flags & SYNC_COMMIT) && p_swapsync && *p_swapsync) {
         int dup = dos_dup(bf->handle);
-        if (dup >= 0) dos_close(dup);
+        if (dup >= 0 && dos_close(dup) != 0) {
+            if (!failed && !swap_write_error_shown) {
+                swap_write_error_shown = TRUE;
+                store_editor.error("Write error in swap file");
+            }
+            failed = TRUE;
+        }
     }
     return failed ? FAIL : OK;
 }

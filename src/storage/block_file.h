@@ -51,7 +51,7 @@ struct BlockFile {
     char* file_name;        // the swap file's name; null when there is no file
     char* full_name;        // its full path
     int16_t handle;         // -1 for none
-    Block* free_list;       // runs of pages in the file no longer used, newest first
+    Block* free_list;       // runs of pages in the file no longer used, by place, touching runs joined
     Block* lru_first;       // used list: blocks in memory, most recently used first
     Block* lru_last;
     int32_t used_pages;     // pages held by the blocks in the used list
@@ -86,8 +86,9 @@ extern int16_t release_blocked;
 // succeeds or keys are read again.
 extern int16_t swap_write_error_shown;
 
-// A new block file; with a name the file is opened: created (truncated) for
-// reading and writing when `truncate` is set, else for reading only.
+// A new block file; with a name the file is opened: created for reading and
+// writing when `truncate` is set (it must not exist yet), else for reading
+// only; a symbolic link at the name is not followed.
 BlockFile* bf_open(const char* name, int truncate);
 // Creates the file for a block file that has none.
 int bf_open_file(BlockFile* bf, const char* name);

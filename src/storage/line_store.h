@@ -111,3 +111,10 @@ void ml_header_fill(Buffer* buf, char* header);
 // into the buffer's file_time and file_time_read); the `modified` byte is
 // left alone.
 void ml_header_set_file(Buffer* buf, char* header);
+// The buffer's file_time and file_time_read with their nanoseconds and the
+// size, from the file `name` as it is now (all 0 when it cannot be
+// examined, or `name` is null).
+void ml_stamp_file(Buffer* buf, const char* name);
+// Whether the file `name` is not as the buffer read or last wrote it: it
+// cannot be examined, or its time (to the nanosecond) or size differs.
+int ml_file_differs(const Buffer* buf, const char* name);

@@ -137,8 +137,7 @@ int sw_preserve(Buffer* buf, int message) {
 static int edited_file_lost(Buffer* buf, int check_file) {
     if (!buf->full_name) return TRUE;
     if (!check_file) return FALSE;
-    int32_t mtime;
-    return !dos_stat_mtime(buf->full_name, &mtime) || mtime != buf->file_time_read;
+    return ml_file_differs(buf, buf->full_name);
 }
 
 void sw_sync_all(int check_file, int stop_on_key) {
@@ -165,7 +164,7 @@ void sw_info(const char* swap_name) {
         time_t t = (time_t)mtime;
         store_editor.puts(ctime(&t));
     }
-    int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_NOFOLLOW | DOS_O_BINARY, 0);
     if (h < 0) {
         store_editor.puts("         [cannot be opened]");
     } else {

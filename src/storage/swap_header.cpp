@@ -24,16 +24,29 @@ void ml_header_set_file(Buffer* buf, char* header) {
     // The last byte of the field is the `modified` flag; the name always
     // keeps a NUL before it.
     memset(name, 0, HEADER_FILE_NAME_SIZE - 1);
-    int32_t mtime = 0;
     if (buf->full_name) {
         size_t len = strlen(buf->full_name);
         if (len > HEADER_FILE_NAME_SIZE - 2) len = HEADER_FILE_NAME_SIZE - 2;
         memcpy(name, buf->full_name, len);
-        if (!dos_stat_mtime(buf->full_name, &mtime)) mtime = 0;
     }
-    put_le32(header + HEADER_MTIME_OFFSET, mtime);
-    buf->file_time = mtime;
-    buf->file_time_read = mtime;
+    ml_stamp_file(buf, buf->full_name);
+    put_le32(header + HEADER_MTIME_OFFSET, buf->file_time);
+}
+
+void ml_stamp_file(Buffer* buf, const char* name) {
+    int32_t mtime = 0, nsec = 0;
+    int64_t size = 0;
+    if (!name || !dos_stat_stamp(name, &mtime, &nsec, &size)) mtime = nsec = 0, size = 0;
+    buf->file_time = buf->file_time_read = mtime;
+    buf->file_time_nsec = buf->file_time_read_nsec = nsec;
+    buf->file_size = buf->file_size_read = size;
+}
+
+int ml_file_differs(const Buffer* buf, const char* name) {
+    int32_t mtime, nsec;
+    int64_t size;
+    if (!dos_stat_stamp(name, &mtime, &nsec, &size)) return TRUE;
+    return mtime != buf->file_time_read || nsec != buf->file_time_read_nsec || size != buf->file_size_read;
 }
 
 static char format_letter(const Buffer* buf) {

@@ -26,10 +26,6 @@ char* sw_make_name(Buffer* buf, const char* entry) {
     return store_editor.swap_name(buf->name, entry, ".swp", p_shortname);
 }
 
-static int file_exists(const char* name) {
-    DosStat st;
-    return dos_stat(name, &st);
-}
 
 static int same_name(const char* a, const char* b) {
     size_t n = strlen(a);
@@ -38,8 +34,12 @@ static int same_name(const char* a, const char* b) {
 
 // Whether the existing swap file `swap_name` was made for buf's file: its
 // header names the same file (a header that cannot be read counts as yes).
+// A symbolic link or a file of several names is no swap file the editor
+// made: someone else put it there.
 static int swap_is_for(Buffer* buf, const char* swap_name) {
-    int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    DosStat st;
+    if (!dos_stat(swap_name, &st) || st.shared) return FALSE;
+    int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_NOFOLLOW | DOS_O_BINARY, 0);
     if (h < 0) return TRUE;
     char header[HEADER_SIZE + 1];
     int32_t n = dos_read(h, header, HEADER_SIZE + 1);
@@ -114,7 +114,8 @@ char* sw_find_name(Buffer* buf, const char** dirs, const char* accept) {
     if (len > 0) warn_for_other_form(buf, entry, accept);
     for (;;) {
         if (len == 0) break;
-        if (!file_exists(name)) return name;
+        // Anything by the name, a link to nowhere too, takes it.
+        if (!dos_name_taken(name)) return name;
         if (accept && same_name(name, accept)) return name;
         if (name[len - 1] == 'p' && warn_for(buf, name)) existing_swap_warning(buf, name);
         if (name[len - 1] == 'a') break;
@@ -142,7 +143,9 @@ void sw_open_file(Buffer* buf) {
     // Before the options exist (in a test of the store alone) the swap
     // file is a temporary file.
     char temp[DOS_PATH_MAX];
-    if (!p_directory && dos_temp_name(temp, sizeof temp)) opened = create_swap(buf, temp);
+    // The swap file is created anew, never over an existing name.
+    if (!p_directory && dos_temp_name(temp, sizeof temp) && dos_remove(temp) == 0)
+        opened = create_swap(buf, temp);
     int error = 0;  // why the last swap file could not be made
     while (*dirs && !opened) {
         char* name = sw_find_name(buf, &dirs, nullptr);
@@ -204,7 +207,7 @@ void sw_rename() {
         }
     }
     if (bf->handle < 0) {
-        bf->handle = (int16_t)dos_open(bf->file_name, DOS_O_RDWR | DOS_O_BINARY, 0600);
+        bf->handle = (int16_t)dos_open(bf->file_name, DOS_O_RDWR | DOS_O_NOFOLLOW | DOS_O_BINARY, 0600);
         bf->position = -1;
         if (bf->handle < 0) store_editor.error("Oops, lost the swap file!!!");
     }

@@ -123,6 +123,12 @@ def make_seeds(work, targets):
     # A new file given a character and emptied again holds one empty line,
     # which a write puts in the file (an empty buffer writes nothing).
     add("keys", "emptied-new-file", b":split two.txt\ni\x1a\x1bxt\n\x1b\x1a\x1b:q!\x08:q!\x08\x07:q\xa4")
+    # A window whose row table was shorter than its rows, written past by
+    # the drawing: a screen made tiny ('lines'), the restart of the next
+    # input making its window then, and tag commands with 'tags' changed,
+    # ":.=", ":f" and ":redir END" drawing it.
+    add("keys", "tiny-screen-then-tags", b":set lines=2\r:set tags=nosuch,tags\r:tag main\r:.=\r:f\r:redir END\r")
+    add("keys", "tags-after-tiny-screen", b":set tags=tags\r:tag helper\r:tag main\r:.=\r:f\r:redir END\r:set lines=3\r")
     add("swap", "real", b"\x00")
     add("swap", "patched", b"\x00\x00\x00\x00\x10\x00\xff\x00\x10\x41")
     add("swap", "raw", b"\x01b0Kez 1.0\x00")

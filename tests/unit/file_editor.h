@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
@@ -37,6 +38,22 @@ struct FileEditorTest : TempDirTest {
         readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
         interrupt_pending = FALSE;
         opt_set_string_direct(-1, "shortmess", "", TRUE);
+    }
+    // What f writes as messages (to the standard error stream, there being
+    // no screen).
+    template <typename F>
+    static std::string capture(F f) {
+        line_has_output = FALSE;
+        mp_col = 0;
+        testing::internal::CaptureStderr();
+        f();
+        mp_end_stderr_line();
+        return testing::internal::GetCapturedStderr();
+    }
+    // Edits the file `name` in the buffer.
+    void load(const std::string& name) {
+        bl_set_name(name.c_str(), name.c_str(), FALSE);
+        capture([&] { buffer_open(FALSE); });
     }
     void TearDown() override {
         interrupt_pending = FALSE;

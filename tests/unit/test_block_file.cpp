@@ -79,7 +79,9 @@ class BlockFileTest : public ::testing::Test {
 
     // A block file with a swap file of its own.
     void open_with_file() {
+        // A swap file is made only where nothing has the name yet.
         ASSERT_TRUE(dos_temp_name(name, sizeof name));
+        ASSERT_EQ(unlink(name), 0);
         bf = bf_open(nullptr, FALSE);
         ASSERT_NE(bf, nullptr);
         ml_attach_block_file(owner, bf);
@@ -198,6 +200,35 @@ TEST_F(BlockFileTest, AReleaseWritesTheOldestBlocksTogether) {
     }
     EXPECT_EQ(bf_lookup(bf, 0), nullptr);  // the one released
     EXPECT_NE(bf_lookup(bf, -BF_WRITE_RUN_PAGES - 1), nullptr);
+}
+
+// Freed runs are kept in file order, runs that touch joined: pages freed
+// one at a time in any order make one run a larger block fits in, and a
+// block takes the first run large enough, not only the newest one.
+TEST_F(BlockFileTest, FreedRunsAreJoinedAndTakenFirstFit) {
+    open_with_file();
+    int32_t n[6];
+    for (int i = 0; i < 6; ++i) n[i] = make_block('a' + i);
+    ASSERT_EQ(bf->next_positive, 6);
+    for (int i : {2, 0, 1, 4}) bf_free(bf, bf_get(bf, n[i], 1));
+    // Runs: pages 0-2 (joined from three) and page 4.
+    ASSERT_NE(bf->free_list, nullptr);
+    EXPECT_EQ(bf->free_list->number, 0);
+    EXPECT_EQ(bf->free_list->page_count, 3);
+    ASSERT_NE(bf->free_list->lru_next, nullptr);
+    EXPECT_EQ(bf->free_list->lru_next->number, 4);
+    EXPECT_EQ(bf->free_list->lru_next->lru_next, nullptr);
+    struct {
+        int pages;
+        int32_t want;
+    } cases[] = {{3, 0}, {2, 6}, {1, 4}, {1, 8}};
+    for (auto& c : cases) {
+        Block* b = bf_new(bf, FALSE, c.pages);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->number, c.want) << c.pages;
+        bf_put(bf, b, FALSE, FALSE);
+    }
+    EXPECT_EQ(bf->free_list, nullptr);
 }
 
 TEST_F(BlockFileTest, FreedPagesAreReusedOnlyByPlacedBlocks) {
@@ -441,6 +472,7 @@ TEST_F(BlockFileTest, OpeningAgainAfterALostHandleReplacesTheNames) {
     unlink(name);
     char second[DOS_PATH_MAX];
     ASSERT_TRUE(dos_temp_name(second, sizeof second));
+    ASSERT_EQ(unlink(second), 0);
     ASSERT_EQ(bf_open_file(bf, second), OK);
     EXPECT_EQ(host_path(bf->file_name), host_path(second));
     bf_close(bf, TRUE);

@@ -611,3 +611,29 @@ TEST_F(RedrawTest, HugeTabstopDrawsOnlyWhatTheWindowShows) {
 }
 
 }  // namespace
+
+// A window whose row table was made while the screen had two rows (a
+// restart after a tiny 'lines'), the screen back at the size its grid has:
+// the table is made as tall as the screen again, and drawing never writes
+// past it (the sanitizer build sees a row written beyond the table).
+TEST_F(RedrawTest, ARowTableMadeOnATinyScreenGrowsBeforeItIsUsed) {
+    set_text({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+    auto shrink_table = [&] {
+        int16_t saved = screen_rows, saved_height = win.height;
+        screen_rows = 2;
+        win.height = 1;
+        scr_alloc_row_table(&win);
+        screen_rows = saved;
+        win.height = saved_height;
+        ASSERT_EQ(win.row_table_rows, 2);
+    };
+    shrink_table();
+    scr_alloc(FALSE);  // the grid has the screen's size already
+    EXPECT_GE(win.row_table_rows, screen_rows);
+    // A table still too short is grown where it is used.
+    shrink_table();
+    draw();
+    EXPECT_GE(win.row_table_rows, win.height);
+    EXPECT_EQ(win.rows_valid, 8);
+    EXPECT_EQ(row(7), "8");
+}

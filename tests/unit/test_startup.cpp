@@ -236,44 +236,23 @@ TEST_F(Editor, MoreFileNamesThanTheCountHoldsAreRefused) {
     reset_args_to(most + 2);
     names.push_back("f32768");
     EXPECT_EXIT(parse(names), ::testing::ExitedWithCode(1), "Too many edit arguments: \"f32768\"");
-
-    mkdir("many", 0755);
-    for (int i = 0; i <= most; ++i) touch("many/" + std::to_string(i));
-    reset_args_to(2);
-    StartupArgs sa = parse({"many/*"});
-    EXPECT_EXIT(main_after_parse(&sa), ::testing::ExitedWithCode(1), "Too many edit arguments");
 }
 
-TEST_F(Editor, ArgumentListExpansion) {
+// The shell has expanded the arguments already: each is a file name as
+// given, in the order given, whatever it holds ("$", "~", a backslash, a
+// pattern character), existing or not.
+TEST_F(Editor, ArgumentsAreTheNamesAsGiven) {
     touch("a.c");
     touch("b.bak");
-    touch("Z.C");
     mkdir("sub", 0755);
-    StartupArgs sa = parse({"b.bak", "a.c", "sub", "*.xyz"});
+    setenv("KEZ_TEST_VAR", "expanded", 1);
+    std::vector<std::string> given = {"b.bak",   "a.c",           "sub",       "*.xyz",  "*.c",
+                                      "$HOME.txt", "$KEZ_TEST_VAR", "~/x.txt", "back\\slash.txt"};
+    StartupArgs sa = parse(given);
     main_after_parse(&sa);
-    // The .bak file goes last; the directory and the unmatched pattern drop out.
-    EXPECT_EQ(args(), (std::vector<std::string>{"a.c", "b.bak"}));
-    EXPECT_STREQ(sa.first_file, "a.c");
-
-    reset_args();
-    sa = parse({"*.c"});
-    main_after_parse(&sa);
-    EXPECT_EQ(args(), (std::vector<std::string>{"a.c"}));  // matched with case
-
-    reset_args();
-    sa = parse({"*.[cC]*", "*.C"});
-    main_after_parse(&sa);
-    EXPECT_EQ(args(), (std::vector<std::string>{"Z.C"}));
-
-    reset_args();
-    sa = parse({"sub"});
-    main_after_parse(&sa);
-    EXPECT_EQ(args(), (std::vector<std::string>{"sub"}));  // kept as typed
-
-    reset_args();
-    sa = parse({"new.txt"});
-    main_after_parse(&sa);
-    EXPECT_EQ(args(), (std::vector<std::string>{"new.txt"}));
+    EXPECT_EQ(args(), given);
+    EXPECT_STREQ(sa.first_file, "b.bak");
+    unsetenv("KEZ_TEST_VAR");
 }
 
 // Names have no drive: one full path leaves the current directory alone.

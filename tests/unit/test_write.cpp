@@ -138,19 +138,6 @@ TEST(DerivedNames, NamesInDirectoryEntries) {
 // One window on one buffer with the default options, in a temporary
 // directory.
 struct Writing : FileEditorTest {
-    template <typename F>
-    static std::string capture(F f) {
-        line_has_output = FALSE;
-        mp_col = 0;
-        testing::internal::CaptureStderr();
-        f();
-        mp_end_stderr_line();
-        return testing::internal::GetCapturedStderr();
-    }
-    void load(const std::string& name) {
-        bl_set_name(name.c_str(), name.c_str(), FALSE);
-        capture([&] { buffer_open(FALSE); });
-    }
     static int write_all(const char* name, int force = FALSE) {
         return fio_write_file(cur_buffer, name, name, 1, cur_buffer->store.line_count, FALSE, force, TRUE, FALSE);
     }
