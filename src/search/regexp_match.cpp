@@ -109,30 +109,43 @@ inline int ascii_other_case(int c) {
     return 0;
 }
 
-// With "utf-8" and ignoring case: the n bytes of the literal a against s,
-// folding the letters of every script whose two cases have the same length;
-// 0 when equal.
-int compare_text_utf8(const char* a, const char* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        uint8_t ca = (uint8_t)a[i], cs = (uint8_t)s[i];
-        if (ca < 0x80 || cs < 0x80) {
-            if (fold_ascii_byte(ca) != fold_ascii_byte(cs)) return 1;
-            if (ca == 0) return 0;
-            ++i;
+// With "utf-8" and ignoring case: the bytes of the text at s that the
+// literal a matches, folding every character with a simple case mapping
+// (the two may differ in length: "ſ" is "s"); -1 when it does not match. An
+// invalid byte matches only itself.
+int fold_match_utf8(const char* a, const char* s) {
+    const char* start = s;
+    while (*a != 0) {
+        uint8_t ca = (uint8_t)*a, cs = (uint8_t)*s;
+        if (ca < 0x80 && cs < 0x80) {
+            if (cs == 0 || fold_ascii_byte(ca) != fold_ascii_byte(cs)) return -1;
+            ++a;
+            ++s;
             continue;
         }
         int32_t xa, xs;
-        int la = utf8_seq(a + i, &xa), ls = utf8_seq(s + i, &xs);
-        if (la == 0 || la != ls) {
-            if (ca != cs) return 1;
-            ++i;
+        int la = utf8_seq(a, &xa), ls = utf8_seq(s, &xs);
+        if (la == 0 || ls == 0) {
+            if (ca != cs) return -1;
+            ++a;
+            ++s;
             continue;
         }
-        if (xa != xs && mb_tolower(xa) != mb_tolower(xs)) return 1;
-        i += (size_t)la;
+        if (xa != xs && mb_fold(xa) != mb_fold(xs)) return -1;
+        a += la;
+        s += ls;
     }
-    return 0;
+    return (int)(s - start);
+}
+
+// With "utf-8" and ignoring case, the ASCII letters that fold together with
+// a character beyond ASCII ("ı" and "İ" with i, "ſ" with s, the Kelvin sign
+// with k), and every character beyond ASCII, may begin a match with another
+// byte than the pattern's: no byte can be looked for.
+inline int folds_beyond_byte(int c) {
+    if (!enc_utf8 || !re_ignore_case) return FALSE;
+    int lower = c | 0x20;
+    return c >= 0x80 || lower == 'i' || lower == 's' || lower == 'k';
 }
 
 // The first c in s, ignoring the case of ASCII letters when matching ignores
@@ -247,6 +260,20 @@ static int set_has(const char* set, const char* p, int seq, int32_t code) {
     return FALSE;
 }
 
+// With "utf-8" and ignoring case: whether the members of a collection have
+// a character that folds together with code: its lower and upper case, and
+// the lower case of its upper case.
+static int set_has_other_case(const char* set, int32_t code) {
+    int32_t forms[3] = {mb_tolower(code), mb_toupper(code), mb_fold(code)};
+    for (int i = 0; i < 3; ++i) {
+        if (forms[i] == code || (i > 0 && forms[i] == forms[0]) || (i == 2 && forms[2] == forms[1])) continue;
+        char oc[5] = {};
+        int len = utf8_encode(forms[i], oc);
+        if (len > 0 && set_has(set, oc, len, forms[i])) return TRUE;
+    }
+    return FALSE;
+}
+
 // With "utf-8": whether the character of several bytes at p (code point
 // code) matches the single-character node. A collection holds the bytes of
 // its characters, so the character's bytes must occur in it; the classes
@@ -258,12 +285,7 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     case RX_NOT_IN_SET: {
         int seq = utf8_seq(p, nullptr);
         int in = set_has((const char*)node + 3, p, seq, code);
-        if (!in && re_ignore_case && seq > 0) {
-            int32_t other = mb_isupper(code) ? mb_tolower(code) : mb_toupper(code);
-            char oc[5] = {};
-            int other_len = other != code ? utf8_encode(other, oc) : 0;
-            if (other_len > 0) in = set_has((const char*)node + 3, oc, other_len, other);
-        }
+        if (!in && re_ignore_case && seq > 0) in = set_has_other_case((const char*)node + 3, code);
         return node[0] == RX_IN_SET ? in : !in;
     }
     case RX_KEYWORD:
@@ -287,11 +309,24 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     return char_matches(node, 0x80);
 }
 
+// With "utf-8": the bytes of the text at p that the literal matches (one
+// character with its marks where a repeat applies to it); 0 when it does
+// not match.
+int text_match_len(const char* text, const char* p) {
+    if (re_ignore_case) {
+        int n = fold_match_utf8(text, p);
+        return n > 0 ? n : 0;
+    }
+    size_t len = strlen(text);
+    return strncmp(text, p, len) == 0 ? (int)len : 0;
+}
+
 // The single-character node at the character p: the bytes it takes (0 when
 // it does not match, -1 for a node that is not one).
 int char_match_len(const uint8_t* node, const char* p) {
     int c = (uint8_t)*p;
     if (c == 0) return 0;
+    if (node[0] == RX_TEXT) return text_match_len((const char*)node + 3, p);
     if (!mb_is_multi((uint8_t)c)) {
         int r = char_matches(node, c);
         if (r <= 0) return r;
@@ -405,7 +440,7 @@ LookAhead look_ahead_of(uint8_t* repeat) {
     LookAhead la = {0, 0};
     uint8_t* next = next_node(repeat);
     // The other case of a UTF-8 letter may start with another byte.
-    if (next && next[0] == RX_TEXT && next[3] != 0 && !(enc_utf8 && re_ignore_case && next[3] >= 0x80)) {
+    if (next && next[0] == RX_TEXT && next[3] != 0 && !folds_beyond_byte(next[3])) {
         la.c1 = la.c2 = next[3];
         if (re_ignore_case)
             la.c2 = lower_table[la.c1] != la.c1 ? lower_table[la.c1] : upper_table[la.c1];
@@ -569,8 +604,8 @@ int step(uint8_t** scan, const char** input) {
         int first = (uint8_t)text[0];
         if (first == 0) break;  // an empty literal matches the empty string
         if (enc_utf8 && re_ignore_case) {
-            size_t n = strlen(text);
-            if (compare_text_utf8(text, p, n) != 0) return STEP_FAIL;
+            int n = fold_match_utf8(text, p);
+            if (n < 0) return STEP_FAIL;
             p += n;
             break;
         }
@@ -733,14 +768,15 @@ int try_at(const char* start) {
 }
 
 // The start positions the program's facts allow, leftmost first; first is
-// where an unanchored program's start character occurs first.
-int try_positions(RegProg* prog, const char* text, const char* first) {
+// where an unanchored program's start character (start, 0: none) occurs
+// first.
+int try_positions(RegProg* prog, int start, const char* text, const char* first) {
     if (prog->anchored) {
-        if (prog->start_char && !same_char(prog->start_char, (uint8_t)text[0])) return FALSE;
+        if (start && !same_char(start, (uint8_t)text[0])) return FALSE;
         return try_at(text);
     }
-    if (prog->start_char) {
-        for (const char* p = first; p != nullptr; p = find_char(p + 1, prog->start_char)) {
+    if (start) {
+        for (const char* p = first; p != nullptr; p = find_char(p + 1, start)) {
             if (try_at(p)) return TRUE;
             if (ms.stopped) break;
         }
@@ -769,8 +805,9 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
     // Lines without the start character or the literal every match holds
     // are the common case: they are rejected before anything is set up.
     const char* first = text;
-    if (!prog->anchored && prog->start_char) {
-        first = find_char(text, prog->start_char);
+    int start = folds_beyond_byte(prog->start_char) ? 0 : prog->start_char;
+    if (!prog->anchored && start) {
+        first = find_char(text, start);
         if (!first) return FALSE;
     }
     if (prog->must_text && prog->must_len > 0 && !contains_must_text(prog, text)) return FALSE;
@@ -778,7 +815,7 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
     ms.prog = prog;
     ms.line_start = at_line_start ? text : nullptr;
     ms.stopped = FALSE;
-    int found = try_positions(prog, text, first);
+    int found = try_positions(prog, start, text, first);
     if (ms.stack_room > BACKTRACK_KEEP) {
         mem_free(ms.stack);
         ms.stack = nullptr;

@@ -275,3 +275,5 @@ int32_t mb_tolower(int32_t c) {
 }
 
 int mb_isupper(int32_t c) { return mb_tolower(c) != c; }
+
+int32_t mb_fold(int32_t c) { return mb_tolower(mb_toupper(c)); }
