@@ -301,7 +301,7 @@ void nv_edit(CommandArgs* cap) {
         ln_begin_line(BOL_NONBLANK);
         break;
     case 'a':
-        if (*ml_get_cursor() != 0) ++cursor().col;
+        if (*ml_get_cursor() != 0) cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
         break;
     }
     nm_edit(key, FALSE, cap->count_or_one);
