@@ -261,15 +261,33 @@ static int set_has(const char* set, const char* p, int seq, int32_t code) {
 }
 
 // With "utf-8" and ignoring case: whether the members of a collection have
-// a character that folds together with code: its lower and upper case, and
-// the lower case of its upper case.
-static int set_has_other_case(const char* set, int32_t code) {
-    int32_t forms[3] = {mb_tolower(code), mb_toupper(code), mb_fold(code)};
-    for (int i = 0; i < 3; ++i) {
-        if (forms[i] == code || (i > 0 && forms[i] == forms[0]) || (i == 2 && forms[2] == forms[1])) continue;
-        char oc[5] = {};
-        int len = utf8_encode(forms[i], oc);
-        if (len > 0 && set_has(set, oc, len, forms[i])) return TRUE;
+// a character that folds together with code (see mb_fold), or a range holds
+// its lower or upper case or its folded form.
+static int set_has_folded(const char* set, int32_t code) {
+    int32_t folded = mb_fold(code), lower = mb_tolower(code), upper = mb_toupper(code);
+    for (const char* m = set; *m;) {
+        int32_t member;
+        if ((uint8_t)*m == RX_SET_RANGE) {
+            if ((uint8_t)m[1] == RX_SET_RANGE) {
+                m += 2;
+                continue;
+            }
+            int32_t from, to;
+            int n1 = utf8_seq(m + 1, &from);
+            int n2 = n1 > 0 ? utf8_seq(m + 1 + n1, &to) : 0;
+            if (n2 == 0) return FALSE;   // cannot be: the compiler wrote it
+            if ((folded >= from && folded <= to) || (lower >= from && lower <= to) || (upper >= from && upper <= to))
+                return TRUE;
+            m += 1 + n1 + n2;
+            continue;
+        }
+        int n = utf8_seq(m, &member);
+        if (n == 0) {
+            ++m;
+            continue;
+        }
+        if (mb_fold(member) == folded) return TRUE;
+        m += n;
     }
     return FALSE;
 }
@@ -285,7 +303,7 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     case RX_NOT_IN_SET: {
         int seq = utf8_seq(p, nullptr);
         int in = set_has((const char*)node + 3, p, seq, code);
-        if (!in && re_ignore_case && seq > 0) in = set_has_other_case((const char*)node + 3, code);
+        if (!in && re_ignore_case && seq > 0) in = set_has_folded((const char*)node + 3, code);
         return node[0] == RX_IN_SET ? in : !in;
     }
     case RX_KEYWORD:
@@ -327,7 +345,10 @@ int char_match_len(const uint8_t* node, const char* p) {
     int c = (uint8_t)*p;
     if (c == 0) return 0;
     if (node[0] == RX_TEXT) return text_match_len((const char*)node + 3, p);
-    if (!mb_is_multi((uint8_t)c)) {
+    // An ASCII letter that folds together with a character beyond ASCII is
+    // looked for in a collection as that character is.
+    if (!mb_is_multi((uint8_t)c) &&
+        !((node[0] == RX_IN_SET || node[0] == RX_NOT_IN_SET) && folds_beyond_byte(c))) {
         int r = char_matches(node, c);
         if (r <= 0) return r;
         return node[0] == RX_ANY ? mb_len(p) : 1;
@@ -782,11 +803,14 @@ int try_positions(RegProg* prog, int start, const char* text, const char* first)
         }
         return FALSE;
     }
+    // Every character start, and the end of the text; with "utf-8" a match
+    // never starts inside a character.
     const char* p = text;
-    do {
+    for (;;) {
         if (try_at(p)) return TRUE;
-        if (ms.stopped) break;
-    } while (*p++ != 0);
+        if (ms.stopped || *p == 0) break;
+        p += mb_len(p);
+    }
     return FALSE;
 }
 
