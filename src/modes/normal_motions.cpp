@@ -81,7 +81,7 @@ void nv_left(CommandArgs* cap) {
             cur_window->set_wanted_col = TRUE;
             // For d and c the line break is deleted: the end is the NUL.
             if ((oap->op_kind == OPR_DELETE || oap->op_kind == OPR_CHANGE) && !line_is_empty(cursor().lnum)) {
-                if (*ml_get_cursor() != 0) ++cursor().col;
+                if (*ml_get_cursor() != 0) cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
                 nm_keep_op_end = TRUE;
             }
             continue;
@@ -302,7 +302,7 @@ void nv_wordcmd(CommandArgs* cap) {
     nm_cursor_line_changed();
     // The cursor does not stay on the NUL after a line.
     if (cursor().col > 0 && *ml_get_cursor() == 0) {
-        --cursor().col;
+        cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         oap->inclusive = TRUE;
     }
     if (r == FAIL) nm_motion_failed(cap);
