@@ -234,9 +234,14 @@ int char_matches(const uint8_t* node, int c) {
 
 // With "utf-8": whether the members of a collection (see RX_SET_RANGE) have
 // the character at p: its code point `code`, `seq` bytes (0: an invalid
-// byte, a member only as itself).
-static int set_has(const char* set, const char* p, int seq, int32_t code) {
+// byte, a member only as itself). With `fold` (ignoring case) a member that
+// folds together with it (see mb_fold) counts too, and a range that holds
+// its lower or upper case or its folded form.
+static int set_has(const char* set, const char* p, int seq, int32_t code, int fold) {
     int len = seq > 0 ? seq : 1;
+    fold = fold && seq > 0;
+    int32_t folded = fold ? mb_fold(code) : code;
+    int32_t lower = fold ? mb_tolower(code) : code, upper = fold ? mb_toupper(code) : code;
     for (const char* m = set; *m;) {
         if ((uint8_t)*m == RX_SET_RANGE) {
             if ((uint8_t)m[1] == RX_SET_RANGE) {
@@ -248,46 +253,18 @@ static int set_has(const char* set, const char* p, int seq, int32_t code) {
             int n1 = utf8_seq(m + 1, &from);
             int n2 = n1 > 0 ? utf8_seq(m + 1 + n1, &to) : 0;
             if (n2 == 0) return FALSE;   // cannot be: the compiler wrote it
-            if (seq > 0 && code >= from && code <= to) return TRUE;
-            m += 1 + n1 + n2;
-            continue;
-        }
-        int n = utf8_seq(m, nullptr);
-        if (n == 0) n = 1;
-        if (n == len && memcmp(m, p, (size_t)n) == 0) return TRUE;
-        m += n;
-    }
-    return FALSE;
-}
-
-// With "utf-8" and ignoring case: whether the members of a collection have
-// a character that folds together with code (see mb_fold), or a range holds
-// its lower or upper case or its folded form.
-static int set_has_folded(const char* set, int32_t code) {
-    int32_t folded = mb_fold(code), lower = mb_tolower(code), upper = mb_toupper(code);
-    for (const char* m = set; *m;) {
-        int32_t member;
-        if ((uint8_t)*m == RX_SET_RANGE) {
-            if ((uint8_t)m[1] == RX_SET_RANGE) {
-                m += 2;
-                continue;
-            }
-            int32_t from, to;
-            int n1 = utf8_seq(m + 1, &from);
-            int n2 = n1 > 0 ? utf8_seq(m + 1 + n1, &to) : 0;
-            if (n2 == 0) return FALSE;   // cannot be: the compiler wrote it
-            if ((folded >= from && folded <= to) || (lower >= from && lower <= to) || (upper >= from && upper <= to))
+            if (seq > 0 && ((code >= from && code <= to) || (folded >= from && folded <= to) ||
+                            (lower >= from && lower <= to) || (upper >= from && upper <= to)))
                 return TRUE;
             m += 1 + n1 + n2;
             continue;
         }
+        int32_t member;
         int n = utf8_seq(m, &member);
-        if (n == 0) {
-            ++m;
-            continue;
-        }
-        if (mb_fold(member) == folded) return TRUE;
-        m += n;
+        int bytes = n > 0 ? n : 1;
+        if (bytes == len && memcmp(m, p, (size_t)bytes) == 0) return TRUE;
+        if (n > 0 && fold && mb_fold(member) == folded) return TRUE;
+        m += bytes;
     }
     return FALSE;
 }
@@ -302,8 +279,7 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     case RX_IN_SET:
     case RX_NOT_IN_SET: {
         int seq = utf8_seq(p, nullptr);
-        int in = set_has((const char*)node + 3, p, seq, code);
-        if (!in && re_ignore_case && seq > 0) in = set_has_folded((const char*)node + 3, code);
+        int in = set_has((const char*)node + 3, p, seq, code, re_ignore_case);
         return node[0] == RX_IN_SET ? in : !in;
     }
     case RX_KEYWORD:
