@@ -819,6 +819,7 @@ uint8_t* prog_next(uint8_t* node) {
 // The facts that let the matcher skip hopeless start positions.
 void find_start_facts(RegProg* prog, int flags) {
     prog->start_char = 0;
+    prog->start_text = nullptr;
     prog->anchored = 0;
     prog->must_text = nullptr;
     prog->must_len = 0;
@@ -833,9 +834,13 @@ void find_start_facts(RegProg* prog, int flags) {
     }
     if (scan[0] == RX_TEXT) {
         prog->start_char = scan[3];
+        prog->start_text = (const char*)scan + 3;
     } else if (scan[0] == RX_WORD_START || scan[0] == RX_WORD_END) {
         uint8_t* next = prog_next(scan);
-        if (next && next[0] == RX_TEXT) prog->start_char = next[3];
+        if (next && next[0] == RX_TEXT) {
+            prog->start_char = next[3];
+            prog->start_text = (const char*)next + 3;
+        }
     }
     if ((flags & PART_REPEAT) || scan[0] == RX_WORD_START || scan[0] == RX_WORD_END) {
         const char* longest = nullptr;

@@ -141,7 +141,7 @@ int fold_match_utf8(const char* a, const char* s) {
 // With "utf-8" and ignoring case, the ASCII letters that fold together with
 // a character beyond ASCII ("ı" and "İ" with i, "ſ" with s, the Kelvin sign
 // with k), and every character beyond ASCII, may begin a match with another
-// byte than the pattern's: no byte can be looked for.
+// byte than the pattern's.
 inline int folds_beyond_byte(int c) {
     if (!enc_utf8 || !re_ignore_case) return FALSE;
     int lower = c | 0x20;
@@ -160,6 +160,44 @@ const char* find_char(const char* s, int c) {
 // Two single characters, folding every letter of the character set.
 inline int same_char(int a, int b) {
     return a == b || (re_ignore_case && lower_table[a] == lower_table[b]);
+}
+
+// The bytes a match may begin with, from the program's start character.
+struct StartBytes {
+    int byte;        // not 0: every match begins with this character (its case folded as same_char does)
+    int any_lead;    // with "utf-8" ignoring case: the first character is looked for by its folded form
+    int32_t folded;  // then the folded code point of the first character
+    int c1, c2;      // and the ASCII bytes it may be (its folded form and that one's upper case), 0: none
+};
+
+StartBytes start_bytes_of(const RegProg* prog) {
+    StartBytes sb = {prog->start_char, FALSE, 0, 0, 0};
+    if (!sb.byte || !folds_beyond_byte(sb.byte) || !prog->start_text) return sb;
+    sb.any_lead = TRUE;
+    sb.folded = mb_fold(mb_code(prog->start_text));
+    if (sb.folded < 0x80) {
+        sb.c1 = sb.folded;
+        sb.c2 = mb_toupper(sb.folded);
+    }
+    return sb;
+}
+
+// Whether a match may begin at p (the start bytes having a byte): a
+// character that folds to the first one's folded form.
+inline int may_start(const StartBytes& sb, const char* p) {
+    int c = (uint8_t)*p;
+    if (!sb.any_lead) return same_char(sb.byte, c);
+    if (c < 0xC2) return c != 0 && (c == sb.c1 || c == sb.c2);
+    int32_t code;
+    return utf8_seq(p, &code) > 0 && mb_fold(code) == sb.folded;
+}
+
+// The first place in s where a match may begin; null when there is none.
+const char* find_start(const StartBytes& sb, const char* s) {
+    if (!sb.any_lead) return find_char(s, sb.byte);
+    for (; *s; ++s)
+        if (may_start(sb, s)) return s;
+    return nullptr;
 }
 
 inline int fold_ascii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
@@ -765,15 +803,14 @@ int try_at(const char* start) {
 }
 
 // The start positions the program's facts allow, leftmost first; first is
-// where an unanchored program's start character (start, 0: none) occurs
-// first.
-int try_positions(RegProg* prog, int start, const char* text, const char* first) {
+// where an unanchored program's match may begin first.
+int try_positions(RegProg* prog, const StartBytes& sb, const char* text, const char* first) {
     if (prog->anchored) {
-        if (start && !same_char(start, (uint8_t)text[0])) return FALSE;
+        if (sb.byte && !may_start(sb, text)) return FALSE;
         return try_at(text);
     }
-    if (start) {
-        for (const char* p = first; p != nullptr; p = find_char(p + 1, start)) {
+    if (sb.byte) {
+        for (const char* p = first; p != nullptr; p = find_start(sb, p + 1)) {
             if (try_at(p)) return TRUE;
             if (ms.stopped) break;
         }
@@ -805,9 +842,9 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
     // Lines without the start character or the literal every match holds
     // are the common case: they are rejected before anything is set up.
     const char* first = text;
-    int start = folds_beyond_byte(prog->start_char) ? 0 : prog->start_char;
-    if (!prog->anchored && start) {
-        first = find_char(text, start);
+    StartBytes sb = start_bytes_of(prog);
+    if (!prog->anchored && sb.byte) {
+        first = find_start(sb, text);
         if (!first) return FALSE;
     }
     if (prog->must_text && prog->must_len > 0 && !contains_must_text(prog, text)) return FALSE;
@@ -815,7 +852,7 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
     ms.prog = prog;
     ms.line_start = at_line_start ? text : nullptr;
     ms.stopped = FALSE;
-    int found = try_positions(prog, start, text, first);
+    int found = try_positions(prog, sb, text, first);
     if (ms.stack_room > BACKTRACK_KEEP) {
         mem_free(ms.stack);
         ms.stack = nullptr;
