@@ -284,6 +284,9 @@ TEST_F(RegexpTest, InUtf8TextMultisTakeWholeCharactersAndCaseFoldsEveryScript) {
         {"[\xce\xb1-\xce\xb3]\\+", TRUE, "\xce\x91\xce\x92\xce\xb3", "0-6"},
         {"[^\xc5\xbf ]", TRUE, "\xc5\xbf" "x", "2-3"},   // no match starts inside a character
         {"\xd5\xa1", TRUE, "\xd4\xb1", "0-2"},          // Armenian
+        {"^\xcf\x83", TRUE, "\xce\xa3x", "0-2"},        // anchored, another first byte
+        {"\xce\xb8", TRUE, "x\xcf\x91", "1-3"},         // theta symbol: another first byte
+        {"\xc5\xbf" "z", TRUE, "aSz", "1-3"},          // the long s found as an ASCII letter
     };
     enc_utf8 = TRUE;
     for (const Row& row : rows) {
