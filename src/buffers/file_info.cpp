@@ -16,6 +16,7 @@
 #include "os/paths.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 #define INFO_SIZE 1025
 
@@ -25,11 +26,15 @@ static int buffer_is_empty(Buffer* buf) {
     return buf->store.line_count <= 1 && *ml_get(buf, 1, FALSE) == 0;
 }
 
-// "%d" when the byte column and the screen column agree, else "%d-%d".
+// "%d" when the column (in characters) and the screen column agree, else
+// "%d-%d".
 static void column_form(char* out, size_t size, int col, int screen_col) {
     if (col == screen_col) snprintf(out, size, "%d", col);
     else snprintf(out, size, "%d-%d", col, screen_col);
 }
+
+// The cursor's column in characters, from 1.
+static int cursor_char_col() { return mb_count(ml_get_curline(), cur_window->cursor.col) + 1; }
 
 static int cursor_screen_col() {
     int shown = 0;
@@ -73,7 +78,7 @@ void file_info_message(int full, int short_home, int no_truncate) {
         LineNr lnum = cur_window->cursor.lnum;
         LineNr count = b->store.line_count;
         char col[40];
-        column_form(col, sizeof col, cur_window->cursor.col + 1, cursor_screen_col() + 1);
+        column_form(col, sizeof col, cursor_char_col(), cursor_screen_col() + 1);
         snprintf(info + len, INFO_SIZE - len, "line %ld of %ld --%d%%-- col %s", (long)lnum, (long)count,
                  (int)((int64_t)lnum * 100 / count), col);
     }
@@ -109,7 +114,7 @@ void cursor_info_message() {
         int len = (int)strlen(line);
         if (lnum == cursor_line) {
             char_nr = total + cur_window->cursor.col + 1;
-            cursor_line_len = len;
+            cursor_line_len = mb_count(line, len);
             cursor_line_width = window_line_cells(cur_window, line);
         }
         total += len + eol_size;
@@ -121,7 +126,7 @@ void cursor_info_message() {
     }
     if (b->p_binary && !b->p_endofline) total -= eol_size;
     char col[40], line_col[40];
-    column_form(col, sizeof col, cur_window->cursor.col + 1, cursor_screen_col() + 1);
+    column_form(col, sizeof col, cursor_char_col(), cursor_screen_col() + 1);
     column_form(line_col, sizeof line_col, cursor_line_len, cursor_line_width);
     char info[200];
     snprintf(info, sizeof info, "Col %s of %s; Line %ld of %ld; Char %ld of %ld", col, line_col, (long)cursor_line,

@@ -18,6 +18,10 @@ int subst_message();
 // or 'number' is set.
 void ex_print_line(LineNr lnum, int with_number);
 
+// The message of ":ascii" and "ga": the character under the cursor with its
+// code (with "utf-8" its code point and those of its marks).
+void ex_char_code_message();
+
 // External commands (ex_filter.cpp).
 extern char* prev_shell_cmd;
 // Set by the Normal-mode "!" operator: the filter command also goes into

@@ -227,14 +227,17 @@ void gx_draw_cursor(int force, int drop_selection) {
         if ((mode & GX_HL_UNDERLINE) || ((mode & GX_HL_ITALIC) && !gui.italic_text_font)) flags |= GX_DRAW_UNDERLINE;
         w16_set_fg_color(text_color);
         w16_set_bg_color(block_color);
-        if (enc_utf8 && chars[col] == CELL_TEXT && scr_cell_text_len(scr_cell_text(row, col)) > 0) {
+        // On the right half of a wide character the block covers all of it.
+        int start = col;
+        if (enc_utf8 && chars[col] == CELL_WIDE_RIGHT && col > 0 && chars[col - 1] == CELL_TEXT) start = col - 1;
+        if (enc_utf8 && chars[start] == CELL_TEXT && scr_cell_text_len(scr_cell_text(row, start)) > 0) {
             // A character of more than one byte, over both cells when wide.
-            const uint8_t* text = scr_cell_text(row, col);
+            const uint8_t* text = scr_cell_text(row, start);
             int len = scr_cell_text_len(text);
-            int cells = col + 1 < screen_columns && chars[col + 1] == CELL_WIDE_RIGHT ? 2 : 1;
+            int cells = start + 1 < screen_columns && chars[start + 1] == CELL_WIDE_RIGHT ? 2 : 1;
             int dx[CELL_TEXT_BYTES] = {};
             dx[len - 1] = cells * gui.cell_width;
-            w16_draw_cells(row, col, (const char*)text, len, dx, cells, flags);
+            w16_draw_cells(row, start, (const char*)text, len, dx, cells, flags);
         } else {
             if (enc_utf8 && (uint8_t)c >= 0x80) c = ' ';
             w16_draw_string(row, col, &c, 1, flags);

@@ -35,6 +35,7 @@
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 Pos insm_start_pos;
@@ -249,7 +250,7 @@ int insm_escape(int32_t* count, int command) {
     int after_ctrl_o = resume_insert != 0;
     if (!after_ctrl_o && !insm_moved) cur_window->set_wanted_col = TRUE;
     if (cursor().col > 0 && (!after_ctrl_o || *ml_get_cursor() == 0)) {
-        --cursor().col;
+        cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         cur_window->set_wanted_col = TRUE;
     }
     edit_state = MODE_NORMAL;
@@ -345,8 +346,9 @@ static void resume_after_ctrl_o() {
     ColNr len = (ColNr)strlen(line);
     if (cursor().col > len) cursor().col = len;
     int at_end = insm_ctrl_o_at_end && insm_ctrl_o_line == cursor().lnum;
-    int on_last = line[cursor().col] != 0 && line[cursor().col + 1] == 0;
-    if ((at_end || cur_window->wanted_col > cursor().col) && on_last) ++cursor().col;
+    int here = line[cursor().col] != 0 ? mb_len(line + cursor().col) : 0;
+    int on_last = here > 0 && line[cursor().col + here] == 0;
+    if ((at_end || cur_window->wanted_col > cursor().col) && on_last) cursor().col = (ColNr)(cursor().col + here);
 }
 
 // The mode's state when it begins.

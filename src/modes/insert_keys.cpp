@@ -503,7 +503,7 @@ static int move_cursor(int key, int* ok) {
         return TRUE;
     case KEY_LEFT:
         if (cursor().col > 0) {
-            --cursor().col;
+            cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         } else if (p_whichwrap && strchr(p_whichwrap, '[') && cursor().lnum > 1) {
             --cursor().lnum;
             cursor().col = (ColNr)strlen(ml_get_curline());
@@ -518,7 +518,7 @@ static int move_cursor(int key, int* ok) {
         return TRUE;
     case KEY_RIGHT:
         if (*ml_get_cursor() != 0) {
-            ++cursor().col;
+            cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
         } else if (p_whichwrap && strchr(p_whichwrap, ']') && cursor().lnum < b->store.line_count) {
             ++cursor().lnum;
             cursor().col = 0;

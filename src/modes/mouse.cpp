@@ -23,6 +23,7 @@
 #include "modes/scroll.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 static int16_t mouse_got_click;
 static int16_t mouse_skip_check;
@@ -63,14 +64,23 @@ int mouse_word_class(int c) {
     return c;
 }
 
-static int class_at(const char* line, int col) { return mouse_word_class((uint8_t)line[col]); }
+// The class of the character at col; with "utf-8" a character of several
+// bytes is a blank, a keyword character (letters of every script) or a
+// class of its own.
+static int class_at(const char* line, int col) {
+    uint8_t b = (uint8_t)line[col];
+    if (!mb_is_multi(b)) return mouse_word_class(b);
+    int32_t code = mb_code(line + col);
+    if (mb_is_space(code)) return WORD_BLANK;
+    return mb_is_keyword(code) ? WORD_KEYWORD : code;
+}
 
 static Pos word_start(Pos pos) {
     const char* line = ml_get_line(pos.lnum);
     int cls = class_at(line, pos.col);
     int col = pos.col;
-    while (col > 0 && class_at(line, col) == cls) --col;
-    if (!(col == 0 && class_at(line, 0) == cls)) ++col;
+    while (col > 0 && class_at(line, col) == cls) col = mb_prev(line, col);
+    if (!(col == 0 && class_at(line, 0) == cls)) col += mb_len(line + col);
     if (col > pos.col) col = pos.col;
     return Pos{pos.lnum, (ColNr)col};
 }
@@ -79,10 +89,10 @@ static Pos word_end(Pos pos) {
     const char* line = ml_get_line(pos.lnum);
     int exclusive = p_selection && *p_selection == 'e';
     int col = pos.col;
-    if (exclusive && col > 0) --col;
+    if (exclusive && col > 0) col = mb_prev(line, col);
     int cls = class_at(line, col);
-    while (line[col] && class_at(line, col) == cls) ++col;
-    if (!exclusive && col > 0) --col;
+    while (line[col] && class_at(line, col) == cls) col += mb_len(line + col);
+    if (!exclusive && col > 0) col = mb_prev(line, col);
     return Pos{pos.lnum, (ColNr)col};
 }
 

@@ -15,6 +15,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/ex_dispatch.h"
+#include "excmds/ex_lines.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
@@ -300,7 +301,7 @@ void nv_edit(CommandArgs* cap) {
         ln_begin_line(BOL_NONBLANK);
         break;
     case 'a':
-        if (*ml_get_cursor() != 0) ++cursor().col;
+        if (*ml_get_cursor() != 0) cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
         break;
     }
     nm_edit(key, FALSE, cap->count_or_one);
@@ -562,6 +563,10 @@ void nv_g_cmd(CommandArgs* cap) {
         if (nm_refuse_op(oap)) return;
         cursor_info_message();
         return;
+    case 'a':
+        if (nm_refuse_op(oap)) return;
+        ex_char_code_message();
+        return;
     case CTRL_H: case KEY_BS: case 'h': case 'H':
         nv_select_mode_start(cap, c == 'h' ? 'v' : c == 'H' ? 'V' : CTRL_V);
         return;
@@ -644,6 +649,5 @@ void nv_g_cmd(CommandArgs* cap) {
         nm_goto_definition(cap, c == 'D');
         return;
     }
-    // "ga" (the character code) is not available yet.
     nm_cancel_op_beep(oap);
 }

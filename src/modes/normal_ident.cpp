@@ -16,6 +16,7 @@
 #include "search/search_command.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 static Pos& cursor() { return cur_window->cursor; }
@@ -55,7 +56,7 @@ static int visual_text(CommandArgs* cap, const char** start, int* len) {
         Pos* later = (vis_anchor.lnum < cursor().lnum || (vis_anchor.lnum == cursor().lnum && vis_anchor.col < cursor().col))
                          ? &cursor()
                          : &vis_anchor;
-        if (later->col > 0) --later->col;
+        if (later->col > 0) later->col = (ColNr)mb_prev(ml_get_line(later->lnum), later->col);
     }
     if (vis_anchor.lnum != cursor().lnum) {
         nm_cancel_op_beep(cap->oap);
@@ -73,8 +74,7 @@ static int visual_text(CommandArgs* cap, const char** start, int* len) {
             b = t;
         }
         *start = line + a;
-        *len = b - a + 1;
-        if (line[b] == 0) --*len;
+        *len = b - a + (line[b] == 0 ? 0 : mb_len(line + b));
     }
     nm_end_visual();
     scr_request_redraw(REDRAW_INVERTED);

@@ -53,7 +53,7 @@ void nm_horizontal_done() { cur_window->set_wanted_col = TRUE; }
 
 void nm_adjust_for_sel(CommandArgs* cap) {
     if (vis_active && cap->oap->inclusive && nm_sel_exclusive() && *ml_get_cursor() != 0) {
-        ++cursor().col;
+        cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
         cap->oap->inclusive = FALSE;
     }
 }
@@ -81,7 +81,7 @@ void nv_left(CommandArgs* cap) {
             cur_window->set_wanted_col = TRUE;
             // For d and c the line break is deleted: the end is the NUL.
             if ((oap->op_kind == OPR_DELETE || oap->op_kind == OPR_CHANGE) && !line_is_empty(cursor().lnum)) {
-                if (*ml_get_cursor() != 0) ++cursor().col;
+                if (*ml_get_cursor() != 0) cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
                 nm_keep_op_end = TRUE;
             }
             continue;
@@ -106,7 +106,7 @@ void nv_right(CommandArgs* cap) {
         int at_end = past_line ? *ml_get_cursor() == 0 : ln_step_right() == FAIL;
         if (!at_end) {
             if (past_line) {
-                ++cursor().col;
+                cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
                 cur_window->set_wanted_col = TRUE;
             }
             continue;
@@ -302,7 +302,7 @@ void nv_wordcmd(CommandArgs* cap) {
     nm_cursor_line_changed();
     // The cursor does not stay on the NUL after a line.
     if (cursor().col > 0 && *ml_get_cursor() == 0) {
-        --cursor().col;
+        cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         oap->inclusive = TRUE;
     }
     if (r == FAIL) nm_motion_failed(cap);
@@ -663,7 +663,7 @@ void nm_screen_row_position(CommandArgs* cap, int which) {
 // onto the last character, and a pending operator then includes it.
 void nm_adjust_cursor(OperatorArgs* oap) {
     if (cursor().col > 0 && *ml_get_cursor() == 0 && (!vis_active || (p_selection && *p_selection == 'o'))) {
-        --cursor().col;
+        cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         if (oap->op_kind != OPR_NONE) oap->inclusive = TRUE;
     }
 }

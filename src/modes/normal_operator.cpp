@@ -17,6 +17,7 @@
 #include "modes/scroll.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 static Pos& cursor() { return cur_window->cursor; }
 
@@ -48,12 +49,15 @@ static void redo_visual_area(CommandArgs* cap) {
     cursor().lnum = lnum;
     vis_kind = repeat_visual_mode;
     if (vis_kind == 'v' && repeat_visual_cols != COL_END) {
-        if (repeat_visual_lines <= 1) cursor().col = (ColNr)(cursor().col + repeat_visual_cols - 1);
-        else cursor().col = (ColNr)repeat_visual_cols;
+        // The remembered size counts characters.
+        const char* line = ml_get_line(lnum);
+        if (repeat_visual_lines <= 1)
+            cursor().col = (ColNr)(cursor().col + mb_offset(line + cursor().col, repeat_visual_cols - 1));
+        else cursor().col = (ColNr)mb_offset(line, repeat_visual_cols);
         // A shorter line ends the area at its last character, where a
         // Visual cursor could be (not beyond the line's end).
         ColNr len = line_len(lnum);
-        if (cursor().col >= len) cursor().col = len > 0 ? len - 1 : 0;
+        if (cursor().col >= len) cursor().col = len > 0 ? (ColNr)mb_prev(line, len) : 0;
     }
     if (repeat_visual_cols == COL_END) {
         cur_window->wanted_col = COL_END;
@@ -70,7 +74,7 @@ static int unadjust_for_sel() {
     if (!(p_selection && p_selection[0] == 'e') || pos_equal(vis_anchor, cursor())) return FALSE;
     Pos* p = pos_before(vis_anchor, cursor()) ? &cursor() : &vis_anchor;
     if (p->col > 0) {
-        --p->col;
+        p->col = (ColNr)mb_prev(ml_get_line(p->lnum), p->col);
     } else if (p->lnum > 1) {
         --p->lnum;
         p->col = line_len(p->lnum);
@@ -126,7 +130,7 @@ static void block_edges(OperatorArgs* oap) {
         right = 0;
         for (LineNr lnum = oap->start.lnum; lnum <= oap->end.lnum; ++lnum) {
             Pos p = {lnum, line_len(lnum)};
-            if (p.col > 0) --p.col;
+            if (p.col > 0) p.col = (ColNr)mb_prev(ml_get_line(lnum), p.col);
             screen_cols(p, &s, &e);
             if (e > right) right = e;
         }
@@ -152,8 +156,9 @@ static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui
         last_visual_mode = vis_kind;
         if (cur_window->wanted_col == COL_END) last_visual_cols = COL_END;
         else if (vis_kind == CTRL_V) last_visual_cols = (int16_t)(oap->block_right - oap->block_left + 1);
-        else if (oap->op_lines > 1) last_visual_cols = oap->end.col;
-        else last_visual_cols = (int16_t)(oap->end.col - oap->start.col + 1);
+        else if (oap->op_lines > 1) last_visual_cols = (int16_t)mb_count(ml_get_line(oap->end.lnum), oap->end.col);
+        else last_visual_cols = (int16_t)(mb_count(ml_get_line(oap->end.lnum), oap->end.col) -
+                                          mb_count(ml_get_line(oap->start.lnum), oap->start.col) + 1);
         last_visual_lines = oap->op_lines;
     }
     // A yank for the clipboard is no command of the user's: "." keeps what
@@ -209,7 +214,7 @@ static void adjust_exclusive_end(OperatorArgs* oap, int dont_adjust_end) {
     } else {
         oap->end.col = line_len(oap->end.lnum);
         if (oap->end.col) {
-            --oap->end.col;
+            oap->end.col = (ColNr)mb_prev(ml_get_line(oap->end.lnum), oap->end.col);
             oap->inclusive = TRUE;
         }
     }

@@ -16,6 +16,7 @@
 #include "modes/scroll.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 
 static Pos& cursor() { return cur_window->cursor; }
 
@@ -47,7 +48,7 @@ void nm_end_visual() {
     cur_buffer->visual_end = cursor();
     if (p_showmode) cmdline_clear_due = TRUE;
     // The cursor does not stay on the NUL after a line.
-    if (cursor().col > 0 && *ml_get_cursor() == 0) --cursor().col;
+    if (cursor().col > 0 && *ml_get_cursor() == 0) cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
 }
 
 // The first time Visual mode starts, a warning when it cannot be shown.
@@ -85,8 +86,11 @@ static void start_with_last_size(CommandArgs* cap, int select) {
     }
     vis_kind = last_visual_mode;
     if (vis_kind == 'v' && last_visual_cols != COL_END) {
-        if (last_visual_lines <= 1) cursor().col = (ColNr)times_count(cursor().col, last_visual_cols, count, 0x7FFF);
-        else cursor().col = (ColNr)last_visual_cols;
+        // The remembered size counts characters.
+        const char* line = ml_get_curline();
+        if (last_visual_lines <= 1)
+            cursor().col = (ColNr)mb_offset(line, times_count(mb_count(line, cursor().col), last_visual_cols, count, 0x7FFF));
+        else cursor().col = (ColNr)mb_offset(line, last_visual_cols);
     }
     if (last_visual_cols == COL_END) {
         cur_window->wanted_col = COL_END;
@@ -176,7 +180,8 @@ void nv_select(CommandArgs* cap) {
         show_mode_later();
     } else if (vis_reselect) {
         nm_reselect(cap, TRUE);
-        if (vis_active && nm_sel_exclusive() && vis_kind == 'v') ++cursor().col;
+        if (vis_active && nm_sel_exclusive() && vis_kind == 'v')
+            cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
     }
 }
 

@@ -262,7 +262,8 @@ int opr_change(OperatorArgs* oap) {
         ColNr start_col = oap->motion_kind == MOTION_LINE ? 0 : oap->start.col;
         if (opr_delete(oap) == FAIL) return FALSE;
         Window* w = cur_window;
-        if (w->cursor.col < start_col && *ml_get_curline() != 0) ++w->cursor.col;
+        if (w->cursor.col < start_col && *ml_get_curline() != 0)
+            w->cursor.col = (ColNr)(w->cursor.col + mb_len(ml_get_cursor()));
     }
     return insm_edit(0, FALSE, 1);
 }

@@ -146,7 +146,7 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
     int col = w->cursor.col;
     if (col > len) col = len;
     if (direction == FORWARD && len > 0 && col < len) {
-        ++col;
+        col += mb_len(line + col);   // after the whole character
         cur_buffer->change_end.col = (ColNr)col;
     }
     GrowText nl{};
@@ -155,14 +155,14 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
     int32_t inserted = nl.len - col;
     grow_text_add_str(&nl, line + col);
     char* p = grow_text_take(&nl);
-    if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return;
-    buffer_set_changed();
     // On the last character put, or after it (for "gp" and when Insert
     // mode goes on); an empty text leaves the cursor where it went in, which
     // may be the end of the line.
-    int end = col + (int)inserted - 1;
+    int end = col + (int)inserted;
+    if (p && inserted > 0 && !(flags & PUTF_AFTER_TEXT) && !resume_insert) end = mb_prev(p, end);
     if (inserted == 0) end = col;
-    else if ((flags & PUTF_AFTER_TEXT) || resume_insert) ++end;
+    if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return;
+    buffer_set_changed();
     if (end < 0) end = 0;
     w->cursor.col = (ColNr)end;
     w->set_wanted_col = TRUE;
@@ -207,6 +207,7 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
     LineNr after;          // new lines go after this line
     int put_col = 0;       // characterwise: where the text starts in the first line
     Pos end_mark;
+    int after_col = 0;     // characterwise: the column after the text in the last line
 
     if (t->type == MOTION_LINE) {
         after = direction == FORWARD ? lnum : lnum - 1;
@@ -217,7 +218,7 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
         int len = (int)strlen(line);
         int col = w->cursor.col;
         if (col > len) col = len;
-        if (direction == FORWARD && len > 0 && col < len) ++col;
+        if (direction == FORWARD && len > 0 && col < len) col += mb_len(line + col);
         put_col = col;
         // The cursor line up to the column, the text, and the rest of the
         // cursor line after its last line.
@@ -232,7 +233,8 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
                 if (i > 0) made[made_count++] = grow_text_take(&cur);
                 grow_text_add_str(&cur, t->lines[i]);
             }
-        end_mark.col = (ColNr)(cur.len == 0 ? 0 : cur.len - 1);
+        end_mark.col = (ColNr)(cur.len == 0 ? 0 : mb_prev(cur.text, cur.len));
+        after_col = cur.len;
         grow_text_add_str(&cur, line + col);
         made[made_count++] = grow_text_take(&cur);
         int complete = TRUE;
@@ -282,7 +284,7 @@ static void put_lines(PutText* t, int direction, int32_t count, int flags, int i
         LineNr last = lnum + added;
         end_mark.lnum = last;
         cur_buffer->change_end = end_mark;
-        if (flags & PUTF_AFTER_TEXT) w->cursor = Pos{last, (ColNr)(end_mark.col + 1)};
+        if (flags & PUTF_AFTER_TEXT) w->cursor = Pos{last, (ColNr)after_col};
         else w->cursor = Pos{lnum, (ColNr)put_col};
     }
     w->set_wanted_col = TRUE;
@@ -298,7 +300,7 @@ void reg_put(int name, int direction, int32_t count, int flags) {
 
     cur_buffer->change_start = w->cursor;
     cur_buffer->change_end = w->cursor;
-    if (direction == FORWARD) ++cur_buffer->change_start.col;
+    if (direction == FORWARD) cur_buffer->change_start.col += mb_len(ml_get_cursor());
 
     if (name == '.') {
         put_inserted_text(direction, count, flags);
@@ -338,6 +340,6 @@ void reg_put(int name, int direction, int32_t count, int flags) {
     if ((flags & PUTF_AFTER_TEXT) && !(edit_state & MODE_INSERT) && !resume_insert) {
         const char* line = ml_get_curline();
         int len = (int)strlen(line);
-        if (len > 0 && w->cursor.col >= len) w->cursor.col = (ColNr)(len - 1);
+        if (len > 0 && w->cursor.col >= len) w->cursor.col = (ColNr)mb_prev(line, len);
     }
 }

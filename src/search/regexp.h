@@ -96,6 +96,7 @@ struct RegProg {
     const char* group_start[RX_GROUPS]; // start of each group in the last match; null: not part of it
     const char* group_end[RX_GROUPS];   // one past the end of each group
     uint8_t start_char;                 // not 0: every match begins with this character
+    const char* start_text;             // the literal whose first byte start_char is (into program), or null
     uint8_t anchored;                   // the pattern begins with "^"
     const char* must_text;              // a literal every match contains (into program), or null
     int16_t must_len;                   // length of must_text

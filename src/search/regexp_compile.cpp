@@ -507,25 +507,43 @@ int class_atom_op(int token) {
 
 // Consecutive literal characters as one RX_TEXT; the first token may be any
 // token that reaches here. A multi after more than one character applies to
-// the last one alone, so that character is given back.
+// the last one alone, so that character is given back. With "utf-8" a
+// character is all the bytes of its code point and of the marks on it (each
+// byte a plain token of its own).
 uint8_t* parse_literal(int* flagp) {
     unget_token();
     uint8_t* ret = emit_node(RX_TEXT);
-    int len = 0;
+    int chars = 0;
+    const char* last_start = cs.parse;   // where the last character's pattern text starts
+    int last_bytes = 0;                  // the bytes emitted for it
+    int before_last = cs.prev_token;     // the token taken before it
     int t;
-    while ((t = peek_token()) != 0 && (!IS_MAGIC(t) || len == 0)) {
+    while ((t = peek_token()) != 0 && (!IS_MAGIC(t) || chars == 0)) {
+        last_start = cs.parse;
+        before_last = cs.prev_token;
         emit_byte(PLAIN(t));
         skip_token();
-        ++len;
+        last_bytes = 1;
+        if (enc_utf8 && !IS_MAGIC(t) && *last_start != '\\') {
+            for (int n = mb_len(last_start); last_bytes < n; ++last_bytes) {
+                emit_byte((uint8_t)*cs.parse);
+                skip_token();
+            }
+        }
+        ++chars;
     }
-    if (len > 1 && is_multi(t)) {
-        unemit_byte();
-        unget_token();
-        --len;
+    if (chars > 1 && is_multi(t)) {
+        for (int i = 0; i < last_bytes; ++i) unemit_byte();
+        cs.parse = last_start;
+        cs.cur_token = cs.next_token = -1;
+        cs.prev_token = before_last;
+        cs.at_start = FALSE;
+        cs.prev_at_start = FALSE;
+        --chars;
     }
     emit_byte(0);
     *flagp |= PART_WIDTH;
-    if (len == 1) *flagp |= PART_SIMPLE;
+    if (chars == 1) *flagp |= PART_SIMPLE;
     return ret;
 }
 
@@ -537,7 +555,7 @@ uint8_t* parse_previous_replacement(int* flagp) {
     for (size_t i = 0; i < len; ++i) emit_byte((uint8_t)re_prev_replace[i]);
     emit_byte(0);
     if (len > 0) *flagp |= PART_WIDTH;
-    if (len == 1) *flagp |= PART_SIMPLE;
+    if (len > 0 && (size_t)mb_len(re_prev_replace) == len) *flagp |= PART_SIMPLE;
     return ret;
 }
 
@@ -801,6 +819,7 @@ uint8_t* prog_next(uint8_t* node) {
 // The facts that let the matcher skip hopeless start positions.
 void find_start_facts(RegProg* prog, int flags) {
     prog->start_char = 0;
+    prog->start_text = nullptr;
     prog->anchored = 0;
     prog->must_text = nullptr;
     prog->must_len = 0;
@@ -815,9 +834,13 @@ void find_start_facts(RegProg* prog, int flags) {
     }
     if (scan[0] == RX_TEXT) {
         prog->start_char = scan[3];
+        prog->start_text = (const char*)scan + 3;
     } else if (scan[0] == RX_WORD_START || scan[0] == RX_WORD_END) {
         uint8_t* next = prog_next(scan);
-        if (next && next[0] == RX_TEXT) prog->start_char = next[3];
+        if (next && next[0] == RX_TEXT) {
+            prog->start_char = next[3];
+            prog->start_text = (const char*)next + 3;
+        }
     }
     if ((flags & PART_REPEAT) || scan[0] == RX_WORD_START || scan[0] == RX_WORD_END) {
         const char* longest = nullptr;

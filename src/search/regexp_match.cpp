@@ -109,30 +109,43 @@ inline int ascii_other_case(int c) {
     return 0;
 }
 
-// With "utf-8" and ignoring case: the n bytes of the literal a against s,
-// folding the letters of every script whose two cases have the same length;
-// 0 when equal.
-int compare_text_utf8(const char* a, const char* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        uint8_t ca = (uint8_t)a[i], cs = (uint8_t)s[i];
-        if (ca < 0x80 || cs < 0x80) {
-            if (fold_ascii_byte(ca) != fold_ascii_byte(cs)) return 1;
-            if (ca == 0) return 0;
-            ++i;
+// With "utf-8" and ignoring case: the bytes of the text at s that the
+// literal a matches, folding every character with a simple case mapping
+// (the two may differ in length: "ſ" is "s"); -1 when it does not match. An
+// invalid byte matches only itself.
+int fold_match_utf8(const char* a, const char* s) {
+    const char* start = s;
+    while (*a != 0) {
+        uint8_t ca = (uint8_t)*a, cs = (uint8_t)*s;
+        if (ca < 0x80 && cs < 0x80) {
+            if (cs == 0 || fold_ascii_byte(ca) != fold_ascii_byte(cs)) return -1;
+            ++a;
+            ++s;
             continue;
         }
         int32_t xa, xs;
-        int la = utf8_seq(a + i, &xa), ls = utf8_seq(s + i, &xs);
-        if (la == 0 || la != ls) {
-            if (ca != cs) return 1;
-            ++i;
+        int la = utf8_seq(a, &xa), ls = utf8_seq(s, &xs);
+        if (la == 0 || ls == 0) {
+            if (ca != cs) return -1;
+            ++a;
+            ++s;
             continue;
         }
-        if (xa != xs && mb_tolower(xa) != mb_tolower(xs)) return 1;
-        i += (size_t)la;
+        if (xa != xs && mb_fold(xa) != mb_fold(xs)) return -1;
+        a += la;
+        s += ls;
     }
-    return 0;
+    return (int)(s - start);
+}
+
+// With "utf-8" and ignoring case, the ASCII letters that fold together with
+// a character beyond ASCII ("ı" and "İ" with i, "ſ" with s, the Kelvin sign
+// with k), and every character beyond ASCII, may begin a match with another
+// byte than the pattern's.
+inline int folds_beyond_byte(int c) {
+    if (!enc_utf8 || !re_ignore_case) return FALSE;
+    int lower = c | 0x20;
+    return c >= 0x80 || lower == 'i' || lower == 's' || lower == 'k';
 }
 
 // The first c in s, ignoring the case of ASCII letters when matching ignores
@@ -147,6 +160,44 @@ const char* find_char(const char* s, int c) {
 // Two single characters, folding every letter of the character set.
 inline int same_char(int a, int b) {
     return a == b || (re_ignore_case && lower_table[a] == lower_table[b]);
+}
+
+// The bytes a match may begin with, from the program's start character.
+struct StartBytes {
+    int byte;        // not 0: every match begins with this character (its case folded as same_char does)
+    int any_lead;    // with "utf-8" ignoring case: the first character is looked for by its folded form
+    int32_t folded;  // then the folded code point of the first character
+    int c1, c2;      // and the ASCII bytes it may be (its folded form and that one's upper case), 0: none
+};
+
+StartBytes start_bytes_of(const RegProg* prog) {
+    StartBytes sb = {prog->start_char, FALSE, 0, 0, 0};
+    if (!sb.byte || !folds_beyond_byte(sb.byte) || !prog->start_text) return sb;
+    sb.any_lead = TRUE;
+    sb.folded = mb_fold(mb_code(prog->start_text));
+    if (sb.folded < 0x80) {
+        sb.c1 = sb.folded;
+        sb.c2 = mb_toupper(sb.folded);
+    }
+    return sb;
+}
+
+// Whether a match may begin at p (the start bytes having a byte): a
+// character that folds to the first one's folded form.
+inline int may_start(const StartBytes& sb, const char* p) {
+    int c = (uint8_t)*p;
+    if (!sb.any_lead) return same_char(sb.byte, c);
+    if (c < 0xC2) return c != 0 && (c == sb.c1 || c == sb.c2);
+    int32_t code;
+    return utf8_seq(p, &code) > 0 && mb_fold(code) == sb.folded;
+}
+
+// The first place in s where a match may begin; null when there is none.
+const char* find_start(const StartBytes& sb, const char* s) {
+    if (!sb.any_lead) return find_char(s, sb.byte);
+    for (; *s; ++s)
+        if (may_start(sb, s)) return s;
+    return nullptr;
 }
 
 inline int fold_ascii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
@@ -221,9 +272,14 @@ int char_matches(const uint8_t* node, int c) {
 
 // With "utf-8": whether the members of a collection (see RX_SET_RANGE) have
 // the character at p: its code point `code`, `seq` bytes (0: an invalid
-// byte, a member only as itself).
-static int set_has(const char* set, const char* p, int seq, int32_t code) {
+// byte, a member only as itself). With `fold` (ignoring case) a member that
+// folds together with it (see mb_fold) counts too, and a range that holds
+// its lower or upper case or its folded form.
+static int set_has(const char* set, const char* p, int seq, int32_t code, int fold) {
     int len = seq > 0 ? seq : 1;
+    fold = fold && seq > 0;
+    int32_t folded = fold ? mb_fold(code) : code;
+    int32_t lower = fold ? mb_tolower(code) : code, upper = fold ? mb_toupper(code) : code;
     for (const char* m = set; *m;) {
         if ((uint8_t)*m == RX_SET_RANGE) {
             if ((uint8_t)m[1] == RX_SET_RANGE) {
@@ -235,14 +291,18 @@ static int set_has(const char* set, const char* p, int seq, int32_t code) {
             int n1 = utf8_seq(m + 1, &from);
             int n2 = n1 > 0 ? utf8_seq(m + 1 + n1, &to) : 0;
             if (n2 == 0) return FALSE;   // cannot be: the compiler wrote it
-            if (seq > 0 && code >= from && code <= to) return TRUE;
+            if (seq > 0 && ((code >= from && code <= to) || (folded >= from && folded <= to) ||
+                            (lower >= from && lower <= to) || (upper >= from && upper <= to)))
+                return TRUE;
             m += 1 + n1 + n2;
             continue;
         }
-        int n = utf8_seq(m, nullptr);
-        if (n == 0) n = 1;
-        if (n == len && memcmp(m, p, (size_t)n) == 0) return TRUE;
-        m += n;
+        int32_t member;
+        int n = utf8_seq(m, &member);
+        int bytes = n > 0 ? n : 1;
+        if (bytes == len && memcmp(m, p, (size_t)bytes) == 0) return TRUE;
+        if (n > 0 && fold && mb_fold(member) == folded) return TRUE;
+        m += bytes;
     }
     return FALSE;
 }
@@ -257,13 +317,7 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     case RX_IN_SET:
     case RX_NOT_IN_SET: {
         int seq = utf8_seq(p, nullptr);
-        int in = set_has((const char*)node + 3, p, seq, code);
-        if (!in && re_ignore_case && seq > 0) {
-            int32_t other = mb_isupper(code) ? mb_tolower(code) : mb_toupper(code);
-            char oc[5] = {};
-            int other_len = other != code ? utf8_encode(other, oc) : 0;
-            if (other_len > 0) in = set_has((const char*)node + 3, oc, other_len, other);
-        }
+        int in = set_has((const char*)node + 3, p, seq, code, re_ignore_case);
         return node[0] == RX_IN_SET ? in : !in;
     }
     case RX_KEYWORD:
@@ -287,12 +341,28 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     return char_matches(node, 0x80);
 }
 
+// With "utf-8": the bytes of the text at p that the literal matches (one
+// character with its marks where a repeat applies to it); 0 when it does
+// not match.
+int text_match_len(const char* text, const char* p) {
+    if (re_ignore_case) {
+        int n = fold_match_utf8(text, p);
+        return n > 0 ? n : 0;
+    }
+    size_t len = strlen(text);
+    return strncmp(text, p, len) == 0 ? (int)len : 0;
+}
+
 // The single-character node at the character p: the bytes it takes (0 when
 // it does not match, -1 for a node that is not one).
 int char_match_len(const uint8_t* node, const char* p) {
     int c = (uint8_t)*p;
     if (c == 0) return 0;
-    if (!mb_is_multi((uint8_t)c)) {
+    if (node[0] == RX_TEXT) return text_match_len((const char*)node + 3, p);
+    // An ASCII letter that folds together with a character beyond ASCII is
+    // looked for in a collection as that character is.
+    if (!mb_is_multi((uint8_t)c) &&
+        !((node[0] == RX_IN_SET || node[0] == RX_NOT_IN_SET) && folds_beyond_byte(c))) {
         int r = char_matches(node, c);
         if (r <= 0) return r;
         return node[0] == RX_ANY ? mb_len(p) : 1;
@@ -405,7 +475,7 @@ LookAhead look_ahead_of(uint8_t* repeat) {
     LookAhead la = {0, 0};
     uint8_t* next = next_node(repeat);
     // The other case of a UTF-8 letter may start with another byte.
-    if (next && next[0] == RX_TEXT && next[3] != 0 && !(enc_utf8 && re_ignore_case && next[3] >= 0x80)) {
+    if (next && next[0] == RX_TEXT && next[3] != 0 && !folds_beyond_byte(next[3])) {
         la.c1 = la.c2 = next[3];
         if (re_ignore_case)
             la.c2 = lower_table[la.c1] != la.c1 ? lower_table[la.c1] : upper_table[la.c1];
@@ -569,8 +639,8 @@ int step(uint8_t** scan, const char** input) {
         int first = (uint8_t)text[0];
         if (first == 0) break;  // an empty literal matches the empty string
         if (enc_utf8 && re_ignore_case) {
-            size_t n = strlen(text);
-            if (compare_text_utf8(text, p, n) != 0) return STEP_FAIL;
+            int n = fold_match_utf8(text, p);
+            if (n < 0) return STEP_FAIL;
             p += n;
             break;
         }
@@ -733,24 +803,27 @@ int try_at(const char* start) {
 }
 
 // The start positions the program's facts allow, leftmost first; first is
-// where an unanchored program's start character occurs first.
-int try_positions(RegProg* prog, const char* text, const char* first) {
+// where an unanchored program's match may begin first.
+int try_positions(RegProg* prog, const StartBytes& sb, const char* text, const char* first) {
     if (prog->anchored) {
-        if (prog->start_char && !same_char(prog->start_char, (uint8_t)text[0])) return FALSE;
+        if (sb.byte && !may_start(sb, text)) return FALSE;
         return try_at(text);
     }
-    if (prog->start_char) {
-        for (const char* p = first; p != nullptr; p = find_char(p + 1, prog->start_char)) {
+    if (sb.byte) {
+        for (const char* p = first; p != nullptr; p = find_start(sb, p + 1)) {
             if (try_at(p)) return TRUE;
             if (ms.stopped) break;
         }
         return FALSE;
     }
+    // Every character start, and the end of the text; with "utf-8" a match
+    // never starts inside a character.
     const char* p = text;
-    do {
+    for (;;) {
         if (try_at(p)) return TRUE;
-        if (ms.stopped) break;
-    } while (*p++ != 0);
+        if (ms.stopped || *p == 0) break;
+        p += mb_len(p);
+    }
     return FALSE;
 }
 
@@ -769,8 +842,9 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
     // Lines without the start character or the literal every match holds
     // are the common case: they are rejected before anything is set up.
     const char* first = text;
-    if (!prog->anchored && prog->start_char) {
-        first = find_char(text, prog->start_char);
+    StartBytes sb = start_bytes_of(prog);
+    if (!prog->anchored && sb.byte) {
+        first = find_start(sb, text);
         if (!first) return FALSE;
     }
     if (prog->must_text && prog->must_len > 0 && !contains_must_text(prog, text)) return FALSE;
@@ -778,7 +852,7 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
     ms.prog = prog;
     ms.line_start = at_line_start ? text : nullptr;
     ms.stopped = FALSE;
-    int found = try_positions(prog, text, first);
+    int found = try_positions(prog, sb, text, first);
     if (ms.stack_room > BACKTRACK_KEEP) {
         mem_free(ms.stack);
         ms.stack = nullptr;

@@ -9,6 +9,7 @@
 #include "os/os_services.h"
 #include "search/regexp.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 namespace {
@@ -53,24 +54,51 @@ void put_converted(Expansion* x, int c) {
     put_raw(x, c);
 }
 
+// With "utf-8": the character of len bytes at s (with its marks) through
+// the case conversion. Its code point takes its simple case mapping, whose
+// UTF-8 may be longer or shorter ("ſ" upper is "S"); the marks and an
+// invalid byte are copied as they are.
+void put_converted_utf8(Expansion* x, const char* s, int len) {
+    int32_t code;
+    int seq = utf8_seq(s, &code);
+    int i = 0;
+    if (seq > 0 && x->mode != CASE_NONE) {
+        int upper = x->mode == CASE_UPPER_ONE || x->mode == CASE_UPPER_ALL;
+        int32_t mapped = upper ? mb_toupper(code) : mb_tolower(code);
+        char enc[4];
+        int n = mapped != code ? utf8_encode(mapped, enc) : 0;
+        if (n > 0) {
+            for (int k = 0; k < n; ++k) put_raw(x, (uint8_t)enc[k]);
+            i = seq;
+        }
+    }
+    if (x->mode == CASE_UPPER_ONE || x->mode == CASE_LOWER_ONE) x->mode = CASE_NONE;
+    for (; i < len; ++i) put_raw(x, (uint8_t)s[i]);
+}
+
 // Copies the text of group n; FAIL when the text has changed since the match
 // (a NUL inside the group).
 int put_group(Expansion* x, RegProg* prog, int n) {
     const char* s = prog->group_start[n];
     const char* end = prog->group_end[n];
     if (!s || !end) return OK;
-    for (; s < end; ++s) {
+    while (s < end) {
         if (*s == 0) {
             mp_error("Damaged match string");
             return FAIL;
         }
+        int len = 1;
         if (*s == CHAR_CR) {
             // Keeps the substitute command from breaking the line here.
             put_raw(x, CHAR_CTRL_V);
             put_raw(x, CHAR_CR);
+        } else if (enc_utf8 && ((len = mb_len(s)) > 1 || (uint8_t)*s >= 0x80)) {
+            if (len > end - s) len = (int)(end - s);
+            put_converted_utf8(x, s, len);
         } else {
             put_converted(x, (uint8_t)*s);
         }
+        s += len;
     }
     return OK;
 }
@@ -127,7 +155,12 @@ int re_substitute(RegProg* prog, const char* replacement, char* output, int writ
                 ++src;
             }
         }
-        if (group < 0)
+        if (group < 0 && enc_utf8 && c >= 0x80 && src[-1] == (char)c) {
+            // A character of several bytes of the replacement itself.
+            int len = mb_len(src - 1);
+            put_converted_utf8(&x, src - 1, len);
+            src += len - 1;
+        } else if (group < 0)
             put_converted(&x, c);
         else if (!put_group(&x, prog, group))
             break;

@@ -12,6 +12,7 @@
 #include "search/search_command.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 int32_t search_match_len;
@@ -28,6 +29,11 @@ struct SearchScan {
 
 static ColNr match_col(const RegProg* prog, const char* line) { return (ColNr)(prog->group_start[0] - line); }
 static ColNr match_end_col(const RegProg* prog, const char* line) { return (ColNr)(prog->group_end[0] - line); }
+// The start of the match's last character (its start for an empty match).
+static ColNr match_last_col(const RegProg* prog, const char* line) {
+    ColNr end = match_end_col(prog, line);
+    return end > match_col(prog, line) ? (ColNr)mb_prev(line, end) : end - 1;
+}
 
 // Runs the pattern again on the rest of the line after the match found
 // last; FALSE when there is no further match.
@@ -35,8 +41,8 @@ static int next_match_in_line(SearchScan* s, const char* line) {
     ColNr start = match_col(s->prog, line);
     ColNr end = match_end_col(s->prog, line);
     int col;
-    if (s->next_at_end) col = end == start ? end + 1 : end;
-    else col = start + 1;
+    if (s->next_at_end) col = end == start ? end + mb_len(line + end) : end;
+    else col = start + mb_len(line + start);
     if (col > (int)strlen(line) || line[col] == 0) return FALSE;
     return re_exec(s->prog, line + col, FALSE);
 }
@@ -44,13 +50,13 @@ static int next_match_in_line(SearchScan* s, const char* line) {
 // The match in the start line going forward lies after the start position.
 static int after_start(const SearchScan* s, const char* line) {
     ColNr start = match_col(s->prog, line);
-    if (s->end) return match_end_col(s->prog, line) - 1 >= s->start.col + s->min_advance;
+    if (s->end) return match_last_col(s->prog, line) >= s->start.col + s->min_advance;
     return start - (line[start] == 0 ? 1 : 0) >= s->start.col + s->min_advance;
 }
 
 // The match in the start line going backward lies before the start position.
 static int before_start(const SearchScan* s, const char* line) {
-    if (s->end) return match_end_col(s->prog, line) - 1 + s->min_advance <= s->start.col;
+    if (s->end) return match_last_col(s->prog, line) + s->min_advance <= s->start.col;
     return match_col(s->prog, line) + s->min_advance <= s->start.col;
 }
 
@@ -253,7 +259,8 @@ int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t c
         search_match_len = end_col - at.col;
         // With SRCH_END the position is the match's last character (the
         // next count starts from there too).
-        if (s.end && !(options & SRCH_NOOFFSET)) at.col = (ColNr)(end_col > 0 ? end_col - 1 : 0);
+        if (s.end && !(options & SRCH_NOOFFSET))
+            at.col = (ColNr)(end_col > at.col ? mb_prev(ml_get(buf, at.lnum, FALSE), end_col) : end_col > 0 ? end_col - 1 : 0);
     }
     mem_free(prog);
 

@@ -14,6 +14,7 @@
 #include "search/search_command.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 int32_t search_used_len;
@@ -28,8 +29,9 @@ static int step_forward(Pos* pos) {
     // its end.
     ColNr len = (ColNr)strlen(line);
     if (pos->col > len) pos->col = len;
-    if (line[pos->col] != 0 && line[pos->col + 1] != 0) {
-        ++pos->col;
+    int here = line[pos->col] != 0 ? mb_len(line + pos->col) : 0;
+    if (here > 0 && line[pos->col + here] != 0) {
+        pos->col = (ColNr)(pos->col + here);
         return OK;
     }
     if (pos->lnum < cur_buffer->store.line_count) {
@@ -37,23 +39,25 @@ static int step_forward(Pos* pos) {
         pos->col = 0;
         return OK;
     }
-    if (line[pos->col] != 0) ++pos->col;
+    pos->col = (ColNr)(pos->col + here);
     return FAIL;
 }
 
 // Back over one character, to the last character of the previous line
 // from column 0; FAIL at the start of the buffer.
 static int step_backward(Pos* pos) {
-    ColNr len = (ColNr)strlen(ml_get(cur_buffer, pos->lnum, FALSE));
+    const char* line = ml_get(cur_buffer, pos->lnum, FALSE);
+    ColNr len = (ColNr)strlen(line);
     if (pos->col > len) pos->col = len;
     if (pos->col > 0) {
-        --pos->col;
+        pos->col = (ColNr)mb_prev(line, pos->col);
         return OK;
     }
     if (pos->lnum <= 1) return FAIL;
     --pos->lnum;
-    len = (ColNr)strlen(ml_get(cur_buffer, pos->lnum, FALSE));
-    pos->col = (ColNr)(len > 0 ? len - 1 : 0);
+    line = ml_get(cur_buffer, pos->lnum, FALSE);
+    len = (ColNr)strlen(line);
+    pos->col = (ColNr)(len > 0 ? mb_prev(line, len) : 0);
     return OK;
 }
 
@@ -145,12 +149,10 @@ static int apply_offset(Pos* pos, const SearchOffset* off) {
         for (int32_t c = off->value; c > 0; --c)
             if (step_forward(pos) == FAIL) break;
     } else if (off->value < 0) {
-        if (pos->col + off->value >= 0) {
-            pos->col = (ColNr)(pos->col + off->value);
-        } else {
-            for (int32_t c = off->value; c < 0; ++c)
-                if (step_backward(pos) == FAIL) break;
-        }
+        // Back over characters, to the lines before once the line's start
+        // is passed.
+        for (int32_t c = off->value; c < 0; ++c)
+            if (step_backward(pos) == FAIL) break;
     }
     return 1;
 }

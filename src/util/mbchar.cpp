@@ -275,3 +275,18 @@ int32_t mb_tolower(int32_t c) {
 }
 
 int mb_isupper(int32_t c) { return mb_tolower(c) != c; }
+
+// With "utf-8" the folded forms of the first 64K code points, kept once
+// found (0: not asked yet; no code point but the NUL folds to 0): a search
+// that ignores case asks for every character of the text.
+static uint16_t folded_kept[0x10000];
+
+int32_t mb_fold(int32_t c) {
+    if (!enc_utf8 || c <= 0 || c >= 0x10000) return mb_tolower(mb_toupper(c));
+    if (!folded_kept[c]) {
+        int32_t f = mb_tolower(mb_toupper(c));
+        if (f <= 0 || f >= 0x10000) return f;   // not kept: outside the table
+        folded_kept[c] = (uint16_t)f;
+    }
+    return folded_kept[c];
+}

@@ -91,3 +91,7 @@ int32_t mb_toupper(int32_t c);
 int32_t mb_tolower(int32_t c);
 // c has a lower case form: an upper-case letter.
 int mb_isupper(int32_t c);
+// The form c takes when case is ignored: the lower case of its upper case,
+// so that the characters of one simple case mapping fold together ("ſ",
+// "s" and "S"; "ς", "σ" and "Σ"). With latin1 the byte's lower case.
+int32_t mb_fold(int32_t c);

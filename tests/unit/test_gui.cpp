@@ -526,6 +526,28 @@ TEST_F(CursorDrawing, ABlockShowsTheCellInvertedUntilItMoves) {
     EXPECT_EQ(row(0), "abc");
 }
 
+TEST_F(CursorDrawing, OnEitherHalfOfAWideCharacterTheBlockShowsAllOfIt) {
+    std::string enc = "encoding=utf-8";
+    ASSERT_EQ(opt_set_command(enc.data(), FALSE), OK);
+    set_text({"a\xe4\xb8\xad" "b"});
+    scr_update(REDRAW_ALL_LINES);
+    for (int col : {1, 2}) {
+        scr_goto(0, col);
+        tc_flush();
+        HeadlessCell left = cell(0, 1), right = cell(0, 2);
+        EXPECT_EQ(std::string(left.text, strnlen(left.text, sizeof left.text)), "\xe4\xb8\xad") << col;
+        EXPECT_EQ(left.bg, (uint32_t)gui.fg_color) << col;
+        EXPECT_EQ(right.ch, 0) << col;   // the second cell of the character, not a space
+        EXPECT_EQ(row(0), "a\xe4\xb8\xad" "b") << col;
+    }
+    scr_goto(0, 3);
+    tc_flush();
+    EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);
+    EXPECT_EQ(row(0), "a\xe4\xb8\xad" "b");
+    enc = "encoding=latin1";
+    opt_set_command(enc.data(), FALSE);
+}
+
 TEST_F(CursorDrawing, ARequestedCursorUpdateRedrawsItInPlace) {
     // Something painted over the cursor cell without the GUI knowing.
     w16_set_fg_color(gui.fg_color);

@@ -19,6 +19,7 @@
 #include "modes/register_clip.h"
 #include "modes/registers.h"
 #include "option_text.h"
+#include "options/option.h"
 #include "platform/host/headless/headless.h"
 #include "platform/host/host.h"
 #include "search/search.h"
@@ -161,6 +162,37 @@ TEST_F(MouseTest, RepeatedClicksSelectWordsLinesAndBlocks) {
     click(1, 0);
     click(1, 0, MOD_CLICK2 | MOD_SHIFT);
     EXPECT_FALSE(vis_active);
+}
+
+// With 'encoding' "utf-8" a double click takes the words of every script
+// and its ends are whole characters, also a wide one clicked on its right
+// half.
+TEST_F(MouseTest, DoubleClicksTakeWholeCharactersOfUtf8Words) {
+    std::string enc = "encoding=utf-8";
+    ASSERT_EQ(opt_set_command(enc.data(), FALSE), OK);
+    set_lines({"h\xc3\xa9llo w\xc3\xb6rld \xe4\xb8\xad\xe6\x96\x87 \xe2\x82\xac\xe2\x82\xac"});
+    struct Case {
+        int col;
+        int anchor, cursor;
+    } cases[] = {
+        {3, 0, 5},     // "hello" with e acute: from h to o
+        {7, 7, 12},    // o umlaut: from w to the d
+        {13, 14, 17},  // the right half of the first CJK character
+        {17, 21, 24},  // two euro signs, each of three bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        vis_active = FALSE;
+        click(0, c.col);
+        click(0, c.col, MOD_CLICK2);
+        EXPECT_TRUE(vis_active);
+        EXPECT_POS(vis_anchor, 1, c.anchor);
+        EXPECT_POS(cur(), 1, c.cursor);
+        release(0, c.col);
+    }
+    vis_active = FALSE;
+    enc = "encoding=latin1";
+    opt_set_command(enc.data(), FALSE);
 }
 
 TEST_F(MouseTest, ARightPressMovesTheNearerEndOfTheArea) {

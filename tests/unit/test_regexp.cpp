@@ -18,6 +18,7 @@
 #include "os/os_services.h"
 #include "search/regexp.h"
 #include "util/chars.h"
+#include "util/mbchar.h"
 #include "util/memory.h"
 
 namespace {
@@ -254,6 +255,46 @@ TEST_F(RegexpTest, IgnoringCaseFoldsAsEachComparisonDoes) {
         EXPECT_EQ(match(row.pattern, TRUE, row.text), row.expected) << row.pattern << " on " << row.text;
     re_ignore_case = FALSE;
     EXPECT_EQ(match("ab", TRUE, "xAB"), "-");
+}
+
+// With 'encoding' "utf-8": a multi repeats the whole character before it,
+// and ignoring case folds the characters of every script, also where the
+// two forms differ in length or in their first byte.
+TEST_F(RegexpTest, InUtf8TextMultisTakeWholeCharactersAndCaseFoldsEveryScript) {
+    struct Row {
+        const char* pattern;
+        int ignore_case;
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {"\xc3\xa9\\{2}", FALSE, "a\xc3\xa9\xc3\xa9\xc3\xa9" "b", "1-5"},
+        {"x\xe2\x82\xac\\+", FALSE, "x\xe2\x82\xac\xe2\x82\xac", "0-7"},
+        {"a\xf0\x90\x8d\x88\\=b", FALSE, "ab", "0-2"},
+        {"\xe4\xb8\xad*z", FALSE, "\xe4\xb8\xad\xe4\xb8\xadz", "0-7"},
+        {"x\xcc\x81*y", FALSE, "x\xcc\x81x\xcc\x81y", "0-7"},
+        {"\xc3\xa9\\{2}", FALSE, "\xc3\xa9\xa9", "-"},   // the multi is not on its last byte
+        {"\xcf\x83\xce\xbf\xcf\x86", TRUE, "x\xce\xa3\xce\x9f\xce\xa6", "1-7"},   // a start byte of another case
+        {"\xcf\x83", TRUE, "\xcf\x82", "0-2"},          // final sigma
+        {"s", TRUE, "x\xc5\xbf", "1-3"},                // the long s is longer than s
+        {"\xc5\xbf\xc5\xbf", TRUE, "Ss", "0-2"},
+        {"k\\+", TRUE, "kK\xe2\x84\xaa", "0-5"},        // the Kelvin sign
+        {"[\xcf\x82]\\+", TRUE, "\xce\xa3\xcf\x83\xcf\x82", "0-6"},
+        {"[s]", TRUE, "\xc5\xbf", "0-2"},
+        {"[\xc5\xbf]", TRUE, "xS", "1-2"},
+        {"[\xce\xb1-\xce\xb3]\\+", TRUE, "\xce\x91\xce\x92\xce\xb3", "0-6"},
+        {"[^\xc5\xbf ]", TRUE, "\xc5\xbf" "x", "2-3"},   // no match starts inside a character
+        {"\xd5\xa1", TRUE, "\xd4\xb1", "0-2"},          // Armenian
+        {"^\xcf\x83", TRUE, "\xce\xa3x", "0-2"},        // anchored, another first byte
+        {"\xce\xb8", TRUE, "x\xcf\x91", "1-3"},         // theta symbol: another first byte
+        {"\xc5\xbf" "z", TRUE, "aSz", "1-3"},          // the long s found as an ASCII letter
+    };
+    enc_utf8 = TRUE;
+    for (const Row& row : rows) {
+        re_ignore_case = (int16_t)row.ignore_case;
+        EXPECT_EQ(match(row.pattern, TRUE, row.text), row.expected) << row.pattern << " on " << row.text;
+    }
+    re_ignore_case = FALSE;
+    enc_utf8 = FALSE;
 }
 
 TEST_F(RegexpTest, CpoptionsLKeepsBackslashLettersLiteralInCollections) {
