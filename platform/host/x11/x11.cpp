@@ -57,7 +57,7 @@ std::deque<HostEvent> queued;
 Atom a_clipboard, a_targets, a_utf8, a_text, a_incr, a_property, a_wm_protocols, a_delete_window,
     a_net_wm_name, a_xdnd_aware, a_xdnd_enter, a_xdnd_position, a_xdnd_status, a_xdnd_leave, a_xdnd_drop,
     a_xdnd_finished, a_xdnd_selection, a_xdnd_action_copy, a_xdnd_type_list, a_uri_list, a_drop_property,
-    a_timestamp, a_multiple;
+    a_timestamp, a_multiple, a_net_wm_pid;
 
 namespace {
 
@@ -85,14 +85,18 @@ std::vector<FontEntry> fonts;   // id = index + 1; null fonts are closed
 
 int on_x_error(Display*, XErrorEvent*) { return 0; }
 
-// The connection is gone: the session ends if the host is reading events;
-// elsewhere nothing more can be done.
+// The connection is gone. Losing the display is losing the terminal: the
+// next wait for an event reports the end of the session, which preserves
+// the swap files and exits. Reading events jumps back out of Xlib; any
+// other call returns, and Xlib leaves the dead connection alone from then
+// on (the exit handler keeps it from ending the process).
 int on_io_error(Display*) {
     dead_connection = true;
     if (connection_jump) longjmp(*connection_jump, 1);
-    fprintf(stderr, "kez: lost the connection to the X display\n");
-    _exit(1);
+    return 0;
 }
+
+void on_io_exit(Display*, void*) {}
 
 }  // namespace
 
@@ -189,6 +193,47 @@ void set_title(TopWindow* t, const char* title) {
     free(utf8);
 }
 
+// The window says which process on which machine owns it, so that a window
+// manager can end a program that no longer answers.
+void set_owner(Window w) {
+    long pid = (long)getpid();
+    XChangeProperty(dpy, w, a_net_wm_pid, XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&pid, 1);
+    char host[256];
+    if (gethostname(host, sizeof host) != 0) return;
+    host[sizeof host - 1] = 0;
+    char* list[1] = {host};
+    XTextProperty machine;
+    if (!XStringListToTextProperty(list, 1, &machine)) return;
+    XSetWMClientMachine(dpy, w, &machine);
+    XFree(machine.value);
+}
+
+// The place the Windows layer gave, and the sizes the user may give the
+// window: at least the smallest, the base plus whole steps (cells).
+void set_size_hints(TopWindow* t, const HostWindow* hw) {
+    const int32_t hints[6] = {hw->min_w, hw->min_h, hw->base_w, hw->base_h, hw->step_w, hw->step_h};
+    XSizeHints* size = XAllocSizeHints();
+    if (!size) return;
+    memcpy(t->hints, hints, sizeof hints);
+    size->flags = PPosition | USPosition;
+    size->x = hw->x;
+    size->y = hw->y;
+    if (hw->min_w > 0 && hw->min_h > 0) {
+        size->flags |= PMinSize;
+        size->min_width = hw->min_w;
+        size->min_height = hw->min_h;
+    }
+    if (hw->step_w > 0 && hw->step_h > 0) {
+        size->flags |= PBaseSize | PResizeInc;
+        size->base_width = hw->base_w;
+        size->base_height = hw->base_h;
+        size->width_inc = hw->step_w;
+        size->height_inc = hw->step_h;
+    }
+    XSetWMNormalHints(dpy, t->xwin, size);
+    XFree(size);
+}
+
 TopWindow* create_top(const HostWindow* hw) {
     XSetWindowAttributes attrs;
     memset(&attrs, 0, sizeof attrs);
@@ -208,15 +253,7 @@ TopWindow* create_top(const HostWindow* hw) {
         XSetClassHint(dpy, w, cls);
         XFree(cls);
     }
-    // The place is the one the Windows layer gave.
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints) {
-        hints->flags = PPosition | USPosition;
-        hints->x = hw->x;
-        hints->y = hw->y;
-        XSetWMNormalHints(dpy, w, hints);
-        XFree(hints);
-    }
+    set_owner(w);
     Atom version = 5;
     XChangeProperty(dpy, w, a_xdnd_aware, XA_ATOM, 32, PropModeReplace, (unsigned char*)&version, 1);
     if (TopWindow* m = main_top()) XSetTransientForHint(dpy, w, m->xwin);
@@ -239,6 +276,7 @@ TopWindow* create_top(const HostWindow* hw) {
     }
     tops.push_back(t);
     TopWindow* made = &tops.back();
+    set_size_hints(made, hw);
     make_pixmap(made, hw->w, hw->h);
     return made;
 }
@@ -318,10 +356,17 @@ void handle_event(XEvent* ev) {
             HostEvent out = new_event(HOST_EVENT_MOTION);
             if (ev->type != MotionNotify) {
                 unsigned int b = ev->xbutton.button;
-                if (b < 1 || b > 3) break;  // the wheel and extra buttons: Windows 3.1 has none
-                out.kind = ev->type == ButtonPress ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP;
-                out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
-                if (ev->type == ButtonPress) clipboard_button_down(b);
+                if (b == 4 || b == 5) {
+                    // The wheel: a step for each press, 4 away from the user.
+                    if (ev->type == ButtonRelease) break;
+                    out.kind = HOST_EVENT_WHEEL;
+                    out.button = (int16_t)(b - 4);
+                } else {
+                    if (b < 1 || b > 3) break;  // extra buttons: Windows has none
+                    out.kind = ev->type == ButtonPress ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP;
+                    out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
+                    if (ev->type == ButtonPress) clipboard_button_down(b);
+                }
             }
             out.x = (hw ? hw->x : 0) + x;
             out.y = (hw ? hw->y : 0) + y;
@@ -368,7 +413,17 @@ void handle_event(XEvent* ev) {
             }
             break;
         case UnmapNotify:
-            if (t) t->mapped = false;
+            if (t) t->mapped = t->map_asked = false;
+            break;
+        case DestroyNotify:
+            // Another program destroyed the window (the editor forgets its
+            // own windows before it destroys them). Losing the window is
+            // losing the terminal: the session ends.
+            if (t && ev->xdestroywindow.window == t->xwin && !t->gone) {
+                t->gone = true;
+                t->mapped = false;
+                queue_event(new_event(HOST_EVENT_END_SESSION));
+            }
             break;
         case FocusIn:
         case FocusOut:
@@ -444,6 +499,7 @@ int x11_start(char* why, int why_len) {
     }
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(dpy, on_io_exit, nullptr);
     screen_number = DefaultScreen(dpy);
     visual = DefaultVisual(dpy, screen_number);
     colormap = DefaultColormap(dpy, screen_number);
@@ -472,7 +528,7 @@ int x11_start(char* why, int why_len) {
         {&a_xdnd_selection, "XdndSelection"}, {&a_xdnd_action_copy, "XdndActionCopy"},
         {&a_xdnd_type_list, "XdndTypeList"}, {&a_uri_list, "text/uri-list"},
         {&a_drop_property, "KEZ_DROP"},     {&a_timestamp, "TIMESTAMP"},
-        {&a_multiple, "MULTIPLE"},
+        {&a_multiple, "MULTIPLE"},           {&a_net_wm_pid, "_NET_WM_PID"},
     };
     for (const auto& n : names) *n.a = atom(n.name);
     // An invisible pointer for hiding it.
@@ -509,7 +565,7 @@ void x11_stop() {
         if (t.xic) XDestroyIC(t.xic);
         if (t.draw) XftDrawDestroy(t.draw);
         if (t.pixmap) XFreePixmap(dpy, t.pixmap);
-        XDestroyWindow(dpy, t.xwin);
+        if (!t.gone) XDestroyWindow(dpy, t.xwin);
     }
     tops.clear();
     for (FontEntry& f : fonts)
@@ -542,6 +598,9 @@ void x11_window_changed(int32_t id) {
     if (!hw || hw->parent) return;
     TopWindow* t = find_top(id);
     if (!t) t = create_top(hw);
+    if (t->gone) return;
+    const int32_t hints[6] = {hw->min_w, hw->min_h, hw->base_w, hw->base_h, hw->step_w, hw->step_h};
+    if (memcmp(t->hints, hints, sizeof hints) != 0) set_size_hints(t, hw);
     if (hw->w != t->server_w || hw->h != t->server_h) {
         XResizeWindow(dpy, t->xwin, (unsigned)std::max(hw->w, 1), (unsigned)std::max(hw->h, 1));
         t->server_w = hw->w;
@@ -562,9 +621,11 @@ void x11_window_changed(int32_t id) {
         XIconifyWindow(dpy, t->xwin, screen_number);
     } else if (hw->visible && !t->mapped) {
         XMapWindow(dpy, t->xwin);
+        t->map_asked = true;
+        if (t->focus_wanted) XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
     } else if (!hw->visible && t->mapped) {
         XUnmapWindow(dpy, t->xwin);
-        t->mapped = false;
+        t->mapped = t->map_asked = false;
     }
 }
 
@@ -576,7 +637,7 @@ void x11_window_destroyed(int32_t id) {
             if (t.xic) XDestroyIC(t.xic);
             if (t.draw) XftDrawDestroy(t.draw);
             if (t.pixmap) XFreePixmap(dpy, t.pixmap);
-            XDestroyWindow(dpy, t.xwin);
+            if (!t.gone) XDestroyWindow(dpy, t.xwin);
         }
         tops.erase(tops.begin() + (long)i);
         return;
@@ -585,10 +646,14 @@ void x11_window_destroyed(int32_t id) {
 
 void x11_activate(int32_t id) {
     TopWindow* t = find_top(id);
-    if (!t || !dpy || dead_connection) return;
+    if (!t || t->gone || !dpy || dead_connection) return;
     XRaiseWindow(dpy, t->xwin);
-    if (t->mapped) XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
-    else t->focus_wanted = true;
+    // A window asked to be shown takes the focus as soon as it is: the
+    // server does what is asked in order, so no key typed once the window
+    // can be seen goes elsewhere. Under a window manager the window may be
+    // shown later; its MapNotify gives the focus then.
+    if (t->mapped || t->map_asked) XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
+    if (!t->mapped) t->focus_wanted = true;
 }
 
 FontEntry* font_of(int32_t id) {

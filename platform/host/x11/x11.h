@@ -28,7 +28,10 @@ struct TopWindow {
     int32_t server_x, server_y, server_w, server_h;  // as last asked or reported
     int32_t requested[4][2];  // sizes recently asked of the server
     char title[80];
+    int32_t hints[6];     // the size hints last given: min, base, step (w, h)
     bool mapped;
+    bool map_asked;       // XMapWindow was sent and no UnmapNotify came since
+    bool gone;            // the server destroyed the window (not the editor)
     bool focus_wanted;
     HostRect dirty;       // pixmap part not yet on the screen
 };
@@ -54,7 +57,7 @@ extern std::deque<HostEvent> queued;  // events for the Windows layer, oldest fi
 extern Atom a_clipboard, a_targets, a_utf8, a_text, a_incr, a_property, a_wm_protocols, a_delete_window,
     a_net_wm_name, a_xdnd_aware, a_xdnd_enter, a_xdnd_position, a_xdnd_status, a_xdnd_leave, a_xdnd_drop,
     a_xdnd_finished, a_xdnd_selection, a_xdnd_action_copy, a_xdnd_type_list, a_uri_list, a_drop_property,
-    a_timestamp, a_multiple;
+    a_timestamp, a_multiple, a_net_wm_pid;
 
 // ---- Windows and events (x11.cpp) ----
 

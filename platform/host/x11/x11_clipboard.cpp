@@ -201,6 +201,7 @@ template <typename Match>
 bool wait_event(XEvent* out, Match match) {
     uint32_t start = host_time_ms();
     for (;;) {
+        if (dead_connection) return false;
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
