@@ -250,8 +250,10 @@ def main():
 
         rng = random.Random(44)
         unpainted = []
-        for i in range(20):
-            w, h = rng.randint(50, 900), rng.randint(15, 600)
+        # The first: a window shrunk below its smallest size and grown back
+        # to the size it asked for itself.
+        sizes = [(58, 17)] + [(rng.randint(50, 900), rng.randint(15, 600)) for _ in range(19)]
+        for i, (w, h) in enumerate(sizes):
             e.run("xdotool", "windowsize", e.win, str(w), str(h))
             if i % 3 == 0:
                 e.run("xdotool", "windowsize", e.win, str(width), str(height))

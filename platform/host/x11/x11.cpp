@@ -281,20 +281,6 @@ TopWindow* create_top(const HostWindow* hw) {
     return made;
 }
 
-void remember_request(TopWindow* t, int32_t w, int32_t h) {
-    memmove(t->requested[1], t->requested[0], sizeof t->requested - sizeof t->requested[0]);
-    t->requested[0][0] = w;
-    t->requested[0][1] = h;
-}
-
-// A size the server reports that the window was asked to take earlier and
-// has left since: the answer to an old request.
-bool stale_size(const TopWindow* t, int32_t w, int32_t h) {
-    for (int i = 1; i < 4; ++i)
-        if (t->requested[i][0] == w && t->requested[i][1] == h) return true;
-    return false;
-}
-
 // Window coordinates of a window into its top-level window's; null when the
 // window has no top-level window here.
 TopWindow* target(int32_t win, int32_t* ox, int32_t* oy) {
@@ -382,12 +368,14 @@ void handle_event(XEvent* ev) {
             }
             break;
         case ConfigureNotify:
-            if (t) {
+            // A size the server had before it took the last size the window
+            // asked for is old news; any later one (the asked size, what a
+            // window manager made of it, the user's) is the window's size.
+            if (t && ev->xconfigure.serial - t->resize_serial < (~0UL >> 1)) {
                 t->server_w = ev->xconfigure.width;
                 t->server_h = ev->xconfigure.height;
                 const HostWindow* hw = host_window(t->id);
-                if (hw && (hw->w != t->server_w || hw->h != t->server_h) &&
-                    !stale_size(t, t->server_w, t->server_h)) {
+                if (hw && (hw->w != t->server_w || hw->h != t->server_h)) {
                     HostEvent out = new_event(HOST_EVENT_RESIZE);
                     out.window = t->id;
                     out.w = t->server_w;
@@ -602,10 +590,10 @@ void x11_window_changed(int32_t id) {
     const int32_t hints[6] = {hw->min_w, hw->min_h, hw->base_w, hw->base_h, hw->step_w, hw->step_h};
     if (memcmp(t->hints, hints, sizeof hints) != 0) set_size_hints(t, hw);
     if (hw->w != t->server_w || hw->h != t->server_h) {
+        t->resize_serial = NextRequest(dpy);
         XResizeWindow(dpy, t->xwin, (unsigned)std::max(hw->w, 1), (unsigned)std::max(hw->h, 1));
         t->server_w = hw->w;
         t->server_h = hw->h;
-        remember_request(t, hw->w, hw->h);
     }
     if (hw->x != t->server_x || hw->y != t->server_y) {
         XMoveWindow(dpy, t->xwin, hw->x, hw->y);

@@ -26,7 +26,7 @@ struct TopWindow {
     XIC xic;
     int32_t w, h;         // the pixmap's size
     int32_t server_x, server_y, server_w, server_h;  // as last asked or reported
-    int32_t requested[4][2];  // sizes recently asked of the server
+    unsigned long resize_serial;  // the request that last asked for a size
     char title[80];
     int32_t hints[6];     // the size hints last given: min, base, step (w, h)
     bool mapped;
