@@ -279,7 +279,12 @@ def main():
         c.check("the swap file is kept with the change", b"changed in the lost window" in body, swaps)
 
         # ---- Fresh windows each take ":q" and one Return ----
+        # The keys go to the window (odd runs), or are typed as on the
+        # keyboard (even runs), where the new window must have the focus.
+        # The window goes and the process ends at once: no wait of seconds.
+        e.run("xdotool", "mousemove", "0", "0")
         quit_fails = []
+        slowest = 0.0
         for i in range(20):
             e = start()
             if not e.win:
@@ -289,12 +294,16 @@ def main():
             if not e.win:
                 quit_fails.append("run %d: no window" % i)
                 continue
-            e.run("xdotool", "type", "--window", e.win, ":q")
-            e.run("xdotool", "key", "--window", e.win, "Return")
+            target = ["--window", e.win] if i % 2 else []
+            e.run("xdotool", "type", *target, ":q")
+            sent = time.time()
+            e.run("xdotool", "key", *target, "Return")
             if not wait_for(lambda: e.proc.poll() is not None, timeout=5):
                 quit_fails.append("run %d kept going" % i)
+            slowest = max(slowest, time.time() - sent)
             e.end()
         c.check("twenty fresh windows each end at \":q\" and one Return", not quit_fails, quit_fails)
+        c.check("each process ends promptly after its window", slowest < 1.5, "%.2f s" % slowest)
     finally:
         for e in editors:
             e.end()
