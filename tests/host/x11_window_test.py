@@ -13,6 +13,7 @@ take ":q" and one Return and the process ends.
 Usage: x11_window_test.py KEZ X11_PEEK. Exits 77 (skipped) when Xvfb,
 xdotool or xprop is missing.
 """
+import collections
 import glob
 import os
 import random
@@ -86,6 +87,30 @@ class Editor:
             self.proc.wait()
 
 
+def blank_rows(picture, cell_width, cell_height):
+    """The rows of cells of a PPM picture of the window, all but the last
+    (the command line), whose first two cells hold nothing but the
+    background (the commonest colour): rows the text should have filled."""
+    header = picture.split(b"\n", 3)
+    if len(header) < 4 or header[0] != b"P6":
+        return ["not a picture"]
+    width, height = (int(n) for n in header[1].split())
+    pixels = header[3]
+    background = collections.Counter(pixels[i:i + 3] for i in range(0, len(pixels), 3 * 7)).most_common(1)[0][0]
+    blank = []
+    for row in range(height // cell_height - 1):
+        ink = False
+        for y in range(row * cell_height, (row + 1) * cell_height):
+            start = 3 * (y * width)
+            line = pixels[start:start + 3 * min(width, 2 * cell_width)]
+            if any(line[i:i + 3] != background for i in range(0, len(line), 3)):
+                ink = True
+                break
+        if not ink:
+            blank.append(row)
+    return blank
+
+
 def main():
     kez = os.path.abspath(sys.argv[1])
     peek = os.path.abspath(sys.argv[2])
@@ -107,6 +132,11 @@ def main():
     def start(*args):
         e = Editor(kez, env, tmp, list(args))
         editors.append(e)
+        if not e.win:
+            # A display too busy to take another client: once more.
+            e.end()
+            e = Editor(kez, env, tmp, list(args))
+            editors.append(e)
         return e
 
     def write(name, lines):
@@ -115,7 +145,7 @@ def main():
 
     try:
         # ---- What the window tells the window manager ----
-        write("five.txt", ["line %d" % i for i in range(1, 6)])
+        write("five.txt", ["line %d" % i for i in range(1, 41)])
         e = start("five.txt")
         c.check("the window appears", e.win is not None)
         if not e.win:
@@ -144,6 +174,8 @@ def main():
         e.run("xdotool", "windowsize", e.win, str(width + 2 * cw), str(height // 2))
         wait_for(lambda: e.geometry()[1] < height)
         e.sync("sync1.txt")
+        bottom = e.line_of("L", "bottom0.txt")
+        c.check("the window shrinks", bottom.startswith("line ") and int(bottom.split()[1]) < 20, bottom)
         c.check("a shrink keeps the top line", e.line_of("H", "top0.txt") == "line 1", read(os.path.join(tmp, "top0.txt")))
         e.keys(":q!\r")
         c.check("the editor ends", wait_for(lambda: e.proc.poll() is not None), "")
@@ -260,8 +292,11 @@ def main():
             before = settled()
             e.keys("\x0c")
             after = settled()
-            if before != after:
-                unpainted.append((w, h) if i % 3 else (w, h, "and back"))
+            # Every line of the file starts with its number: no row of the
+            # text may stay empty.
+            blank = blank_rows(after, cw, ch)
+            if before != after or blank:
+                unpainted.append(((w, h) if i % 3 else (w, h, "and back"), "blank rows %s" % blank))
         c.check("every change of size ends with the window painted as CTRL-L paints it", not unpainted, unpainted)
         e.keys(":q!\r")
         wait_for(lambda: e.proc.poll() is not None)
@@ -287,10 +322,6 @@ def main():
         slowest = 0.0
         for i in range(20):
             e = start()
-            if not e.win:
-                # A display too busy to take another client: once more.
-                e.end()
-                e = start()
             if not e.win:
                 quit_fails.append("run %d: no window" % i)
                 continue
