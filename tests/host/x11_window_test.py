@@ -7,8 +7,9 @@ Shift; a scrollbar drag leaves its top line (or left column) in place with
 the cursor brought into the view, also after the next key; a change of size
 ends with the window painted as CTRL-L paints it, and a smaller window
 keeps its top line while the cursor stays in it; a window destroyed by
-another program ends the editor with the swap file kept; fresh windows each
-take ":q" and one Return and the process ends.
+another program, or the display going away, ends the editor with the swap
+file kept; fresh windows each take ":q" and one Return, typed to the window
+or on the keyboard, and the process ends promptly.
 
 Usage: x11_window_test.py KEZ X11_PEEK. Exits 77 (skipped) when Xvfb,
 xdotool or xprop is missing.
@@ -335,6 +336,20 @@ def main():
             e.end()
         c.check("twenty fresh windows each end at \":q\" and one Return", not quit_fails, quit_fails)
         c.check("each process ends promptly after its window", slowest < 1.5, "%.2f s" % slowest)
+
+        # ---- The display goes away: as losing the terminal ----
+        write("gone.txt", ["kept text"])
+        e = start("gone.txt")
+        e.keys("ochanged before the display went\x1b")
+        e.sync("sync7.txt")
+        xvfb.kill()
+        xvfb.wait()
+        c.check("a lost display ends the editor", wait_for(lambda: e.proc.poll() is not None, timeout=10), "")
+        swaps = [p for p in glob.glob(os.path.join(tmp, "*.sw?")) + glob.glob(os.path.join(tmp, ".*.sw?"))
+                 if "gone" in os.path.basename(p)]
+        body = open(swaps[0], "rb").read() if swaps else b""
+        c.check("the swap file is kept with the change when the display is lost",
+                b"changed before the display went" in body, swaps)
     finally:
         for e in editors:
             e.end()
