@@ -27,7 +27,7 @@ import tempfile
 import time
 
 from host_checks import Checks, read, wait_for
-from x11_host_test import start_xvfb, stop_xvfb
+from x11_host_test import stop_xvfb, x11_env, x11_session
 
 
 class Editor:
@@ -115,19 +115,12 @@ def blank_rows(picture, cell_width, cell_height):
 def main():
     kez = os.path.abspath(sys.argv[1])
     peek = os.path.abspath(sys.argv[2])
-    missing = [p for p in ("Xvfb", "xdotool", "xprop") if not shutil.which(p)]
-    if missing:
-        print("SKIP: %s not installed" % ", ".join(missing))
-        return 77
-    xvfb, display = start_xvfb()
+    xvfb, display = x11_session(("xdotool", "xprop"))
     if not xvfb:
-        print("SKIP: Xvfb does not start")
         return 77
     c = Checks()
     tmp = tempfile.mkdtemp(prefix="kez-x11win-")
-    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp, LANG="C")
-    env.pop("LC_ALL", None)
-    env.pop("LC_CTYPE", None)
+    env = x11_env(display, HOME=tmp)
     editors = []
 
     def start(*args):
