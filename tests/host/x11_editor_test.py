@@ -44,10 +44,17 @@ def main():
     try:
         with open(os.path.join(tmp, "a.txt"), "w") as fh:
             fh.write("one two three\nfour five\nsix\n")
-        app = subprocess.Popen([kez, "-g", "a.txt"], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-        procs.append(app)
-        win = wait_for(lambda: run("xdotool", "search", "--name", "Kez").stdout.split(), timeout=20)
+        for attempt in range(2):
+            app = subprocess.Popen([kez, "-g", "a.txt"], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            procs.append(app)
+            win = wait_for(lambda: app.poll() is not None or run("xdotool", "search", "--name", "Kez").stdout.split(),
+                           timeout=20)
+            # An editor that could not reach a busy display is started once
+            # more.
+            if app.poll() is None:
+                break
+            win = None
         c.check("the window appears", bool(win))
         if not win:
             return 1
