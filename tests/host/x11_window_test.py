@@ -39,8 +39,9 @@ class Editor:
         before = set(self.windows())
         self.proc = subprocess.Popen([kez, "-g", "-u", "NONE"] + args, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
-        found = wait_for(lambda: [w for w in self.windows() if w not in before], timeout=20)
-        self.win = found[-1] if found else None
+        found = wait_for(lambda: self.proc.poll() is not None or [w for w in self.windows() if w not in before],
+                         timeout=20)
+        self.win = found[-1] if isinstance(found, list) and found else None
 
     def run(self, *args):
         return subprocess.run(list(args), env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
