@@ -31,6 +31,8 @@ enum HostEventKind {
     HOST_EVENT_CHILD,         // a child process ended (SIGCHLD)
     HOST_EVENT_RESTORE,       // the user brought the minimised `window` back
     HOST_EVENT_INTERRUPT,     // an interrupt from outside (SIGINT): Ctrl-Break
+    HOST_EVENT_WHEEL,         // the wheel turned one step at (x, y) on the desktop:
+                              // `button` 0 away from the user, 1 towards
 };
 
 // Modifier bits of key and pointer events.
@@ -103,6 +105,11 @@ struct HostWindow {
     int16_t visible;     // shown, and not minimised
     int16_t iconic;
     char title[80];
+    // How a top-level window may be sized, for a window manager that sizes
+    // it by the user's hand; all of the client area, 0 where not given.
+    int32_t min_w, min_h;    // the smallest size
+    int32_t base_w, base_h;  // the size of what is not in steps
+    int32_t step_w, step_h;  // sizes go in these steps from the base
 };
 
 struct HostBackend {

@@ -21,7 +21,7 @@ int16_t w16_app_active;
 
 namespace {
 
-enum { INPUT_KEY, INPUT_MOUSE, INPUT_FIXED };
+enum { INPUT_KEY, INPUT_MOUSE, INPUT_FIXED, INPUT_WHEEL };
 enum { MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP };
 
 struct InputEntry {
@@ -120,6 +120,19 @@ void sync_modifiers(int16_t mods) {
         if (!(mods & keys[i].bit) && down(async_keys, keys[i].vk)) key_event(false, keys[i].vk, -1, 0, false);
 }
 
+// One step of the wheel: WM_MOUSEWHEEL for the window under the pointer.
+void wheel_event(const HostEvent& ev) {
+    cursor = {ev.x, ev.y};
+    sync_modifiers(ev.mods);
+    WPARAM mk = (WPARAM)buttons_down;
+    if (ev.mods & HOST_MOD_SHIFT) mk |= MK_SHIFT;
+    if (ev.mods & HOST_MOD_CTRL) mk |= MK_CONTROL;
+    int16_t delta = ev.button == 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+    mk |= (WPARAM)(WORD)delta << 16;
+    LPARAM at = MAKELPARAM((WORD)(int16_t)ev.x, (WORD)(int16_t)ev.y);
+    queue_input(make_msg(nullptr, WM_MOUSEWHEEL, mk, at), INPUT_WHEEL);
+}
+
 void mouse_event(const HostEvent& ev, int16_t action) {
     cursor = {ev.x, ev.y};
     sync_modifiers(ev.mods);
@@ -144,6 +157,13 @@ bool route(const InputEntry& e, MSG* out) {
         return true;
     }
     if (e.kind == INPUT_FIXED) return true;
+    if (e.kind == INPUT_WHEEL) {
+        // The wheel turns what is under the pointer, else the focus window.
+        int hit;
+        HWND under = w16_window_at(e.msg.pt, &hit);
+        out->hwnd = under ? under : w16_focus ? w16_focus : w16_active;
+        return out->hwnd != nullptr;
+    }
     static const UINT client[3][3] = {
         {WM_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE},
         {WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN},
@@ -294,6 +314,9 @@ void handle_event(const HostEvent& ev) {
             break;
         case HOST_EVENT_MOTION:
             mouse_event(ev, MOUSE_MOVE);
+            break;
+        case HOST_EVENT_WHEEL:
+            wheel_event(ev);
             break;
         case HOST_EVENT_RESIZE:
             w16_host_resize(ev.window, ev.w, ev.h);

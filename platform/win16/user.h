@@ -71,6 +71,13 @@ void user_set_selection(const char* text, int32_t len);
 // user_set_selection. Where the system cannot wait for the text, render is
 // called at once.
 void user_offer_selection(void (*render)());
+// How the user may size a top-level window, in sizes of its client area:
+// the smallest, the base that steps of step_w x step_h are added to (a
+// text window's cells). For window managers that size windows themselves
+// (an addition for Linux programs); where the user cannot size windows it
+// does nothing.
+void user_set_size_hints(HWND hwnd, int32_t min_w, int32_t min_h, int32_t base_w, int32_t base_h, int32_t step_w,
+                         int32_t step_h);
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

@@ -49,6 +49,7 @@ struct W16Window {
     int16_t update_erase;
     HDC own_dc;
     ScrollState sb;
+    int32_t size_hints[6];  // user_set_size_hints: min w, h; base w, h; step w, h
 };
 
 struct W16Dc {

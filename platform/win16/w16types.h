@@ -271,6 +271,11 @@ struct CHOOSEFONT {
 #define WM_MBUTTONUP 0x0208
 #define WM_MOUSELAST 0x0209
 #define WM_DROPFILES 0x0233
+// The wheel, as later Windows versions send it (an addition): HIWORD of
+// wParam the turn in WHEEL_DELTA steps (positive away from the user),
+// LOWORD the MK_ flags; lParam the pointer on the screen.
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
 #define WM_USER 0x0400
 
 // The layer's own message, with no Windows counterpart: the keyboard can

@@ -154,7 +154,23 @@ void w16_sync_host(HWND hwnd) {
     hw.visible = hwnd->visible && !hwnd->iconic;
     hw.iconic = hwnd->iconic;
     snprintf(hw.title, sizeof hw.title, "%s", hwnd->title);
+    const int32_t* h = hwnd->size_hints;
+    hw.min_w = h[0];
+    hw.min_h = h[1];
+    hw.base_w = h[2];
+    hw.base_h = h[3];
+    hw.step_w = h[4];
+    hw.step_h = h[5];
     host_window_update(&hw);
+}
+
+void user_set_size_hints(HWND hwnd, int32_t min_w, int32_t min_h, int32_t base_w, int32_t base_h, int32_t step_w,
+                         int32_t step_h) {
+    if (!w16_is_window(hwnd)) return;
+    const int32_t hints[6] = {min_w, min_h, base_w, base_h, step_w, step_h};
+    if (memcmp(hwnd->size_hints, hints, sizeof hints) == 0) return;
+    memcpy(hwnd->size_hints, hints, sizeof hints);
+    w16_sync_host(hwnd);
 }
 
 void w16_invalidate_tree(HWND hwnd) {
@@ -541,6 +557,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CLOSE:
             DestroyWindow(hwnd);
+            return 0;
+        case WM_MOUSEWHEEL:
+            // A child that does not take the wheel passes it to its parent.
+            if (is_child(hwnd) && hwnd->parent) return SendMessage(hwnd->parent, message, wparam, lparam);
             return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;

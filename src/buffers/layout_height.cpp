@@ -281,6 +281,25 @@ void layout_cmdheight_changed(int32_t old) {
     cmdline_redraw_due = TRUE;
 }
 
+// A window whose height changes with the screen's keeps its top line while
+// the cursor stays in view (rows up to the cursor's, with 'scrolloff' rows
+// below it where the buffer has them); otherwise the cursor keeps its place
+// relative to the height.
+static void screen_window_height(Window* win, int height) {
+    LineNr top = win->top_line;
+    layout_window_height(win, height);
+    if (win->top_line == top || height <= 0 || !win->buffer || top > win->cursor.lnum) return;
+    int rows = rows_of_line(win, win->cursor.lnum, win->cursor.col);
+    for (LineNr lnum = top; lnum < win->cursor.lnum && rows <= height; ++lnum) rows += rows_of_line(win, lnum, -1);
+    int margin = (int)(p_scrolloff < (height - 1) / 2 ? p_scrolloff : (height - 1) / 2);
+    if (win->cursor.lnum + margin > win->buffer->store.line_count) margin = 0;
+    if (rows + margin > height) return;
+    scr_set_top_line(win, top);
+    win->cursor_row = (int16_t)(rows - 1);
+    win->fraction_row = win->cursor_row;
+    win->fraction = (int16_t)(((int32_t)win->cursor_row * 16384 + 8192) / height);
+}
+
 void layout_rows_changed() {
     if (!last_window) return;
     int32_t cmdheight = p_cmdheight < 1 ? 1 : p_cmdheight > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : p_cmdheight;
@@ -291,11 +310,11 @@ void layout_rows_changed() {
         int32_t take = w->height - keep;
         if (take > -extra) take = -extra;
         if (take > 0) {
-            layout_window_height(w, w->height - take);
+            screen_window_height(w, w->height - take);
             extra += take;
         }
     }
-    if (extra > 0) layout_window_height(last, last->height + extra);
+    if (extra > 0) screen_window_height(last, last->height + extra);
     layout_recompute_rows();
     mp_compute_command_row();
     if (p_equalalways && cur_window) layout_equalize(cur_window, FALSE);

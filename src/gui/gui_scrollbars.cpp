@@ -10,6 +10,7 @@
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "gui/w16_backend.h"
+#include "modes/cursor_moves.h"
 #include "modes/scroll.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
@@ -147,19 +148,26 @@ static int which_side(const Scrollbar* sb) {
     return sb->window && sb == &sb->window->scrollbars[GX_SB_RIGHT] ? GX_SB_RIGHT : GX_SB_LEFT;
 }
 
-// The window of a vertical scrollbar shows its buffer from line value + 1.
+// The window of a vertical scrollbar shows its buffer from line value + 1:
+// that line becomes the top line and stays, and the cursor comes into the
+// view ('scrolloff' lines from its edges where the buffer allows), keeping
+// the column it wants.
 static void scroll_window_to(Window* win, int32_t value) {
     Window* saved_window = cur_window;
     Buffer* saved_buffer = cur_buffer;
     cur_window = win;
     cur_buffer = win->buffer;
     LineNr old_top = win->top_line;
-    int32_t lines = value + 1 - win->top_line;
-    if (lines < 0)
-        scroll_down(-lines);
-    else
-        scroll_up(lines);
-    if (p_scrolloff) scroll_keep_margin();
+    LineNr old_cursor = win->cursor.lnum;
+    LineNr top = (LineNr)value + 1;
+    if (top > line_count(win)) top = line_count(win);
+    if (top < 1) top = 1;
+    if (top != old_top) {
+        scr_set_top_line(win, top);
+        win->skip_col = 0;
+    }
+    scroll_keep_margin();
+    if (win->cursor.lnum != old_cursor) ln_to_screen_col(win->wanted_col);
     scr_note_cursor_moved(win);
     win->set_wanted_col = FALSE;
     cur_window = saved_window;
@@ -168,6 +176,24 @@ static void scroll_window_to(Window* win, int32_t value) {
         if (win->redraw_kind < REDRAW_VALID) win->redraw_kind = REDRAW_VALID;
         scr_update_window(win);
     }
+}
+
+// The current window shows its lines from screen column `left`, and the
+// cursor comes into the columns shown on its line.
+static void scroll_window_sideways(Window* w, int32_t left) {
+    if (w->left_col == left) return;
+    w->left_col = (ColNr)left;
+    int32_t width = screen_columns - (w->p_number ? 8 : 0);
+    if (width < 1) width = 1;
+    scr_ensure_virtual_col(w);
+    int32_t vcol = w->virtual_col;
+    if (vcol < left)
+        ln_to_screen_col((int)left);
+    else if (vcol >= left + width)
+        ln_to_screen_col((int)(left + width - 1));
+    w->set_wanted_col = TRUE;
+    scr_note_cursor_moved(w);
+    scr_redraw_current_buffer_now(REDRAW_ALL_LINES);
 }
 
 void gx_scrollbar_event(Scrollbar* sb, int32_t value, int is_dragging) {
@@ -190,11 +216,8 @@ void gx_scrollbar_event(Scrollbar* sb, int32_t value, int is_dragging) {
     if (side == GX_SB_BOTTOM) {
         Window* w = cur_window;
         if (!w || w->p_wrap) return;
-        if (w->left_col != value) {
-            w->left_col = (ColNr)value;
-            scr_note_cursor_moved(w);
-            scr_redraw_current_buffer_now(REDRAW_ALL_LINES);
-        }
+        scroll_window_sideways(w, value);
+        scr_set_cursor();
     } else {
         // Not at a prompt: the hit-return, more and confirm states wait for
         // their answer.

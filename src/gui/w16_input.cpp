@@ -205,6 +205,18 @@ void w16_mouse_move_or_release(UINT message, int32_t x, int32_t y, WPARAM keys) 
     }
 }
 
+void w16_mouse_wheel(WPARAM wparam, LPARAM lparam) {
+    POINT p = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    ScreenToClient(w16.text_area, &p);
+    int16_t delta = (int16_t)(wparam >> 16);
+    // Away from the user is <MouseDown> (the text comes down), towards
+    // the user <MouseUp>; one key for each step.
+    for (int steps = delta / WHEEL_DELTA; steps > 0; --steps)
+        gx_queue_mouse_event(GX_MOUSE_X1, p.x, p.y, FALSE, w16_mouse_modifiers(wparam));
+    for (int steps = -delta / WHEEL_DELTA; steps > 0; --steps)
+        gx_queue_mouse_event(GX_MOUSE_X2, p.x, p.y, FALSE, w16_mouse_modifiers(wparam));
+}
+
 int w16_pointer_filter(HWND hwnd, UINT message, LPARAM lparam) {
     static HWND last_hwnd;
     static LPARAM last_lparam = -1;

@@ -55,6 +55,8 @@ void w16_sys_char(int c);
 int w16_mouse_modifiers(WPARAM keys);
 void w16_mouse_press(int button, int32_t x, int32_t y, WPARAM keys);
 void w16_mouse_move_or_release(UINT message, int32_t x, int32_t y, WPARAM keys);
+// WM_MOUSEWHEEL over the text area or the frame: a wheel key for each step.
+void w16_mouse_wheel(WPARAM wparam, LPARAM lparam);
 void w16_scroll_message(HWND control, UINT code, int32_t pos);
 void w16_drop(HDROP drop);
 // Pointer hiding before either window procedure handles a message; TRUE

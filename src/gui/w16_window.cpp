@@ -105,6 +105,7 @@ void w16_size_window(int32_t width, int32_t height, int32_t min_width, int32_t m
     if (y + win_h > screen_h) y = screen_h - win_h;
     if (x < 0) x = 0;
     if (y < 0) y = 0;
+    user_set_size_hints(w16.frame, min_width, min_height, base_width, base_height, gui.cell_width, gui.cell_height);
     SetWindowPos(w16.frame, nullptr, x, y, win_w, win_h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -493,6 +494,9 @@ LRESULT w16_frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DROPFILES:
             w16_drop((HDROP)wparam);
             return 0;
+        case WM_MOUSEWHEEL:
+            w16_mouse_wheel(wparam, lparam);
+            return 0;
     }
     return DefWindowProc(hwnd, message, wparam, lparam);
 }
@@ -526,6 +530,9 @@ LRESULT w16_text_area_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
         case WM_RBUTTONUP:
         case WM_MOUSEMOVE:
             w16_mouse_move_or_release(message, x, y, wparam);
+            return 0;
+        case WM_MOUSEWHEEL:
+            w16_mouse_wheel(wparam, lparam);
             return 0;
     }
     return DefWindowProc(hwnd, message, wparam, lparam);

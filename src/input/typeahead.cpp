@@ -662,11 +662,18 @@ int key_get() {
         return k;
     }
     for (;;) {
-        // No mapping for the key after a modifier.
+        // No mapping for the key after a modifier; a key code it starts is
+        // still recognised (the window's wheel and keys with modifiers).
         int had_modifier = key_modifiers != 0;
-        if (had_modifier) ++mapping_off;
+        if (had_modifier) {
+            ++mapping_off;
+            ++keys_allowed;
+        }
         int c = key_get_or_peek(TRUE);
-        if (had_modifier) --mapping_off;
+        if (had_modifier) {
+            --mapping_off;
+            --keys_allowed;
+        }
         if (c != KEY_LEAD) return c;
         ++mapping_off;
         int b1 = key_get_or_peek(TRUE);

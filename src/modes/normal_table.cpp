@@ -25,8 +25,10 @@ static const NmCommand command_table[] = {
     {KEY_S_UP, nv_page, 0, BACKWARD},
     {CTRL_E, nv_scroll_line, 0, TRUE},
     {CTRL_Y, nv_scroll_line, 0, FALSE},
-    {KEY_MOUSEDOWN, nv_wheel, 0, TRUE},
-    {KEY_MOUSEUP, nv_wheel, 0, FALSE},
+    // The wheel turned away from the user (<MouseDown>) shows the lines
+    // above, as CTRL-Y and Insert mode's wheel do.
+    {KEY_MOUSEDOWN, nv_wheel, 0, FALSE},
+    {KEY_MOUSEUP, nv_wheel, 0, TRUE},
     {'z', nv_zet, SECN, 0},
 
     // Command lines, help, files.

@@ -20,27 +20,20 @@ import tempfile
 import time
 
 from host_checks import Checks, read, wait_for
-from x11_host_test import start_xvfb, stop_xvfb
+from x11_host_test import start_xvfb, stop_xvfb, x11_env, x11_session
 
 
 def main():
     kez = os.path.abspath(sys.argv[1])
-    missing = [p for p in ("Xvfb", "xdotool", "xclip") if not shutil.which(p)]
-    if missing:
-        print("SKIP: %s not installed" % ", ".join(missing))
-        return 77
-    xvfb, display = start_xvfb()
+    xvfb, display = x11_session(("xdotool", "xclip"))
     if not xvfb:
-        print("SKIP: Xvfb does not start")
         return 77
     c = Checks()
     tmp = tempfile.mkdtemp(prefix="kez-x11ed-")
     # The editor runs in the C locale ('encoding' "latin1") unless a check
     # says otherwise; xdotool and xclip in a UTF-8 one, which xdotool needs
     # to type characters beyond ASCII.
-    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp, LANG="C")
-    env.pop("LC_ALL", None)
-    env.pop("LC_CTYPE", None)
+    env = x11_env(display, HOME=tmp)
     tool_env = dict(env, LANG="C.UTF-8")
     procs = []
 
@@ -51,10 +44,17 @@ def main():
     try:
         with open(os.path.join(tmp, "a.txt"), "w") as fh:
             fh.write("one two three\nfour five\nsix\n")
-        app = subprocess.Popen([kez, "-g", "a.txt"], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-        procs.append(app)
-        win = wait_for(lambda: run("xdotool", "search", "--name", "Kez").stdout.split(), timeout=20)
+        for attempt in range(2):
+            app = subprocess.Popen([kez, "-g", "a.txt"], env=env, cwd=tmp, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+            procs.append(app)
+            win = wait_for(lambda: app.poll() is not None or run("xdotool", "search", "--name", "Kez").stdout.split(),
+                           timeout=20)
+            # An editor that could not reach a busy display is started once
+            # more.
+            if app.poll() is None:
+                break
+            win = None
         c.check("the window appears", bool(win))
         if not win:
             return 1
@@ -216,9 +216,8 @@ def utf8_locale_checks(kez, c):
         c.check("Xvfb starts again", False)
         return
     tmp = tempfile.mkdtemp(prefix="kez-x11utf8-")
-    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", HOME=tmp, LANG="C.UTF-8")
-    env.pop("LC_ALL", None)
-    env.pop("LC_CTYPE", None)
+    env = x11_env(display, HOME=tmp)
+    env["LANG"] = "C.UTF-8"
 
     def run(*args):
         return subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,

@@ -40,6 +40,28 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
+def x11_session(tools):
+    """An X server of its own for a test that needs `tools`: the server
+    and its display, or (None, None) after saying why the test is skipped."""
+    missing = [p for p in ("Xvfb",) + tuple(tools) if not shutil.which(p)]
+    if missing:
+        print("SKIP: %s not installed" % ", ".join(missing))
+        return None, None
+    xvfb, display = start_xvfb()
+    if not xvfb:
+        print("SKIP: Xvfb does not start")
+    return xvfb, display
+
+
+def x11_env(display, **extra):
+    """The environment of a program on the display: the x11 host, the C
+    locale, and `extra`."""
+    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", LANG="C", **extra)
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
+    return env
+
+
 def stop_xvfb(proc):
     """Ends Xvfb and waits for it, so that its lock file and sockets are
     gone before another server looks for a free display."""
@@ -109,19 +131,12 @@ def utf8_fallback_checks(c, probe, peek, env, run, tmp, procs):
 
 def main():
     probe, peek = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    missing = [p for p in ("Xvfb", "xdotool", "xclip") if not shutil.which(p)]
-    if missing:
-        print("SKIP: %s not installed" % ", ".join(missing))
-        return 77
-    xvfb, display = start_xvfb()
+    xvfb, display = x11_session(("xdotool", "xclip"))
     if not xvfb:
-        print("SKIP: Xvfb does not start")
         return 77
     c = Checks()
     tmp = tempfile.mkdtemp(prefix="kez-x11-")
-    env = dict(os.environ, DISPLAY=display, KEZ_HOST="x11", LANG="C")
-    env.pop("LC_ALL", None)
-    env.pop("LC_CTYPE", None)
+    env = x11_env(display)
     procs = []
 
     def run(*args, **kw):

@@ -769,6 +769,105 @@ TEST_F(Scrollbars, SettingLinesAndColumnsResizesTheWindow) {
     EXPECT_EQ(screen_rows, (768 - 8 - 20) / 16);
 }
 
+// A drag of the thumb makes its value the top line and keeps it: the
+// cursor comes into the view ('scrolloff' lines from its edges), so that
+// the next command does not scroll back to it.
+TEST_F(Scrollbars, ADraggedThumbLeavesItsTopLineWithTheCursorInView) {
+    struct Case {
+        const char* what;
+        LineNr lines, cursor;
+        int32_t so, value;
+    } cases[] = {
+        {"up from the end of a large file", 100000, 100000, 0, 49999},
+        {"up with scrolloff", 100000, 100000, 5, 20000},
+        {"down from the start", 100000, 1, 0, 70000},
+        {"down with scrolloff", 100000, 1, 3, 123},
+        {"to the top", 5000, 4000, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (LineNr i = 1; i <= c.lines; ++i) lines.push_back(std::to_string(i));
+        set_text(lines);
+        p_scrolloff = c.so;
+        cur_window->cursor = {c.cursor, 0};
+        scr_set_top_line(cur_window, c.cursor > 23 ? c.cursor - 22 : 1);
+        scr_update(REDRAW_ALL_LINES);
+        tc_flush();
+        gx_sync_scrollbars(TRUE);
+        scroll(SB_THUMBTRACK, c.value);
+        scroll(SB_THUMBPOSITION, c.value);
+        scroll(SB_ENDSCROLL);
+        LineNr top = c.value + 1;
+        EXPECT_EQ(cur_window->top_line, top) << c.what;
+        LineNr margin = top == 1 ? 0 : c.so;
+        EXPECT_GE(cur_window->cursor.lnum, top + margin) << c.what;
+        EXPECT_LT(cur_window->cursor.lnum, top + 23 - c.so) << c.what;
+        // What the main loop does before the next command.
+        scr_scroll_to_cursor();
+        scr_update(REDRAW_VALID);
+        EXPECT_EQ(cur_window->top_line, top) << c.what;
+        tc_flush();
+        EXPECT_EQ(row(0), std::to_string(top)) << c.what;
+    }
+    p_scrolloff = 0;
+}
+
+// The window tells the host how it may be sized: at least 12 columns by 2
+// rows, in whole cells over what is not text.
+TEST_F(Scrollbars, TheWindowGivesItsSizeHints) {
+    const HostWindow* hw = host_window(w16.frame->id);
+    ASSERT_NE(hw, nullptr);
+    EXPECT_EQ(hw->step_w, 8);
+    EXPECT_EQ(hw->step_h, 16);
+    EXPECT_EQ(hw->base_w, 16);  // the right scrollbar
+    EXPECT_EQ(hw->base_h, 0);
+    EXPECT_EQ(hw->min_w, 16 + 12 * 8);
+    EXPECT_EQ(hw->min_h, 2 * 16);
+    opt_set_string_direct(-1, "guioptions", "lrb", TRUE);
+    gx_choose_components();
+    pump();
+    hw = host_window(w16.frame->id);
+    EXPECT_EQ(hw->base_w, 2 * 16);
+    EXPECT_EQ(hw->base_h, 16);
+    EXPECT_EQ(hw->min_h, 16 + 2 * 16);
+}
+
+// A smaller window keeps its top line while the cursor stays in it; when
+// the cursor would leave it, the cursor keeps its place relative to the
+// height.
+TEST_F(Scrollbars, AShrinkKeepsTheTopLineWhileTheCursorStaysInView) {
+    struct Case {
+        const char* what;
+        LineNr top, cursor;
+        int rows;
+        LineNr want_top;
+    } cases[] = {
+        {"cursor on line 3", 1, 3, 12, 1},
+        {"cursor near the bottom of the new height", 1, 10, 12, 1},
+        {"cursor below the new height", 1, 20, 12, 0},
+        {"scrolled, cursor in view", 30, 35, 8, 30},
+    };
+    int32_t base_w = gx_base_width();
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 100; ++i) lines.push_back("line " + std::to_string(i));
+        set_text(lines);
+        gx_resize(base_w + 80 * 8, 24 * 16);
+        scr_set_top_line(cur_window, c.top);
+        cur_window->cursor = {c.cursor, 0};
+        scr_update(REDRAW_ALL_LINES);
+        gx_resize(base_w + 80 * 8, c.rows * 16);
+        scr_scroll_to_cursor();
+        scr_update(REDRAW_VALID);
+        EXPECT_EQ(cur_window->height, c.rows - 1) << c.what;
+        if (c.want_top)
+            EXPECT_EQ(cur_window->top_line, c.want_top) << c.what;
+        else
+            EXPECT_NE(cur_window->top_line, c.top) << c.what;
+        EXPECT_LT(cur_window->cursor.lnum, cur_window->top_line + cur_window->height) << c.what;
+    }
+}
+
 // ---- Keys ----
 
 using Keys = Gui;
@@ -930,6 +1029,33 @@ TEST_F(Mouse, TheExtraButtonsAreKeysOfTheirOwn) {
     gx_queue_mouse_event(GX_MOUSE_X1, 0, 0, FALSE, 0);
     gx_queue_mouse_event(GX_MOUSE_X2, 0, 0, FALSE, GX_MOUSE_CTRL);
     EXPECT_EQ(input(), bytes({0x9B, KEY_SUB_EXTRA, 'C', 0x9B, KEY_SUB_MODIFIER, MOD_CTRL, 0x9B, KEY_SUB_EXTRA, 'D'}));
+}
+
+// Each step of the wheel is a key: away from the user <MouseDown>, towards
+// the user <MouseUp>, with the modifiers held; over a scrollbar too.
+TEST_F(Mouse, TheWheelIsAKeyForEachStep) {
+    struct Case {
+        const char* what;
+        int16_t button, mods;
+        bool over_scrollbar;
+        std::string input;
+    } cases[] = {
+        {"away", 0, 0, false, bytes({0x9B, KEY_SUB_EXTRA, 'C'})},
+        {"towards", 1, 0, false, bytes({0x9B, KEY_SUB_EXTRA, 'D'})},
+        {"towards with Shift", 1, SHIFT, false, bytes({0x9B, KEY_SUB_MODIFIER, MOD_SHIFT, 0x9B, KEY_SUB_EXTRA, 'D'})},
+        {"away over the scrollbar", 0, 0, true, bytes({0x9B, KEY_SUB_EXTRA, 'C'})},
+    };
+    for (const Case& c : cases) {
+        HostEvent ev = mouse(HOST_EVENT_WHEEL, 3, 5, c.button, c.mods);
+        if (c.over_scrollbar) {
+            RECT r;
+            GetWindowRect((HWND)cur_window->scrollbars[GX_SB_RIGHT].handle, &r);
+            ev.x = r.left + 4;
+            ev.y = r.top + 40;
+        }
+        inject(ev);
+        EXPECT_EQ(input(), c.input) << c.what;
+    }
 }
 
 // ---- Dropped files ----

@@ -10,23 +10,16 @@
 // the system's monospace font. A character the cell font has no glyph for
 // is drawn with a font fontconfig finds for it, kept to its cells.
 //
-// Keys come through KeySyms and the input method as virtual keys with the
-// character the key types; the pointer as button and motion events (the
-// server's implicit grab keeps the moves of a held button coming: capture);
-// WM_DELETE_WINDOW is the close request. The clipboard is the CLIPBOARD
-// selection: text as UTF8_STRING and STRING, the editor's registered
-// formats as targets of their own name, large transfers by INCR. Files
-// dropped by XDND (text/uri-list) arrive as a drop of host paths.
+// Keys (x11_keys.cpp) come through KeySyms and the input method as virtual
+// keys with the character the key types; the pointer as button and motion
+// events (the server's implicit grab keeps the moves of a held button
+// coming: capture); WM_DELETE_WINDOW is the close request. The clipboard
+// (x11_clipboard.cpp) is the CLIPBOARD selection, large transfers by INCR.
+// Files dropped by XDND (x11_drop.cpp) arrive as a drop of host paths.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
-#include <X11/Xft/Xft.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
 #include <poll.h>
-#include <setjmp.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,74 +27,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/host/charset.h"
-#include "platform/host/host.h"
-#include "platform/host/host_keys.h"
+#include "platform/host/x11/x11.h"
 
-namespace {
-
-// Transfers larger than this go in pieces (INCR).
-constexpr size_t INCR_CHUNK = 65536;
-// How long a request to another program's selection may take.
-constexpr int32_t SELECTION_WAIT_MS = 2000;
-constexpr int32_t DEFAULT_FONT_PIXELS = 15;
-
-// The decoration a window manager adds, as the Windows layer counts it.
-constexpr int32_t FRAME = 4;
-constexpr int32_t CAPTION = 20;
-constexpr int32_t SCROLLBAR = 16;
-
-struct TopWindow {
-    int32_t id;
-    Window xwin;
-    Pixmap pixmap;
-    XftDraw* draw;
-    XIC xic;
-    int32_t w, h;         // the pixmap's size
-    int32_t server_x, server_y, server_w, server_h;  // as last asked or reported
-    int32_t requested[4][2];  // sizes recently asked of the server
-    char title[80];
-    bool mapped;
-    bool focus_wanted;
-    HostRect dirty;       // pixmap part not yet on the screen
-};
-
-// A cell font, and the fonts that draw the characters it has no glyph for:
-// `spares` are the fonts opened for it, `chosen` what each such character
-// was found to need (null: no font has it, the cell font draws its
-// missing-glyph sign). Both are given back with the cell font.
-struct FontEntry {
-    XftFont* font;
-    int32_t cell_w, cell_h;
-    std::vector<XftFont*> spares;
-    std::unordered_map<FcChar32, XftFont*> chosen;
-};
-
-struct OwnedFormat {
-    std::string name;  // empty: text
-    std::string data;
-};
-
-// A transfer in pieces to another program.
-struct IncrTransfer {
-    Window requestor;
-    Atom property;
-    Atom type;
-    std::string data;
-    size_t sent;
-};
-
-struct DropState {
-    Window source;
-    bool has_uri_list;
-    int32_t x, y;        // desktop position of the drop
-    int32_t window;      // host id of the window under it
-};
+namespace x11 {
 
 Display* dpy;
 int screen_number;
@@ -119,55 +52,59 @@ int32_t logpixels = 96;
 Time last_time = CurrentTime;
 
 std::vector<TopWindow> tops;
-std::vector<FontEntry> fonts;   // id = index + 1; null fonts are closed
 std::deque<HostEvent> queued;
-std::vector<unsigned int> keys_down;  // keycodes, for auto-repeat
-
-// What the editor offers on CLIPBOARD and on PRIMARY. PRIMARY gets the
-// same as CLIPBOARD (what the editor puts on its clipboard is a Visual area,
-// a modeless selection or a yank), and by itself what the user selects.
-std::vector<OwnedFormat> owned, owned_primary;
-bool own_clipboard;
-bool own_primary;
-// PRIMARY holds a selection of the editor's that CLIPBOARD does not.
-bool primary_own_text;
-// The middle button went down while PRIMARY holds text the clipboard does
-// not (another program's, or the editor's own selection): the clipboard
-// the editor reads until the next key or other button is PRIMARY, so that
-// the middle button pastes the selection.
-bool paste_primary;
-// PRIMARY was offered without its text: `primary_render` makes it (and
-// gives it with x11_selection_put). It is called only while the editor
-// waits for input (`editor_waiting`) or reads PRIMARY itself; a request for
-// the text that comes while the editor is busy (it looks for events between
-// its steps) is kept in `deferred_requests` until it waits.
-void (*primary_render)();
-bool editor_waiting;
-std::vector<XSelectionRequestEvent> deferred_requests;
-std::vector<IncrTransfer> transfers;
-DropState drop;
 
 Atom a_clipboard, a_targets, a_utf8, a_text, a_incr, a_property, a_wm_protocols, a_delete_window,
     a_net_wm_name, a_xdnd_aware, a_xdnd_enter, a_xdnd_position, a_xdnd_status, a_xdnd_leave, a_xdnd_drop,
     a_xdnd_finished, a_xdnd_selection, a_xdnd_action_copy, a_xdnd_type_list, a_uri_list, a_drop_property,
-    a_timestamp, a_multiple;
+    a_timestamp, a_multiple, a_net_wm_pid;
+
+namespace {
+
+constexpr int32_t DEFAULT_FONT_PIXELS = 15;
+
+// The decoration a window manager adds, as the Windows layer counts it.
+constexpr int32_t FRAME = 4;
+constexpr int32_t CAPTION = 20;
+constexpr int32_t SCROLLBAR = 16;
+
+// A cell font, and the fonts that draw the characters it has no glyph for:
+// `spares` are the fonts opened for it, `chosen` what each such character
+// was found to need (null: no font has it, the cell font draws its
+// missing-glyph sign). Both are given back with the cell font.
+struct FontEntry {
+    XftFont* font;
+    int32_t cell_w, cell_h;
+    std::vector<XftFont*> spares;
+    std::unordered_map<FcChar32, XftFont*> chosen;
+};
+
+std::vector<FontEntry> fonts;   // id = index + 1; null fonts are closed
 
 // ---- Errors and the connection ----
 
 int on_x_error(Display*, XErrorEvent*) { return 0; }
 
-// The connection is gone: the session ends if the host is reading events;
-// elsewhere nothing more can be done.
+// The connection is gone. Losing the display is losing the terminal: the
+// next wait for an event reports the end of the session, which preserves
+// the swap files and exits. Reading events jumps back out of Xlib; any
+// other call returns, and Xlib leaves the dead connection alone from then
+// on (the exit handler keeps it from ending the process).
 int on_io_error(Display*) {
     dead_connection = true;
     if (connection_jump) longjmp(*connection_jump, 1);
-    fprintf(stderr, "kez: lost the connection to the X display\n");
-    _exit(1);
+    return 0;
 }
+
+void on_io_exit(Display*, void*) {}
+
+}  // namespace
 
 Atom atom(const char* name) { return XInternAtom(dpy, name, False); }
 
 // ---- Windows ----
+
+namespace {
 
 TopWindow* find_top(int32_t id) {
     for (TopWindow& t : tops)
@@ -175,11 +112,25 @@ TopWindow* find_top(int32_t id) {
     return nullptr;
 }
 
+}  // namespace
+
 TopWindow* top_of_xwin(Window w) {
     for (TopWindow& t : tops)
         if (t.xwin == w) return &t;
     return nullptr;
 }
+
+void queue_event(const HostEvent& ev) { queued.push_back(ev); }
+
+HostEvent new_event(int16_t kind) {
+    HostEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.kind = kind;
+    ev.ch = -1;
+    return ev;
+}
+
+namespace {
 
 TopWindow* main_top() {
     TopWindow* best = nullptr;
@@ -242,6 +193,47 @@ void set_title(TopWindow* t, const char* title) {
     free(utf8);
 }
 
+// The window says which process on which machine owns it, so that a window
+// manager can end a program that no longer answers.
+void set_owner(Window w) {
+    long pid = (long)getpid();
+    XChangeProperty(dpy, w, a_net_wm_pid, XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&pid, 1);
+    char host[256];
+    if (gethostname(host, sizeof host) != 0) return;
+    host[sizeof host - 1] = 0;
+    char* list[1] = {host};
+    XTextProperty machine;
+    if (!XStringListToTextProperty(list, 1, &machine)) return;
+    XSetWMClientMachine(dpy, w, &machine);
+    XFree(machine.value);
+}
+
+// The place the Windows layer gave, and the sizes the user may give the
+// window: at least the smallest, the base plus whole steps (cells).
+void set_size_hints(TopWindow* t, const HostWindow* hw) {
+    const int32_t hints[6] = {hw->min_w, hw->min_h, hw->base_w, hw->base_h, hw->step_w, hw->step_h};
+    XSizeHints* size = XAllocSizeHints();
+    if (!size) return;
+    memcpy(t->hints, hints, sizeof hints);
+    size->flags = PPosition | USPosition;
+    size->x = hw->x;
+    size->y = hw->y;
+    if (hw->min_w > 0 && hw->min_h > 0) {
+        size->flags |= PMinSize;
+        size->min_width = hw->min_w;
+        size->min_height = hw->min_h;
+    }
+    if (hw->step_w > 0 && hw->step_h > 0) {
+        size->flags |= PBaseSize | PResizeInc;
+        size->base_width = hw->base_w;
+        size->base_height = hw->base_h;
+        size->width_inc = hw->step_w;
+        size->height_inc = hw->step_h;
+    }
+    XSetWMNormalHints(dpy, t->xwin, size);
+    XFree(size);
+}
+
 TopWindow* create_top(const HostWindow* hw) {
     XSetWindowAttributes attrs;
     memset(&attrs, 0, sizeof attrs);
@@ -261,15 +253,7 @@ TopWindow* create_top(const HostWindow* hw) {
         XSetClassHint(dpy, w, cls);
         XFree(cls);
     }
-    // The place is the one the Windows layer gave.
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints) {
-        hints->flags = PPosition | USPosition;
-        hints->x = hw->x;
-        hints->y = hw->y;
-        XSetWMNormalHints(dpy, w, hints);
-        XFree(hints);
-    }
+    set_owner(w);
     Atom version = 5;
     XChangeProperty(dpy, w, a_xdnd_aware, XA_ATOM, 32, PropModeReplace, (unsigned char*)&version, 1);
     if (TopWindow* m = main_top()) XSetTransientForHint(dpy, w, m->xwin);
@@ -292,22 +276,9 @@ TopWindow* create_top(const HostWindow* hw) {
     }
     tops.push_back(t);
     TopWindow* made = &tops.back();
+    set_size_hints(made, hw);
     make_pixmap(made, hw->w, hw->h);
     return made;
-}
-
-void remember_request(TopWindow* t, int32_t w, int32_t h) {
-    memmove(t->requested[1], t->requested[0], sizeof t->requested - sizeof t->requested[0]);
-    t->requested[0][0] = w;
-    t->requested[0][1] = h;
-}
-
-// A size the server reports that the window was asked to take earlier and
-// has left since: the answer to an old request.
-bool stale_size(const TopWindow* t, int32_t w, int32_t h) {
-    for (int i = 1; i < 4; ++i)
-        if (t->requested[i][0] == w && t->requested[i][1] == h) return true;
-    return false;
 }
 
 // Window coordinates of a window into its top-level window's; null when the
@@ -346,547 +317,9 @@ const XftColor* colour_of(uint32_t c) {
     return &colours.back().xft;
 }
 
-// ---- Keys ----
-
-struct KeyMap {
-    KeySym sym;
-    int16_t vk;
-};
-
-constexpr KeyMap SPECIAL_KEYS[] = {
-    {XK_BackSpace, VK_BACK},      {XK_Tab, VK_TAB},           {XK_ISO_Left_Tab, VK_TAB},
-    {XK_Return, VK_RETURN},       {XK_KP_Enter, VK_RETURN},   {XK_Escape, VK_ESCAPE},
-    {XK_space, VK_SPACE},         {XK_Prior, VK_PRIOR},       {XK_Next, VK_NEXT},
-    {XK_End, VK_END},             {XK_Home, VK_HOME},         {XK_Left, VK_LEFT},
-    {XK_Up, VK_UP},               {XK_Right, VK_RIGHT},       {XK_Down, VK_DOWN},
-    {XK_Print, VK_PRINT},         {XK_Insert, VK_INSERT},     {XK_Delete, VK_DELETE},
-    {XK_Help, VK_HELP},           {XK_KP_Prior, VK_PRIOR},    {XK_KP_Next, VK_NEXT},
-    {XK_KP_End, VK_END},          {XK_KP_Home, VK_HOME},      {XK_KP_Left, VK_LEFT},
-    {XK_KP_Up, VK_UP},            {XK_KP_Right, VK_RIGHT},    {XK_KP_Down, VK_DOWN},
-    {XK_KP_Insert, VK_INSERT},    {XK_KP_Delete, VK_DELETE},  {XK_KP_Begin, VK_CLEAR},
-    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD},       {XK_KP_Separator, VK_SEPARATOR},
-    {XK_KP_Subtract, VK_SUBTRACT}, {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE},
-    {XK_Shift_L, VK_SHIFT},       {XK_Shift_R, VK_SHIFT},     {XK_Control_L, VK_CONTROL},
-    {XK_Control_R, VK_CONTROL},   {XK_Alt_L, VK_MENU},        {XK_Alt_R, VK_MENU},
-    {XK_Meta_L, VK_MENU},         {XK_Meta_R, VK_MENU},       {XK_Pause, VK_PAUSE},
-    {XK_Break, VK_CANCEL},        {XK_Caps_Lock, VK_CAPITAL}, {XK_Num_Lock, VK_NUMLOCK},
-    {XK_Scroll_Lock, VK_SCROLL},  {XK_ISO_Level3_Shift, VK_MENU}, {XK_Mode_switch, VK_MENU},
-};
-
-struct PunctMap {
-    KeySym sym;
-    int16_t vk;
-};
-
-constexpr PunctMap PUNCT_KEYS[] = {
-    {XK_semicolon, VK_OEM_1}, {XK_equal, VK_OEM_PLUS},   {XK_comma, VK_OEM_COMMA},    {XK_minus, VK_OEM_MINUS},
-    {XK_period, VK_OEM_PERIOD}, {XK_slash, VK_OEM_2},    {XK_grave, VK_OEM_3},        {XK_bracketleft, VK_OEM_4},
-    {XK_backslash, VK_OEM_5}, {XK_bracketright, VK_OEM_6}, {XK_apostrophe, VK_OEM_7},
-};
-
-// The Windows character set's accent of a dead key; 0 for other keys.
-int dead_accent(KeySym sym) {
-    switch (sym) {
-        case XK_dead_grave: return '`';
-        case XK_dead_acute: return 0xB4;
-        case XK_dead_circumflex: return '^';
-        case XK_dead_tilde: return '~';
-        case XK_dead_diaeresis: return 0xA8;
-        case XK_dead_cedilla: return 0xB8;
-        case XK_dead_abovering: return 0xB0;
-    }
-    return 0;
-}
-
-// The Unicode character of a KeySym; 0 for none.
-uint32_t keysym_unicode(KeySym sym) {
-    if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return (uint32_t)sym;
-    if ((sym & 0xFF000000) == 0x01000000) return (uint32_t)(sym & 0x00FFFFFF);
-    switch (sym) {
-        case XK_EuroSign: return 0x20AC;
-        case XK_OE: return 0x152;
-        case XK_oe: return 0x153;
-        case XK_Scaron: return 0x160;
-        case XK_scaron: return 0x161;
-        case XK_Zcaron: return 0x17D;
-        case XK_zcaron: return 0x17E;
-        case XK_Ydiaeresis: return 0x178;
-    }
-    return 0;
-}
-
-// The virtual key of a key on the US layout, from the key's unshifted
-// KeySym; keys of other layouts' letters get one key code of their own.
-int16_t virtual_key(XKeyEvent* ev, KeySym sym) {
-    for (const KeyMap& k : SPECIAL_KEYS)
-        if (k.sym == sym) return k.vk;
-    if (sym >= XK_F1 && sym <= XK_F24) return (int16_t)(VK_F1 + (sym - XK_F1));
-    if (sym >= XK_KP_0 && sym <= XK_KP_9) return (int16_t)(VK_NUMPAD0 + (sym - XK_KP_0));
-    KeySym base = XkbKeycodeToKeysym(dpy, (KeyCode)ev->keycode, 0, 0);
-    if (base >= XK_a && base <= XK_z) return (int16_t)('A' + (base - XK_a));
-    if (base >= XK_A && base <= XK_Z) return (int16_t)base;
-    if (base >= XK_0 && base <= XK_9) return (int16_t)base;
-    for (const PunctMap& k : PUNCT_KEYS)
-        if (k.sym == base) return k.vk;
-    if (dead_accent(sym)) return VK_OEM_7;
-    return 0xDF;  // a key of another layout
-}
-
-int16_t modifiers_of(unsigned int state) {
-    int16_t mods = 0;
-    if (state & ShiftMask) mods |= HOST_MOD_SHIFT;
-    if (state & ControlMask) mods |= HOST_MOD_CTRL;
-    if (state & Mod1Mask) mods |= HOST_MOD_ALT;
-    // AltGr: Windows reports Ctrl with Alt.
-    if (state & Mod5Mask) mods |= HOST_MOD_CTRL | HOST_MOD_ALT;
-    return mods;
-}
-
-void queue_event(const HostEvent& ev) { queued.push_back(ev); }
-
-HostEvent new_event(int16_t kind) {
-    HostEvent ev;
-    memset(&ev, 0, sizeof ev);
-    ev.kind = kind;
-    ev.ch = -1;
-    return ev;
-}
-
-void typed_chars(const char* utf8, int len) {
-    for (int i = 0; i < len;) {
-        uint32_t u;
-        int got = host_utf8_decode(utf8 + i, len - i, &u);
-        if (got <= 0) break;
-        if (host_utf8_text() && u >= 0x80) {
-            // The program reads UTF-8: the character's bytes are typed.
-            for (int k = 0; k < got; ++k) {
-                HostEvent ev = new_event(HOST_EVENT_CHAR);
-                ev.ch = (int16_t)(uint8_t)utf8[i + k];
-                queue_event(ev);
-            }
-            i += got;
-            continue;
-        }
-        i += got;
-        int c = host_unicode_to_cp1252(u);
-        if (c < 0x20 || c == 0x7F) continue;
-        HostEvent ev = new_event(HOST_EVENT_CHAR);
-        ev.ch = (int16_t)c;
-        queue_event(ev);
-    }
-}
-
-void key_event(XKeyEvent* ev, TopWindow* t) {
-    last_time = ev->time;
-    bool press = ev->type == KeyPress;
-    // What the key types without Ctrl and Alt (AltGr and Shift kept).
-    XKeyEvent plain = *ev;
-    plain.state &= ~(unsigned)(ControlMask | Mod1Mask);
-    char latin[16];
-    KeySym sym = NoSymbol;
-    XLookupString(&plain, latin, sizeof latin, &sym, nullptr);
-    if (sym == NoSymbol) sym = XkbKeycodeToKeysym(dpy, (KeyCode)ev->keycode, 0, 0);
-    int16_t vk = virtual_key(ev, sym);
-    auto down = std::find(keys_down.begin(), keys_down.end(), ev->keycode);
-    if (!press) {
-        if (down != keys_down.end()) keys_down.erase(down);
-        HostEvent out = new_event(HOST_EVENT_KEY_UP);
-        out.vk = vk;
-        out.mods = modifiers_of(ev->state);
-        queue_event(out);
-        return;
-    }
-    bool repeat = down != keys_down.end();
-    if (!repeat) keys_down.push_back(ev->keycode);
-    uint32_t u = keysym_unicode(sym);
-    int ch = u ? host_unicode_to_cp1252(u) : -1;
-    if (host_utf8_text() && u >= 0x80 && !(ev->state & (ControlMask | Mod1Mask))) {
-        // The key's character goes as UTF-8 bytes after the key itself.
-        char text[4];
-        int len = host_utf8_encode(u, text);
-        ch = -1;
-        if (!(t && t->xic)) {
-            HostEvent out = new_event(HOST_EVENT_KEY_DOWN);
-            out.vk = vk;
-            out.ch = -1;
-            out.mods = modifiers_of(ev->state);
-            out.repeat = repeat;
-            queue_event(out);
-            typed_chars(text, len);
-            return;
-        }
-    }
-    // The input method may have composed something else (a dead key and a
-    // letter), or committed text of its own.
-    if (t && t->xic && !(ev->state & (ControlMask | Mod1Mask))) {
-        char text[64];
-        KeySym im_sym;
-        Status status;
-        int len = Xutf8LookupString(t->xic, ev, text, sizeof text - 1, &im_sym, &status);
-        if ((status == XLookupChars || status == XLookupBoth) && len > 0) {
-            uint32_t first;
-            int got = host_utf8_decode(text, len, &first);
-            if (got == len && !(host_utf8_text() && first >= 0x80)) {
-                int c = host_unicode_to_cp1252(first);
-                if (c >= 0x20 && c != 0x7F) ch = c;
-            } else if (got > 0) {
-                typed_chars(text, len);
-                return;
-            }
-        }
-    }
-    HostEvent out = new_event(HOST_EVENT_KEY_DOWN);
-    out.vk = vk;
-    out.ch = (int16_t)(ch >= 0x20 && ch != 0x7F ? ch : -1);
-    out.dead = (int16_t)dead_accent(sym);
-    out.mods = modifiers_of(ev->state);
-    out.repeat = repeat;
-    if (ev->state & ControlMask && (sym == XK_Pause || sym == XK_Break)) out.vk = VK_CANCEL;
-    queue_event(out);
-}
-
-// ---- The clipboard ----
-
-// The bytes of a format as another program asks for them; false when the
-// clipboard has no such format.
-bool owned_data(const std::vector<OwnedFormat>& formats, Atom target, Atom* type, std::string* data) {
-    for (const OwnedFormat& f : formats) {
-        if (f.name.empty()) {
-            if (target == a_utf8 || target == a_text) {
-                int32_t n;
-                char* u = host_text_to_outside(f.data.data(), (int32_t)f.data.size(), &n);
-                if (!u) return false;
-                data->assign(u, (size_t)n);
-                free(u);
-                *type = a_utf8;
-                return true;
-            }
-            if (target == XA_STRING) {
-                // Latin-1: the Windows set's extra characters become "?";
-                // line ends are "\n".
-                data->clear();
-                for (size_t i = 0; i < f.data.size(); ++i) {
-                    char c = f.data[i];
-                    if (c == '\r' && i + 1 < f.data.size() && f.data[i + 1] == '\n') continue;
-                    uint32_t code = host_cp1252_to_unicode((uint8_t)c);
-                    data->push_back(code <= 0xFF && (code < 0x80 || code >= 0xA0) ? c : '?');
-                }
-                *type = XA_STRING;
-                return true;
-            }
-        } else if (target == atom(f.name.c_str())) {
-            *data = f.data;
-            *type = target;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The formats the editor offers on a selection; null when it does not own
-// it.
-const std::vector<OwnedFormat>* offered(Atom selection) {
-    if (selection == a_clipboard && own_clipboard) return &owned;
-    if (selection == XA_PRIMARY && own_primary) return &owned_primary;
-    return nullptr;
-}
-
-// Asks the editor for PRIMARY's text when it was offered without it.
-void primary_make_text() {
-    if (own_primary && primary_render) primary_render();
-}
-
-// The targets that offered text will be given as.
-void add_text_targets(std::vector<Atom>* targets) {
-    targets->push_back(a_utf8);
-    targets->push_back(XA_STRING);
-    targets->push_back(a_text);
-}
-
-void answer_request(XSelectionRequestEvent* req) {
-    bool text_offered = req->selection == XA_PRIMARY && own_primary && primary_render;
-    if (text_offered && req->target != a_targets && req->target != a_timestamp) {
-        if (!editor_waiting) {
-            deferred_requests.push_back(*req);
-            return;
-        }
-        primary_make_text();
-        text_offered = false;
-    }
-    XSelectionEvent reply;
-    memset(&reply, 0, sizeof reply);
-    reply.type = SelectionNotify;
-    reply.requestor = req->requestor;
-    reply.selection = req->selection;
-    reply.target = req->target;
-    reply.time = req->time;
-    Atom property = req->property ? req->property : req->target;
-    reply.property = None;
-    if (const std::vector<OwnedFormat>* formats = offered(req->selection)) {
-        if (req->target == a_targets) {
-            std::vector<Atom> targets = {a_targets, a_timestamp};
-            if (text_offered) add_text_targets(&targets);
-            for (const OwnedFormat& f : *formats) {
-                if (f.name.empty()) {
-                    add_text_targets(&targets);
-                } else {
-                    targets.push_back(atom(f.name.c_str()));
-                }
-            }
-            XChangeProperty(dpy, req->requestor, property, XA_ATOM, 32, PropModeReplace,
-                            (unsigned char*)targets.data(), (int)targets.size());
-            reply.property = property;
-        } else if (req->target == a_timestamp) {
-            long t = (long)last_time;
-            XChangeProperty(dpy, req->requestor, property, XA_INTEGER, 32, PropModeReplace, (unsigned char*)&t, 1);
-            reply.property = property;
-        } else {
-            Atom type;
-            std::string data;
-            if (owned_data(*formats, req->target, &type, &data)) {
-                if (data.size() > INCR_CHUNK) {
-                    long size = (long)data.size();
-                    XSelectInput(dpy, req->requestor, PropertyChangeMask);
-                    XChangeProperty(dpy, req->requestor, property, a_incr, 32, PropModeReplace, (unsigned char*)&size, 1);
-                    transfers.push_back(IncrTransfer{req->requestor, property, type, std::move(data), 0});
-                } else {
-                    XChangeProperty(dpy, req->requestor, property, type, 8, PropModeReplace,
-                                    (const unsigned char*)data.data(), (int)data.size());
-                }
-                reply.property = property;
-            }
-        }
-    }
-    XSendEvent(dpy, req->requestor, False, 0, (XEvent*)&reply);
-}
-
-// The requestor took a piece of an INCR transfer: the next one, or the end.
-void incr_progress(XPropertyEvent* ev) {
-    if (ev->state != PropertyDelete) return;
-    for (size_t i = 0; i < transfers.size(); ++i) {
-        IncrTransfer& t = transfers[i];
-        if (t.requestor != ev->window || t.property != ev->atom) continue;
-        size_t n = std::min(INCR_CHUNK, t.data.size() - t.sent);
-        XChangeProperty(dpy, t.requestor, t.property, t.type, 8, PropModeReplace,
-                        (const unsigned char*)t.data.data() + t.sent, (int)n);
-        t.sent += n;
-        if (n == 0) {
-            XSelectInput(dpy, t.requestor, NoEventMask);
-            transfers.erase(transfers.begin() + (long)i);
-        }
-        return;
-    }
-}
-
-void handle_event(XEvent* ev);
-
-// Waits for an event that `match` accepts, handling the others meanwhile;
-// false after SELECTION_WAIT_MS.
-template <typename Match>
-bool wait_event(XEvent* out, Match match) {
-    uint32_t start = host_time_ms();
-    for (;;) {
-        while (XPending(dpy)) {
-            XEvent ev;
-            XNextEvent(dpy, &ev);
-            if (match(ev)) {
-                *out = ev;
-                return true;
-            }
-            handle_event(&ev);
-        }
-        int32_t left = SELECTION_WAIT_MS - (int32_t)(host_time_ms() - start);
-        if (left <= 0) return false;
-        struct pollfd p = {ConnectionNumber(dpy), POLLIN, 0};
-        poll(&p, 1, left);
-    }
-}
-
-// Reads a property of the helper window, in pieces when it is INCR.
-// The bytes of `count` items of a property's format: Xlib hands 32-bit
-// items over as longs.
-static size_t property_bytes(int format, unsigned long count) {
-    return count * (format == 32 ? sizeof(long) : (size_t)(format / 8));
-}
-
-bool read_property(Window w, Atom property, Atom* type, std::string* data) {
-    data->clear();
-    Atom actual;
-    int format;
-    unsigned long count, after;
-    unsigned char* bytes = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, 0x7FFFFFFF, True, AnyPropertyType, &actual, &format, &count, &after,
-                           &bytes) != Success)
-        return false;
-    *type = actual;
-    if (actual != a_incr) {
-        if (bytes) data->assign((const char*)bytes, property_bytes(format, count));
-        if (bytes) XFree(bytes);
-        return actual != None;
-    }
-    if (bytes) XFree(bytes);
-    // INCR: deleting the property asked for the first piece; each piece
-    // arrives as a new value, the last one empty.
-    for (;;) {
-        XEvent ev;
-        if (!wait_event(&ev, [&](const XEvent& e) {
-                return e.type == PropertyNotify && e.xproperty.window == w && e.xproperty.atom == property &&
-                       e.xproperty.state == PropertyNewValue;
-            }))
-            return false;
-        if (XGetWindowProperty(dpy, w, property, 0, 0x7FFFFFFF, True, AnyPropertyType, &actual, &format, &count,
-                               &after, &bytes) != Success)
-            return false;
-        *type = actual;
-        size_t n = property_bytes(format, count);
-        if (bytes) {
-            data->append((const char*)bytes, n);
-            XFree(bytes);
-        }
-        if (n == 0) return true;
-    }
-}
-
-// The selection the editor reads.
-Atom read_selection() { return paste_primary ? XA_PRIMARY : a_clipboard; }
-
-// Asks the clipboard's owner for a target; false when it has none.
-bool convert_clipboard(Atom target, Atom* type, std::string* data) {
-    Atom selection = read_selection();
-    if (XGetSelectionOwner(dpy, selection) == None) return false;
-    XDeleteProperty(dpy, helper, a_property);
-    XConvertSelection(dpy, selection, target, a_property, helper, last_time);
-    XEvent ev;
-    if (!wait_event(&ev, [selection](const XEvent& e) {
-            return e.type == SelectionNotify && e.xselection.requestor == helper && e.xselection.selection == selection;
-        }))
-        return false;
-    if (ev.xselection.property == None) return false;
-    return read_property(helper, a_property, type, data);
-}
-
-// ---- Dropped files ----
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The local paths of a text/uri-list.
-std::vector<std::string> uri_list_paths(const std::string& list) {
-    std::vector<std::string> paths;
-    size_t at = 0;
-    while (at < list.size()) {
-        size_t end = list.find('\n', at);
-        if (end == std::string::npos) end = list.size();
-        std::string line = list.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        if (line.compare(0, 7, "file://") != 0) continue;
-        size_t slash = line.find('/', 7);
-        if (slash == std::string::npos) continue;
-        std::string path;
-        for (size_t i = slash; i < line.size(); ++i) {
-            int hi, lo;
-            if (line[i] == '%' && i + 2 < line.size() && (hi = hex_value(line[i + 1])) >= 0 &&
-                (lo = hex_value(line[i + 2])) >= 0) {
-                path += (char)(hi * 16 + lo);
-                i += 2;
-            } else {
-                path += line[i];
-            }
-        }
-        paths.push_back(path);
-    }
-    return paths;
-}
-
-void send_xdnd(Window to, Atom type, long l1, long l2, long l3, long l4, Window from) {
-    XEvent ev;
-    memset(&ev, 0, sizeof ev);
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = to;
-    ev.xclient.message_type = type;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = (long)from;
-    ev.xclient.data.l[1] = l1;
-    ev.xclient.data.l[2] = l2;
-    ev.xclient.data.l[3] = l3;
-    ev.xclient.data.l[4] = l4;
-    XSendEvent(dpy, to, False, NoEventMask, &ev);
-}
-
-void xdnd_message(XClientMessageEvent* ev, TopWindow* t) {
-    Window source = (Window)ev->data.l[0];
-    if (ev->message_type == a_xdnd_enter) {
-        drop = DropState{source, false, 0, 0, t->id};
-        if (ev->data.l[1] & 1) {
-            Atom type;
-            std::string list;
-            Atom actual;
-            int format;
-            unsigned long count, after;
-            unsigned char* bytes = nullptr;
-            if (XGetWindowProperty(dpy, source, a_xdnd_type_list, 0, 1024, False, XA_ATOM, &actual, &format, &count,
-                                   &after, &bytes) == Success &&
-                bytes) {
-                for (unsigned long i = 0; i < count; ++i)
-                    if (((Atom*)bytes)[i] == a_uri_list) drop.has_uri_list = true;
-                XFree(bytes);
-            }
-            (void)type;
-        } else {
-            for (int i = 2; i < 5; ++i)
-                if ((Atom)ev->data.l[i] == a_uri_list) drop.has_uri_list = true;
-        }
-    } else if (ev->message_type == a_xdnd_position) {
-        int root_x = (int)((ev->data.l[2] >> 16) & 0xFFFF), root_y = (int)(ev->data.l[2] & 0xFFFF);
-        int wx = 0, wy = 0;
-        Window child;
-        XTranslateCoordinates(dpy, RootWindow(dpy, screen_number), t->xwin, root_x, root_y, &wx, &wy, &child);
-        const HostWindow* hw = host_window(t->id);
-        drop.source = source;
-        drop.window = t->id;
-        drop.x = (hw ? hw->x : 0) + wx;
-        drop.y = (hw ? hw->y : 0) + wy;
-        send_xdnd(source, a_xdnd_status, drop.has_uri_list ? 1 : 0, 0, 0,
-                  drop.has_uri_list ? (long)a_xdnd_action_copy : 0, t->xwin);
-    } else if (ev->message_type == a_xdnd_leave) {
-        drop = DropState{};
-    } else if (ev->message_type == a_xdnd_drop) {
-        if (!drop.has_uri_list) {
-            send_xdnd(source, a_xdnd_finished, 0, 0, 0, 0, t->xwin);
-            return;
-        }
-        XConvertSelection(dpy, a_xdnd_selection, a_uri_list, a_drop_property, t->xwin, (Time)ev->data.l[2]);
-    }
-}
-
-// The dropped list arrived.
-void xdnd_data(XSelectionEvent* ev, TopWindow* t) {
-    Atom type;
-    std::string list;
-    bool ok = ev->property != None && read_property(t->xwin, ev->property, &type, &list);
-    std::vector<std::string> paths = ok ? uri_list_paths(list) : std::vector<std::string>();
-    send_xdnd(drop.source, a_xdnd_finished, paths.empty() ? 0 : 1, paths.empty() ? 0 : (long)a_xdnd_action_copy, 0, 0,
-              t->xwin);
-    if (paths.empty()) return;
-    HostEvent out = new_event(HOST_EVENT_DROP_FILES);
-    out.x = drop.x;
-    out.y = drop.y;
-    out.files = (char**)malloc(sizeof(char*) * paths.size());
-    if (!out.files) return;
-    for (const std::string& p : paths) {
-        char* copy = strdup(p.c_str());
-        if (copy) out.files[out.file_count++] = copy;
-    }
-    queue_event(out);
-}
-
 // ---- Events ----
+
+}  // namespace
 
 void handle_event(XEvent* ev) {
     if (XFilterEvent(ev, None)) return;
@@ -894,7 +327,7 @@ void handle_event(XEvent* ev) {
     switch (ev->type) {
         case KeyPress:
         case KeyRelease:
-            if (ev->type == KeyPress) paste_primary = false;
+            if (ev->type == KeyPress) clipboard_key_down();
             key_event(&ev->xkey, t);
             break;
         case ButtonPress:
@@ -909,12 +342,16 @@ void handle_event(XEvent* ev) {
             HostEvent out = new_event(HOST_EVENT_MOTION);
             if (ev->type != MotionNotify) {
                 unsigned int b = ev->xbutton.button;
-                if (b < 1 || b > 3) break;  // the wheel and extra buttons: Windows 3.1 has none
-                out.kind = ev->type == ButtonPress ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP;
-                out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
-                if (ev->type == ButtonPress) {
-                    Window owner = b == 2 ? XGetSelectionOwner(dpy, XA_PRIMARY) : None;
-                    paste_primary = owner != None && (owner != helper || primary_own_text);
+                if (b == 4 || b == 5) {
+                    // The wheel: a step for each press, 4 away from the user.
+                    if (ev->type == ButtonRelease) break;
+                    out.kind = HOST_EVENT_WHEEL;
+                    out.button = (int16_t)(b - 4);
+                } else {
+                    if (b < 1 || b > 3) break;  // extra buttons: Windows has none
+                    out.kind = ev->type == ButtonPress ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP;
+                    out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
+                    if (ev->type == ButtonPress) clipboard_button_down(b);
                 }
             }
             out.x = (hw ? hw->x : 0) + x;
@@ -931,12 +368,14 @@ void handle_event(XEvent* ev) {
             }
             break;
         case ConfigureNotify:
-            if (t) {
+            // A size the server had before it took the last size the window
+            // asked for is old news; any later one (the asked size, what a
+            // window manager made of it, the user's) is the window's size.
+            if (t && ev->xconfigure.serial - t->resize_serial < (~0UL >> 1)) {
                 t->server_w = ev->xconfigure.width;
                 t->server_h = ev->xconfigure.height;
                 const HostWindow* hw = host_window(t->id);
-                if (hw && (hw->w != t->server_w || hw->h != t->server_h) &&
-                    !stale_size(t, t->server_w, t->server_h)) {
+                if (hw && (hw->w != t->server_w || hw->h != t->server_h)) {
                     HostEvent out = new_event(HOST_EVENT_RESIZE);
                     out.window = t->id;
                     out.w = t->server_w;
@@ -962,7 +401,17 @@ void handle_event(XEvent* ev) {
             }
             break;
         case UnmapNotify:
-            if (t) t->mapped = false;
+            if (t) t->mapped = t->map_asked = false;
+            break;
+        case DestroyNotify:
+            // Another program destroyed the window (the editor forgets its
+            // own windows before it destroys them). Losing the window is
+            // losing the terminal: the session ends.
+            if (t && ev->xdestroywindow.window == t->xwin && !t->gone) {
+                t->gone = true;
+                t->mapped = false;
+                queue_event(new_event(HOST_EVENT_END_SESSION));
+            }
             break;
         case FocusIn:
         case FocusOut:
@@ -989,15 +438,7 @@ void handle_event(XEvent* ev) {
             answer_request(&ev->xselectionrequest);
             break;
         case SelectionClear:
-            if (ev->xselectionclear.selection == a_clipboard) {
-                own_clipboard = false;
-                owned.clear();
-            } else if (ev->xselectionclear.selection == XA_PRIMARY) {
-                own_primary = false;
-                primary_own_text = false;
-                primary_render = nullptr;
-                owned_primary.clear();
-            }
+            selection_cleared(ev->xselectionclear.selection);
             break;
         case SelectionNotify:
             if (t && ev->xselection.selection == a_xdnd_selection) xdnd_data(&ev->xselection, t);
@@ -1007,6 +448,8 @@ void handle_event(XEvent* ev) {
             break;
     }
 }
+
+namespace {
 
 void flush_all() {
     for (TopWindow& t : tops) show_dirty(&t);
@@ -1044,6 +487,7 @@ int x11_start(char* why, int why_len) {
     }
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(dpy, on_io_exit, nullptr);
     screen_number = DefaultScreen(dpy);
     visual = DefaultVisual(dpy, screen_number);
     colormap = DefaultColormap(dpy, screen_number);
@@ -1072,7 +516,7 @@ int x11_start(char* why, int why_len) {
         {&a_xdnd_selection, "XdndSelection"}, {&a_xdnd_action_copy, "XdndActionCopy"},
         {&a_xdnd_type_list, "XdndTypeList"}, {&a_uri_list, "text/uri-list"},
         {&a_drop_property, "KEZ_DROP"},     {&a_timestamp, "TIMESTAMP"},
-        {&a_multiple, "MULTIPLE"},
+        {&a_multiple, "MULTIPLE"},           {&a_net_wm_pid, "_NET_WM_PID"},
     };
     for (const auto& n : names) *n.a = atom(n.name);
     // An invisible pointer for hiding it.
@@ -1109,7 +553,7 @@ void x11_stop() {
         if (t.xic) XDestroyIC(t.xic);
         if (t.draw) XftDrawDestroy(t.draw);
         if (t.pixmap) XFreePixmap(dpy, t.pixmap);
-        XDestroyWindow(dpy, t.xwin);
+        if (!t.gone) XDestroyWindow(dpy, t.xwin);
     }
     tops.clear();
     for (FontEntry& f : fonts)
@@ -1142,11 +586,14 @@ void x11_window_changed(int32_t id) {
     if (!hw || hw->parent) return;
     TopWindow* t = find_top(id);
     if (!t) t = create_top(hw);
+    if (t->gone) return;
+    const int32_t hints[6] = {hw->min_w, hw->min_h, hw->base_w, hw->base_h, hw->step_w, hw->step_h};
+    if (memcmp(t->hints, hints, sizeof hints) != 0) set_size_hints(t, hw);
     if (hw->w != t->server_w || hw->h != t->server_h) {
+        t->resize_serial = NextRequest(dpy);
         XResizeWindow(dpy, t->xwin, (unsigned)std::max(hw->w, 1), (unsigned)std::max(hw->h, 1));
         t->server_w = hw->w;
         t->server_h = hw->h;
-        remember_request(t, hw->w, hw->h);
     }
     if (hw->x != t->server_x || hw->y != t->server_y) {
         XMoveWindow(dpy, t->xwin, hw->x, hw->y);
@@ -1162,9 +609,11 @@ void x11_window_changed(int32_t id) {
         XIconifyWindow(dpy, t->xwin, screen_number);
     } else if (hw->visible && !t->mapped) {
         XMapWindow(dpy, t->xwin);
+        t->map_asked = true;
+        if (t->focus_wanted) XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
     } else if (!hw->visible && t->mapped) {
         XUnmapWindow(dpy, t->xwin);
-        t->mapped = false;
+        t->mapped = t->map_asked = false;
     }
 }
 
@@ -1176,7 +625,7 @@ void x11_window_destroyed(int32_t id) {
             if (t.xic) XDestroyIC(t.xic);
             if (t.draw) XftDrawDestroy(t.draw);
             if (t.pixmap) XFreePixmap(dpy, t.pixmap);
-            XDestroyWindow(dpy, t.xwin);
+            if (!t.gone) XDestroyWindow(dpy, t.xwin);
         }
         tops.erase(tops.begin() + (long)i);
         return;
@@ -1185,10 +634,14 @@ void x11_window_destroyed(int32_t id) {
 
 void x11_activate(int32_t id) {
     TopWindow* t = find_top(id);
-    if (!t || !dpy || dead_connection) return;
+    if (!t || t->gone || !dpy || dead_connection) return;
     XRaiseWindow(dpy, t->xwin);
-    if (t->mapped) XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
-    else t->focus_wanted = true;
+    // A window asked to be shown takes the focus as soon as it is: the
+    // server does what is asked in order, so no key typed once the window
+    // can be seen goes elsewhere. Under a window manager the window may be
+    // shown later; its MapNotify gives the focus then.
+    if (t->mapped || t->map_asked) XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
+    if (!t->mapped) t->focus_wanted = true;
 }
 
 FontEntry* font_of(int32_t id) {
@@ -1488,6 +941,7 @@ void x11_close_font(int32_t id) {
     close_font_entry(f);
 }
 
+
 // Reads the server's events; false when the connection was lost.
 bool pump_x() {
     jmp_buf here;
@@ -1545,18 +999,10 @@ int next_event(int timeout_ms, HostEvent* ev) {
     }
 }
 
-// A wait for input (not a look between the editor's steps) is where the
-// editor may be asked for PRIMARY's text: the requests kept while it was
-// busy are answered first.
 int x11_next_event(int timeout_ms, HostEvent* ev) {
-    editor_waiting = timeout_ms != 0;
-    if (editor_waiting && !deferred_requests.empty()) {
-        std::vector<XSelectionRequestEvent> waiting;
-        waiting.swap(deferred_requests);
-        for (XSelectionRequestEvent& req : waiting) answer_request(&req);
-    }
+    clipboard_editor_waiting(timeout_ms != 0);
     int got = next_event(timeout_ms, ev);
-    editor_waiting = false;
+    clipboard_editor_waiting(false);
     return got;
 }
 
@@ -1582,105 +1028,6 @@ void x11_show_pointer(int16_t show) {
     }
 }
 
-void x11_clip_put(const HostClipItem* items, int32_t count) {
-    if (!dpy || dead_connection) return;
-    owned.clear();
-    for (int32_t i = 0; i < count; ++i)
-        owned.push_back(OwnedFormat{items[i].name ? items[i].name : "", std::string(items[i].data, (size_t)items[i].len)});
-    XSetSelectionOwner(dpy, a_clipboard, helper, last_time);
-    own_clipboard = XGetSelectionOwner(dpy, a_clipboard) == helper;
-    owned_primary = owned;
-    primary_own_text = false;
-    primary_render = nullptr;
-    XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
-    own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
-}
-
-int x11_has_selection() { return dpy && !dead_connection; }
-
-void x11_selection_put(const char* text, int32_t len) {
-    if (!dpy || dead_connection) return;
-    owned_primary.assign(1, OwnedFormat{"", std::string(text, (size_t)len)});
-    primary_own_text = true;
-    // Text made for an offer goes to the selection the editor owns already.
-    bool made = primary_render != nullptr && own_primary;
-    primary_render = nullptr;
-    if (made) return;
-    XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
-    own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
-}
-
-void x11_selection_offer(void (*render)()) {
-    if (!dpy || dead_connection) return;
-    owned_primary.clear();
-    primary_own_text = true;
-    primary_render = render;
-    XSetSelectionOwner(dpy, XA_PRIMARY, helper, last_time);
-    own_primary = XGetSelectionOwner(dpy, XA_PRIMARY) == helper;
-    if (!own_primary) primary_render = nullptr;
-}
-
-int x11_clip_get(const char* name, char** data, int32_t* len) {
-    if (!dpy || dead_connection) return 0;
-    if (read_selection() == XA_PRIMARY) primary_make_text();
-    std::string bytes;
-    if (const std::vector<OwnedFormat>* formats = offered(read_selection())) {
-        const OwnedFormat* found = nullptr;
-        for (const OwnedFormat& f : *formats)
-            if (name ? !f.name.empty() && strcasecmp(f.name.c_str(), name) == 0 : f.name.empty()) found = &f;
-        if (!found) return 0;
-        bytes = found->data;
-    } else {
-        Atom type;
-        std::string got;
-        if (name) {
-            if (!convert_clipboard(atom(name), &type, &got)) return 0;
-            bytes = got;
-        } else {
-            if (convert_clipboard(a_utf8, &type, &got) && type == a_utf8) {
-            } else if (convert_clipboard(XA_STRING, &type, &got)) {
-                // Latin-1, read as the UTF-8 of its characters.
-                std::string utf8;
-                char u[4];
-                for (char c : got) utf8.append(u, (size_t)host_utf8_encode((uint8_t)c, u));
-                got.swap(utf8);
-            } else {
-                return 0;
-            }
-            int32_t n;
-            char* c = host_text_from_outside(got.data(), (int32_t)got.size(), &n);
-            if (!c) return 0;
-            bytes.assign(c, (size_t)n);
-            free(c);
-        }
-    }
-    *data = (char*)malloc(bytes.size() + 1);
-    if (!*data) return 0;
-    memcpy(*data, bytes.data(), bytes.size());
-    (*data)[bytes.size()] = 0;
-    *len = (int32_t)bytes.size();
-    return 1;
-}
-
-int x11_clip_has(const char* name) {
-    if (!dpy || dead_connection) return 0;
-    if (read_selection() == XA_PRIMARY) primary_make_text();
-    if (const std::vector<OwnedFormat>* formats = offered(read_selection())) {
-        for (const OwnedFormat& f : *formats)
-            if (name ? !f.name.empty() && strcasecmp(f.name.c_str(), name) == 0 : f.name.empty()) return 1;
-        return 0;
-    }
-    Atom type;
-    std::string got;
-    if (!convert_clipboard(a_targets, &type, &got) || type != XA_ATOM) return 0;
-    const Atom* targets = (const Atom*)got.data();
-    size_t n = got.size() / sizeof(Atom);
-    Atom want = name ? atom(name) : a_utf8;
-    for (size_t i = 0; i < n; ++i)
-        if (targets[i] == want || (!name && targets[i] == XA_STRING)) return 1;
-    return 0;
-}
-
 void x11_bell() {
     if (dpy && !dead_connection) {
         XBell(dpy, 0);
@@ -1701,6 +1048,10 @@ void x11_command_begin(int keep_output) {}
 void x11_command_end(int keep_output) {}
 
 }  // namespace
+
+}  // namespace x11
+
+using namespace x11;
 
 const HostBackend host_x11 = {
     "x11",
