@@ -52,8 +52,11 @@ constexpr int32_t MAX_SIDE = 4096;
 // Copies larger than this are not sent to the terminal's clipboard.
 constexpr size_t MAX_OSC52_BYTES = 100000;
 
-// A bracketed paste whose end does not come within this time ends there.
+// A bracketed paste whose end does not come within this time ends there;
+// the wait starts when the paste's start marker has come whole, so that a
+// lone Escape waits only ESC_WAIT_MS.
 constexpr int32_t PASTE_WAIT_MS = 2000;
+constexpr size_t PASTE_START_LEN = 6;  // ESC [ 2 0 0 ~
 // How long the terminal's answers to the questions at the start are waited
 // for.
 constexpr int32_t ANSWER_WAIT_MS = 300;
@@ -596,10 +599,13 @@ int take_answer() {
 int take_paste(HostEvent* ev, int* produced) {
     int text_len;
     bool timed_out = (int32_t)(host_time_ms() - last_read_ms) >= PASTE_WAIT_MS;
+    // Until its start marker is whole the bytes may be Escape and keys
+    // typed after it: they wait no longer than a sequence does.
+    if (input.size() < PASTE_START_LEN) timed_out = (int32_t)(host_time_ms() - input_since) >= ESC_WAIT_MS;
     int used = tty_decode_paste(input.data(), (int)input.size(), timed_out, &text_len);
     if (used <= 0) return used;
     int32_t n;
-    char* text = host_text_from_outside(input.data() + 6, text_len, &n);
+    char* text = host_text_from_outside(input.data() + PASTE_START_LEN, text_len, &n);
     if (text && n > 0) {
         HostClipItem item = {nullptr, text, n};
         memory_clipboard_put(clipboard, &item, 1);
@@ -947,7 +953,7 @@ int tty_next_event(int timeout_ms, HostEvent* ev) {
         if (!input.empty() && command_depth == 0) {
             int32_t left = std::max<int32_t>(0, ESC_WAIT_MS - (int32_t)(host_time_ms() - input_since));
             int text_len;
-            if (tty_decode_paste(input.data(), (int)input.size(), 0, &text_len) == 0)
+            if (input.size() >= PASTE_START_LEN && tty_decode_paste(input.data(), (int)input.size(), 0, &text_len) == 0)
                 left = std::max<int32_t>(0, PASTE_WAIT_MS - (int32_t)(host_time_ms() - last_read_ms));
             poll_wait = poll_wait < 0 ? left : std::min(poll_wait, left);
         }
