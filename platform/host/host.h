@@ -197,6 +197,20 @@ struct HostBackend {
     // program is busy waits until then. A later offer or put replaces it.
     // Null: the text is given with selection_put at once.
     void (*selection_offer)(void (*render)());
+    // A text cursor of the host's own (a terminal's): shown at (x, y) of the
+    // client area of window `win` with `shape` (HOST_CURSOR_), blinking when
+    // `blink`; HOST_CURSOR_HIDDEN hides it. The host keeps the last place and
+    // shape and shows them with what it draws next. Null: the host has none,
+    // and the program draws its cursor itself.
+    void (*text_cursor)(int32_t win, int32_t x, int32_t y, int16_t shape, int16_t blink);
+};
+
+// The shapes of a host's own text cursor.
+enum HostCursorShape {
+    HOST_CURSOR_HIDDEN = 0,
+    HOST_CURSOR_BLOCK,
+    HOST_CURSOR_BAR,        // a vertical bar at the cell's left
+    HOST_CURSOR_UNDERLINE,
 };
 
 // Chooses the host by KEZ_HOST (headless, tty, x11) or, unset, by the

@@ -416,6 +416,17 @@ BOOL user_can_minimise() {
     return !host->can_minimise || host->can_minimise();
 }
 
+BOOL user_has_text_cursor() { return host_get()->text_cursor != nullptr; }
+
+void user_set_text_cursor(HWND hwnd, int32_t x, int32_t y, int shape, BOOL blink) {
+    const HostBackend* host = host_get();
+    if (!host->text_cursor) return;
+    if (!hwnd || !w16_is_window(hwnd)) shape = USER_CURSOR_HIDDEN;
+    static_assert((int)USER_CURSOR_BAR == (int)HOST_CURSOR_BAR && (int)USER_CURSOR_UNDERLINE == (int)HOST_CURSOR_UNDERLINE,
+                  "the shapes are the host's");
+    host->text_cursor(hwnd && shape != USER_CURSOR_HIDDEN ? hwnd->id : 0, x, y, (int16_t)shape, (int16_t)(blink != 0));
+}
+
 void w16_queue_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     queue_input(make_msg(hwnd, message, wparam, lparam), INPUT_FIXED);
 }

@@ -71,6 +71,13 @@ void user_set_selection(const char* text, int32_t len);
 // user_set_selection. Where the system cannot wait for the text, render is
 // called at once.
 void user_offer_selection(void (*render)());
+// The host shows a text cursor of its own (a terminal's cursor): the
+// program gives its place and shape (USER_CURSOR_) instead of drawing a
+// cursor, at (x, y) of the client area of `hwnd`; blinking when `blink`.
+// USER_CURSOR_HIDDEN hides it. Where the host has none, nothing is shown.
+enum { USER_CURSOR_HIDDEN, USER_CURSOR_BLOCK, USER_CURSOR_BAR, USER_CURSOR_UNDERLINE };
+BOOL user_has_text_cursor();
+void user_set_text_cursor(HWND hwnd, int32_t x, int32_t y, int shape, BOOL blink);
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

@@ -63,7 +63,9 @@ constexpr int32_t ANSWER_WAIT_MS = 300;
 
 // Raw mode and the alternate screen, with the pointer (press, drag and
 // motion in SGR form), focus reports, bracketed pastes, no wrapping at the
-// right edge and no text cursor (the window draws its own). The cursor keys
+// right edge and the text cursor hidden until the program places it (the
+// terminal's own cursor is the program's, with its shape set by DECSCUSR).
+// Leaving gives the cursor back visible, in the user's own shape. The cursor keys
 // and the keypad stay in their normal modes (CSI, never SS3). Modified keys
 // are asked for in their unambiguous forms, xterm's modifyOtherKeys (level
 // 2) and "CSI u" (disambiguate: Escape is then "CSI 27 u"), so that Alt
@@ -73,7 +75,7 @@ constexpr char ENTER_SCREEN[] =
     "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?2004h"
     "\x1b[>4;2m\x1b[>1u\x1b[0m\x1b[2J";
 constexpr char LEAVE_SCREEN[] =
-    "\x1b[0m\x1b[<u\x1b[>4m\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h"
+    "\x1b[0m\x1b[0 q\x1b[<u\x1b[>4m\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h"
     "\x1b[?7h\x1b[?1049l";
 // The questions at the start: the keyboard protocol's flags, the default
 // text and background colours, and the terminal's attributes, which every
@@ -138,6 +140,19 @@ bool shown_valid;
 bool dirty;
 int pending_bells;
 std::string out;
+
+// The text cursor as the program last gave it, and as the terminal shows
+// it (style -1: not known; the DECSCUSR number otherwise).
+struct TextCursor {
+    int32_t win;        // host window id; 0 with the cursor hidden
+    int32_t x, y;       // in the window's client area
+    int16_t shape;      // HOST_CURSOR_
+    int16_t blink;
+};
+TextCursor cursor_wanted;
+bool cursor_shown;      // the terminal's cursor is visible
+int cursor_style = -1;  // DECSCUSR sent last
+bool cursor_changed;
 
 std::deque<HostEvent> queued;
 std::string input;
@@ -218,6 +233,9 @@ void enter_screen() {
     write_all(out_fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
     screen_entered = 1;
     reenter_wanted = false;
+    cursor_shown = false;
+    cursor_style = -1;
+    cursor_changed = true;
     read_size();
     shown.assign((size_t)rows * (size_t)cols, BLANK);
     shown_valid = false;
@@ -463,17 +481,59 @@ void compose(std::vector<Cell>& frame) {
     }
 }
 
-// Sends what changed since the terminal was last drawn, and the bells.
+// The terminal's cell of the text cursor: false when it is hidden or not
+// on the terminal.
+bool cursor_cell(int32_t* row, int32_t* col) {
+    if (cursor_wanted.shape == HOST_CURSOR_HIDDEN || !cursor_wanted.win) return false;
+    int32_t ox, oy;
+    int32_t top = host_window_top(cursor_wanted.win, &ox, &oy);
+    const HostWindow* w = top ? host_window(top) : nullptr;
+    if (!w || !w->visible || w->iconic || !find_surface(top)) return false;
+    *row = w->y + oy + cursor_wanted.y;
+    *col = w->x + ox + cursor_wanted.x;
+    return *row >= 0 && *row < rows && *col >= 0 && *col < cols;
+}
+
+// The text cursor after the cells: placed on its cell (drawing moved the
+// terminal's cursor), with its shape, or hidden.
+void place_cursor(bool moved) {
+    int32_t row, col;
+    if (!cursor_cell(&row, &col)) {
+        if (cursor_shown) out += "\x1b[?25l";
+        cursor_shown = false;
+        return;
+    }
+    if (moved || cursor_changed) {
+        char buf[32];
+        snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
+        out += buf;
+    }
+    // DECSCUSR: 1 block, 3 underline, 5 bar, blinking; one more steady.
+    int style = cursor_wanted.shape == HOST_CURSOR_BAR ? 5 : cursor_wanted.shape == HOST_CURSOR_UNDERLINE ? 3 : 1;
+    if (!cursor_wanted.blink) ++style;
+    if (style != cursor_style) {
+        char buf[16];
+        snprintf(buf, sizeof buf, "\x1b[%d q", style);
+        out += buf;
+        cursor_style = style;
+    }
+    if (!cursor_shown) out += "\x1b[?25h";
+    cursor_shown = true;
+}
+
+// Sends what changed since the terminal was last drawn, the text cursor
+// and the bells.
 void render() {
     if (!started) return;
     if (!screen_entered) {
         if (!reenter_wanted || command_depth > 0 || showing_output) return;
         enter_screen();
     }
+    out.clear();
+    bool moved = false;
     if (dirty || !shown_valid) {
         static std::vector<Cell> frame;
         compose(frame);
-        out.clear();
         int32_t at_row = -1, at_col = -1;
         bool attrs_known = false;
         Cell pen = BLANK;
@@ -482,6 +542,7 @@ void render() {
                 size_t i = (size_t)r * (size_t)cols + (size_t)c;
                 const Cell& want = frame[i];
                 if (shown_valid && shown[i] == want) continue;
+                moved = true;
                 if (r != at_row || c != at_col) {
                     char buf[32];
                     snprintf(buf, sizeof buf, "\x1b[%d;%dH", r + 1, c + 1);
@@ -505,11 +566,11 @@ void render() {
         if (attrs_known) out += "\x1b[0m";
         shown_valid = true;
         dirty = false;
-        for (; pending_bells > 0; --pending_bells) out += '\a';
-        write_all(out_fd, out.data(), out.size());
-    } else if (pending_bells > 0) {
-        for (; pending_bells > 0; --pending_bells) write_all(out_fd, "\a", 1);
     }
+    if (moved || cursor_changed) place_cursor(moved);
+    cursor_changed = false;
+    for (; pending_bells > 0; --pending_bells) out += '\a';
+    if (!out.empty()) write_all(out_fd, out.data(), out.size());
 }
 
 // Suspends the process while the main window is minimised (":stop"), and
@@ -1089,6 +1150,13 @@ int tty_system_colour(int index, uint32_t* colour) {
 
 int tty_can_minimise() { return job_control; }
 
+void tty_text_cursor(int32_t win, int32_t x, int32_t y, int16_t shape, int16_t blink) {
+    TextCursor c = {shape == HOST_CURSOR_HIDDEN ? 0 : win, x, y, shape, blink};
+    if (memcmp(&c, &cursor_wanted, sizeof c) == 0) return;
+    cursor_wanted = c;
+    cursor_changed = true;
+}
+
 }  // namespace
 
 const HostBackend host_tty = {
@@ -1126,4 +1194,5 @@ const HostBackend host_tty = {
     nullptr,
     nullptr,
     nullptr,
+    tty_text_cursor,
 };
