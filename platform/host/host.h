@@ -31,6 +31,7 @@ enum HostEventKind {
     HOST_EVENT_CHILD,         // a child process ended (SIGCHLD)
     HOST_EVENT_RESTORE,       // the user brought the minimised `window` back
     HOST_EVENT_INTERRUPT,     // an interrupt from outside (SIGINT): Ctrl-Break
+    HOST_EVENT_PASTE,         // the user pasted text, put on the clipboard before the event
 };
 
 // Modifier bits of key and pointer events.

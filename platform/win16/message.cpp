@@ -342,6 +342,10 @@ void handle_event(const HostEvent& ev) {
             key_event(false, VK_CANCEL, -1, 0, false);
             sync_modifiers(0);
             break;
+        case HOST_EVENT_PASTE:
+            // Routed as keys are, after those typed before it.
+            queue_input(make_msg(nullptr, WM_PASTE, 0, 0), INPUT_KEY);
+            break;
         case HOST_EVENT_CHILD:
             // A started program ended: a waiting GetMessage returns.
             if (kernel_reap_tasks()) posted.push_back(make_msg(nullptr, WM_NULL, 0, 0));

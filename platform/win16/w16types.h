@@ -271,6 +271,11 @@ struct CHOOSEFONT {
 #define WM_MBUTTONUP 0x0208
 #define WM_MOUSELAST 0x0209
 #define WM_DROPFILES 0x0233
+// Paste the clipboard. Besides its Windows use, a paste the user made
+// through the host (a terminal's bracketed paste, its text put on the
+// clipboard) comes as this message to the focus window, in the order of
+// the keys typed around it.
+#define WM_PASTE 0x0302
 #define WM_USER 0x0400
 
 // The layer's own message, with no Windows counterpart: the keyboard can

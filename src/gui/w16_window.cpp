@@ -341,6 +341,9 @@ void w16_process_message() {
             case WM_SYSCHAR:
                 w16_sys_char((int)(uint8_t)msg.wParam);
                 return;
+            case WM_PASTE:
+                w16_paste();
+                return;
         }
     }
     if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && w16_key_down(&msg)) return;
@@ -494,6 +497,9 @@ LRESULT w16_frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case WM_CHAR:
             w16_char((int)(uint8_t)wparam);
+            return 0;
+        case WM_PASTE:
+            w16_paste();
             return 0;
         case WM_DEADCHAR:
         case WM_SYSDEADCHAR:

@@ -13,6 +13,9 @@ and the terminal's own cursor stands on the cursor's cell with the shape
 - The terminal's cursor is visible on the cell after the inserted text, a
   bar is asked for in Insert mode and a block in Normal mode (DECSCUSR in
   the pane's output), and the terminal's own shape is given back at the end.
+- A bracketed paste is text: in Insert mode with 'autoindent',
+  'textwidth', an abbreviation and a mapping it comes out as it was, and
+  one undo takes it back; on the command line it is not mapped.
 
 Usage: tty_typing_test.py KEZ. Exits 77 (skipped) when tmux is missing.
 """
@@ -109,6 +112,44 @@ def checks(c, t, tmp, kez):
             [s for i, s in enumerate(styles) if i == 0 or s != styles[i - 1]][:4] in
             ([b"5", b"1", b"3", b"1"], [b"6", b"2", b"4", b"2"]), styles)
     c.check("the terminal's own cursor shape is given back at the end", styles[-1:] == [b"0"], styles)
+
+    paste_checks(c, t, tmp, kez)
+
+
+def paste(t, tmp, name, text):
+    """A bracketed paste of text into pane name."""
+    src = os.path.join(tmp, "paste.src")
+    with open(src, "w") as fh:
+        fh.write(text)
+    t.run("load-buffer", "-b", "p", src)
+    t.run("paste-buffer", "-p", "-r", "-b", "p", "-t", name)
+
+
+def paste_checks(c, t, tmp, kez):
+    """A bracketed paste is text: in Insert mode no autoindent, no
+    abbreviation or mapping, one undo step; on the command line no
+    abbreviation or mapping."""
+    path = os.path.join(tmp, "p.py")
+    block = "def f(x):\n    if x:\n        return 1\n    return 0\n"
+    with open(path, "w") as fh:
+        fh.write("# top\n")
+    start(t, tmp, kez, "paste", "p.py")
+    t.keys("paste", ":set ai sw=4 sm tw=20\r:iab teh the\r:imap q Q\r:cab teh the\r:cmap q Q\r", literal=True)
+    t.keys("paste", "o", literal=True)
+    paste(t, tmp, "paste", block + "    teh q is the longest line of this paste")
+    t.keys("paste", "Escape")
+    t.keys("paste", ":w\r", literal=True)
+    want = "# top\n" + block + "    teh q is the longest line of this paste\n"
+    c.check("a paste in Insert mode keeps its indents, words and line length",
+            wait_for(lambda: read(path) == want), repr(read(path)))
+    t.keys("paste", "u:w\r", literal=True)
+    c.check("one undo takes the paste back", wait_for(lambda: read(path) == "# top\n"), repr(read(path)))
+    t.keys("paste", ":", literal=True)
+    paste(t, tmp, "paste", "echo 'teh q'")
+    c.check("a paste on the command line has no abbreviation or mapping",
+            wait_for(lambda: ":echo 'teh q'" in t.screen("paste")), t.screen("paste"))
+    t.keys("paste", "Escape")
+    t.keys("paste", ":q!\r", literal=True)
 
 
 def main():

@@ -653,9 +653,8 @@ int take_answer() {
 }
 
 // A bracketed paste at the start of the input: its text goes to the
-// clipboard and the paste is Shift+Insert, which puts the clipboard at the
-// cursor as one change (in Insert mode and on the command line it is
-// inserted as text). Gives the bytes taken (0: the paste has not ended
+// clipboard and the paste is a paste event, which puts the clipboard at
+// the cursor as one change, as text and not as typed keys. Gives the bytes taken (0: the paste has not ended
 // yet; -1: no paste there).
 int take_paste(HostEvent* ev, int* produced) {
     int text_len;
@@ -671,10 +670,7 @@ int take_paste(HostEvent* ev, int* produced) {
         HostClipItem item = {nullptr, text, n};
         memory_clipboard_put(clipboard, &item, 1);
         memset(ev, 0, sizeof *ev);
-        ev->kind = HOST_EVENT_KEY_PRESS;
-        ev->vk = 0x2D;  // VK_INSERT
-        ev->mods = HOST_MOD_SHIFT;
-        ev->ch = -1;
+        ev->kind = HOST_EVENT_PASTE;
         *produced = 1;
     }
     free(text);
@@ -715,7 +711,8 @@ bool take_event(HostEvent* ev) {
                 if (!s || showing_output) continue;
                 ev->window = s->id;
             }
-            if (ev->kind == HOST_EVENT_KEY_PRESS || ev->kind == HOST_EVENT_CHAR || ev->kind == HOST_EVENT_BUTTON_DOWN)
+            if (ev->kind == HOST_EVENT_KEY_PRESS || ev->kind == HOST_EVENT_CHAR || ev->kind == HOST_EVENT_BUTTON_DOWN ||
+                ev->kind == HOST_EVENT_PASTE)
                 key_taken();
             return true;
         }
