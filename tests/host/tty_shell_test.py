@@ -53,6 +53,27 @@ def checks(c, t, tmp, kez):
     c.check("Return gives the window back", wait_for(lambda: alternate() and "world" in t.screen("sh")),
             t.screen("sh"))
 
+    # Commands typed at the prompt, and a shell after them: each starts on
+    # a line of its own, and the wait after the shell shows its prompt.
+    t.keys("sh", ":!echo one\r", literal=True)
+    wait_for(lambda: not alternate() and "one" in t.screen("sh"))
+    t.keys("sh", ":!echo two\r", literal=True)
+    shown = wait_for(lambda: "two" in t.screen("sh").split(":!echo two")[-1] and t.screen("sh"))
+    lines = [l.rstrip() for l in (shown or t.screen("sh")).splitlines()]
+    c.check("a command typed at the prompt starts on a line of its own",
+            ":!echo two" in lines and not any(l.endswith("continue:!echo two") for l in lines), t.screen("sh"))
+    t.keys("sh", ":sh\r", literal=True)
+    t.keys("sh", "echo in shell; exit\r", literal=True)
+    glued = lambda: [l for l in t.screen("sh").splitlines() if "continue" in l and not l.rstrip().endswith("continue")]
+    c.check("a shell after the prompt starts on a line of its own",
+            wait_for(lambda: "in shell" in t.screen("sh")) and not glued(), t.screen("sh"))
+    after = lambda: t.screen("sh").split("in shell")[-1]
+    c.check("after the shell the wait for a key shows its prompt",
+            wait_for(lambda: "Press RETURN or enter command to continue" in after()), t.screen("sh"))
+    c.check("the shell reads the terminal blocking", "NDELAY" not in t.screen("sh"), t.screen("sh"))
+    t.keys("sh", "\r", literal=True)
+    wait_for(lambda: alternate() and "world" in t.screen("sh"))
+
     # CTRL-Z stops the editor as a job; keys go to the shell; fg
     # redraws it.
     for how in ["C-z", ":suspend\r"]:

@@ -172,6 +172,9 @@ bool job_control;
 // is the editor's message, shown there too: the command line before the
 // command, and its prompt once the host waits for the key.
 bool showing_output, output_prompt_shown;
+// The normal screen's last line is the editor's prompt, with the terminal's
+// cursor after it: what is written there next starts on a line of its own.
+bool prompt_line_open;
 volatile sig_atomic_t raw_only;
 std::vector<uint8_t> touched;
 
@@ -1021,6 +1024,7 @@ int tty_next_event(int timeout_ms, HostEvent* ev) {
             // output, once it waits for the key.
             output_prompt_shown = true;
             std::string text = touched_text();
+            prompt_line_open = !text.empty();
             raw_mode();
             raw_only = 1;
             write_all(out_fd, text.data(), text.size());
@@ -1115,17 +1119,21 @@ void tty_command_begin(int keep_output) {
     leave_screen_now();
     reenter_wanted = was;
     std::string text = showing_output || !keep_output ? std::string() : touched_text();
-    if (!text.empty()) {
-        text += "\r\n";
-        write_all(out_fd, text.data(), text.size());
-    }
+    if (!text.empty()) text += "\r\n";
+    if (prompt_line_open) text.insert(0, "\r\n");
+    prompt_line_open = false;
+    write_all(out_fd, text.data(), text.size());
     showing_output = false;
+    // The command shares the terminal: it reads it blocking, as a shell
+    // expects.
+    if (in_fd >= 0) fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 // With `keep_output` the normal screen stays until the next key, which is
 // read in raw mode there.
 void tty_command_end(int keep_output) {
     if (command_depth == 0 || --command_depth > 0) return;
+    if (in_fd >= 0) fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
     if (keep_output && reenter_wanted && in_fd >= 0) {
         showing_output = true;
         output_prompt_shown = false;
