@@ -204,6 +204,10 @@ struct HostBackend {
     // shape and shows them with what it draws next. Null: the host has none,
     // and the program draws its cursor itself.
     void (*text_cursor)(int32_t win, int32_t x, int32_t y, int16_t shape, int16_t blink);
+    // The window's picture stays to be read after the program ends (the
+    // headless screen dump); 0 where it goes with the program (a desktop
+    // window, a terminal's alternate screen).
+    int16_t picture_stays;
 };
 
 // The shapes of a host's own text cursor.

@@ -420,6 +420,8 @@ BOOL user_can_minimise() {
     return !host->can_minimise || host->can_minimise();
 }
 
+BOOL user_picture_stays() { return host_get()->picture_stays != 0; }
+
 BOOL user_has_text_cursor() { return host_get()->text_cursor != nullptr; }
 
 void user_set_text_cursor(HWND hwnd, int32_t x, int32_t y, int shape, BOOL blink) {

@@ -77,6 +77,9 @@ void user_offer_selection(void (*render)());
 // USER_CURSOR_HIDDEN hides it. Where the host has none, nothing is shown.
 enum { USER_CURSOR_HIDDEN, USER_CURSOR_BLOCK, USER_CURSOR_BAR, USER_CURSOR_UNDERLINE };
 BOOL user_has_text_cursor();
+// The window's picture stays to be read after the program ends (where it
+// does not, what the program's last messages said is lost with it).
+BOOL user_picture_stays();
 void user_set_text_cursor(HWND hwnd, int32_t x, int32_t y, int shape, BOOL blink);
 
 // ---- Messages ----

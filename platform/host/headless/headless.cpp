@@ -462,6 +462,7 @@ const HostBackend host_headless = {
     headless_selection_put,
     headless_selection_offer,
     nullptr,
+    1,
 };
 
 // ---- Test interface ----

@@ -815,6 +815,8 @@ int tty_start(char* why, int why_len) {
 }
 
 void tty_stop() {
+    // A message written to the normal screen at the end stays there.
+    if (!screen_entered) reenter_wanted = false;
     render();
     if (showing_output) write_all(out_fd, "\r\n", 2);
     showing_output = false;
@@ -1200,4 +1202,5 @@ const HostBackend host_tty = {
     nullptr,
     nullptr,
     tty_text_cursor,
+    0,
 };

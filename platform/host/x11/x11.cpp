@@ -1738,4 +1738,5 @@ const HostBackend host_x11 = {
     x11_selection_put,
     x11_selection_offer,
     nullptr,
+    0,
 };
