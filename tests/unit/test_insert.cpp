@@ -178,7 +178,7 @@ namespace {
 
 // CTRL-V: the keys after it and what is inserted, with the key left over.
 // A register's text inserted literally (CTRL-R CTRL-R) and a paste (the
-// <Paste> key, the clipboard's text; here the unnamed register's) keep
+// <Paste> key, the clipboard's text, register "*") keep
 // every byte, 0x80 (the key-code lead, "\x80" in the Windows set) too; a
 // paste also keeps its indents and Tabs with 'autoindent' and 'expandtab',
 // is not mapped and is undone with the insert in one step.
@@ -202,7 +202,10 @@ TEST_F(InsertKeysTest, LiteralInsertsAndPastesKeepEveryByte) {
         Lines start = r.yanked;
         start.push_back("x");
         set_lines(start);
-        type("gg" + std::to_string(r.yanked.size()) + "yy");
+        // Into the unnamed register and register "*" (the clipboard, where
+        // an earlier test left one).
+        std::string count = std::to_string(r.yanked.size());
+        type("gg" + count + "yygg\"*" + count + "yy");
         type(r.keys);
         EXPECT_EQ(lines(), r.want);
         type("u");
