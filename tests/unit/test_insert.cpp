@@ -194,9 +194,7 @@ TEST_F(InsertKeysTest, LiteralInsertsAndPastesKeepEveryByte) {
          {"def f():", "    if q:", "\treturn 1", "x", "    Zdef f():", "    if q:", "\treturn 1", ""}},
         {"a paste with 0x80", {"\x80 q"}, "Go\x80\xfd" "E\x1b", {"\x80 q", "x", "\x80 q", ""}},
     };
-    set_option_text("autoindent", "");
-    set_option_text("expandtab", "");
-    type(":imap q Z\r");
+    type(":set ai et\r:imap q Z\r");
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Lines start = r.yanked;
@@ -211,7 +209,7 @@ TEST_F(InsertKeysTest, LiteralInsertsAndPastesKeepEveryByte) {
         type("u");
         EXPECT_EQ(lines(), start);
     }
-    type(":iunmap q\r");
+    type(":iunmap q\r:set noai noet\r");
 }
 
 TEST_F(InsertKeysTest, CtrlVReadsCodesCappedAt255AndPushesBackTheKeyAfter) {
