@@ -66,7 +66,7 @@ def key_name(token):
 
 INSERT_KEYS = ["CTRL-@", "CTRL-A", "CTRL-C", "CTRL-D", "CTRL-E", "CTRL-H", "CTRL-K", "CTRL-L", "CTRL-N",
                "CTRL-O", "CTRL-P", "CTRL-R", "CTRL-T", "CTRL-U", "CTRL-V", "CTRL-W", "CTRL-Y", "CTRL-Z",
-               "<Esc>", "<CR>", "<NL>", "<Tab>", "<BS>", "<Del>", "<Insert>", "<Left>", "<Right>",
+               "<Esc>", "<CR>", "<NL>", "<Tab>", "<BS>", "<Del>", "<Insert>", "<Paste>", "<Left>", "<Right>",
                "<Up>", "<Down>", "<Home>", "<End>", "<PageUp>", "<PageDown>", "<F1>", "<Help>"]
 
 # Texts a page may never keep: what the skeleton once said instead of words.

@@ -33,6 +33,7 @@ enum HostEventKind {
     HOST_EVENT_INTERRUPT,     // an interrupt from outside (SIGINT): Ctrl-Break
     HOST_EVENT_WHEEL,         // the wheel turned one step at (x, y) on the desktop:
                               // `button` 0 away from the user, 1 towards
+    HOST_EVENT_PASTE,         // the user pasted text, put on the clipboard before the event
 };
 
 // Modifier bits of key and pointer events.
@@ -204,6 +205,24 @@ struct HostBackend {
     // program is busy waits until then. A later offer or put replaces it.
     // Null: the text is given with selection_put at once.
     void (*selection_offer)(void (*render)());
+    // A text cursor of the host's own (a terminal's): shown at (x, y) of the
+    // client area of window `win` with `shape` (HOST_CURSOR_), blinking when
+    // `blink`; HOST_CURSOR_HIDDEN hides it. The host keeps the last place and
+    // shape and shows them with what it draws next. Null: the host has none,
+    // and the program draws its cursor itself.
+    void (*text_cursor)(int32_t win, int32_t x, int32_t y, int16_t shape, int16_t blink);
+    // The window's picture stays to be read after the program ends (the
+    // headless screen dump); 0 where it goes with the program (a desktop
+    // window, a terminal's alternate screen).
+    int16_t picture_stays;
+};
+
+// The shapes of a host's own text cursor.
+enum HostCursorShape {
+    HOST_CURSOR_HIDDEN = 0,
+    HOST_CURSOR_BLOCK,
+    HOST_CURSOR_BAR,        // a vertical bar at the cell's left
+    HOST_CURSOR_UNDERLINE,
 };
 
 // Chooses the host by KEZ_HOST (headless, tty, x11) or, unset, by the

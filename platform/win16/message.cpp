@@ -24,11 +24,20 @@ namespace {
 enum { INPUT_KEY, INPUT_MOUSE, INPUT_FIXED, INPUT_WHEEL };
 enum { MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP };
 
+// What the host said about a key press, found again by TranslateMessage
+// through the scan-code field of lParam.
+struct KeyInfo {
+    int16_t vk;
+    int16_t ch;
+    int16_t dead;
+};
+
 struct InputEntry {
     MSG msg;           // key and fixed messages: as made; mouse: pt, wParam, time
     int16_t kind;
     int16_t action;    // mouse: MOUSE_*
     int16_t button;    // mouse: 0 left, 1 middle, 2 right
+    KeyInfo key;       // key messages: the host's key and character
 };
 
 struct Timer {
@@ -39,14 +48,6 @@ struct Timer {
     DWORD due;
 };
 
-// What the host said about a key press, found again by TranslateMessage
-// through the scan-code field of lParam.
-struct KeyInfo {
-    int16_t vk;
-    int16_t ch;
-    int16_t dead;
-};
-
 constexpr size_t INPUT_PUMP_LIMIT = 256;
 constexpr UINT TIMER_MIN_MS = 10;
 
@@ -54,6 +55,11 @@ std::deque<MSG> posted;
 std::deque<InputEntry> input;
 std::vector<Timer> timers;
 UINT next_timer_id = 1;
+// The key information of the key messages retrieved lately, by the number
+// in their scan-code field. A number is given when the message is
+// retrieved, not when it is queued: the queue can hold more keys than the
+// field can number, and a number reused while its message still waited
+// gave that message the character of a later press of the same key.
 KeyInfo key_infos[256];
 int key_info_next = 1;
 uint8_t sync_keys[256];   // as of the message last retrieved
@@ -79,8 +85,8 @@ MSG make_msg(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     return m;
 }
 
-void queue_input(const MSG& m, int16_t kind, int16_t action = 0, int16_t button = 0) {
-    input.push_back(InputEntry{m, kind, action, button});
+void queue_input(const MSG& m, int16_t kind, int16_t action = 0, int16_t button = 0, KeyInfo key = {}) {
+    input.push_back(InputEntry{m, kind, action, button, key});
 }
 
 int store_key_info(int16_t vk, int16_t ch, int16_t dead) {
@@ -89,6 +95,8 @@ int store_key_info(int16_t vk, int16_t ch, int16_t dead) {
     key_infos[scan] = KeyInfo{vk, ch, dead};
     return scan;
 }
+
+bool is_key_message(UINT m) { return m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_KEYUP || m == WM_SYSKEYUP; }
 
 bool is_modifier(int vk) { return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU; }
 
@@ -99,12 +107,11 @@ void key_event(bool is_down, int16_t vk, int16_t ch, int16_t dead, bool repeat) 
     if (is_down) async_keys[vk] |= 0x80;
     bool alt = down(async_keys, VK_MENU), ctrl = down(async_keys, VK_CONTROL);
     bool sys = (alt && !ctrl) || vk == VK_F10;
-    int scan = store_key_info(vk, ch, dead);
-    uintptr_t lparam = 1 | ((uintptr_t)scan << 16) | (alt ? (uintptr_t)1 << 29 : 0);
+    uintptr_t lparam = 1 | (alt ? (uintptr_t)1 << 29 : 0);
     if (is_down) lparam |= repeat ? (uintptr_t)1 << 30 : 0;
     else lparam |= ((uintptr_t)1 << 30) | ((uintptr_t)1 << 31);
     UINT message = is_down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    queue_input(make_msg(nullptr, message, (WPARAM)vk, (LPARAM)lparam), INPUT_KEY);
+    queue_input(make_msg(nullptr, message, (WPARAM)vk, (LPARAM)lparam), INPUT_KEY, 0, 0, KeyInfo{vk, ch, dead});
     if (!is_down) async_keys[vk] &= (uint8_t)~0x80;
 }
 
@@ -248,6 +255,10 @@ bool find_message(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
         }
         if (matches(m, filter, min, max)) {
             *msg = m;
+            if (is_key_message(m.message)) {
+                const KeyInfo& k = input[i].key;
+                msg->lParam |= (LPARAM)((uintptr_t)store_key_info(k.vk, k.ch, k.dead) << 16);
+            }
             if (remove) {
                 input.erase(input.begin() + (long)i);
                 took_input(m);
@@ -354,6 +365,10 @@ void handle_event(const HostEvent& ev) {
             key_event(false, VK_CANCEL, -1, 0, false);
             sync_modifiers(0);
             break;
+        case HOST_EVENT_PASTE:
+            // Routed as keys are, after those typed before it.
+            queue_input(make_msg(nullptr, WM_PASTE, 0, 0), INPUT_KEY);
+            break;
         case HOST_EVENT_CHILD:
             // A started program ended: a waiting GetMessage returns.
             if (kernel_reap_tasks()) posted.push_back(make_msg(nullptr, WM_NULL, 0, 0));
@@ -426,6 +441,19 @@ void user_offer_selection(void (*render)()) {
 BOOL user_can_minimise() {
     const HostBackend* host = host_get();
     return !host->can_minimise || host->can_minimise();
+}
+
+BOOL user_picture_stays() { return host_get()->picture_stays != 0; }
+
+BOOL user_has_text_cursor() { return host_get()->text_cursor != nullptr; }
+
+void user_set_text_cursor(HWND hwnd, int32_t x, int32_t y, int shape, BOOL blink) {
+    const HostBackend* host = host_get();
+    if (!host->text_cursor) return;
+    if (!hwnd || !w16_is_window(hwnd)) shape = USER_CURSOR_HIDDEN;
+    static_assert((int)USER_CURSOR_BAR == (int)HOST_CURSOR_BAR && (int)USER_CURSOR_UNDERLINE == (int)HOST_CURSOR_UNDERLINE,
+                  "the shapes are the host's");
+    host->text_cursor(hwnd && shape != USER_CURSOR_HIDDEN ? hwnd->id : 0, x, y, (int16_t)shape, (int16_t)(blink != 0));
 }
 
 void w16_queue_input(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -106,7 +106,8 @@ void draw_button(HDC hdc, const RECT& r, bool pressed) {
 }
 
 // A bar one pixel thick (a terminal's cell): the arrows are characters
-// and the thumb a darker cell, so that each shows in a single cell.
+// and the thumb a cell in the buttons' text colour, the track's reverse,
+// so that each shows in a single cell in any palette.
 void paint_thin(HWND hwnd, HDC hdc, const Geometry& g) {
     RECT all;
     GetClientRect(hwnd, &all);
@@ -121,7 +122,7 @@ void paint_thin(HWND hwnd, HDC hdc, const Geometry& g) {
     }
     if (g.thumb) {
         RECT thumb = span(hwnd, g, g.thumb_start, g.thumb_start + g.thumb);
-        w16_fill(hdc, &thumb, GetSysColor(COLOR_BTNSHADOW));
+        w16_fill(hdc, &thumb, GetSysColor(COLOR_BTNTEXT));
     }
 }
 

@@ -78,6 +78,16 @@ void user_offer_selection(void (*render)());
 // does nothing.
 void user_set_size_hints(HWND hwnd, int32_t min_w, int32_t min_h, int32_t base_w, int32_t base_h, int32_t step_w,
                          int32_t step_h);
+// The host shows a text cursor of its own (a terminal's cursor): the
+// program gives its place and shape (USER_CURSOR_) instead of drawing a
+// cursor, at (x, y) of the client area of `hwnd`; blinking when `blink`.
+// USER_CURSOR_HIDDEN hides it. Where the host has none, nothing is shown.
+enum { USER_CURSOR_HIDDEN, USER_CURSOR_BLOCK, USER_CURSOR_BAR, USER_CURSOR_UNDERLINE };
+BOOL user_has_text_cursor();
+// The window's picture stays to be read after the program ends (where it
+// does not, what the program's last messages said is lost with it).
+BOOL user_picture_stays();
+void user_set_text_cursor(HWND hwnd, int32_t x, int32_t y, int shape, BOOL blink);
 
 // ---- Messages ----
 // Waits for a message (posted, input, paint, timer); 0 for WM_QUIT.

@@ -276,6 +276,11 @@ struct CHOOSEFONT {
 // LOWORD the MK_ flags; lParam the pointer on the screen.
 #define WM_MOUSEWHEEL 0x020A
 #define WHEEL_DELTA 120
+// Paste the clipboard. Besides its Windows use, a paste the user made
+// through the host (a terminal's bracketed paste, its text put on the
+// clipboard) comes as this message to the focus window, in the order of
+// the keys typed around it.
+#define WM_PASTE 0x0302
 #define WM_USER 0x0400
 
 // The layer's own message, with no Windows counterpart: the keyboard can

@@ -119,6 +119,11 @@ void mp_put_line(const char* text);
 void mp_history_add(const char* text, int len, int attr);
 void mp_history_show();
 void mp_history_clear();
+// The messages the user has had the chance to read: a typed key marks
+// every message before it read; mp_history_unread gives each message
+// added after the mark to `each`, oldest first.
+void mp_history_mark_read();
+void mp_history_unread(void (*each)(const char* text));
 void mp_hit_return_prompt(int redraw);
 void mp_repeat_prompt();
 int mp_yes_no_question(const char* question, int direct);

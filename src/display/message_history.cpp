@@ -9,6 +9,8 @@
 MessageHistoryEntry* message_history;
 int16_t message_history_len;
 static MessageHistoryEntry* history_newest;
+static int32_t added_count;  // messages ever added
+static int32_t read_mark;    // added_count when a key was last typed
 
 static void drop_oldest() {
     MessageHistoryEntry* e = message_history;
@@ -44,6 +46,16 @@ void mp_history_add(const char* text, int len, int attr) {
         message_history = e;
     history_newest = e;
     ++message_history_len;
+    ++added_count;
+}
+
+void mp_history_mark_read() { read_mark = added_count; }
+
+void mp_history_unread(void (*each)(const char* text)) {
+    int32_t unread = added_count - read_mark;
+    int32_t skip = message_history_len - unread;
+    for (MessageHistoryEntry* e = message_history; e != nullptr; e = e->next)
+        if (skip-- <= 0) each(e->text);
 }
 
 int mp_history_last_is(const char* text) {
@@ -61,4 +73,5 @@ void mp_history_show() {
 
 void mp_history_clear() {
     while (message_history != nullptr) drop_oldest();
+    added_count = read_mark = 0;
 }

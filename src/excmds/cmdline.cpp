@@ -598,6 +598,13 @@ char* cl_getline(int first_char, int indent) {
         } else if (c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE || c == KEY_LEFTDRAG || c == KEY_LEFTRELEASE ||
                    c == KEY_RIGHTDRAG || c == KEY_RIGHTRELEASE) {
             mouse_key(c);
+        } else if (c == KEY_PASTE) {
+            // A paste is text: put in as it is, without mappings or
+            // abbreviations.
+            if (reg_paste_cmdline('*') == FAIL) mp_beep();
+            cl_redraw();
+        } else if (c == KEY_PASTE_END) {
+            // Insert mode's end of a paste: nothing here.
         } else if (c == KEY_MIDDLEMOUSE) {
             if (mouse_allowed()) {
                 reg_paste_cmdline(gui.running ? '*' : 0);

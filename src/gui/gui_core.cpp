@@ -234,6 +234,7 @@ int gx_wait_input(long wait_ms) {
         }
     }
     w16_stop_blink();
+    if (got == OK) mp_history_mark_read();
     if (got == FAIL && wait_ms < 0 && w16_input_ended) gui_input_failed = TRUE;
     return got;
 }

@@ -165,6 +165,14 @@ void gx_draw_cursor(int force, int drop_selection) {
     if (gui.out_col >= gui.grid_cols) gui.out_col = (int16_t)(gui.grid_cols - 1);
     if (gui.out_row < 0) gui.out_row = 0;
     if (gui.out_col < 0) gui.out_col = 0;
+    if (w16_has_text_cursor()) {
+        // The system's own cursor: its place and shape are given each time,
+        // and nothing is drawn in the cell, which stays readable.
+        const uint8_t* row_chars = scr_row_chars(gui.out_row);
+        bool shown = full_screen_active && row_chars && gui.out_col < screen_columns;
+        w16_text_cursor(gui.out_row, gui.out_col, shown ? &cursor_shapes[gx_cursor_shape_index()] : nullptr);
+        return;
+    }
     if (gui.cursor_drawn && !force && gui.drawn_row == gui.out_row && gui.drawn_col == gui.out_col) return;
     gx_erase_cursor();
     int row = gui.out_row, col = gui.out_col;

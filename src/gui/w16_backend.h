@@ -63,6 +63,11 @@ void w16_insert_lines(int row, int n);
 // cursor cell.
 void w16_cursor_bar(int32_t w, int32_t h, GuiColor colour);
 void w16_cursor_outline(GuiColor colour);
+// Where the system shows a text cursor of its own (a terminal's), the
+// cursor is that one: placed on the cell (row, col) with the shape of
+// 'guicursor' (null: hidden) instead of being drawn.
+int w16_has_text_cursor();
+void w16_text_cursor(int row, int col, const struct CursorShape* shape);
 void w16_invert_rect(int row, int col, int nrows, int ncols);
 void w16_flash();
 void w16_beep();

@@ -131,6 +131,8 @@ void w16_char(int c) {
     gx_add_to_input(&b, 1);
 }
 
+void w16_paste() { add_key(KEY_PASTE, 0); }
+
 void w16_sys_char(int c) {
     int modifiers = MOD_ALT;
     if (key_down(VK_SHIFT)) modifiers |= MOD_SHIFT;

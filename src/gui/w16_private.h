@@ -51,6 +51,8 @@ void w16_process_message();
 int w16_key_down(const MSG* msg);
 void w16_char(int c);
 void w16_sys_char(int c);
+// The user pasted the clipboard's text (a terminal's bracketed paste).
+void w16_paste();
 // The modifier bits of mouse events (GX_MOUSE_*) from the key states.
 int w16_mouse_modifiers(WPARAM keys);
 void w16_mouse_press(int button, int32_t x, int32_t y, WPARAM keys);

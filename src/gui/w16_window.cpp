@@ -7,6 +7,7 @@
 
 #include "display/highlight.h"
 #include "display/termcodes.h"
+#include "gui/gui_cursor.h"
 #include "gui/w16_private.h"
 #include "startup/exit.h"
 
@@ -251,6 +252,19 @@ void w16_cursor_bar(int32_t w, int32_t h, GuiColor colour) {
     DeleteObject(brush);
 }
 
+int w16_has_text_cursor() { return user_has_text_cursor(); }
+
+void w16_text_cursor(int row, int col, const CursorShape* shape) {
+    int kind = USER_CURSOR_HIDDEN;
+    BOOL blink = FALSE;
+    if (shape) {
+        kind = shape->shape == SHAPE_VER ? USER_CURSOR_BAR : shape->shape == SHAPE_HOR ? USER_CURSOR_UNDERLINE
+                                                                                      : USER_CURSOR_BLOCK;
+        blink = shape->blink_wait > 0 && shape->blink_on > 0 && shape->blink_off > 0;
+    }
+    user_set_text_cursor(w16.text_area, cell_x(col), cell_y(row), kind, blink);
+}
+
 void w16_cursor_outline(GuiColor colour) {
     if (!w16.dc) return;
     RECT r = {cell_x(gui.drawn_col), cell_y(gui.drawn_row), cell_x(gui.drawn_col + 1), cell_y(gui.drawn_row + 1)};
@@ -327,6 +341,9 @@ void w16_process_message() {
                 return;
             case WM_SYSCHAR:
                 w16_sys_char((int)(uint8_t)msg.wParam);
+                return;
+            case WM_PASTE:
+                w16_paste();
                 return;
         }
     }
@@ -416,6 +433,11 @@ void w16_start_blink() {
     if (w16.blink_timer) KillTimer(nullptr, w16.blink_timer);
     w16.blink_timer = 0;
     w16.blink_focus = gui.has_focus;
+    if (user_has_text_cursor()) {
+        // The system's cursor blinks by itself: only its shape is given.
+        gx_draw_cursor(TRUE, FALSE);
+        return;
+    }
     if (gui.blink_wait_ms && gui.blink_on_ms && gui.blink_off_ms && gui.has_focus) {
         w16.blink_timer = SetTimer(nullptr, 0, (UINT)gui.blink_wait_ms, on_blink_timer);
         gui.blink_phase = GX_BLINK_ON;
@@ -476,6 +498,9 @@ LRESULT w16_frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case WM_CHAR:
             w16_char((int)(uint8_t)wparam);
+            return 0;
+        case WM_PASTE:
+            w16_paste();
             return 0;
         case WM_DEADCHAR:
         case WM_SYSDEADCHAR:

@@ -112,9 +112,10 @@ static const KeyName key_names[] = {
     {KEY_RIGHTRELEASE, "RightRelease"},
     {KEY_MOUSEDOWN, "MouseDown"},
     {KEY_MOUSEUP, "MouseUp"},
+    {KEY_PASTE, "Paste"},
     {KEY_NUL, "Nul"},
 };
-static_assert(sizeof key_names / sizeof key_names[0] == 94, "every key name");
+static_assert(sizeof key_names / sizeof key_names[0] == 95, "every key name");
 
 #define NAMES_COUNT ((int)(sizeof key_names / sizeof key_names[0]))
 

@@ -77,6 +77,8 @@
 #define KEY_X_HOME KEY_EXTRA('<')
 #define KEY_MOUSEDOWN KEY_EXTRA('C')     // wheel
 #define KEY_MOUSEUP KEY_EXTRA('D')
+#define KEY_PASTE KEY_EXTRA('E')         // the clipboard pasted by the user as text
+#define KEY_PASTE_END KEY_EXTRA('F')     // the end of a paste's text in Insert mode
 
 #define KEY_SPECIAL_LEAD KEY_CODE(KEY_SUB_LEAD, KEY_FILLER)  // a literal 0x80 in a string
 #define KEY_MOUSE KEY_CODE(KEY_SUB_MOUSE, KEY_FILLER)

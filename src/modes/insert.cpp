@@ -253,6 +253,8 @@ int insm_escape(int32_t* count, int command) {
         cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         cur_window->set_wanted_col = TRUE;
     }
+    // A paste whose end was flushed away ends with the mode.
+    insm_paste_end();
     edit_state = MODE_NORMAL;
     if (rec_active || after_ctrl_o) cmdline_redraw_due = TRUE;
     else if (p_showmode) cmdline_clear_due = TRUE;
@@ -437,6 +439,12 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
     case CTRL_O:
         if (insm_check_abbr(c)) return KEY_STAYS;
         return leave_for_command(count, command);
+    case KEY_PASTE:
+        insm_paste();
+        return KEY_STAYS;
+    case KEY_PASTE_END:
+        insm_paste_end();
+        return KEY_STAYS;
     case KEY_HELP:
         stuff_key(KEY_HELP);
         if (p_insertmode) stuff_key('i');

@@ -23,6 +23,7 @@
 #include "modes/operators.h"
 #include "modes/registers.h"
 #include "modes/scroll.h"
+#include "options/option.h"
 #include "search/motions.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
@@ -455,6 +456,32 @@ void insm_register() {
         return;
     }
     if (reg_insert(name, how == CTRL_R) == FAIL) mp_beep();
+}
+
+// A paste (the clipboard the user pasted) is text, not typing: its text is
+// stuffed with every control character after CTRL-V and its lines joined
+// by line breaks, and for the paste alone 'paste' is on (no 'autoindent',
+// no 'textwidth' or 'wrapmargin' breaks, no abbreviations, no mappings, no
+// 'showmatch'); the key that ends the paste follows its text. It is part of
+// this insert: one undo step.
+static int16_t paste_set_paste;  // 'paste' was switched on for a paste
+
+void insm_paste() {
+    int was = p_paste;
+    if (!was) opt_set_by_name("paste", TRUE, nullptr);
+    if (reg_insert('*', REG_EXACTLY) == FAIL) {
+        if (!was) opt_set_by_name("paste", FALSE, nullptr);
+        mp_beep();
+        return;
+    }
+    paste_set_paste = (int16_t)!was;
+    stuff_key(KEY_PASTE_END);
+}
+
+void insm_paste_end() {
+    if (!paste_set_paste) return;
+    paste_set_paste = FALSE;
+    opt_set_by_name("paste", FALSE, nullptr);
 }
 
 void insm_copy_char(int below) {

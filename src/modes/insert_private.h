@@ -38,6 +38,10 @@ int insm_tab();
 int insm_newline();
 void insm_indent_key(int key, int last_key);
 void insm_register();
+// A paste of the clipboard (KEY_PASTE) inserted as text, and its end
+// (KEY_PASTE_END, or the end of Insert mode).
+void insm_paste();
+void insm_paste_end();
 void insm_copy_char(int below);
 // A cursor, page or wheel key: true when it was one.
 int insm_cursor_key(int key);

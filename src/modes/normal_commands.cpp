@@ -271,6 +271,17 @@ void nv_put(CommandArgs* cap) {
             cap->cmd_key == 'g' ? PUTF_AFTER_TEXT : 0);
 }
 
+// A paste of the clipboard: put before the cursor ("*P), or in Visual mode
+// in the place of the area ("-d"*P), as Shift+Insert does by default;
+// the keys are not mapped.
+void nv_paste(CommandArgs* cap) {
+    if (cap->oap->op_kind != OPR_NONE) {
+        nm_cancel_op_beep(cap->oap);
+        return;
+    }
+    typeahead_insert(vis_active ? "\"-d\"*P" : "\"*P", -1, 0, TRUE);
+}
+
 // CTRL-A and CTRL-X; the operator sets the redo chain itself.
 void nv_addsub(CommandArgs* cap) {
     if (nm_refuse_op_or_visual(cap->oap)) return;

@@ -91,6 +91,7 @@ void nv_replace(CommandArgs* cap);
 void nv_join(CommandArgs* cap);
 void nv_tilde(CommandArgs* cap);
 void nv_put(CommandArgs* cap);
+void nv_paste(CommandArgs* cap);
 void nv_addsub(CommandArgs* cap);
 void nv_edit(CommandArgs* cap);
 void nv_open(CommandArgs* cap);

@@ -133,6 +133,7 @@ static const NmCommand command_table[] = {
     {'i', nv_edit, 0, 0},
     {'I', nv_edit, 0, 0},
     {KEY_INS, nv_edit, 0, 0},
+    {KEY_PASTE, nv_paste, 0, 0},
     {'o', nv_open, 0, 0},
     {'O', nv_open, 0, 0},
     {'R', nv_Replace, 0, 0},

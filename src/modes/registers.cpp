@@ -230,20 +230,19 @@ static void stuff_text(const char* text, int literally) {
         stuff_string(text);
         return;
     }
-    reg_stuff_escaped(text);
+    reg_stuff_escaped(text, literally == REG_EXACTLY);
 }
 
-void reg_stuff_escaped(const char* text) {
-    char one[2] = {0, 0};
+void reg_stuff_escaped(const char* text, int escape_tab) {
     const char* run = text;
     for (const char* p = text; *p; ++p) {
         uint8_t c = (uint8_t)*p;
-        if ((c < ' ' && c != '\t') || c > '~') {
+        if ((c < ' ' && (c != '\t' || escape_tab)) || c > '~') {
             if (p > run) chain_append_len(&stuff_chain, run, (int)(p - run));
-            one[0] = CTRL_V;
-            stuff_string(one);
-            one[0] = (char)c;
-            stuff_string(one);
+            // As keys: the byte 0x80 (a byte of many UTF-8 characters)
+            // is written as the key-code lead's escaped form.
+            stuff_key(CTRL_V);
+            stuff_key(c);
             run = p + 1;
         }
     }

@@ -39,10 +39,14 @@ int reg_store_text(int name, char* text);
 // A read-only register's text: true when name is one of them; *text_out is
 // its text (null when missing), *allocated_out whether the caller frees it.
 int reg_special(int name, char** text_out, int* allocated_out, int with_messages);
-// Insert mode's CTRL-R: the register is stuffed as typed text.
+// Insert mode's CTRL-R: the register is stuffed as typed text. `literally`
+// (REG_LITERALLY) leads each control byte but TAB and each byte above 126
+// by CTRL-V; REG_EXACTLY leads TAB by CTRL-V too (a paste's text).
+enum { REG_AS_TYPED = 0, REG_LITERALLY = 1, REG_EXACTLY = 2 };
 int reg_insert(int name, int literally);
-// Stuffs text, each control byte (but TAB) and byte above 126 led by CTRL-V.
-void reg_stuff_escaped(const char* text);
+// Stuffs text, each control byte (but TAB, unless `escape_tab`) and byte
+// above 126 led by CTRL-V.
+void reg_stuff_escaped(const char* text, int escape_tab = FALSE);
 // The command line's CTRL-R: the register goes into the command line.
 int reg_paste_cmdline(int name);
 // ":registers" and ":display": names empty lists every register.

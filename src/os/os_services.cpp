@@ -186,6 +186,27 @@ void os_errmsg_show() {
     grow_clear(&collected_errors);
 }
 
+// The words of os_after_exit, shown by os_exit once the window is gone.
+static GrowArray after_exit_words = {0, 0, 1, 80, nullptr};
+
+void os_after_exit(const char* text) {
+    if (!user_app_initialized() || user_picture_stays()) return;
+    int n = (int)strlen(text);
+    int line_end = n == 0 || text[n - 1] != '\n';
+    if (grow_ensure(&after_exit_words, n + line_end + 1) == FAIL) return;
+    char* at = (char*)after_exit_words.data + after_exit_words.len;
+    memcpy(at, text, (size_t)n);
+    if (line_end) at[n] = '\n';
+    at[n + line_end] = 0;
+    after_exit_words.len = (int16_t)(after_exit_words.len + n + line_end);
+    after_exit_words.room = (int16_t)(after_exit_words.room - n - line_end);
+}
+
+static void show_after_exit_words() {
+    if (after_exit_words.len > 0) MessageBox(nullptr, (const char*)after_exit_words.data, "Kez", MB_TASKMODAL);
+    grow_clear(&after_exit_words);
+}
+
 uint32_t os_free_memory() { return GetFreeSpace(0); }
 
 int os_screen_mode(const char* mode) {
@@ -222,6 +243,7 @@ void (*os_exit_hook)(int status);
 void os_exit(int status) {
     if (os_exit_hook) os_exit_hook(status);
     os_editor.before_exit();
+    show_after_exit_words();
     fflush(stdout);
     dos_exit(status);
 }

@@ -66,6 +66,10 @@ int os_program_path(char* buf, int len);
 // (when it holds more than blanks) and discarded.
 void os_errmsg_collect(const char* text);
 void os_errmsg_show();
+// Words to be read after the editor ends (why it ended): where the
+// window's picture goes with the editor they are kept, and written when
+// the window is gone (on a terminal, to its normal screen).
+void os_after_exit(const char* text);
 // Bytes of free memory (the system's free-space query).
 uint32_t os_free_memory();
 // Changing the screen mode is not supported: the error, FAIL.

@@ -7,6 +7,7 @@
 #include "buffers/arglist.h"
 #include "core/globals.h"
 #include "core/records.h"
+#include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
@@ -14,8 +15,29 @@
 #include "storage/line_store.h"
 #include "storage/swap.h"
 
+// The end of the session: not a failure to explain.
+static int16_t session_ending;
+
+// Where the window goes with the editor, the reason of a failed exit is
+// kept to be written after it (on a terminal, to its normal screen, where
+// it stays): the messages the user has not had the chance to read (a
+// failed recovery's), and the words of an emergency exit.
+static void keep_unread_messages() {
+    mp_history_unread(os_after_exit);
+    mp_history_mark_read();
+}
+
+// The emergency exit's words: on the screen, and kept for after it.
+static void exit_words(const char* text) {
+    tc_write_str(text);
+    scr_forget_cursor();
+    tc_flush();
+    os_after_exit(text);
+}
+
 void app_exit(int code) {
     app_is_exiting = TRUE;
+    if (code != 0 && !session_ending) keep_unread_messages();
     if (!gui_in_use) scr_goto(screen_rows - 1, 0);
     os_exit(code);
 }
@@ -44,24 +66,21 @@ static int any_swap_file() {
 }
 
 void app_preserve_exit() {
+    keep_unread_messages();
     app_prepare_exit();
-    if (io_buffer) tc_write_str(io_buffer);
-    scr_forget_cursor();
-    tc_flush();
+    if (io_buffer && *io_buffer) exit_words(io_buffer);
     discard_unmodified();
     if (any_swap_file()) {
-        tc_write_str("Kez: preserving files...\n");
-        scr_forget_cursor();
-        tc_flush();
+        exit_words("Kez: preserving files...\n");
         sw_sync_all(FALSE, FALSE);
     }
     ml_discard_all(FALSE);
-    tc_write_str("Kez: Finished.\n");
-    tc_flush();
+    exit_words("Kez: Finished.\n");
     app_exit(1);
 }
 
 void app_end_session() {
+    session_ending = TRUE;
     discard_unmodified();
     sw_sync_all(FALSE, FALSE);
     ml_discard_all(FALSE);

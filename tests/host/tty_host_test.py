@@ -279,7 +279,8 @@ def main():
             ed_after = os.path.join(tmp, "editor.stty")
             t.start("editor", "cd %s\n%s a.txt\necho $? > %s\nstty -a > %s\nsleep 60\n"
                     % (tmp, kez, ed_rc, ed_after), env=["KEZ_HOST=tty", "HOME=" + tmp])
-            shown = wait_for(lambda: "hello" in t.screen("editor") and t.modes("editor") == "1 0 1 1 0")
+            # The editor's cursor is the terminal's own, shown.
+            shown = wait_for(lambda: "hello" in t.screen("editor") and t.modes("editor") == "1 1 1 1 0")
             # A split shows the text in both windows: the scrollbars that
             # move beside the windows leave the text drawn.
             t.keys("editor", ":sp\r", literal=True)

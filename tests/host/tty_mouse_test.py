@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The editor in a terminal (tmux) driven by SGR mouse reports: a click
 positions the cursor, a drag makes a Visual area, and with the mouse off
-a drag makes a modeless selection that register "*" then holds.
+a drag makes a modeless selection that register "*" then holds; the
+scrollbar shows its thumb, and clicks and drags on it scroll.
 
 Usage: tty_mouse_test.py KEZ. Exits 77 (skipped) when tmux is missing.
 """
 import os
+import re
 import sys
 
 from host_checks import read, wait_for
@@ -57,6 +59,44 @@ def checks(c, t, tmp, kez):
     buf = wait_for(lambda: t.run("show-buffer", check=False))
     c.check("the terminal's clipboard gets the copy", buf == "six", repr(buf))
     keys(":q!\r")
+    scrollbar_checks(c, t, tmp, kez)
+
+
+def scrollbar_checks(c, t, tmp, kez):
+    """The right scrollbar in the terminal: its thumb shows apart from the
+    track where the view is, and a click or a drag on it scrolls; without
+    it the text has every column."""
+    with open(os.path.join(tmp, "long.txt"), "w") as fh:
+        fh.write("".join("%d\n" % n for n in range(1, 201)))
+    t.start("sb", "cd %s\n%s -u NONE long.txt\nsleep 60\n" % (tmp, kez), width=40, height=12,
+            env=["KEZ_HOST=tty", "HOME=" + tmp, "TERM=screen"])
+    wait_for(lambda: "long.txt" in t.screen("sb"))
+
+    def bar():
+        """The background of each row's last cell."""
+        rows = t.run("capture-pane", "-e", "-p", "-t", "sb").splitlines()
+        return [re.findall(r"\x1b\[[0-9;]*48;5;(\d+)", r)[-1:] for r in rows[:11]]
+
+    def top():
+        return t.screen("sb").splitlines()[0].split()[0]
+
+    shown = bar()
+    thumb = [i for i, b in enumerate(shown) if b and b != shown[2] and 0 < i < 10]
+    c.check("the thumb stands apart from the track at the top", thumb == [1], shown)
+    t.keys("sb", ":set mouse=a\r", literal=True)
+    t.keys("sb", sgr(0, 39, 7) + sgr(0, 39, 7, release=True), literal=True)
+    c.check("a click below the thumb scrolls a page", wait_for(lambda: top() != "1") and int(top()) > 5, t.screen("sb"))
+    t.keys("sb", "gg", literal=True)
+    wait_for(lambda: top() == "1")
+    t.keys("sb", sgr(0, 39, 1) + sgr(32, 39, 9) + sgr(0, 39, 9, release=True), literal=True)
+    c.check("dragging the thumb to the bottom shows the end",
+            wait_for(lambda: "200" in t.screen("sb")), t.screen("sb"))
+    thumb = [i for i, b in enumerate(bar()) if b and b != bar()[2] and 0 < i < 10]
+    c.check("the thumb follows to the bottom", thumb == [9], bar())
+    t.keys("sb", ":set go-=r\r:set columns?\r", literal=True)
+    c.check("without the scrollbar the text has every column", wait_for(lambda: "columns=40" in t.screen("sb")),
+            t.screen("sb"))
+    t.keys("sb", ":q!\r", literal=True)
 
 
 def main():

@@ -4,14 +4,15 @@ command's output and the hit-return prompt on the normal screen, CTRL-Z and
 ":suspend" as a shell job that "fg" brings back (and a message where the
 shell has no job control), Escape followed by "O" and a letter typed in
 one write, a bracketed paste in Normal mode put as text in one change,
-the terminal's own default colours, and 'background' from the colour the
-terminal reports.
+the terminal's own default colours, 'background' from the colour the
+terminal reports, and the reason of a failed start on the normal screen.
 
 Usage: tty_shell_test.py KEZ. Exits 77 (skipped) when tmux or bash is
 missing.
 """
 import os
 import re
+import signal
 import sys
 
 from host_checks import read, wait_for
@@ -52,6 +53,31 @@ def checks(c, t, tmp, kez):
     t.keys("sh", "\r", literal=True)
     c.check("Return gives the window back", wait_for(lambda: alternate() and "world" in t.screen("sh")),
             t.screen("sh"))
+
+    # Commands typed at the prompt, and a shell after them: each starts on
+    # a line of its own, and the wait after the shell shows its prompt.
+    t.keys("sh", ":!echo one\r", literal=True)
+    wait_for(lambda: not alternate() and "one" in t.screen("sh"))
+    t.keys("sh", ":!echo two\r", literal=True)
+    shown = wait_for(lambda: "two" in t.screen("sh").split(":!echo two")[-1] and t.screen("sh"))
+    lines = [l.rstrip() for l in (shown or t.screen("sh")).splitlines()]
+    c.check("a command typed at the prompt starts on a line of its own",
+            ":!echo two" in lines and not any(l.endswith("continue:!echo two") for l in lines), t.screen("sh"))
+    t.keys("sh", ":sh\r", literal=True)
+    # Typed once the shell shows its prompt: keys typed before the shell
+    # runs are the editor's.
+    last = lambda: ([l for l in t.screen("sh").splitlines() if l.strip()] or [""])[-1]
+    wait_for(lambda: not alternate() and "continue" not in last() and last().rstrip()[-1:] in "$#>")
+    t.keys("sh", "echo in shell; exit\r", literal=True)
+    glued = lambda: [l for l in t.screen("sh").splitlines() if "continue" in l and not l.rstrip().endswith("continue")]
+    c.check("a shell after the prompt starts on a line of its own",
+            wait_for(lambda: "in shell" in t.screen("sh")) and not glued(), t.screen("sh"))
+    after = lambda: t.screen("sh").split("in shell")[-1]
+    c.check("after the shell the wait for a key shows its prompt",
+            wait_for(lambda: "Press RETURN or enter command to continue" in after()), t.screen("sh"))
+    c.check("the shell reads the terminal blocking", "NDELAY" not in t.screen("sh"), t.screen("sh"))
+    t.keys("sh", "\r", literal=True)
+    wait_for(lambda: alternate() and "world" in t.screen("sh"))
 
     # CTRL-Z stops the editor as a job; keys go to the shell; fg
     # redraws it.
@@ -99,6 +125,8 @@ def checks(c, t, tmp, kez):
     c.check("the editor ends", wait_for(lambda: "$" in t.screen("sh").splitlines()[-1] or not alternate()),
             t.screen("sh"))
 
+    exit_checks(c, t, tmp, kez, env)
+
     # Without job control the editor says so and goes on.
     t.start("nojc", "cd %s\n%s a.txt\nsleep 60\n" % (tmp, kez), width=60, height=12, env=env)
     wait_for(lambda: "world" in t.screen("nojc"))
@@ -123,6 +151,28 @@ def checks(c, t, tmp, kez):
         c.check("'background' %s with the window style %s and %s" % (want, style, rc),
                 wait_for(lambda: "background=" + want in t.screen(name)), t.screen(name))
         t.keys(name, ":q!\r", literal=True)
+
+
+def exit_checks(c, t, tmp, kez, env):
+    """A start that fails says why on the normal screen: recovery of a swap
+    file that has only its header."""
+    f = os.path.join(tmp, "f.txt")
+    with open(f, "w") as fh:
+        fh.write("one\ntwo\n")
+    t.start("crash", "cd %s\nexec %s -u NONE f.txt\n" % (tmp, kez), width=60, height=12, env=env)
+    wait_for(lambda: "two" in t.screen("crash"))
+    t.keys("crash", "dd", literal=True)
+    swaps = lambda: [n for n in os.listdir(tmp) if n.endswith(".swp") and "f" in n]
+    wait_for(swaps)
+    pid = int(t.run("display-message", "-p", "-t", "crash", "#{pane_pid}").strip())
+    os.kill(pid, signal.SIGKILL)
+    c.check("a swap file with only its header is left",
+            swaps() and os.path.getsize(os.path.join(tmp, swaps()[0])) == 4096, swaps())
+    t.start("recover", "cd %s\n%s -u NONE -r f.txt\necho rc=$?\nsleep 60\n" % (tmp, kez), width=60, height=12,
+            env=env)
+    shown = wait_for(lambda: "rc=" in t.screen("recover") and t.screen("recover"))
+    c.check("the failed recovery's reason is on the screen after the editor ended",
+            shown and "Unable to read block 1 from" in shown and "rc=1" in shown, t.screen("recover"))
 
 
 def main():

@@ -51,6 +51,20 @@ def checks(c, t, tmp, kez):
                 wait_for(lambda: os.path.exists(out) and open(out, "rb").read() ==
                          (text + " ").encode("utf-8") + stored + b"\n"),
                 open(out, "rb").read() if os.path.exists(out) else "no file")
+        if enc == "utf-8":
+            # A paste in Insert mode keeps every byte, 0x80 inside "À"
+            # and the Tab included.
+            pasted = "À Û € x\ty"
+            src = os.path.join(tmp, "paste.src")
+            with open(src, "wb") as fh:
+                fh.write(pasted.encode("utf-8"))
+            t.keys(name, "o", literal=True)
+            t.run("load-buffer", "-b", "u", src)
+            t.run("paste-buffer", "-p", "-r", "-b", "u", "-t", name)
+            t.keys(name, "\x1b:w! %s\r" % out, literal=True)
+            c.check("a pasted UTF-8 line comes out as it was",
+                    wait_for(lambda: open(out, "rb").read().endswith(b"\n" + pasted.encode("utf-8") + b"\n")),
+                    open(out, "rb").read())
         t.keys(name, ":q!\r", literal=True)
 
 

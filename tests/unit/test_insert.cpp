@@ -177,6 +177,41 @@ TEST_F(InsertKeysTest, ULineRestoreUndoAndUndoOfOpenLine) {
 namespace {
 
 // CTRL-V: the keys after it and what is inserted, with the key left over.
+// A register's text inserted literally (CTRL-R CTRL-R) and a paste (the
+// <Paste> key, the clipboard's text, register "*") keep
+// every byte, 0x80 (the key-code lead, "\x80" in the Windows set) too; a
+// paste also keeps its indents and Tabs with 'autoindent' and 'expandtab',
+// is not mapped and is undone with the insert in one step.
+TEST_F(InsertKeysTest, LiteralInsertsAndPastesKeepEveryByte) {
+    struct Row {
+        const char* what;
+        Lines yanked;  // yanked whole, into the unnamed register
+        const char* keys;
+        Lines want;
+    } rows[] = {
+        {"CTRL-R CTRL-R with 0x80", {"a\x80" "b"}, "0i\x12\x12\"\x1b", {"a\x80" "b", "a\x80" "b", "x"}},
+        {"a paste of indented lines", {"def f():", "    if q:", "\treturn 1"}, "Go    q\x80\xfd" "E\x1b",
+         {"def f():", "    if q:", "\treturn 1", "x", "    Zdef f():", "    if q:", "\treturn 1", ""}},
+        {"a paste with 0x80", {"\x80 q"}, "Go\x80\xfd" "E\x1b", {"\x80 q", "x", "\x80 q", ""}},
+    };
+    type(":set ai et\r:imap q Z\r");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Lines start = r.yanked;
+        start.push_back("x");
+        set_lines(start);
+        // Into the unnamed register and register "*" (the clipboard, where
+        // an earlier test left one).
+        std::string count = std::to_string(r.yanked.size());
+        type("gg" + count + "yygg\"*" + count + "yy");
+        type(r.keys);
+        EXPECT_EQ(lines(), r.want);
+        type("u");
+        EXPECT_EQ(lines(), start);
+    }
+    type(":iunmap q\r:set noai noet\r");
+}
+
 TEST_F(InsertKeysTest, CtrlVReadsCodesCappedAt255AndPushesBackTheKeyAfter) {
     struct Row {
         const char* keys;

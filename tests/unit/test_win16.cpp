@@ -112,6 +112,40 @@ TEST_F(Win16, KeyStateIsThatOfTheMessageBeingProcessed) {
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
+// A burst of typed keys longer than the scan-code field can number (the
+// tty host queues hundreds at once): each key keeps its own character, and
+// a key typed again with the other Shift state does not change the first.
+TEST_F(Win16, ABurstOfKeysKeepsEveryCharacter) {
+    struct Case {
+        const char* what;
+        std::string typed;
+    } cases[] = {
+        {"q, 127 x, Q", "q" + std::string(127, 'x') + "Q"},
+        {"A b, 125 x, a", "Ab" + std::string(125, 'x') + "a"},
+        {"mixed", [] {
+             std::string s;
+             const char* row = "ISO C90 *p->next_item = {0}; /* Quick.Brown-Fox_jumps(OVER) */ ";
+             for (int i = 0; i < 12; ++i) s += row;
+             return s;
+         }()},
+    };
+    for (const Case& c : cases) {
+        for (char ch : c.typed) {
+            bool upper = ch >= 'A' && ch <= 'Z';
+            HostEvent ev = key(HOST_EVENT_KEY_PRESS, ch >= 'a' && ch <= 'z' ? ch - 32 : ch, upper ? SHIFT : 0);
+            ev.ch = ch;
+            inject(ev);
+        }
+        std::string got;
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_CHAR) got += (char)m.wParam;
+            if (m.message == WM_KEYDOWN) TranslateMessage(&m);
+        }
+        EXPECT_EQ(got, c.typed) << c.what;
+    }
+}
+
 TEST_F(Win16, KeysAndCharactersGoToTheFocusWindow) {
     HWND frame = make_frame();
     ASSERT_EQ(GetFocus(), frame);

@@ -461,6 +461,8 @@ const HostBackend host_headless = {
     headless_has_selection,
     headless_selection_put,
     headless_selection_offer,
+    nullptr,
+    1,
 };
 
 // ---- Test interface ----

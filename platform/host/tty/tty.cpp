@@ -52,15 +52,20 @@ constexpr int32_t MAX_SIDE = 4096;
 // Copies larger than this are not sent to the terminal's clipboard.
 constexpr size_t MAX_OSC52_BYTES = 100000;
 
-// A bracketed paste whose end does not come within this time ends there.
+// A bracketed paste whose end does not come within this time ends there;
+// the wait starts when the paste's start marker has come whole, so that a
+// lone Escape waits only ESC_WAIT_MS.
 constexpr int32_t PASTE_WAIT_MS = 2000;
+constexpr size_t PASTE_START_LEN = 6;  // ESC [ 2 0 0 ~
 // How long the terminal's answers to the questions at the start are waited
 // for.
 constexpr int32_t ANSWER_WAIT_MS = 300;
 
 // Raw mode and the alternate screen, with the pointer (press, drag and
 // motion in SGR form), focus reports, bracketed pastes, no wrapping at the
-// right edge and no text cursor (the window draws its own). The cursor keys
+// right edge and the text cursor hidden until the program places it (the
+// terminal's own cursor is the program's, with its shape set by DECSCUSR).
+// Leaving gives the cursor back visible, in the user's own shape. The cursor keys
 // and the keypad stay in their normal modes (CSI, never SS3). Modified keys
 // are asked for in their unambiguous forms, xterm's modifyOtherKeys (level
 // 2) and "CSI u" (disambiguate: Escape is then "CSI 27 u"), so that Alt
@@ -70,7 +75,7 @@ constexpr char ENTER_SCREEN[] =
     "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?2004h"
     "\x1b[>4;2m\x1b[>1u\x1b[0m\x1b[2J";
 constexpr char LEAVE_SCREEN[] =
-    "\x1b[0m\x1b[<u\x1b[>4m\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h"
+    "\x1b[0m\x1b[0 q\x1b[<u\x1b[>4m\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?25h"
     "\x1b[?7h\x1b[?1049l";
 // The questions at the start: the keyboard protocol's flags, the default
 // text and background colours, and the terminal's attributes, which every
@@ -136,6 +141,19 @@ bool dirty;
 int pending_bells;
 std::string out;
 
+// The text cursor as the program last gave it, and as the terminal shows
+// it (style -1: not known; the DECSCUSR number otherwise).
+struct TextCursor {
+    int32_t win;        // host window id; 0 with the cursor hidden
+    int32_t x, y;       // in the window's client area
+    int16_t shape;      // HOST_CURSOR_
+    int16_t blink;
+};
+TextCursor cursor_wanted;
+bool cursor_shown;      // the terminal's cursor is visible
+int cursor_style = -1;  // DECSCUSR sent last
+bool cursor_changed;
+
 std::deque<HostEvent> queued;
 std::string input;
 uint32_t input_since;
@@ -154,6 +172,9 @@ bool job_control;
 // is the editor's message, shown there too: the command line before the
 // command, and its prompt once the host waits for the key.
 bool showing_output, output_prompt_shown;
+// The normal screen's last line is the editor's prompt, with the terminal's
+// cursor after it: what is written there next starts on a line of its own.
+bool prompt_line_open;
 volatile sig_atomic_t raw_only;
 std::vector<uint8_t> touched;
 
@@ -215,6 +236,9 @@ void enter_screen() {
     write_all(out_fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
     screen_entered = 1;
     reenter_wanted = false;
+    cursor_shown = false;
+    cursor_style = -1;
+    cursor_changed = true;
     read_size();
     shown.assign((size_t)rows * (size_t)cols, BLANK);
     shown_valid = false;
@@ -460,17 +484,59 @@ void compose(std::vector<Cell>& frame) {
     }
 }
 
-// Sends what changed since the terminal was last drawn, and the bells.
+// The terminal's cell of the text cursor: false when it is hidden or not
+// on the terminal.
+bool cursor_cell(int32_t* row, int32_t* col) {
+    if (cursor_wanted.shape == HOST_CURSOR_HIDDEN || !cursor_wanted.win) return false;
+    int32_t ox, oy;
+    int32_t top = host_window_top(cursor_wanted.win, &ox, &oy);
+    const HostWindow* w = top ? host_window(top) : nullptr;
+    if (!w || !w->visible || w->iconic || !find_surface(top)) return false;
+    *row = w->y + oy + cursor_wanted.y;
+    *col = w->x + ox + cursor_wanted.x;
+    return *row >= 0 && *row < rows && *col >= 0 && *col < cols;
+}
+
+// The text cursor after the cells: placed on its cell (drawing moved the
+// terminal's cursor), with its shape, or hidden.
+void place_cursor(bool moved) {
+    int32_t row, col;
+    if (!cursor_cell(&row, &col)) {
+        if (cursor_shown) out += "\x1b[?25l";
+        cursor_shown = false;
+        return;
+    }
+    if (moved || cursor_changed) {
+        char buf[32];
+        snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, col + 1);
+        out += buf;
+    }
+    // DECSCUSR: 1 block, 3 underline, 5 bar, blinking; one more steady.
+    int style = cursor_wanted.shape == HOST_CURSOR_BAR ? 5 : cursor_wanted.shape == HOST_CURSOR_UNDERLINE ? 3 : 1;
+    if (!cursor_wanted.blink) ++style;
+    if (style != cursor_style) {
+        char buf[16];
+        snprintf(buf, sizeof buf, "\x1b[%d q", style);
+        out += buf;
+        cursor_style = style;
+    }
+    if (!cursor_shown) out += "\x1b[?25h";
+    cursor_shown = true;
+}
+
+// Sends what changed since the terminal was last drawn, the text cursor
+// and the bells.
 void render() {
     if (!started) return;
     if (!screen_entered) {
         if (!reenter_wanted || command_depth > 0 || showing_output) return;
         enter_screen();
     }
+    out.clear();
+    bool moved = false;
     if (dirty || !shown_valid) {
         static std::vector<Cell> frame;
         compose(frame);
-        out.clear();
         int32_t at_row = -1, at_col = -1;
         bool attrs_known = false;
         Cell pen = BLANK;
@@ -479,6 +545,7 @@ void render() {
                 size_t i = (size_t)r * (size_t)cols + (size_t)c;
                 const Cell& want = frame[i];
                 if (shown_valid && shown[i] == want) continue;
+                moved = true;
                 if (r != at_row || c != at_col) {
                     char buf[32];
                     snprintf(buf, sizeof buf, "\x1b[%d;%dH", r + 1, c + 1);
@@ -502,11 +569,11 @@ void render() {
         if (attrs_known) out += "\x1b[0m";
         shown_valid = true;
         dirty = false;
-        for (; pending_bells > 0; --pending_bells) out += '\a';
-        write_all(out_fd, out.data(), out.size());
-    } else if (pending_bells > 0) {
-        for (; pending_bells > 0; --pending_bells) write_all(out_fd, "\a", 1);
     }
+    if (moved || cursor_changed) place_cursor(moved);
+    cursor_changed = false;
+    for (; pending_bells > 0; --pending_bells) out += '\a';
+    if (!out.empty()) write_all(out_fd, out.data(), out.size());
 }
 
 // Suspends the process while the main window is minimised (":stop"), and
@@ -589,25 +656,24 @@ int take_answer() {
 }
 
 // A bracketed paste at the start of the input: its text goes to the
-// clipboard and the paste is Shift+Insert, which puts the clipboard at the
-// cursor as one change (in Insert mode and on the command line it is
-// inserted as text). Gives the bytes taken (0: the paste has not ended
+// clipboard and the paste is a paste event, which puts the clipboard at
+// the cursor as one change, as text and not as typed keys. Gives the bytes taken (0: the paste has not ended
 // yet; -1: no paste there).
 int take_paste(HostEvent* ev, int* produced) {
     int text_len;
     bool timed_out = (int32_t)(host_time_ms() - last_read_ms) >= PASTE_WAIT_MS;
+    // Until its start marker is whole the bytes may be Escape and keys
+    // typed after it: they wait no longer than a sequence does.
+    if (input.size() < PASTE_START_LEN) timed_out = (int32_t)(host_time_ms() - input_since) >= ESC_WAIT_MS;
     int used = tty_decode_paste(input.data(), (int)input.size(), timed_out, &text_len);
     if (used <= 0) return used;
     int32_t n;
-    char* text = host_text_from_outside(input.data() + 6, text_len, &n);
+    char* text = host_text_from_outside(input.data() + PASTE_START_LEN, text_len, &n);
     if (text && n > 0) {
         HostClipItem item = {nullptr, text, n};
         memory_clipboard_put(clipboard, &item, 1);
         memset(ev, 0, sizeof *ev);
-        ev->kind = HOST_EVENT_KEY_PRESS;
-        ev->vk = 0x2D;  // VK_INSERT
-        ev->mods = HOST_MOD_SHIFT;
-        ev->ch = -1;
+        ev->kind = HOST_EVENT_PASTE;
         *produced = 1;
     }
     free(text);
@@ -648,7 +714,8 @@ bool take_event(HostEvent* ev) {
                 if (!s || showing_output) continue;
                 ev->window = s->id;
             }
-            if (ev->kind == HOST_EVENT_KEY_PRESS || ev->kind == HOST_EVENT_CHAR || ev->kind == HOST_EVENT_BUTTON_DOWN)
+            if (ev->kind == HOST_EVENT_KEY_PRESS || ev->kind == HOST_EVENT_CHAR || ev->kind == HOST_EVENT_BUTTON_DOWN ||
+                ev->kind == HOST_EVENT_PASTE)
                 key_taken();
             return true;
         }
@@ -748,6 +815,8 @@ int tty_start(char* why, int why_len) {
 }
 
 void tty_stop() {
+    // A message written to the normal screen at the end stays there.
+    if (!screen_entered) reenter_wanted = false;
     render();
     if (showing_output) write_all(out_fd, "\r\n", 2);
     showing_output = false;
@@ -947,7 +1016,7 @@ int tty_next_event(int timeout_ms, HostEvent* ev) {
         if (!input.empty() && command_depth == 0) {
             int32_t left = std::max<int32_t>(0, ESC_WAIT_MS - (int32_t)(host_time_ms() - input_since));
             int text_len;
-            if (tty_decode_paste(input.data(), (int)input.size(), 0, &text_len) == 0)
+            if (input.size() >= PASTE_START_LEN && tty_decode_paste(input.data(), (int)input.size(), 0, &text_len) == 0)
                 left = std::max<int32_t>(0, PASTE_WAIT_MS - (int32_t)(host_time_ms() - last_read_ms));
             poll_wait = poll_wait < 0 ? left : std::min(poll_wait, left);
         }
@@ -957,6 +1026,7 @@ int tty_next_event(int timeout_ms, HostEvent* ev) {
             // output, once it waits for the key.
             output_prompt_shown = true;
             std::string text = touched_text();
+            prompt_line_open = !text.empty();
             raw_mode();
             raw_only = 1;
             write_all(out_fd, text.data(), text.size());
@@ -1051,17 +1121,21 @@ void tty_command_begin(int keep_output) {
     leave_screen_now();
     reenter_wanted = was;
     std::string text = showing_output || !keep_output ? std::string() : touched_text();
-    if (!text.empty()) {
-        text += "\r\n";
-        write_all(out_fd, text.data(), text.size());
-    }
+    if (!text.empty()) text += "\r\n";
+    if (prompt_line_open) text.insert(0, "\r\n");
+    prompt_line_open = false;
+    write_all(out_fd, text.data(), text.size());
     showing_output = false;
+    // The command shares the terminal: it reads it blocking, as a shell
+    // expects.
+    if (in_fd >= 0) fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 // With `keep_output` the normal screen stays until the next key, which is
 // read in raw mode there.
 void tty_command_end(int keep_output) {
     if (command_depth == 0 || --command_depth > 0) return;
+    if (in_fd >= 0) fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
     if (keep_output && reenter_wanted && in_fd >= 0) {
         showing_output = true;
         output_prompt_shown = false;
@@ -1082,6 +1156,13 @@ int tty_system_colour(int index, uint32_t* colour) {
 }
 
 int tty_can_minimise() { return job_control; }
+
+void tty_text_cursor(int32_t win, int32_t x, int32_t y, int16_t shape, int16_t blink) {
+    TextCursor c = {shape == HOST_CURSOR_HIDDEN ? 0 : win, x, y, shape, blink};
+    if (memcmp(&c, &cursor_wanted, sizeof c) == 0) return;
+    cursor_wanted = c;
+    cursor_changed = true;
+}
 
 }  // namespace
 
@@ -1120,4 +1201,6 @@ const HostBackend host_tty = {
     nullptr,
     nullptr,
     nullptr,
+    tty_text_cursor,
+    0,
 };

@@ -1088,4 +1088,6 @@ const HostBackend host_x11 = {
     x11_has_selection,
     x11_selection_put,
     x11_selection_offer,
+    nullptr,
+    0,
 };
