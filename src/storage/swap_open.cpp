@@ -100,7 +100,7 @@ static int warn_for(Buffer* buf, const char* name) {
 // that knew only the 8.3 names, is warned about as the file's own.
 static void warn_for_other_form(Buffer* buf, const char* entry, const char* accept) {
     char* other = store_editor.swap_name(buf->name, entry, ".swp", !p_shortname);
-    if (other && file_exists(other) && !(accept && same_name(other, accept)) && warn_for(buf, other))
+    if (other && dos_name_taken(other) && !(accept && same_name(other, accept)) && warn_for(buf, other))
         existing_swap_warning(buf, other);
     mem_free(other);
 }
