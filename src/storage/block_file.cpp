@@ -97,6 +97,12 @@ static Block* alloc_block(BlockFile* bf, int page_count) {
 
 // ---- opening and closing ----
 
+int32_t bf_pages_of_size(int64_t size, int page_size) {
+    if (size <= 0 || page_size <= 0) return 0;
+    int64_t pages = (size + page_size - 1) / page_size;
+    return pages > BF_MAX_PAGES ? BF_MAX_PAGES : (int32_t)pages;
+}
+
 static void free_names(BlockFile* bf) {
     mem_free(bf->file_name);
     mem_free(bf->full_name);
@@ -173,10 +179,10 @@ BlockFile* bf_open(const char* name, int truncate) {
         mem_free(bf);
         return nullptr;
     }
-    int32_t size = 0;
+    int64_t size = 0;
     bf->position = -1;
     if (bf->handle >= 0 && !truncate) size = dos_lseek(bf->handle, 0, DOS_SEEK_END);
-    bf->next_positive = size > 0 ? (int32_t)(((int64_t)size + bf->page_size - 1) / bf->page_size) : 0;
+    bf->next_positive = bf_pages_of_size(size, bf->page_size);
     bf->next_negative = -1;
     bf->negative_count = 0;
     bf->pages_in_file = bf->next_positive;
@@ -241,6 +247,15 @@ void bf_close_file(Buffer* buf, int load_lines) {
 
 // ---- writing ----
 
+// TRUE, with the message, when no number is left for a new block of
+// `pages` pages at the end of the file (or for a negative one): the 32-bit
+// block numbers would wrap.
+static int numbers_used_up(BlockFile* bf, int negative, int pages) {
+    int used_up = negative ? bf->next_negative == INT32_MIN : bf->next_positive > BF_MAX_PAGES - pages;
+    if (used_up) store_editor.error(BF_FULL_MESSAGE);
+    return used_up;
+}
+
 // Gives a negative block its place in the file: the first free run when it
 // is large enough, else the end of the file.  The old number is kept for
 // bf_translate.
@@ -261,6 +276,9 @@ static int assign_number(BlockFile* bf, Block* b) {
             f->number += b->page_count;
             f->page_count = (int16_t)(f->page_count - b->page_count);
         }
+    } else if (numbers_used_up(bf, FALSE, b->page_count)) {
+        mem_free(t);
+        return FAIL;
     } else {
         number = bf->next_positive;
         bf->next_positive += b->page_count;
@@ -284,9 +302,8 @@ static int assign_number(BlockFile* bf, Block* b) {
 static int seek_to(BlockFile* bf, int64_t offset) {
     if (offset == bf->position) return OK;
     bf->position = -1;
-    if (offset > INT32_MAX || dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset)
-        return FAIL;
-    bf->position = (int32_t)offset;
+    if (dos_lseek(bf->handle, offset, DOS_SEEK_SET) != offset) return FAIL;
+    bf->position = offset;
     return OK;
 }
 
@@ -306,7 +323,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
         }
         return FAIL;
     }
-    if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
+    bf->position = offset + size;
     swap_write_error_shown = FALSE;
     if (number + pages > bf->pages_in_file) bf->pages_in_file = number + pages;
     return OK;
@@ -466,6 +483,9 @@ Block* bf_new(BlockFile* bf, int negative, int page_count) {
             bf->free_list = f->lru_next;
             mem_free(f);
         }
+    } else if (numbers_used_up(bf, negative, page_count)) {
+        free_block(b);
+        return nullptr;
     } else if (negative) {
         b->number = bf->next_negative--;
         ++bf->negative_count;
@@ -510,7 +530,7 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
             free_block(b);
             return nullptr;
         }
-        if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
+        bf->position = offset + size;
     }
     b->flags |= BLOCK_IN_USE;
     lru_insert_front(bf, b);

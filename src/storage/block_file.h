@@ -14,6 +14,11 @@ struct Buffer;
 
 #define BF_PAGE_SIZE 4096    // page size of every block file the editor creates
 #define BF_HASH_SIZE 64      // buckets of the block and translation tables
+// Block numbers are 32-bit in the blocks that refer to them (the entries of
+// pointer blocks): the file ends at this page, 8 TB with 4096-byte pages.
+// A block that would reach past it is refused with BF_FULL_MESSAGE.
+#define BF_MAX_PAGES INT32_MAX
+#define BF_FULL_MESSAGE "Swap file full: block numbers end at 8 TB"
 
 // Block flags.
 #define BLOCK_CHANGED 1      // changed since it was last written
@@ -68,7 +73,7 @@ struct BlockFile {
     int32_t pages_in_file;  // pages actually present in the file
     int16_t page_size;
     int16_t dirty;          // some block may need writing
-    int32_t position;       // the handle's file position, -1 when not known
+    int64_t position;       // the handle's file position, -1 when not known
     // Called when memory must be released and there is no swap file yet: a
     // buffer's block file gets its swap file there (when the buffer may
     // have one). Set with `owner` by the line store; null for block files
@@ -121,6 +126,9 @@ int bf_release_all();
 int32_t bf_translate(BlockFile* bf, int32_t old_number);
 // TRUE when the block file has a file and negative blocks are pending.
 int bf_need_translation(BlockFile* bf);
+
+// The pages a file of `size` bytes takes, rounded up (at most BF_MAX_PAGES).
+int32_t bf_pages_of_size(int64_t size, int page_size);
 
 // full_name from file_name; file_name replaced by the full path.
 void bf_set_full_name(BlockFile* bf);

@@ -818,8 +818,18 @@ static int insert_run_into_locked(LineStore* ls, LineNr lnum, const char* const*
     return n;
 }
 
+// TRUE, with the message, when the buffer has no room for `count` more
+// lines: line numbers and the line counts the blocks keep would wrap.
+static int lines_used_up(const LineStore* ls, int64_t count) {
+    if (ls->line_count <= ML_MAX_LINES - count) return FALSE;
+    store_editor.error(ML_FULL_MESSAGE);
+    return TRUE;
+}
+
 int ml_insert_lines(LineNr lnum, const char* const* text, const int32_t* len, int count,
                     int for_reading) {
+    LineNr room = ML_MAX_LINES - cur_buffer->store.line_count;
+    if (count > room && lines_used_up(&cur_buffer->store, count)) count = room > 0 ? (int)room : 0;
     int done = 0;
     while (done < count) {
         int n = insert_run_into_locked(&cur_buffer->store, lnum + done, text + done, len + done,
@@ -836,7 +846,7 @@ int ml_insert_lines(LineNr lnum, const char* const* text, const int32_t* len, in
 }
 
 int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading) {
-    if (!text) return FAIL;
+    if (!text || lines_used_up(&cur_buffer->store, 1)) return FAIL;
     if (insert_into_locked(&cur_buffer->store, lnum, text, len, for_reading)) return OK;
     if (load_current() == FAIL) return FAIL;
     Buffer* buf = cur_buffer;

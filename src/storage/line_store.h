@@ -18,6 +18,11 @@ struct Block;
 #define DATA_MAX_PAGES 8
 #define ML_MAX_LINE_BYTES (DATA_MAX_PAGES * 4096 - DATA_HEADER_SIZE - 2)
 
+// Lines a buffer holds at the most: line numbers and the line counts of the
+// blocks are 32-bit.  An insertion past it is refused with ML_FULL_MESSAGE.
+#define ML_MAX_LINES (INT32_MAX - 1)
+#define ML_FULL_MESSAGE "Too many lines: a buffer holds at most 2147483646"
+
 // Actions of ml_find_block.
 #define ML_FIND 1
 #define ML_INSERT 2

@@ -7,6 +7,7 @@
 #include "messages_of.h"
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -427,6 +428,97 @@ TEST_F(BlockFileTest, ReturningABlockThatIsNotLockedIsAnError) {
     bf_put(bf, b, FALSE, FALSE);
     std::string msg = messages_of([&] { bf_put(bf, b, FALSE, FALSE); });
     EXPECT_EQ(msg, "block was not locked\n");
+}
+
+// The bytes of the swap file at a byte offset, read without reading the
+// (sparse) file before it.
+std::string bytes_at(const char* dos_name, int64_t offset, size_t n) {
+    std::string out(n, '\0');
+    int fd = open(host_path(dos_name).c_str(), O_RDONLY);
+    if (fd < 0) return "";
+    ssize_t got = pread(fd, &out[0], n, (off_t)offset);
+    close(fd);
+    return got == (ssize_t)n ? out : "";
+}
+
+// A swap file that has grown past 2 GB and 4 GB: blocks that cross those
+// places are written at the right offsets and read back.  The pages below
+// them are a hole of a sparse file, counted as written.
+TEST_F(BlockFileTest, BlocksPastFourGigabytesAreWrittenAndReadBack) {
+    open_with_file();
+    make_block('0');
+    const int64_t gb = 1024LL * 1024 * 1024;
+    struct Case {
+        int64_t boundary;  // the block's two pages lie on both sides of it
+        int fill;
+    } cases[] = {{2 * gb, 'x'}, {4 * gb, 'y'}, {9 * gb, 'z'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boundary);
+        int32_t first_page = (int32_t)(c.boundary / BF_PAGE_SIZE - 1);
+        ASSERT_EQ(bf_sync(bf, 0), OK);
+        ASSERT_EQ(truncate(host_path(bf->file_name).c_str(), (off_t)first_page * BF_PAGE_SIZE), 0);
+        bf->pages_in_file = bf->next_positive = first_page;
+        int32_t n = make_block(c.fill, 2);
+        EXPECT_EQ(n, first_page);
+        EXPECT_TRUE(bf_release_all());
+        EXPECT_EQ(bf_lookup(bf, n), nullptr);
+        EXPECT_EQ(bf->pages_in_file, first_page + 2);
+        EXPECT_EQ(bytes_at(bf->file_name, c.boundary - BF_PAGE_SIZE, 2 * BF_PAGE_SIZE),
+                  std::string(2 * BF_PAGE_SIZE, (char)c.fill));
+        Block* b = bf_get(bf, n, 2);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(std::string(b->data, 2 * BF_PAGE_SIZE), std::string(2 * BF_PAGE_SIZE, (char)c.fill));
+        bf_put(bf, b, FALSE, FALSE);
+    }
+    // Opened again (as recovery does), the file's pages are counted from
+    // its 64-bit size.
+    BlockFile* again = bf_open(bf->file_name, FALSE);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pages_in_file, (int32_t)(9 * gb / BF_PAGE_SIZE + 1));
+    Block* b = bf_get(again, (int32_t)(4 * gb / BF_PAGE_SIZE - 1), 2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 'y');
+    bf_put(again, b, FALSE, FALSE);
+    bf_close(again, FALSE);
+}
+
+// Block numbers are 32-bit where pointer blocks keep them: a block that
+// would pass the last number is refused with a message, not wrapped.
+TEST_F(BlockFileTest, BlockNumbersThatWouldWrapAreRefused) {
+    open_with_file();
+    // A block this far out would be written after filler pages for all the
+    // pages before it: the file may not grow here, should anything write.
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto saved_handler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * BF_PAGE_SIZE;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bf->next_positive = BF_MAX_PAGES - 1;
+    Block* b = nullptr;
+    std::string msg = messages_of([&] { b = bf_new(bf, FALSE, 2); });
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(msg, std::string(BF_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(bf->next_positive, BF_MAX_PAGES - 1);
+    b = bf_new(bf, FALSE, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->number, BF_MAX_PAGES - 1);
+    b->flags &= (uint8_t)~BLOCK_CHANGED;  // not to be written
+    bf_put(bf, b, FALSE, FALSE);
+
+    // A block without a place that can get none at the end of the file
+    // cannot be written; nor is a negative number used twice.
+    int32_t placeless = make_block('n', 1, TRUE);
+    msg = messages_of([&] { EXPECT_EQ(bf_sync(bf, SYNC_INCLUDE_UNPLACED), FAIL); });
+    EXPECT_NE(msg.find(BF_FULL_MESSAGE), std::string::npos);
+    EXPECT_EQ(bf_lookup(bf, placeless)->number, placeless);
+    bf->next_negative = INT32_MIN;
+    msg = messages_of([&] { b = bf_new(bf, TRUE, 1); });
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(msg, std::string(BF_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(bf->pages_in_file, 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, saved_handler);
 }
 
 }  // namespace

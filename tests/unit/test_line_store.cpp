@@ -402,6 +402,24 @@ TEST_F(LineStoreTest, LineNumbersOutsideTheBuffer) {
     EXPECT_STREQ(ml_get_line(3), "second");
 }
 
+// Line numbers and the line counts of the blocks are 32-bit: a buffer at
+// the most lines it can hold refuses more with a message instead of letting
+// the counts wrap.  (The count is set by hand: 2 billion lines are not made.)
+TEST_F(LineStoreTest, LinesPastTheLastLineNumberAreRefused) {
+    append("first");
+    LineNr real = count();
+    buf->store.line_count = ML_MAX_LINES;
+    const char* texts[] = {"a", "b"};
+    int32_t lens[] = {2, 2};
+    std::string one = messages_of([&] { EXPECT_EQ(ml_insert_line(1, "x", 0, FALSE), FAIL); });
+    std::string run = messages_of([&] { EXPECT_EQ(ml_insert_lines(1, texts, lens, 2, TRUE), 0); });
+    EXPECT_EQ(count(), ML_MAX_LINES);
+    buf->store.line_count = real;
+    EXPECT_EQ(one, std::string(ML_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(run, std::string(ML_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(all_lines(), (std::vector<std::string>{"", "first"}));
+}
+
 TEST_F(LineStoreTest, AppendingLinesOfAFileFillsEveryBlock) {
     std::vector<std::string> want{""};
     for (int i = 0; i < 300; ++i) {
