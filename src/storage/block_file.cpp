@@ -132,6 +132,7 @@ static int open_handle(BlockFile* bf, const char* name, int create) {
     }
     bf->handle = (int16_t)handle;
     bf->position = -1;
+    bf->ahead_pages = 0;
     return OK;
 }
 
@@ -200,6 +201,7 @@ int bf_open_file(BlockFile* bf, const char* name) {
 }
 
 static void close_handle(BlockFile* bf) {
+    bf->ahead_pages = 0;
     if (bf->handle < 0) return;
     if (dos_close(bf->handle) != 0) store_editor.error("Close error on swap file");
     bf->handle = -1;
@@ -226,6 +228,7 @@ void bf_close(BlockFile* bf, int delete_file) {
         bf->translation_tails[i] = nullptr;
     }
     free_names(bf);
+    mem_free(bf->ahead);
     mem_free(bf);
 }
 
@@ -316,6 +319,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
     }
     uint32_t size = (uint32_t)pages * (uint32_t)bf->page_size;
     bf->position = -1;
+    if (number < bf->ahead_first + bf->ahead_pages && number + pages > bf->ahead_first) bf->ahead_pages = 0;
     if (dos_write(bf->handle, data, size) != (int32_t)size) {
         if (!swap_write_error_shown) {
             swap_write_error_shown = TRUE;
@@ -502,6 +506,45 @@ Block* bf_new(BlockFile* bf, int negative, int page_count) {
     return b;
 }
 
+// Reads `pages` pages at page `number` into `data`: from the pages read
+// ahead when they are there, else from the file together with the pages
+// that follow (up to BF_READ_AHEAD_PAGES in all), which are kept for the
+// next blocks.  Null, or the error message.
+static const char* read_pages(BlockFile* bf, int32_t number, char* data, int pages) {
+    size_t size = (size_t)pages * (size_t)bf->page_size;
+    if (bf->ahead_pages > 0 && bf->ahead_page_size == bf->page_size && number >= bf->ahead_first &&
+        number + pages <= bf->ahead_first + bf->ahead_pages) {
+        memcpy(data, bf->ahead + (size_t)(number - bf->ahead_base) * bf->page_size, size);
+        return nullptr;
+    }
+    int64_t offset = (int64_t)number * bf->page_size;
+    if (bf->handle < 0 || seek_to(bf, offset) == FAIL) return "Seek error in swap file read";
+    bf->position = -1;
+    bf->ahead_pages = 0;
+    // The pages after the block, as far as the file has them.
+    int64_t after = (int64_t)bf->pages_in_file - number - pages;
+    int extra = after <= 0 ? 0 : after < BF_READ_AHEAD_PAGES - pages ? (int)after : BF_READ_AHEAD_PAGES - pages;
+    if (extra > 0 && !bf->ahead) {
+        bf->ahead = (char*)mem_alloc((int32_t)BF_READ_AHEAD_PAGES * bf->page_size, FALSE);
+        bf->ahead_page_size = bf->page_size;
+    }
+    if (extra <= 0 || !bf->ahead || bf->ahead_page_size != bf->page_size) {
+        if (dos_read(bf->handle, data, (uint32_t)size) != (int32_t)size) return "Read error in swap file";
+        bf->position = offset + (int64_t)size;
+        return nullptr;
+    }
+    uint32_t want = (uint32_t)(pages + extra) * (uint32_t)bf->page_size;
+    int32_t got = dos_read(bf->handle, bf->ahead, want);
+    if (got < (int32_t)size) return "Read error in swap file";
+    bf->position = offset + got;
+    memcpy(data, bf->ahead, size);
+    // The block itself is in memory now: the pages after it are kept.
+    bf->ahead_base = number;
+    bf->ahead_first = number + pages;
+    bf->ahead_pages = (int32_t)((got - (int32_t)size) / bf->page_size);
+    return nullptr;
+}
+
 Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
     if (number >= bf->next_positive || number <= bf->next_negative) return nullptr;
     Block* b = bf_lookup(bf, number);
@@ -517,20 +560,12 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
         b->number = number;
         b->page_count = (int16_t)page_count;
         b->flags = 0;
-        int64_t offset = (int64_t)number * bf->page_size;
-        uint32_t size = (uint32_t)page_count * (uint32_t)bf->page_size;
-        if (bf->handle < 0 || seek_to(bf, offset) == FAIL) {
-            store_editor.error("Seek error in swap file read");
+        const char* error = read_pages(bf, number, b->data, page_count);
+        if (error) {
+            store_editor.error(error);
             free_block(b);
             return nullptr;
         }
-        bf->position = -1;
-        if (dos_read(bf->handle, b->data, size) != (int32_t)size) {
-            store_editor.error("Read error in swap file");
-            free_block(b);
-            return nullptr;
-        }
-        bf->position = offset + size;
     }
     b->flags |= BLOCK_IN_USE;
     lru_insert_front(bf, b);

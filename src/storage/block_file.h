@@ -52,6 +52,10 @@ struct NumberTranslation {
 // together when the oldest of them leaves memory.
 #define BF_WRITE_RUN_PAGES 32
 
+// Pages read from the swap file at once after a block that is not in
+// memory, kept for the blocks that follow it.
+#define BF_READ_AHEAD_PAGES 32
+
 struct BlockFile {
     char* file_name;        // the swap file's name; null when there is no file
     char* full_name;        // its full path
@@ -74,6 +78,15 @@ struct BlockFile {
     int16_t page_size;
     int16_t dirty;          // some block may need writing
     int64_t position;       // the handle's file position, -1 when not known
+    // The pages that followed the last block read from the file, read with
+    // it (blocks are mostly read back in the order they were written):
+    // pages ahead_first .. ahead_first + ahead_pages - 1 as they are in the
+    // file.  A write to any of them, or another handle, drops them.
+    char* ahead;            // BF_READ_AHEAD_PAGES pages of ahead_page_size, or null
+    int32_t ahead_base;     // the page `ahead` starts with
+    int32_t ahead_first;
+    int32_t ahead_pages;    // 0 when nothing is read ahead
+    int16_t ahead_page_size;
     // Called when memory must be released and there is no swap file yet: a
     // buffer's block file gets its swap file there (when the buffer may
     // have one). Set with `owner` by the line store; null for block files

@@ -441,6 +441,35 @@ std::string bytes_at(const char* dos_name, int64_t offset, size_t n) {
     return got == (ssize_t)n ? out : "";
 }
 
+// Reading a block from the file reads the pages after it as well: the
+// next blocks in file order come from memory.  A write to such a page
+// drops what was read ahead, so a block read later is never stale.
+TEST_F(BlockFileTest, PagesReadAheadServeTheNextBlocksUntilWritten) {
+    open_with_file();
+    for (int fill : {'a', 'b', 'c', 'd'}) make_block(fill);
+    EXPECT_TRUE(bf_release_all());
+    Block* b = bf_get(bf, 0, 1);
+    ASSERT_NE(b, nullptr);
+    bf_put(bf, b, FALSE, FALSE);
+    EXPECT_EQ(bf->ahead_first, 1);
+    EXPECT_EQ(bf->ahead_pages, 3);
+    // Gone from the file, still read: they come from the pages read ahead.
+    ASSERT_EQ(truncate(host_path(bf->file_name).c_str(), BF_PAGE_SIZE), 0);
+    b = bf_get(bf, 1, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 'b');
+    memset(b->data, 'B', BF_PAGE_SIZE);
+    bf_put(bf, b, TRUE, FALSE);
+    EXPECT_TRUE(bf_release_all());  // page 1 written: what was read ahead goes
+    EXPECT_EQ(bf->ahead_pages, 0);
+    b = bf_get(bf, 1, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 'B');
+    bf_put(bf, b, FALSE, FALSE);
+    std::string msg = messages_of([&] { EXPECT_EQ(bf_get(bf, 3, 1), nullptr); });
+    EXPECT_EQ(msg, "Read error in swap file\n");
+}
+
 // A swap file that has grown past 2 GB and 4 GB: blocks that cross those
 // places are written at the right offsets and read back.  The pages below
 // them are a hole of a sparse file, counted as written.
