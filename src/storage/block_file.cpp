@@ -517,17 +517,19 @@ static const char* read_pages(BlockFile* bf, int32_t number, char* data, int pag
         memcpy(data, bf->ahead + (size_t)(number - bf->ahead_base) * bf->page_size, size);
         return nullptr;
     }
-    int64_t offset = (int64_t)number * bf->page_size;
-    if (bf->handle < 0 || seek_to(bf, offset) == FAIL) return "Seek error in swap file read";
-    bf->position = -1;
-    bf->ahead_pages = 0;
-    // The pages after the block, as far as the file has them.
+    // The pages after the block, as far as the file has them.  The buffer
+    // for them is allocated before the seek: an allocation may write blocks
+    // and so move the file position.
     int64_t after = (int64_t)bf->pages_in_file - number - pages;
     int extra = after <= 0 ? 0 : after < BF_READ_AHEAD_PAGES - pages ? (int)after : BF_READ_AHEAD_PAGES - pages;
     if (extra > 0 && !bf->ahead) {
         bf->ahead = (char*)mem_alloc((int32_t)BF_READ_AHEAD_PAGES * bf->page_size, FALSE);
         bf->ahead_page_size = bf->page_size;
     }
+    int64_t offset = (int64_t)number * bf->page_size;
+    if (bf->handle < 0 || seek_to(bf, offset) == FAIL) return "Seek error in swap file read";
+    bf->position = -1;
+    bf->ahead_pages = 0;
     if (extra <= 0 || !bf->ahead || bf->ahead_page_size != bf->page_size) {
         if (dos_read(bf->handle, data, (uint32_t)size) != (int32_t)size) return "Read error in swap file";
         bf->position = offset + (int64_t)size;

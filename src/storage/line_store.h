@@ -88,6 +88,10 @@ int ml_change_line(LineNr lnum, char* text, int copy);
 // empty buffer, with "--No lines in buffer--" kept for after the redraw when
 // `message` is set.
 int ml_remove_line(LineNr lnum, int message);
+// Removes `count` lines from lnum on (fewer when the buffer ends first, or
+// becomes empty): as many as one data block holds at a time.  The number
+// of lines removed.
+LineNr ml_remove_lines(LineNr lnum, LineNr count, int message);
 // Whether the cached line of the current buffer is an owned copy.
 int ml_line_is_copy();
 

@@ -14,7 +14,7 @@ file read is sparse), which takes a minute or more on a shared disk.
   NUL bytes and those line ends is in it. No prompt may appear, and the
   editor's peak resident size must stay under 64 MiB.
 - swap: a buffer of 1000 lines of 1000 characters is put 4400 times
-  ("yG" and "4400p"), so that its swap file passes 4 GB; ":w! out" reads
+  ("yG", "G" and "4400p"), so that its swap file passes 4 GB; ":w! out" reads
   every block back from it, and the written file must be the 1000 lines
   4401 times.
 
@@ -138,7 +138,7 @@ def swap(kez, folder, failures):
         fh.write(block)
     times = 4400
     code, screen, peak_kb, seconds = run(
-        kez, folder, ["lines.txt"], "yG%dp:w! out.txt\r:q!\r" % times, 3600)
+        kez, folder, ["lines.txt"], "yGG%dp:w! out.txt\r:q!\r" % times, 3600)
     print("swap: %.1f s, peak %.1f MiB" % (seconds, peak_kb / 1024.0))
     check(failures, "swap: exit 0", code == 0, screen)
     check(failures, "swap: no prompt", "Press RETURN" not in screen, screen)

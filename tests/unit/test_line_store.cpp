@@ -211,10 +211,20 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
                     ASSERT_EQ(ml_change_line(lnum, text_save(t.c_str()), FALSE), OK);
                 }
                 model[lnum - 1] = t;
-            } else if (op < 88) {
+            } else if (op < 80) {
                 ASSERT_EQ(ml_remove_line(lnum, FALSE), OK);
                 if (model.size() == 1) model[0] = "";
                 else model.erase(model.begin() + (lnum - 1));
+            } else if (op < 88) {
+                // A run of lines, often across blocks, sometimes to the end
+                // (short ones where the tree must stay two levels deep).
+                LineNr want = 1 + (LineNr)(rng() % (run.wide ? 4 : 300));
+                LineNr there = (LineNr)model.size() - lnum + 1;
+                LineNr gone = want < there ? want : there;
+                if (buf->store.flags & LS_EMPTY_BUFFER) gone = 0;  // nothing to remove
+                ASSERT_EQ(ml_remove_lines(lnum, want, FALSE), gone) << "step " << step;
+                model.erase(model.begin() + (lnum - 1), model.begin() + (lnum - 1 + gone));
+                if (model.empty()) model.push_back("");
             } else if (op < 95) {
                 ASSERT_EQ(std::string(ml_get(buf, lnum, FALSE)), model[lnum - 1]) << "step " << step;
             } else {
