@@ -367,13 +367,15 @@ static int write_block(BlockFile* bf, Block* b) {
 // Writes `b` (changed and unlocked, the next to leave memory) together
 // with the changed, unlocked blocks that follow it towards the front of the
 // used list, as long as they go to the pages right after it: one write
-// instead of many while a file being read in streams out to the swap file.
-// The others stay in memory, no longer changed.
+// instead of many while a file being read in streams out to the swap file,
+// or while the blocks of a command that changed lines one after another
+// (":g/re/d") go back to their places.  The others stay in memory, no
+// longer changed.
 static int write_run(BlockFile* bf, Block* b) {
     static char run[BF_WRITE_RUN_PAGES * BF_PAGE_SIZE];
     if (bf->page_size != BF_PAGE_SIZE || b->page_count > BF_WRITE_RUN_PAGES) return write_block(bf, b);
     if (b->number < 0 && assign_number(bf, b) == FAIL) return FAIL;
-    if (b->number != bf->pages_in_file) return write_block(bf, b);
+    if (b->number > bf->pages_in_file) return write_block(bf, b);
     Block* members[BF_WRITE_RUN_PAGES];
     int count = 1;
     int pages = b->page_count;
