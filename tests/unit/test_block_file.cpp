@@ -67,6 +67,7 @@ class BlockFileTest : public ::testing::Test {
         memory_before = total_block_memory;
     }
     void TearDown() override {
+        lift_file_size_limit();
         if (bf) bf_close(bf, TRUE);
         first_buffer = saved_first;
         free(owner);
@@ -76,6 +77,26 @@ class BlockFileTest : public ::testing::Test {
         p_maxmemtot = saved_maxmemtot;
         p_updatecount = saved_updatecount;
         p_swapsync = saved_swapsync;
+    }
+
+    // Files this process writes may not grow past `bytes` (a write past it
+    // fails, as on a full disk) until the limit is lifted.
+    struct rlimit saved_limit = {};
+    void (*saved_xfsz)(int) = nullptr;
+    bool limited = false;
+    void limit_file_size(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        saved_xfsz = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved_limit;
+        small.rlim_cur = bytes;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        limited = true;
+    }
+    void lift_file_size_limit() {
+        if (!limited) return;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+        signal(SIGXFSZ, saved_xfsz);
+        limited = false;
     }
 
     // A block file with a swap file of its own.
@@ -393,12 +414,7 @@ TEST_F(BlockFileTest, HeaderOnlySyncWritesBlockZero) {
 TEST_F(BlockFileTest, DiskFullGivesTheWriteErrorOnce) {
     open_with_file();
     for (int i = 0; i < 4; ++i) make_block('a' + i);
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto saved_handler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 2 * BF_PAGE_SIZE;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    limit_file_size(2 * BF_PAGE_SIZE);
 
     int result = OK;
     std::string first = messages_of([&] { result = bf_sync(bf, 0); });
@@ -415,8 +431,7 @@ TEST_F(BlockFileTest, DiskFullGivesTheWriteErrorOnce) {
     EXPECT_EQ(result, FAIL);
     EXPECT_EQ(second, "");
 
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, saved_handler);
+    lift_file_size_limit();
     EXPECT_EQ(bf_sync(bf, 0), OK);
     EXPECT_FALSE(swap_write_error_shown);
     EXPECT_EQ(page_on_disk(3), std::string(BF_PAGE_SIZE, 'd'));
@@ -517,12 +532,7 @@ TEST_F(BlockFileTest, BlockNumbersThatWouldWrapAreRefused) {
     open_with_file();
     // A block this far out would be written after filler pages for all the
     // pages before it: the file may not grow here, should anything write.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto saved_handler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16 * BF_PAGE_SIZE;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    limit_file_size(16 * BF_PAGE_SIZE);
     bf->next_positive = BF_MAX_PAGES - 1;
     Block* b = nullptr;
     std::string msg = messages_of([&] { b = bf_new(bf, FALSE, 2); });
@@ -546,8 +556,6 @@ TEST_F(BlockFileTest, BlockNumbersThatWouldWrapAreRefused) {
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(msg, std::string(BF_FULL_MESSAGE) + "\n");
     EXPECT_EQ(bf->pages_in_file, 0);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, saved_handler);
 }
 
 }  // namespace
