@@ -25,7 +25,7 @@
 #include "storage/store_editor.h"
 #include "util/memory.h"
 
-int32_t total_block_memory;
+int64_t total_block_memory;
 int16_t release_blocked;
 int16_t swap_write_error_shown;
 

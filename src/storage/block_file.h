@@ -96,8 +96,9 @@ struct BlockFile {
     BlockFile* next_open;   // the open block files, oldest first
 };
 
-// Bytes held in the used lists of all block files together.
-extern int32_t total_block_memory;
+// Bytes held in the used lists of all block files together (64-bit: with a
+// large 'maxmemtot' many buffers together may hold more than 2 GB).
+extern int64_t total_block_memory;
 // While set no block is released (all lines are being read into memory).
 extern int16_t release_blocked;
 // "Write error in swap file" was given and is not repeated until a write

@@ -46,7 +46,7 @@ class BlockFileTest : public ::testing::Test {
     char name[DOS_PATH_MAX] = "";
     int32_t saved_maxmem = 0, saved_maxmemtot = 0, saved_updatecount = 0;
     char* saved_swapsync = nullptr;
-    int32_t memory_before = 0;
+    int64_t memory_before = 0;
     Buffer* owner = nullptr;  // the buffer whose block file is tested
     Buffer* saved_first = nullptr;
 

@@ -45,7 +45,7 @@ class LineStoreTest : public ::testing::Test {
     Buffer* saved_cur = nullptr;
     Window* saved_win = nullptr;
     int32_t saved_maxmem = 0, saved_maxmemtot = 0, saved_updatecount = 0;
-    int32_t memory_before = 0;
+    int64_t memory_before = 0;
     int (*saved_release)(void) = nullptr;
 
     void SetUp() override {
