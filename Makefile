@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 FILE ?= runtime/sample.txt
 
-.PHONY: all build run test asan test-asan bench soak screen-check install uninstall clean fuzz fuzz-build fuzz-smoke
+.PHONY: all build run test asan test-asan bench soak test-large screen-check install uninstall clean fuzz fuzz-build fuzz-smoke
 
 all: build
 
@@ -71,6 +71,14 @@ soak:
 	python3 tests/soak/soak.py --kez build-asan/kez $(if $(SEED),--seed $(SEED)) \
 	  $(if $(RUNS),--runs $(RUNS)) $(if $(KEYS),--keys $(KEYS)) \
 	  $(if $(SIZE),--size $(SIZE)) $(SOAK_ARGS)
+
+# Files and swap files past 2 and 4 GB through the whole editor
+# (tests/large/large_files.py): a sparse 3 GB file loaded, changed at its end
+# and written; a swap file grown past 4 GB and read back. Run on demand, not
+# part of 'make test': each writes gigabytes. LARGE_DIR is the folder for
+# the files (the temporary folder when not given).
+test-large: build
+	python3 tests/large/large_files.py --kez $(BUILD)/kez $(if $(LARGE_DIR),--dir $(LARGE_DIR))
 
 # Random command sequences typed into the editor in tmux, in one burst and
 # key by key: the screen must equal a full redraw (tests/screen/). RUNS,

@@ -121,11 +121,11 @@ int32_t dos_write(int handle, const void* buf, uint32_t n) {
     return (int32_t)done;
 }
 
-int32_t dos_lseek(int handle, int32_t offset, int whence) {
+int64_t dos_lseek(int handle, int64_t offset, int whence) {
+    static_assert(sizeof(off_t) == 8, "the host's file offsets are 64-bit");
     int w = whence == DOS_SEEK_END ? SEEK_END : whence == DOS_SEEK_CUR ? SEEK_CUR : SEEK_SET;
     off_t r = lseek(handle, (off_t)offset, w);
-    if (r < 0 || r > INT32_MAX) return -1;
-    return (int32_t)r;
+    return r < 0 ? -1 : (int64_t)r;
 }
 
 int dos_close(int handle) {
@@ -210,7 +210,7 @@ int dos_stat_stamp(const char* name, int32_t* mtime, int32_t* nsec, int64_t* siz
 namespace {
 
 void fill_stat(const struct stat& st, const char* tail, DosStat* out) {
-    out->size = st.st_size > INT32_MAX ? INT32_MAX : (int32_t)st.st_size;
+    out->size = (int64_t)st.st_size;
     out->mtime = (int32_t)st.st_mtime;
     out->attributes = dos_attributes_of_mode(st.st_mode, tail);
     out->shared = st.st_nlink > 1;

@@ -35,9 +35,9 @@ int dos_open(const char* name, int flags, int mode);
 // Reads or writes up to n bytes; the count done, or -1 on an error.
 int32_t dos_read(int handle, void* buf, uint32_t n);
 int32_t dos_write(int handle, const void* buf, uint32_t n);
-// Moves the file position; the new position, or -1 (also when it does not
-// fit in 31 bits).
-int32_t dos_lseek(int handle, int32_t offset, int whence);
+// Moves the file position; the new position, or -1.  Offsets and positions
+// are 64-bit, as the host's are: a file or swap file may pass 2 and 4 GB.
+int64_t dos_lseek(int handle, int64_t offset, int whence);
 // Closes a handle: 0, or -1 on an error.  Closing a duplicated handle makes
 // the system commit the file's data to the disk, as DOS does; a commit that
 // fails is an error of the close.
@@ -74,12 +74,12 @@ int dos_stat_mtime(const char* name, int32_t* mtime);
 // second. 1 when the file could be examined, else 0.
 int dos_stat_stamp(const char* name, int32_t* mtime, int32_t* nsec, int64_t* size);
 
-// What the run time's stat tells about a file: its size in bytes (the
-// largest 32-bit value for a bigger file), its modification time and its
+// What the run time's stat tells about a file: its size in bytes (64-bit,
+// whatever the file's size), its modification time and its
 // DOS attributes; `shared` is 1 when the name is a symbolic link or the file
 // has more than one name (hard links), so that it must be written in place.
 struct DosStat {
-    int32_t size;
+    int64_t size;
     int32_t mtime;
     int attributes;
     int shared;

@@ -25,6 +25,11 @@ struct Buffer;
 // is cut there.
 #define READ_CHUNK_SIZE 32752
 
+// Replaces every byte `from` in the n bytes at p by `to`, sixteen bytes
+// looked at a time: a file with long runs of NUL bytes (a file with holes)
+// costs no call per byte.
+void fio_replace_byte(char* p, size_t n, char from, char to);
+
 // Reads a file (or the standard input with RD_STDIN) into the current
 // buffer after line `insert_after`, skipping `skip` lines and storing at
 // most `count`.  `short_name` is the name for messages (null: `name`).

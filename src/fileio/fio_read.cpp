@@ -55,6 +55,22 @@ void ff_set(int format) {
         if (win->buffer == cur_buffer) win->redraw_status = TRUE;
 }
 
+void fio_replace_byte(char* p, size_t n, char from, char to) {
+    char* end = p + n;
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(from);
+    const __m128i with = _mm_set1_epi8(to);
+    for (; end - p >= 16; p += 16) {
+        __m128i v = _mm_loadu_si128((const __m128i*)p);
+        __m128i hit = _mm_cmpeq_epi8(v, want);
+        if (_mm_movemask_epi8(hit))
+            _mm_storeu_si128((__m128i*)p, _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, with)));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == from) *p = to;
+}
+
 namespace {
 
 void set_bool_option(const char* name, int value) {
@@ -107,17 +123,11 @@ struct Reader {
 #define READ_AHEAD_SIZE (32 * READ_CHUNK_SIZE)
 
 // Puts the bytes of a finished line into its form in the buffer: a NUL
-// byte becomes NL, and in Mac format a NL byte becomes CR.
+// byte becomes NL, and in Mac format a NL byte becomes CR (first, so that
+// the NLs made of NULs stay).
 void convert_line(char* p, int32_t len, int format) {
-    if (format == FF_MAC) {
-        for (char* end = p + len; p < end; ++p) {
-            if (*p == 0) *p = '\n';
-            else if (*p == '\n') *p = '\r';
-        }
-        return;
-    }
-    char* end = p + len;
-    while ((p = (char*)memchr(p, 0, (size_t)(end - p))) != nullptr) *p++ = '\n';
+    if (format == FF_MAC) fio_replace_byte(p, (size_t)len, '\n', '\r');
+    fio_replace_byte(p, (size_t)len, 0, '\n');
 }
 
 // Stores the pending lines after the last line stored; FALSE (with the

@@ -111,23 +111,21 @@ int put_bytes(Writer* w, const char* p, int32_t len) {
 const char* const line_ends[] = {"\n", "\r\n", "\r"};
 
 // One line of len bytes with its line end.  A NL in a line is a NUL of the
-// file; in Mac format a CR in a line is a NL of the file.
+// file; in Mac format a CR in a line is a NL of the file.  The bytes are
+// translated in the output buffer, a piece at a time.
 int put_line(Writer* w, const char* text, int32_t len, int format, int with_eol) {
     w->chars_written += len;
-    const char* p = text;
-    const char* end = text + len;
-    while (p < end) {
-        const char* special = (const char*)memchr(p, '\n', (size_t)(end - p));
-        if (format == FF_MAC) {
-            const char* cr = (const char*)memchr(p, '\r', (size_t)((special ? special : end) - p));
-            if (cr) special = cr;
-        }
-        const char* stop = special ? special : end;
-        if (put_bytes(w, p, (int32_t)(stop - p)) == FAIL) return FAIL;
-        if (!special) break;
-        char c = *special == '\n' ? '\0' : '\n';
-        if (put_bytes(w, &c, 1) == FAIL) return FAIL;
-        p = special + 1;
+    while (len > 0) {
+        if (w->out_used == w->out_size && flush_out(w) == FAIL) return FAIL;
+        int32_t room = w->out_size - w->out_used;
+        int32_t n = len < room ? len : room;
+        char* o = w->out + w->out_used;
+        memcpy(o, text, (size_t)n);
+        fio_replace_byte(o, (size_t)n, '\n', 0);
+        if (format == FF_MAC) fio_replace_byte(o, (size_t)n, '\r', '\n');
+        w->out_used += n;
+        text += n;
+        len -= n;
     }
     if (!with_eol) return OK;
     const char* eol = line_ends[format];

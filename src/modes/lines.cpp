@@ -243,13 +243,7 @@ void ln_del_lines(int32_t count, int can_update, int save_undo) {
         for (LineNr l = first; l < first + count && l <= line_count(); ++l) rows += ln_screen_rows(l);
     }
 
-    int32_t n = 0;
-    while (n < count) {
-        if (cur_buffer->store.flags & LS_EMPTY_BUFFER) break;
-        ml_remove_line(first, TRUE);
-        ++n;
-        if (first > cur_buffer->store.line_count) break;
-    }
+    LineNr n = ml_remove_lines(first, count, TRUE);
     if (n > 0) mark_shift_lines(first, first + n - 1, MARK_DELETED, -n);
     w->cursor.col = 0;
     ln_clamp_cursor_line();

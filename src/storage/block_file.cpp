@@ -25,7 +25,7 @@
 #include "storage/store_editor.h"
 #include "util/memory.h"
 
-int32_t total_block_memory;
+int64_t total_block_memory;
 int16_t release_blocked;
 int16_t swap_write_error_shown;
 
@@ -97,6 +97,12 @@ static Block* alloc_block(BlockFile* bf, int page_count) {
 
 // ---- opening and closing ----
 
+int32_t bf_pages_of_size(int64_t size, int page_size) {
+    if (size <= 0 || page_size <= 0) return 0;
+    int64_t pages = (size + page_size - 1) / page_size;
+    return pages > BF_MAX_PAGES ? BF_MAX_PAGES : (int32_t)pages;
+}
+
 static void free_names(BlockFile* bf) {
     mem_free(bf->file_name);
     mem_free(bf->full_name);
@@ -129,6 +135,7 @@ static int open_handle(BlockFile* bf, const char* name, int create) {
     }
     bf->handle = (int16_t)handle;
     bf->position = -1;
+    bf->ahead_pages = 0;
     return OK;
 }
 
@@ -176,10 +183,10 @@ BlockFile* bf_open(const char* name, int truncate) {
         mem_free(bf);
         return nullptr;
     }
-    int32_t size = 0;
+    int64_t size = 0;
     bf->position = -1;
     if (bf->handle >= 0 && !truncate) size = dos_lseek(bf->handle, 0, DOS_SEEK_END);
-    bf->next_positive = size > 0 ? (int32_t)(((int64_t)size + bf->page_size - 1) / bf->page_size) : 0;
+    bf->next_positive = bf_pages_of_size(size, bf->page_size);
     bf->next_negative = -1;
     bf->negative_count = 0;
     bf->pages_in_file = bf->next_positive;
@@ -197,6 +204,7 @@ int bf_open_file(BlockFile* bf, const char* name) {
 }
 
 static void close_handle(BlockFile* bf) {
+    bf->ahead_pages = 0;
     if (bf->handle < 0) return;
     if (dos_close(bf->handle) != 0) store_editor.error("Close error on swap file");
     bf->handle = -1;
@@ -223,6 +231,7 @@ void bf_close(BlockFile* bf, int delete_file) {
         bf->translation_tails[i] = nullptr;
     }
     free_names(bf);
+    mem_free(bf->ahead);
     mem_free(bf);
 }
 
@@ -301,8 +310,17 @@ static void free_list_add(BlockFile* bf, Block* b) {
 
 // ---- writing ----
 
-// Gives a negative block its place in the file: the first free run large
-// enough, else the end of the file.  The old number is kept for
+// TRUE, with the message, when no number is left for a new block of
+// `pages` pages at the end of the file (or for a negative one): the 32-bit
+// block numbers would wrap.
+static int numbers_used_up(BlockFile* bf, int negative, int pages) {
+    int used_up = negative ? bf->next_negative == INT32_MIN : bf->next_positive > BF_MAX_PAGES - pages;
+    if (used_up) store_editor.error(BF_FULL_MESSAGE);
+    return used_up;
+}
+
+// Gives a negative block its place in the file: the first free run when it
+// is large enough, else the end of the file.  The old number is kept for
 // bf_translate.
 static int assign_number(BlockFile* bf, Block* b) {
     if (b->number >= 0) return OK;
@@ -311,6 +329,10 @@ static int assign_number(BlockFile* bf, Block* b) {
     // Only now look at the free list: the allocation may have written other
     // blocks, which takes pages from it.
     int32_t number = free_list_take(bf, b->page_count);
+    if (number < 0 && numbers_used_up(bf, FALSE, b->page_count)) {
+        mem_free(t);
+        return FAIL;
+    }
     if (number < 0) {
         number = bf->next_positive;
         bf->next_positive += b->page_count;
@@ -334,9 +356,8 @@ static int assign_number(BlockFile* bf, Block* b) {
 static int seek_to(BlockFile* bf, int64_t offset) {
     if (offset == bf->position) return OK;
     bf->position = -1;
-    if (offset > INT32_MAX || dos_lseek(bf->handle, (int32_t)offset, DOS_SEEK_SET) != offset)
-        return FAIL;
-    bf->position = (int32_t)offset;
+    if (dos_lseek(bf->handle, offset, DOS_SEEK_SET) != offset) return FAIL;
+    bf->position = offset;
     return OK;
 }
 
@@ -349,6 +370,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
     }
     uint32_t size = (uint32_t)pages * (uint32_t)bf->page_size;
     bf->position = -1;
+    if (number < bf->ahead_first + bf->ahead_pages && number + pages > bf->ahead_first) bf->ahead_pages = 0;
     if (dos_write(bf->handle, data, size) != (int32_t)size) {
         if (!swap_write_error_shown) {
             swap_write_error_shown = TRUE;
@@ -356,7 +378,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
         }
         return FAIL;
     }
-    if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
+    bf->position = offset + size;
     swap_write_error_shown = FALSE;
     if (number + pages > bf->pages_in_file) bf->pages_in_file = number + pages;
     return OK;
@@ -396,13 +418,15 @@ static int write_block(BlockFile* bf, Block* b) {
 // Writes `b` (changed and unlocked, the next to leave memory) together
 // with the changed, unlocked blocks that follow it towards the front of the
 // used list, as long as they go to the pages right after it: one write
-// instead of many while a file being read in streams out to the swap file.
-// The others stay in memory, no longer changed.
+// instead of many while a file being read in streams out to the swap file,
+// or while the blocks of a command that changed lines one after another
+// (":g/re/d") go back to their places.  The others stay in memory, no
+// longer changed.
 static int write_run(BlockFile* bf, Block* b) {
     static char run[BF_WRITE_RUN_PAGES * BF_PAGE_SIZE];
     if (bf->page_size != BF_PAGE_SIZE || b->page_count > BF_WRITE_RUN_PAGES) return write_block(bf, b);
     if (b->number < 0 && assign_number(bf, b) == FAIL) return FAIL;
-    if (b->number != bf->pages_in_file) return write_block(bf, b);
+    if (b->number > bf->pages_in_file) return write_block(bf, b);
     Block* members[BF_WRITE_RUN_PAGES];
     int count = 1;
     int pages = b->page_count;
@@ -509,6 +533,9 @@ Block* bf_new(BlockFile* bf, int negative, int page_count) {
     int32_t reused = negative ? -1 : free_list_take(bf, page_count);
     if (reused >= 0) {
         b->number = reused;
+    } else if (numbers_used_up(bf, negative, page_count)) {
+        free_block(b);
+        return nullptr;
     } else if (negative) {
         b->number = bf->next_negative--;
         ++bf->negative_count;
@@ -523,6 +550,47 @@ Block* bf_new(BlockFile* bf, int negative, int page_count) {
     lru_insert_front(bf, b);
     hash_insert(bf, b);
     return b;
+}
+
+// Reads `pages` pages at page `number` into `data`: from the pages read
+// ahead when they are there, else from the file together with the pages
+// that follow (up to BF_READ_AHEAD_PAGES in all), which are kept for the
+// next blocks.  Null, or the error message.
+static const char* read_pages(BlockFile* bf, int32_t number, char* data, int pages) {
+    size_t size = (size_t)pages * (size_t)bf->page_size;
+    if (bf->ahead_pages > 0 && bf->ahead_page_size == bf->page_size && number >= bf->ahead_first &&
+        number + pages <= bf->ahead_first + bf->ahead_pages) {
+        memcpy(data, bf->ahead + (size_t)(number - bf->ahead_base) * bf->page_size, size);
+        return nullptr;
+    }
+    // The pages after the block, as far as the file has them.  The buffer
+    // for them is allocated before the seek: an allocation may write blocks
+    // and so move the file position.
+    int64_t after = (int64_t)bf->pages_in_file - number - pages;
+    int extra = after <= 0 ? 0 : after < BF_READ_AHEAD_PAGES - pages ? (int)after : BF_READ_AHEAD_PAGES - pages;
+    if (extra > 0 && !bf->ahead) {
+        bf->ahead = (char*)mem_alloc((int32_t)BF_READ_AHEAD_PAGES * bf->page_size, FALSE);
+        bf->ahead_page_size = bf->page_size;
+    }
+    int64_t offset = (int64_t)number * bf->page_size;
+    if (bf->handle < 0 || seek_to(bf, offset) == FAIL) return "Seek error in swap file read";
+    bf->position = -1;
+    bf->ahead_pages = 0;
+    if (extra <= 0 || !bf->ahead || bf->ahead_page_size != bf->page_size) {
+        if (dos_read(bf->handle, data, (uint32_t)size) != (int32_t)size) return "Read error in swap file";
+        bf->position = offset + (int64_t)size;
+        return nullptr;
+    }
+    uint32_t want = (uint32_t)(pages + extra) * (uint32_t)bf->page_size;
+    int32_t got = dos_read(bf->handle, bf->ahead, want);
+    if (got < (int32_t)size) return "Read error in swap file";
+    bf->position = offset + got;
+    memcpy(data, bf->ahead, size);
+    // The block itself is in memory now: the pages after it are kept.
+    bf->ahead_base = number;
+    bf->ahead_first = number + pages;
+    bf->ahead_pages = (int32_t)((got - (int32_t)size) / bf->page_size);
+    return nullptr;
 }
 
 Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
@@ -540,20 +608,12 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
         b->number = number;
         b->page_count = (int16_t)page_count;
         b->flags = 0;
-        int64_t offset = (int64_t)number * bf->page_size;
-        uint32_t size = (uint32_t)page_count * (uint32_t)bf->page_size;
-        if (bf->handle < 0 || seek_to(bf, offset) == FAIL) {
-            store_editor.error("Seek error in swap file read");
+        const char* error = read_pages(bf, number, b->data, page_count);
+        if (error) {
+            store_editor.error(error);
             free_block(b);
             return nullptr;
         }
-        bf->position = -1;
-        if (dos_read(bf->handle, b->data, size) != (int32_t)size) {
-            store_editor.error("Read error in swap file");
-            free_block(b);
-            return nullptr;
-        }
-        if (offset + size <= INT32_MAX) bf->position = (int32_t)(offset + size);
     }
     b->flags |= BLOCK_IN_USE;
     lru_insert_front(bf, b);

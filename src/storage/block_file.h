@@ -14,6 +14,11 @@ struct Buffer;
 
 #define BF_PAGE_SIZE 4096    // page size of every block file the editor creates
 #define BF_HASH_SIZE 64      // buckets of the block and translation tables
+// Block numbers are 32-bit in the blocks that refer to them (the entries of
+// pointer blocks): the file ends at this page, 8 TB with 4096-byte pages.
+// A block that would reach past it is refused with BF_FULL_MESSAGE.
+#define BF_MAX_PAGES INT32_MAX
+#define BF_FULL_MESSAGE "Swap file full: block numbers end at 8 TB"
 
 // Block flags.
 #define BLOCK_CHANGED 1      // changed since it was last written
@@ -47,6 +52,10 @@ struct NumberTranslation {
 // together when the oldest of them leaves memory.
 #define BF_WRITE_RUN_PAGES 32
 
+// Pages read from the swap file at once after a block that is not in
+// memory, kept for the blocks that follow it.
+#define BF_READ_AHEAD_PAGES 32
+
 struct BlockFile {
     char* file_name;        // the swap file's name; null when there is no file
     char* full_name;        // its full path
@@ -68,7 +77,16 @@ struct BlockFile {
     int32_t pages_in_file;  // pages actually present in the file
     int16_t page_size;
     int16_t dirty;          // some block may need writing
-    int32_t position;       // the handle's file position, -1 when not known
+    int64_t position;       // the handle's file position, -1 when not known
+    // The pages that followed the last block read from the file, read with
+    // it (blocks are mostly read back in the order they were written):
+    // pages ahead_first .. ahead_first + ahead_pages - 1 as they are in the
+    // file.  A write to any of them, or another handle, drops them.
+    char* ahead;            // BF_READ_AHEAD_PAGES pages of ahead_page_size, or null
+    int32_t ahead_base;     // the page `ahead` starts with
+    int32_t ahead_first;
+    int32_t ahead_pages;    // 0 when nothing is read ahead
+    int16_t ahead_page_size;
     // Called when memory must be released and there is no swap file yet: a
     // buffer's block file gets its swap file there (when the buffer may
     // have one). Set with `owner` by the line store; null for block files
@@ -78,8 +96,9 @@ struct BlockFile {
     BlockFile* next_open;   // the open block files, oldest first
 };
 
-// Bytes held in the used lists of all block files together.
-extern int32_t total_block_memory;
+// Bytes held in the used lists of all block files together (64-bit: with a
+// large 'maxmemtot' many buffers together may hold more than 2 GB).
+extern int64_t total_block_memory;
 // While set no block is released (all lines are being read into memory).
 extern int16_t release_blocked;
 // "Write error in swap file" was given and is not repeated until a write
@@ -122,6 +141,9 @@ int bf_release_all();
 int32_t bf_translate(BlockFile* bf, int32_t old_number);
 // TRUE when the block file has a file and negative blocks are pending.
 int bf_need_translation(BlockFile* bf);
+
+// The pages a file of `size` bytes takes, rounded up (at most BF_MAX_PAGES).
+int32_t bf_pages_of_size(int64_t size, int page_size);
 
 // full_name from file_name; file_name replaced by the full path.
 void bf_set_full_name(BlockFile* bf);

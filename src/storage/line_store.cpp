@@ -818,8 +818,18 @@ static int insert_run_into_locked(LineStore* ls, LineNr lnum, const char* const*
     return n;
 }
 
+// TRUE, with the message, when the buffer has no room for `count` more
+// lines: line numbers and the line counts the blocks keep would wrap.
+static int lines_used_up(const LineStore* ls, int64_t count) {
+    if (ls->line_count <= ML_MAX_LINES - count) return FALSE;
+    store_editor.error(ML_FULL_MESSAGE);
+    return TRUE;
+}
+
 int ml_insert_lines(LineNr lnum, const char* const* text, const int32_t* len, int count,
                     int for_reading) {
+    LineNr room = ML_MAX_LINES - cur_buffer->store.line_count;
+    if (count > room && lines_used_up(&cur_buffer->store, count)) count = room > 0 ? (int)room : 0;
     int done = 0;
     while (done < count) {
         int n = insert_run_into_locked(&cur_buffer->store, lnum + done, text + done, len + done,
@@ -836,7 +846,7 @@ int ml_insert_lines(LineNr lnum, const char* const* text, const int32_t* len, in
 }
 
 int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading) {
-    if (!text) return FAIL;
+    if (!text || lines_used_up(&cur_buffer->store, 1)) return FAIL;
     if (insert_into_locked(&cur_buffer->store, lnum, text, len, for_reading)) return OK;
     if (load_current() == FAIL) return FAIL;
     Buffer* buf = cur_buffer;
@@ -940,6 +950,54 @@ int ml_remove_line(LineNr lnum, int message) {
     if (load_current() == FAIL) return FAIL;
     if (cur_buffer->store.cached_lnum) ml_flush_cached(cur_buffer);
     return remove_line(cur_buffer, lnum, message);
+}
+
+// Removes up to `count` lines from lnum on that lie in the locked block,
+// all in one move of the text in front of them; the block keeps at least
+// one line (its last one goes through remove_line).  The number removed.
+static LineNr remove_run_in_locked(LineStore* ls, LineNr lnum, LineNr count) {
+    Block* b = ls->locked_block;
+    if (!b || lnum < ls->locked_first_line || lnum > ls->locked_last_line) return 0;
+    char* d = b->data;
+    DataHeader* h = data_header(d);
+    int lines = h->line_count;
+    int i = lnum - ls->locked_first_line;
+    int k = lines - i < count ? lines - i : (int)count;
+    if (k >= lines) k = lines - 1;
+    if (k <= 0) return 0;
+    uint16_t* index = data_index(d);
+    uint16_t start = line_start(d, i + k - 1);
+    uint16_t size = (uint16_t)(line_end(d, i) - start);
+    memmove(d + h->text_start + size, d + h->text_start, (size_t)(start - h->text_start));
+    for (int j = i + k; j < lines; ++j) index[j - k] = (uint16_t)(index[j] + size);
+    h->free = (uint16_t)(h->free + size + 2 * k);
+    h->text_start = (uint16_t)(h->text_start + size);
+    h->line_count = lines - k;
+    ls->locked_uncounted = (int16_t)(ls->locked_uncounted - k);
+    ls->locked_last_line -= k;
+    ls->line_count -= k;
+    if (first_marked_hint > lnum) first_marked_hint = first_marked_hint - k > lnum ? first_marked_hint - k : lnum;
+    ls->flags |= LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE;
+    return k;
+}
+
+LineNr ml_remove_lines(LineNr lnum, LineNr count, int message) {
+    if (load_current() == FAIL) return 0;
+    Buffer* buf = cur_buffer;
+    LineStore* ls = &buf->store;
+    if (ls->cached_lnum) ml_flush_cached(buf);
+    LineNr done = 0;
+    while (done < count && !(ls->flags & LS_EMPTY_BUFFER) && lnum <= ls->line_count) {
+        // The first line of each block finds and locks it; the lines after
+        // it in the same block go together.
+        LineNr n = remove_run_in_locked(ls, lnum, count - done);
+        if (n == 0) {
+            if (remove_line(buf, lnum, message) == FAIL) break;
+            n = 1;
+        }
+        done += n;
+    }
+    return done;
 }
 
 // ---- changing ----

@@ -18,6 +18,11 @@ struct Block;
 #define DATA_MAX_PAGES 8
 #define ML_MAX_LINE_BYTES (DATA_MAX_PAGES * 4096 - DATA_HEADER_SIZE - 2)
 
+// Lines a buffer holds at the most: line numbers and the line counts of the
+// blocks are 32-bit.  An insertion past it is refused with ML_FULL_MESSAGE.
+#define ML_MAX_LINES (INT32_MAX - 1)
+#define ML_FULL_MESSAGE "Too many lines: a buffer holds at most 2147483646"
+
 // Actions of ml_find_block.
 #define ML_FIND 1
 #define ML_INSERT 2
@@ -83,6 +88,10 @@ int ml_change_line(LineNr lnum, char* text, int copy);
 // empty buffer, with "--No lines in buffer--" kept for after the redraw when
 // `message` is set.
 int ml_remove_line(LineNr lnum, int message);
+// Removes `count` lines from lnum on (fewer when the buffer ends first, or
+// becomes empty): as many as one data block holds at a time.  The number
+// of lines removed.
+LineNr ml_remove_lines(LineNr lnum, LineNr count, int message);
 // Whether the cached line of the current buffer is an owned copy.
 int ml_line_is_copy();
 

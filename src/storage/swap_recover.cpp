@@ -280,8 +280,8 @@ void sw_recover() {
             bf_put(old, b0, FALSE, FALSE);
             b0 = nullptr;
             old->page_size = (int16_t)page_size;
-            int32_t size = dos_lseek(old->handle, 0, DOS_SEEK_END);
-            old->next_positive = old->pages_in_file = size > 0 ? (size + page_size - 1) / page_size : 0;
+            int64_t size = dos_lseek(old->handle, 0, DOS_SEEK_END);
+            old->next_positive = old->pages_in_file = bf_pages_of_size(size, page_size);
             old->position = -1;
         }
         // A swap file named directly says which file it belongs to.

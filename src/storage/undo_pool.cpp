@@ -272,11 +272,29 @@ char* u_copy_line(LineNr lnum) {
     return copy;
 }
 
+// Calls `take(text, len)` for lines first .. last in order, a data block
+// at a time (the lengths come from the block's index, without measuring).
+template <typename F>
+static void each_line(LineNr first, LineNr last, F take) {
+    LineRun run;
+    for (LineNr lnum = first; lnum <= last;) {
+        int n = ml_get_run(cur_buffer, lnum, last, &run);
+        if (n == 0) {
+            // Not readable: what ml_get gives in its place.
+            const char* text = ml_get_line(lnum++);
+            take(text, (int32_t)strlen(text));
+            continue;
+        }
+        for (int i = 0; i < n; ++i) take(run.text[i], run.len[i]);
+        lnum += n;
+    }
+}
+
 char** u_copy_lines(LineNr top, int32_t count, UndoTexts** texts) {
     // The pieces are had before the texts are copied: making a chunk may
-    // release blocks, and the texts from ml_get live in blocks.
+    // release blocks, and the texts of the line store live in blocks.
     int64_t bytes = sizeof(UndoTexts);
-    for (int32_t i = 0; i < count; ++i) bytes += (int64_t)strlen(ml_get_line(top + 1 + i)) + 1;
+    each_line(top + 1, top + count, [&bytes](const char*, int32_t len) { bytes += len + 1; });
     if (bytes > INT32_MAX) return nullptr;
     char** lines = (char**)u_pool_alloc(cur_buffer, count * (int32_t)sizeof(char*));
     if (!lines) return nullptr;
@@ -286,13 +304,13 @@ char** u_copy_lines(LineNr top, int32_t count, UndoTexts** texts) {
         return nullptr;
     }
     char* p = (char*)(piece + 1);
-    for (int32_t i = 0; i < count; ++i) {
-        const char* text = ml_get_line(top + 1 + i);
-        size_t len = strlen(text) + 1;
-        memcpy(p, text, len);
-        lines[i] = p;
-        p += len;
-    }
+    int32_t i = 0;
+    each_line(top + 1, top + count, [&](const char* text, int32_t len) {
+        memcpy(p, text, (size_t)len);
+        p[len] = 0;
+        lines[i++] = p;
+        p += len + 1;
+    });
     piece->next = *texts;
     *texts = piece;
     return lines;

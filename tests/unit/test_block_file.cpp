@@ -7,6 +7,7 @@
 #include "messages_of.h"
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ class BlockFileTest : public ::testing::Test {
     char name[DOS_PATH_MAX] = "";
     int32_t saved_maxmem = 0, saved_maxmemtot = 0, saved_updatecount = 0;
     char* saved_swapsync = nullptr;
-    int32_t memory_before = 0;
+    int64_t memory_before = 0;
     Buffer* owner = nullptr;  // the buffer whose block file is tested
     Buffer* saved_first = nullptr;
 
@@ -66,6 +67,7 @@ class BlockFileTest : public ::testing::Test {
         memory_before = total_block_memory;
     }
     void TearDown() override {
+        lift_file_size_limit();
         if (bf) bf_close(bf, TRUE);
         first_buffer = saved_first;
         free(owner);
@@ -75,6 +77,26 @@ class BlockFileTest : public ::testing::Test {
         p_maxmemtot = saved_maxmemtot;
         p_updatecount = saved_updatecount;
         p_swapsync = saved_swapsync;
+    }
+
+    // Files this process writes may not grow past `bytes` (a write past it
+    // fails, as on a full disk) until the limit is lifted.
+    struct rlimit saved_limit = {};
+    void (*saved_xfsz)(int) = nullptr;
+    bool limited = false;
+    void limit_file_size(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        saved_xfsz = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved_limit;
+        small.rlim_cur = bytes;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        limited = true;
+    }
+    void lift_file_size_limit() {
+        if (!limited) return;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+        signal(SIGXFSZ, saved_xfsz);
+        limited = false;
     }
 
     // A block file with a swap file of its own.
@@ -423,12 +445,7 @@ TEST_F(BlockFileTest, HeaderOnlySyncWritesBlockZero) {
 TEST_F(BlockFileTest, DiskFullGivesTheWriteErrorOnce) {
     open_with_file();
     for (int i = 0; i < 4; ++i) make_block('a' + i);
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto saved_handler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 2 * BF_PAGE_SIZE;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    limit_file_size(2 * BF_PAGE_SIZE);
 
     int result = OK;
     std::string first = messages_of([&] { result = bf_sync(bf, 0); });
@@ -445,8 +462,7 @@ TEST_F(BlockFileTest, DiskFullGivesTheWriteErrorOnce) {
     EXPECT_EQ(result, FAIL);
     EXPECT_EQ(second, "");
 
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, saved_handler);
+    lift_file_size_limit();
     EXPECT_EQ(bf_sync(bf, 0), OK);
     EXPECT_FALSE(swap_write_error_shown);
     EXPECT_EQ(page_on_disk(3), std::string(BF_PAGE_SIZE, 'd'));
@@ -458,6 +474,119 @@ TEST_F(BlockFileTest, ReturningABlockThatIsNotLockedIsAnError) {
     bf_put(bf, b, FALSE, FALSE);
     std::string msg = messages_of([&] { bf_put(bf, b, FALSE, FALSE); });
     EXPECT_EQ(msg, "block was not locked\n");
+}
+
+// The bytes of the swap file at a byte offset, read without reading the
+// (sparse) file before it.
+std::string bytes_at(const char* dos_name, int64_t offset, size_t n) {
+    std::string out(n, '\0');
+    int fd = open(host_path(dos_name).c_str(), O_RDONLY);
+    if (fd < 0) return "";
+    ssize_t got = pread(fd, &out[0], n, (off_t)offset);
+    close(fd);
+    return got == (ssize_t)n ? out : "";
+}
+
+// Reading a block from the file reads the pages after it as well: the
+// next blocks in file order come from memory.  A write to such a page
+// drops what was read ahead, so a block read later is never stale.
+TEST_F(BlockFileTest, PagesReadAheadServeTheNextBlocksUntilWritten) {
+    open_with_file();
+    for (int fill : {'a', 'b', 'c', 'd'}) make_block(fill);
+    EXPECT_TRUE(bf_release_all());
+    Block* b = bf_get(bf, 0, 1);
+    ASSERT_NE(b, nullptr);
+    bf_put(bf, b, FALSE, FALSE);
+    EXPECT_EQ(bf->ahead_first, 1);
+    EXPECT_EQ(bf->ahead_pages, 3);
+    // Gone from the file, still read: they come from the pages read ahead.
+    ASSERT_EQ(truncate(host_path(bf->file_name).c_str(), BF_PAGE_SIZE), 0);
+    b = bf_get(bf, 1, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 'b');
+    memset(b->data, 'B', BF_PAGE_SIZE);
+    bf_put(bf, b, TRUE, FALSE);
+    EXPECT_TRUE(bf_release_all());  // page 1 written: what was read ahead goes
+    EXPECT_EQ(bf->ahead_pages, 0);
+    b = bf_get(bf, 1, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 'B');
+    bf_put(bf, b, FALSE, FALSE);
+    std::string msg = messages_of([&] { EXPECT_EQ(bf_get(bf, 3, 1), nullptr); });
+    EXPECT_EQ(msg, "Read error in swap file\n");
+}
+
+// A swap file that has grown past 2 GB and 4 GB: blocks that cross those
+// places are written at the right offsets and read back.  The pages below
+// them are a hole of a sparse file, counted as written.
+TEST_F(BlockFileTest, BlocksPastFourGigabytesAreWrittenAndReadBack) {
+    open_with_file();
+    make_block('0');
+    const int64_t gb = 1024LL * 1024 * 1024;
+    struct Case {
+        int64_t boundary;  // the block's two pages lie on both sides of it
+        int fill;
+    } cases[] = {{2 * gb, 'x'}, {4 * gb, 'y'}, {9 * gb, 'z'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boundary);
+        int32_t first_page = (int32_t)(c.boundary / BF_PAGE_SIZE - 1);
+        ASSERT_EQ(bf_sync(bf, 0), OK);
+        ASSERT_EQ(truncate(host_path(bf->file_name).c_str(), (off_t)first_page * BF_PAGE_SIZE), 0);
+        bf->pages_in_file = bf->next_positive = first_page;
+        int32_t n = make_block(c.fill, 2);
+        EXPECT_EQ(n, first_page);
+        EXPECT_TRUE(bf_release_all());
+        EXPECT_EQ(bf_lookup(bf, n), nullptr);
+        EXPECT_EQ(bf->pages_in_file, first_page + 2);
+        EXPECT_EQ(bytes_at(bf->file_name, c.boundary - BF_PAGE_SIZE, 2 * BF_PAGE_SIZE),
+                  std::string(2 * BF_PAGE_SIZE, (char)c.fill));
+        Block* b = bf_get(bf, n, 2);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(std::string(b->data, 2 * BF_PAGE_SIZE), std::string(2 * BF_PAGE_SIZE, (char)c.fill));
+        bf_put(bf, b, FALSE, FALSE);
+    }
+    // Opened again (as recovery does), the file's pages are counted from
+    // its 64-bit size.
+    BlockFile* again = bf_open(bf->file_name, FALSE);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pages_in_file, (int32_t)(9 * gb / BF_PAGE_SIZE + 1));
+    Block* b = bf_get(again, (int32_t)(4 * gb / BF_PAGE_SIZE - 1), 2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->data[0], 'y');
+    bf_put(again, b, FALSE, FALSE);
+    bf_close(again, FALSE);
+}
+
+// Block numbers are 32-bit where pointer blocks keep them: a block that
+// would pass the last number is refused with a message, not wrapped.
+TEST_F(BlockFileTest, BlockNumbersThatWouldWrapAreRefused) {
+    open_with_file();
+    // A block this far out would be written after filler pages for all the
+    // pages before it: the file may not grow here, should anything write.
+    limit_file_size(16 * BF_PAGE_SIZE);
+    bf->next_positive = BF_MAX_PAGES - 1;
+    Block* b = nullptr;
+    std::string msg = messages_of([&] { b = bf_new(bf, FALSE, 2); });
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(msg, std::string(BF_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(bf->next_positive, BF_MAX_PAGES - 1);
+    b = bf_new(bf, FALSE, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->number, BF_MAX_PAGES - 1);
+    b->flags &= (uint8_t)~BLOCK_CHANGED;  // not to be written
+    bf_put(bf, b, FALSE, FALSE);
+
+    // A block without a place that can get none at the end of the file
+    // cannot be written; nor is a negative number used twice.
+    int32_t placeless = make_block('n', 1, TRUE);
+    msg = messages_of([&] { EXPECT_EQ(bf_sync(bf, SYNC_INCLUDE_UNPLACED), FAIL); });
+    EXPECT_NE(msg.find(BF_FULL_MESSAGE), std::string::npos);
+    EXPECT_EQ(bf_lookup(bf, placeless)->number, placeless);
+    bf->next_negative = INT32_MIN;
+    msg = messages_of([&] { b = bf_new(bf, TRUE, 1); });
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(msg, std::string(BF_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(bf->pages_in_file, 0);
 }
 
 }  // namespace

@@ -177,4 +177,37 @@ TEST_F(TempDir, StatTellsLinkedNames) {
     }
 }
 
+// Offsets and sizes are 64-bit: a sparse file (no disk space taken) is
+// written and read at places past 2 GB, 4 GB and 8 GB, and stat tells its
+// size by name and by handle.
+TEST_F(TempDir, SeekAndStatPastFourGigabytes) {
+    const int64_t gb = 1024LL * 1024 * 1024;
+    const int64_t places[] = {2 * gb - 5, 2 * gb + 16, 4 * gb - 1, 4 * gb + 4096, 9 * gb + 3};
+    int h = dos_open("big", DOS_O_RDWR | DOS_O_CREAT | DOS_O_BINARY, 0600);
+    ASSERT_GE(h, 0);
+    for (int64_t at : places) {
+        ASSERT_EQ(dos_lseek(h, at, DOS_SEEK_SET), at);
+        char mark[24];
+        int n = snprintf(mark, sizeof mark, "@%lld", (long long)at);
+        ASSERT_EQ(dos_write(h, mark, (uint32_t)n), n);
+        EXPECT_EQ(dos_lseek(h, 0, DOS_SEEK_CUR), at + n);
+    }
+    int64_t size = places[4] + snprintf(nullptr, 0, "@%lld", (long long)places[4]);
+    EXPECT_EQ(dos_lseek(h, 0, DOS_SEEK_END), size);
+    EXPECT_EQ(dos_lseek(h, -size - 1, DOS_SEEK_END), -1);
+    for (int64_t at : places) {
+        char want[24], got[24] = {};
+        int n = snprintf(want, sizeof want, "@%lld", (long long)at);
+        ASSERT_EQ(dos_lseek(h, at, DOS_SEEK_SET), at);
+        ASSERT_EQ(dos_read(h, got, (uint32_t)n), n);
+        EXPECT_STREQ(got, want);
+    }
+    DosStat by_handle, by_name;
+    ASSERT_TRUE(dos_fstat(h, &by_handle));
+    dos_close(h);
+    ASSERT_TRUE(dos_stat("big", &by_name));
+    EXPECT_EQ(by_handle.size, size);
+    EXPECT_EQ(by_name.size, size);
+}
+
 }  // namespace

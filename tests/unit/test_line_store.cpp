@@ -45,7 +45,7 @@ class LineStoreTest : public ::testing::Test {
     Buffer* saved_cur = nullptr;
     Window* saved_win = nullptr;
     int32_t saved_maxmem = 0, saved_maxmemtot = 0, saved_updatecount = 0;
-    int32_t memory_before = 0;
+    int64_t memory_before = 0;
     int (*saved_release)(void) = nullptr;
 
     void SetUp() override {
@@ -211,10 +211,20 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
                     ASSERT_EQ(ml_change_line(lnum, text_save(t.c_str()), FALSE), OK);
                 }
                 model[lnum - 1] = t;
-            } else if (op < 88) {
+            } else if (op < 80) {
                 ASSERT_EQ(ml_remove_line(lnum, FALSE), OK);
                 if (model.size() == 1) model[0] = "";
                 else model.erase(model.begin() + (lnum - 1));
+            } else if (op < 88) {
+                // A run of lines, often across blocks, sometimes to the end
+                // (short ones where the tree must stay two levels deep).
+                LineNr want = 1 + (LineNr)(rng() % (run.wide ? 4 : 300));
+                LineNr there = (LineNr)model.size() - lnum + 1;
+                LineNr gone = want < there ? want : there;
+                if (buf->store.flags & LS_EMPTY_BUFFER) gone = 0;  // nothing to remove
+                ASSERT_EQ(ml_remove_lines(lnum, want, FALSE), gone) << "step " << step;
+                model.erase(model.begin() + (lnum - 1), model.begin() + (lnum - 1 + gone));
+                if (model.empty()) model.push_back("");
             } else if (op < 95) {
                 ASSERT_EQ(std::string(ml_get(buf, lnum, FALSE)), model[lnum - 1]) << "step " << step;
             } else {
@@ -400,6 +410,24 @@ TEST_F(LineStoreTest, LineNumbersOutsideTheBuffer) {
     Pos p = {3, 1};
     EXPECT_STREQ(ml_get_pos(&p), "econd");
     EXPECT_STREQ(ml_get_line(3), "second");
+}
+
+// Line numbers and the line counts of the blocks are 32-bit: a buffer at
+// the most lines it can hold refuses more with a message instead of letting
+// the counts wrap.  (The count is set by hand: 2 billion lines are not made.)
+TEST_F(LineStoreTest, LinesPastTheLastLineNumberAreRefused) {
+    append("first");
+    LineNr real = count();
+    buf->store.line_count = ML_MAX_LINES;
+    const char* texts[] = {"a", "b"};
+    int32_t lens[] = {2, 2};
+    std::string one = messages_of([&] { EXPECT_EQ(ml_insert_line(1, "x", 0, FALSE), FAIL); });
+    std::string run = messages_of([&] { EXPECT_EQ(ml_insert_lines(1, texts, lens, 2, TRUE), 0); });
+    EXPECT_EQ(count(), ML_MAX_LINES);
+    buf->store.line_count = real;
+    EXPECT_EQ(one, std::string(ML_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(run, std::string(ML_FULL_MESSAGE) + "\n");
+    EXPECT_EQ(all_lines(), (std::vector<std::string>{"", "first"}));
 }
 
 TEST_F(LineStoreTest, AppendingLinesOfAFileFillsEveryBlock) {
