@@ -426,8 +426,7 @@ int mp_show_fmt_attr(int attr, const char* fmt, ...) {
     return mp_show_attr(format_buffer, attr);
 }
 
-char* mp_show_trunc(char* text, int force, int attr) {
-    mp_history_add(text, -1, attr);
+char* mp_trunc_front(char* text, int force) {
     if (force || (opt_shortmess_has('t') && !ex_mode_on)) {
         // With no room at all (the command line below the screen's last
         // row) the text is cut to its "<" and nothing more.
@@ -439,6 +438,12 @@ char* mp_show_trunc(char* text, int force, int attr) {
             *text = '<';
         }
     }
+    return text;
+}
+
+char* mp_show_trunc(char* text, int force, int attr) {
+    mp_history_add(text, -1, attr);
+    text = mp_trunc_front(text, force);
     int16_t saved = history_suspended;
     history_suspended = TRUE;
     int stayed = mp_show_attr(text, attr);

@@ -86,6 +86,9 @@ int mp_error_num(const char* fmt, int32_t n);
 // changed ("<" replaces its new first character). Returns the text shown,
 // or null when a hit-return prompt followed.
 char* mp_show_trunc(char* text, int force, int attr);
+// The front cut alone, for a message shown later: with 'shortmess' "t" (or
+// force) the text is cut in place to what fits; returns its new start.
+char* mp_trunc_front(char* text, int force);
 void mp_begin();
 void mp_clear_to_end();
 void mp_clear_cmdline();
