@@ -501,7 +501,12 @@ int mp_error(const char* text) {
     int attr = hlg_attr('e');
     if (scrolled_lines) need_hit_return = TRUE;
     show_source_heading(attr);
-    return mp_show_attr(text, attr);
+    int stayed = mp_show_attr(text, attr);
+    // In Insert mode the error holds the last row in place of the mode
+    // message, which a redraw still due would put back over it at once: it
+    // comes back with the next redraw that asks for it.
+    if (stayed && (edit_state & MODE_INSERT) && !scrolled_lines) cmdline_redraw_due = FALSE;
+    return stayed;
 }
 
 // The allocator's errors ("Out of memory!") are given here.
