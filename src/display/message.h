@@ -40,6 +40,11 @@ extern int16_t info_column;
 // that was typed ahead and never drawn: the first output of the line's
 // messages clears the area first, as drawing the line would have.
 extern int16_t message_area_stale;
+// That line, prompt included, to be drawn where it belongs: before output
+// that goes below it (the output then stands under it, as under a line
+// typed key by key), or when its commands end without output.
+void mp_keep_undrawn_line(const char* prompt, const char* text, int len);
+void mp_draw_undrawn_line();
 
 // The command file and line for which the "Error detected while processing"
 // heading was last shown (owned copy, or null).

@@ -555,7 +555,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
         --redraw_blocked;
         --hit_return_deferred;
         append_messages = FALSE;
-        message_area_stale = FALSE;
+        mp_draw_undrawn_line();
         if (result == FAIL) {
             need_hit_return = FALSE;
             message_started = FALSE;
