@@ -248,7 +248,29 @@ static int put_char(const char* s, int attr) {
 
 static void draw_undrawn_line();
 
+static int16_t batch_printing;   // the output goes to standard output
+
+int mp_batch_print_begin() {
+    if (!silent_batch) return FALSE;
+    ++batch_printing;
+    line_has_output = FALSE;
+    return TRUE;
+}
+
+void mp_batch_print_end(int began) {
+    if (!began) return;
+    --batch_printing;
+    fputc('\n', stdout);
+    fflush(stdout);
+    line_has_output = FALSE;
+    mp_col = 0;
+}
+
 void mp_puts_attr(const char* text, int attr) {
+    if (batch_printing) {
+        fputs(text, stdout);
+        return;
+    }
     mp_redirect_write(text);
     if (attr & MSG_HIST) {
         attr &= ~MSG_HIST;
@@ -584,7 +606,7 @@ void mp_reset() {
     append_messages = scrolled_lines = need_hit_return = hit_return_deferred = 0;
     in_key_read = line_has_output = message_started = rows_before_more = 0;
     no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
-    history_suspended = redirect_paused = message_area_stale = 0;
+    history_suspended = redirect_paused = message_area_stale = batch_printing = 0;
     mem_free(undrawn_line);
     undrawn_line = nullptr;
     kept_message = nullptr;

@@ -91,6 +91,12 @@ int mp_error_num(const char* fmt, int32_t n);
 // changed ("<" replaces its new first character). Returns the text shown,
 // or null when a hit-return prompt followed.
 char* mp_show_trunc(char* text, int force, int attr);
+// Ex batch mode ("-es") prints what the printing commands print (":print",
+// ":number", ":=", ":set x?") to standard output, a line each, as a line
+// editor does in a shell pipe. Between begin (TRUE when batch mode is on)
+// and end the output goes there and nowhere else.
+int mp_batch_print_begin();
+void mp_batch_print_end(int began);
 // The front cut alone, for a message shown later: with 'shortmess' "t" (or
 // force) the text is cut in place to what fits; returns its new start.
 char* mp_trunc_front(char* text, int force);
