@@ -343,7 +343,8 @@ static void draw_undrawn_line() {
     message_area_stale = FALSE;
     char* line = undrawn_line;
     undrawn_line = nullptr;
-    if (line == nullptr || !mp_screen_usable()) {
+    // A command that made the screen smaller left the row behind.
+    if (line == nullptr || !mp_screen_usable() || undrawn_row >= screen_rows) {
         mem_free(line);
         return;
     }
