@@ -197,6 +197,13 @@ def second_key_commands():
     return found + SECOND_KEY_EXTRA
 
 
+# The forms users type for an operator on whole lines (and "cw"), given as
+# more tags of the operator's entry.
+OPERATOR_FORMS = {"d": ["dd"], "y": ["yy"], "c": ["cc", "cw"], "<": ["<<"], ">": [">>"], "!": ["!!"],
+                  "=": ["=="], "gq": ["gqq"], "gu": ["guu"], "gU": ["gUU"], "g~": ["g~~"],
+                  "gw": ["gww"]}
+
+
 def normal_page(missing, words):
     src = read("src/modes/normal_table.cpp")
     seen, body = set(), []
@@ -206,11 +213,11 @@ def normal_page(missing, words):
                 or name in ("<Ignore>", "<Vscroll>", "<Hscroll>"):
             continue
         seen.add(name)
-        body += entry([name], name, words.get(name, missing))
+        body += entry([name] + OPERATOR_FORMS.get(name, []), name, words.get(name, missing))
     for tag in ("ZZ", "ZQ"):
         body += entry([tag], tag, words.get(tag, missing))
     for tag, keys in second_key_commands():
-        body += entry([tag], keys, words.get(tag, missing))
+        body += entry([tag] + OPERATOR_FORMS.get(tag, []), keys, words.get(tag, missing))
     for tag, heading in (("[count]", "[count]"), ("[quotex]", "[\"x]")):
         body += entry([tag], heading, words.get(tag, missing))
     return page("normal.txt", "Normal-mode commands", words, body)
@@ -270,14 +277,47 @@ def ex_usage(name, flags):
     return usage
 
 
+def ex_table():
+    """The Ex command table: (name, flags, handler) in the table's order."""
+    return re.findall(r'\{"([^"]+)",\s*([^,]*),\s*(\w+)\}', read("src/excmds/ex_cmd_table.cpp"))
+
+
+def ex_lookup(typed, names):
+    """The command the dispatcher finds for a typed name of letters: "k"
+    alone, the "s" forms that are ":substitute" with flags, else the first
+    command of the table that starts with it."""
+    if typed[0] == "k":
+        return "k"
+    if typed[0] == "s" and len(typed) > 1 and (typed[1] in "cgI" or (typed[1] == "i" and typed[2:3] != "m")
+                                                 or (typed[1] == "r" and typed[2:3] != "e")):
+        return "substitute"
+    return next((n for n in names if n.startswith(typed)), None)
+
+
+def ex_shortest(name, names):
+    """The shortest form of a command the dispatcher finds it by, or None
+    when that is the whole name (or the name is not made of letters)."""
+    if not name.isalpha():
+        return None
+    for n in range(1, len(name)):
+        if ex_lookup(name[:n], names) == name:
+            return name[:n]
+    return None
+
+
 def ex_page(missing, words):
-    src = read("src/excmds/ex_cmd_table.cpp")
+    table = ex_table()
+    names = [name for name, _, _ in table]
     body = []
-    for name, flags, handler in re.findall(r'\{"([^"]+)",\s*([^,]*),\s*(\w+)\}', src):
+    for name, flags, handler in table:
         if handler == "nullptr":
             continue
         tag = ":" + ("star" if name == "*" else name)
-        body += entry([tag], ex_usage(name, flags), words.get(tag, missing))
+        short = ex_shortest(name, names)
+        # A short form that is another command's whole name belongs to that
+        # one, and ":star" is the tag of ":*".
+        tags = ([":" + short] if short and short not in names and short != "star" else []) + [tag]
+        body += entry(tags, ex_usage(name, flags), words.get(tag, missing))
     for tag in ("[range]", "[pattern]"):
         body += entry([tag], tag, words.get(tag, missing))
     return page("excmds.txt", "Ex commands", words, body)

@@ -294,7 +294,11 @@ void bl_list() {
         len += snprintf(line + len, sizeof line - (size_t)len, "%.*s\"", room > 0 ? room : 0, name);
         while (len < 39) line[len++] = ' ';
         line[len] = 0;
-        LineNr lnum = b == cur_buffer ? cur_window->cursor.lnum : bl_get_line(b);
+        // A buffer only added (an argument never entered) has no position:
+        // its stored line is 0 until it is entered.
+        LineNr lnum = b == cur_buffer ? cur_window->cursor.lnum
+                      : (b->flags & BUF_NEVER_LOADED) && !b->positions ? 0
+                                                                        : bl_get_line(b);
         snprintf(line + len, sizeof line - (size_t)len, " line %ld", (long)lnum);
         mp_put_trans(line);
         tc_flush();

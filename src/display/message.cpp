@@ -43,6 +43,8 @@ int16_t info_column = 80;   // equals screen_columns; set again with the grid
 char* heading_file;
 int32_t heading_line;
 int16_t message_area_stale;
+static char* undrawn_line;    // the typed-ahead line, while message_area_stale
+static int16_t undrawn_row;   // the row it starts on
 FILE* redirect_file;
 
 int (*mp_key_source)() = key_get;
@@ -245,7 +247,31 @@ static int put_char(const char* s, int attr) {
     return len;
 }
 
+static void draw_undrawn_line();
+
+static int16_t batch_printing;   // the output goes to standard output
+
+int mp_batch_print_begin() {
+    if (!silent_batch) return FALSE;
+    ++batch_printing;
+    line_has_output = FALSE;
+    return TRUE;
+}
+
+void mp_batch_print_end(int began) {
+    if (!began) return;
+    --batch_printing;
+    fputc('\n', stdout);
+    fflush(stdout);
+    line_has_output = FALSE;
+    mp_col = 0;
+}
+
 void mp_puts_attr(const char* text, int attr) {
+    if (batch_printing) {
+        fputs(text, stdout);
+        return;
+    }
     mp_redirect_write(text);
     if (attr & MSG_HIST) {
         attr &= ~MSG_HIST;
@@ -258,8 +284,13 @@ void mp_puts_attr(const char* text, int attr) {
     }
     message_started = TRUE;
     if (message_area_stale && *text != 0) {
+        // Output below the line puts the line above it; output in its place
+        // clears the area, as it would clear the drawn line.
+        if (*text == '\n') draw_undrawn_line();
         message_area_stale = FALSE;
         mp_clear_to_end();
+        mem_free(undrawn_line);
+        undrawn_line = nullptr;
     }
     for (const char* s = text; *s != 0; ++s) {
         int c = (uint8_t)*s;
@@ -294,6 +325,50 @@ void mp_puts_attr(const char* text, int attr) {
         }
     }
     mp_check_last_col();
+}
+
+void mp_keep_undrawn_line(const char* prompt, const char* text, int len) {
+    mem_free(undrawn_line);
+    size_t plen = strlen(prompt);
+    undrawn_line = (char*)mem_alloc((int32_t)(plen + (size_t)len + 1), FALSE);
+    if (undrawn_line == nullptr) return;
+    memcpy(undrawn_line, prompt, plen);
+    memcpy(undrawn_line + plen, text, (size_t)len);
+    undrawn_line[plen + (size_t)len] = 0;
+    undrawn_row = mp_row;
+}
+
+// Draws the kept line at its row; the message cursor stays after it. The
+// drawing is no output: it goes to no redirection file.
+static void draw_undrawn_line() {
+    message_area_stale = FALSE;
+    char* line = undrawn_line;
+    undrawn_line = nullptr;
+    // A command that made the screen smaller left the row behind.
+    if (line == nullptr || !mp_screen_usable() || undrawn_row >= screen_rows) {
+        mem_free(line);
+        return;
+    }
+    int16_t saved_paused = redirect_paused;
+    redirect_paused = TRUE;
+    mp_row = undrawn_row;
+    mp_col = 0;
+    mp_put_trans(line);
+    mp_clear_to_end();
+    redirect_paused = saved_paused;
+    mem_free(line);
+}
+
+void mp_draw_undrawn_line() {
+    if (!message_area_stale) return;
+    // The line was the last thing drawn; the message state stays as its
+    // commands left it, as after a line drawn while it was typed.
+    int16_t row = mp_row, col = mp_col, output = line_has_output, started = message_started;
+    draw_undrawn_line();
+    mp_row = row;
+    mp_col = col;
+    line_has_output = output;
+    message_started = started;
 }
 
 void mp_check_last_col() {
@@ -427,8 +502,7 @@ int mp_show_fmt_attr(int attr, const char* fmt, ...) {
     return mp_show_attr(format_buffer, attr);
 }
 
-char* mp_show_trunc(char* text, int force, int attr) {
-    mp_history_add(text, -1, attr);
+char* mp_trunc_front(char* text, int force) {
     if (force || (opt_shortmess_has('t') && !ex_mode_on)) {
         // With no room at all (the command line below the screen's last
         // row) the text is cut to its "<" and nothing more.
@@ -440,6 +514,12 @@ char* mp_show_trunc(char* text, int force, int attr) {
             *text = '<';
         }
     }
+    return text;
+}
+
+char* mp_show_trunc(char* text, int force, int attr) {
+    mp_history_add(text, -1, attr);
+    text = mp_trunc_front(text, force);
     int16_t saved = history_suspended;
     history_suspended = TRUE;
     int stayed = mp_show_attr(text, attr);
@@ -498,7 +578,12 @@ int mp_error(const char* text) {
     int attr = hlg_attr('e');
     if (scrolled_lines) need_hit_return = TRUE;
     show_source_heading(attr);
-    return mp_show_attr(text, attr);
+    int stayed = mp_show_attr(text, attr);
+    // In Insert mode the error holds the last row in place of the mode
+    // message, which a redraw still due would put back over it at once: it
+    // comes back with the next redraw that asks for it.
+    if (stayed && (edit_state & MODE_INSERT) && !scrolled_lines) cmdline_redraw_due = FALSE;
+    return stayed;
 }
 
 // The allocator's errors ("Out of memory!") are given here.
@@ -532,7 +617,9 @@ void mp_reset() {
     in_key_read = line_has_output = message_started = rows_before_more = 0;
     no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
     errors_given = 0;
-    history_suspended = redirect_paused = message_area_stale = 0;
+    history_suspended = redirect_paused = message_area_stale = batch_printing = 0;
+    mem_free(undrawn_line);
+    undrawn_line = nullptr;
     kept_message = nullptr;
     kept_message_attr = 0;
     mem_free(heading_file);

@@ -43,6 +43,11 @@ extern int16_t info_column;
 // that was typed ahead and never drawn: the first output of the line's
 // messages clears the area first, as drawing the line would have.
 extern int16_t message_area_stale;
+// That line, prompt included, to be drawn where it belongs: before output
+// that goes below it (the output then stands under it, as under a line
+// typed key by key), or when its commands end without output.
+void mp_keep_undrawn_line(const char* prompt, const char* text, int len);
+void mp_draw_undrawn_line();
 
 // The command file and line for which the "Error detected while processing"
 // heading was last shown (owned copy, or null).
@@ -89,6 +94,15 @@ int mp_error_num(const char* fmt, int32_t n);
 // changed ("<" replaces its new first character). Returns the text shown,
 // or null when a hit-return prompt followed.
 char* mp_show_trunc(char* text, int force, int attr);
+// Ex batch mode ("-es") prints what the printing commands print (":print",
+// ":number", ":=", ":set x?") to standard output, a line each, as a line
+// editor does in a shell pipe. Between begin (TRUE when batch mode is on)
+// and end the output goes there and nowhere else.
+int mp_batch_print_begin();
+void mp_batch_print_end(int began);
+// The front cut alone, for a message shown later: with 'shortmess' "t" (or
+// force) the text is cut in place to what fits; returns its new start.
+char* mp_trunc_front(char* text, int force);
 void mp_begin();
 void mp_clear_to_end();
 void mp_clear_cmdline();

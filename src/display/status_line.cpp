@@ -150,9 +150,11 @@ void scr_mode_message() {
             need_clear = TRUE;
         }
         if (need_clear) mp_clear_to_end();
-        // The mode message is no message the user must acknowledge.
+        // The mode message is no message the user must acknowledge, and a
+        // message given after it replaces it: it starts at the row's start.
         need_hit_return = saved_hit_return;
         line_has_output = FALSE;
+        mp_col = 0;
     } else if (cmdline_clear_due) {
         mp_clear_cmdline();
     }

@@ -30,8 +30,8 @@ int16_t cmdline_row;
 
 // The line is on the screen. Drawing waits until a key has to be waited
 // for: a line whose keys are all typed ahead (a mapping, a register, keys
-// pasted or piped in) is not drawn at all, and what the screen showed
-// before stays until the next message.
+// pasted or piped in) is drawn only when output goes below it or its
+// commands end without output (the message area keeps it for that).
 static int16_t line_shown;
 
 static const int CTRL_A = 0x01, CTRL_B = 0x02, CTRL_C = 0x03, CTRL_D = 0x04, CTRL_E = 0x05;
@@ -641,6 +641,8 @@ char* cl_getline(int first_char, int indent) {
         take_area();
         message_area_stale = TRUE;
         line_has_output = TRUE;
+        char prompt[2] = {(char)cmdline.first_char, 0};
+        mp_keep_undrawn_line(cmdline.prompt ? cmdline.prompt : prompt, result, cmdline.length);
     }
     append_messages = saved_append;
     if (typed_any) need_hit_return = FALSE;

@@ -458,12 +458,15 @@ char* ex_execute_command(char** line, int verbose, void* supplier_data, ExGetLin
     st.line = *line;
     st.verbose = verbose;
     if (quit_retry_count > 0) --quit_retry_count;
+    // The error of this command is given unless its handler gave one: an
+    // error of an earlier command of the same line does not hide it.
     int16_t shown_before = error_shown;
+    error_shown = FALSE;
     execute_parsed(&st);
     *line = st.line;
     // End step.
     if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
-    if (st.error && *st.error && !shown_before && !error_shown) {
+    if (st.error && *st.error && !error_shown) {
         if (verbose) {
             snprintf(io_buffer, IO_BUFFER_SIZE, "%s: %s", st.error, st.cmd_start ? st.cmd_start : *line);
             mp_error(io_buffer);
@@ -471,6 +474,7 @@ char* ex_execute_command(char** line, int verbose, void* supplier_data, ExGetLin
             mp_error(st.error);
         }
     }
+    if (shown_before) error_shown = TRUE;
     char* next = st.ea.next_command;
     if (next && !*next) next = nullptr;
     return next;
@@ -551,7 +555,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
         --redraw_blocked;
         --hit_return_deferred;
         append_messages = FALSE;
-        message_area_stale = FALSE;
+        mp_draw_undrawn_line();
         if (result == FAIL) {
             need_hit_return = FALSE;
             message_started = FALSE;

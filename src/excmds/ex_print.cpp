@@ -18,20 +18,15 @@
 #include "storage/line_store.h"
 
 void ex_print_line(LineNr lnum, int with_number) {
-    int16_t saved_silent = silent_batch;
-    silent_batch = FALSE;
-    mp_begin();
+    int batch = mp_batch_print_begin();
+    if (!batch) mp_begin();
     if (cur_window->p_number || with_number) {
         char num[20];
         snprintf(num, sizeof num, "%7ld ", (long)lnum);
         mp_puts_attr(num, hlg_attr('n'));
     }
     mp_put_line(ml_get_line(lnum));
-    if (saved_silent) {
-        mp_putc('\n');
-        tc_flush();
-    }
-    silent_batch = saved_silent;
+    mp_batch_print_end(batch);
 }
 
 // Prints the range; the cursor goes to its last line.

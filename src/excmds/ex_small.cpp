@@ -222,7 +222,15 @@ void ex_fixdel(ExCmdArgs* ea) {
 
 void ex_equal(ExCmdArgs* ea) {
     LineNr l = ea->address_count ? ea->last_line : cur_window->cursor.lnum;
-    mp_show_fmt("line %ld", (long)l);
+    int batch = mp_batch_print_begin();
+    if (batch) {
+        char text[32];
+        snprintf(text, sizeof text, "line %ld", (long)l);
+        mp_puts(text);
+    } else {
+        mp_show_fmt("line %ld", (long)l);
+    }
+    mp_batch_print_end(batch);
 }
 
 void ex_swapname(ExCmdArgs* ea) {

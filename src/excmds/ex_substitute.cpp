@@ -159,6 +159,28 @@ static int subst_parse(ExCmdArgs* ea, SubstCommand* sc) {
 
 enum { ASK_YES, ASK_NO, ASK_ALL, ASK_QUIT };
 
+// The window shows the match it asks about: the cursor on it, the window
+// scrolled to it and drawn with the changes made so far (also while the
+// command line holds back redrawing), the match in the IncSearch highlight.
+// Messages of the command that scrolled the screen are drawn over; the
+// question stands alone on the command line.
+static void show_match() {
+    int16_t saved_blocked = redraw_blocked;
+    redraw_blocked = 0;
+    if (scrolled_lines || need_hit_return) {
+        scrolled_lines = 0;
+        need_hit_return = FALSE;
+        mp_compute_command_row();
+        scr_request_redraw(REDRAW_CLEAR);
+    }
+    scr_scroll_to_cursor();
+    scr_ensure_cursor();
+    scr_update(pending_redraw > REDRAW_VALID ? pending_redraw : REDRAW_VALID);
+    redraw_blocked = saved_blocked;
+    line_has_output = FALSE;
+    mp_clear_cmdline();
+}
+
 // The question for one match at (lnum, col); the answer.
 static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char* replacement) {
     cur_window->cursor = Pos{lnum, col};
@@ -166,13 +188,17 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
     int16_t saved_state = edit_state;
     edit_state = MODE_CONFIRM;
     ++mapping_off;
+    int16_t saved_append = append_messages;
     int answer = -1;
     while (answer < 0) {
-        scr_update(REDRAW_VALID);
+        show_match();
+        append_messages = 0;
         mp_show_fmt_attr(hlg_attr('r'), "replace with %s (y/n/a/q/^E/^Y)?", replacement);
+        append_messages = saved_append;
         scr_set_cursor();
         int c = key_get_safe();
         mp_clear_cmdline();
+        line_has_output = FALSE;
         if (c == 'y') answer = ASK_YES;
         else if (c == 'n') answer = ASK_NO;
         else if (c == 'a') answer = ASK_ALL;

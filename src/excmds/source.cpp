@@ -67,7 +67,11 @@ char* source_read_line(SourceReader* reader) {
             } else {
                 if (!reader->format_warned) {
                     reader->format_warned = TRUE;
+                    // A warning: the line still runs, and the rest of it
+                    // after "|" too.
+                    int16_t saved_error = error_shown;
                     mp_error("Warning: Wrong line separator, ^M may be missing");
+                    error_shown = saved_error;
                 }
                 reader->line_format = 0;
             }

@@ -95,7 +95,10 @@ void fio_file_message(int attr, const char* text, const char* name, Buffer* buf)
     if (fio_message_postponed()) {
         // Shown after the first redraw; the name alone only tells that a
         // read is busy and is left out.
-        if (*text) mp_keep_message(io_buffer, attr);
+        if (*text) {
+            mp_history_add(io_buffer, -1, attr);
+            mp_keep_message(mp_trunc_front(io_buffer, FALSE), attr);
+        }
         return;
     }
     // With 'O' each file message overwrites the previous one.

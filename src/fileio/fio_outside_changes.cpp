@@ -53,6 +53,9 @@ int fio_check_buffer_time(Buffer* buf) {
     mp_clear_to_end();
     mp_end();
     tc_flush();
+    // A redraw still due (after ":shell" the screen is drawn anew) shows the
+    // warning again.
+    if (!need_hit_return) mp_keep_message(message, hlg_attr('e'));
     already_warned = TRUE;
     return 0;
 }

@@ -516,9 +516,10 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
 
             char* shown;
             if (fio_message_postponed()) {
+                // Kept whole in the history, shown cut to the room it has.
                 mp_history_add(io_buffer, -1, 0);
-                shown = io_buffer;
-                if (!from_stdin) mp_keep_message(io_buffer, 0);
+                shown = mp_trunc_front(io_buffer, FALSE);
+                if (!from_stdin) mp_keep_message(shown, 0);
             } else {
                 shown = mp_show_trunc(io_buffer, FALSE, 0);
                 if (!from_stdin) mp_keep_message(nullptr, 0);

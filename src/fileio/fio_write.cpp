@@ -155,7 +155,11 @@ int examine_file(Writer* w) {
         ml_file_differs(w->buf, w->name)) {
         mp_begin();
         mp_puts_attr("WARNING: The file has been changed since reading it!!!", hlg_attr('e') | MSG_HIST);
-        if (mp_yes_no_question("Do you really want to write to it", FALSE) != 'y') return FAIL;
+        // The question goes below the warning that explains it.
+        ++append_messages;
+        int answer = mp_yes_no_question("Do you really want to write to it", FALSE);
+        --append_messages;
+        if (answer != 'y') return FAIL;
     }
     return OK;
 }

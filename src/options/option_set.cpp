@@ -365,7 +365,10 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
                 return e_unknown;
             }
         }
-        if (*shown) {
+        int batch = mp_batch_print_begin();
+        if (batch) {
+            // Each value a line of standard output.
+        } else if (*shown) {
             mp_putc('\n');
         } else {
             mp_clear_cmdline();
@@ -373,6 +376,7 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
         }
         if (index < 0) tc_show_code(code_index);
         else opt_show_one(index);
+        mp_batch_print_end(batch);
         *argp = op == '?' ? arg + 1 : arg;
         return nullptr;
     }

@@ -138,8 +138,12 @@ static void session_ready() {
     nm_clear_op(&loop_operator);
 }
 
+// The commands start from line 0, so that a search finds a match on line 1,
+// and a command that does not move the cursor leaves it on line 1. After
+// "-t" they start from the tag's line, and the cursor stays there unless a
+// command moves it.
 static void run_start_commands(StartupArgs* sa) {
-    cur_window->cursor.lnum = 0;
+    if (!sa->tag_name) cur_window->cursor.lnum = 0;
     source_name = "command line";
     for (int i = 0; i < sa->start_command_count; ++i)
         ex_execute_lines(sa->start_commands[i], nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "core/globals.h"
+#include "core/option_vars.h"
 #include "core/records.h"
 #include "os/env.h"
 #include "os/os_services.h"
@@ -39,8 +40,14 @@ char* choose_swap_file(Buffer* buf) {
     }
     int pick = 1;
     if (count > 1) {
+        // The listing goes by without the "-- More --" stop: the keys typed
+        // after it (a number typed ahead, or on a host whose input is not a
+        // terminal) answer the question, not that prompt.
+        int16_t saved_more = p_more;
+        p_more = FALSE;
         in_out = fname;
         sw_list(&in_out, TRUE, 0);
+        p_more = saved_more;
         store_editor.puts("\n");
         store_editor.puts("Enter number of swap file to use (0 to quit): ");
         pick = (int)store_editor.ask_number();

@@ -164,6 +164,21 @@ def scripted_recovery(kez, folder, failures):
           screen)
 
 
+def choice_of_two(kez, folder, failures):
+    """Two runs that end without saving leave two swap files; "-r" lists
+    them and the number typed after it chooses one, also when the listing
+    is longer than the screen ('more' is on with -N)."""
+    with open(os.path.join(folder, "a.txt"), "w") as fh:
+        fh.write("old\n")
+    run(kez, folder, ["a.txt"], "Ofirst\x1b")
+    run(kez, folder, ["a.txt"], "\rOsecond\x1b")
+    code, screen = run(kez, folder, ["-N", "-r", "a.txt"], "1\r:w\r:qa!\r")
+    check(failures, "the choice is asked", "Enter number of swap file to use (0 to quit): 1" in screen, screen)
+    check(failures, "the chosen file is recovered: exit 0", code == 0, screen)
+    text = read(folder, "a.txt")
+    check(failures, "a.txt holds a recovered text", text in ("first\nold\n", "second\nold\n"), repr(text))
+
+
 def nothing_to_recover(kez, folder, failures):
     code, screen = run(kez, folder, ["-r", "none.txt"], "")
     check(failures, "no swap file: exit 1", code == 1, screen)
@@ -175,7 +190,7 @@ def main():
     ap.add_argument("--kez", required=True)
     kez = os.path.abspath(ap.parse_args().kez)
     failures = []
-    for check_runs in (text_from_standard_input, named_file, second_editor, line_ends_kept, scripted_recovery,
+    for check_runs in (text_from_standard_input, named_file, second_editor, line_ends_kept, scripted_recovery, choice_of_two,
                        nothing_to_recover):
         folder = os.path.realpath(tempfile.mkdtemp(prefix="kez-recovery-"))
         try:

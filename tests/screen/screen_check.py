@@ -12,6 +12,11 @@ back to waiting). Then two Escapes bring each back to Normal mode, the
 screen is taken, CTRL-L redraws it completely, and the two must be equal
 but for the command-line area (the last row, and the rows that the redraw
 leaves blank above it). A difference is a stale row or status line.
+The command-line rows of the two editors are also compared with each
+other, when the keys ran out and after the Escapes: the last row, or the
+whole screen when messages scrolled it and a prompt waits. A line typed
+ahead must end up on the screen as if it had been drawn key by key, and a
+message must stand where it stands after slow typing.
 
 A failing sequence is cut down to the commands the failure needs and printed
 as a line of the regression file (regressions.txt beside this script: the
@@ -60,6 +65,7 @@ CMDLINE = [
     ":set wrap!<Enter>", "/line<Enter>", "?o<Enter>", ":3<Enter>", ":m0<Enter>", ":t.<Enter>",
     ":><Enter>", ":sp<Enter>", ":new<Enter>", ":bn<Enter>", ":set ro<Enter>", ":set noro<Enter>",
     ":w<Enter>", ":1,2j<Enter>", ":$<Enter>", ":5,8s/a/AA/g<Enter>", ":u<Enter>",
+    ":g/alpha/p<Enter>", ":2,3nu<Enter>", ":d 0|foo<Enter>",
 ]
 
 
@@ -189,7 +195,8 @@ def diff(a, b):
 
 
 def typed_then_redrawn(editor, body, burst):
-    """Types the keys; returns the screen after the Escapes and after CTRL-L."""
+    """Types the keys; returns the screen when they ran out, after the
+    Escapes and after CTRL-L."""
     if burst:
         editor.send(body)
         editor.settle()
@@ -197,12 +204,22 @@ def typed_then_redrawn(editor, body, burst):
         for t in body:
             editor.send([t])
             editor.settle()
+    ran_out = editor.screen()
     editor.send([("key", "Escape"), ("key", "Escape")])
     editor.settle()
     shown = editor.screen()
     editor.send([("key", "C-l")])
     editor.settle()
-    return shown, editor.screen()
+    return ran_out, shown, editor.screen()
+
+
+def command_rows(screen):
+    """The command-line rows: the last, or all when a prompt waits below
+    messages that scrolled the screen."""
+    rows = [r.rstrip() for r in (screen.split("\n") + [""] * HEIGHT)[:HEIGHT]]
+    if rows[-1].startswith(("Press RETURN", "-- More --")):
+        return rows
+    return rows[-1:]
 
 
 SOCKETS = iter(range(1 << 30))
@@ -213,10 +230,12 @@ def check_sequence(kez, tmp, commands):
     # A tmux server of its own: a server just told to end may still be there.
     socket = "kez-screen-%d-%d" % (os.getpid(), next(SOCKETS))
     body = [t for c in commands for t in tokens(c)]
+    screens = {}
     try:
         for name, burst in (("in one burst", True), ("key by key", False)):
             editor = Editor(socket, tmp, kez, "burst" if burst else "slow")
-            shown, redrawn = typed_then_redrawn(editor, body, burst)
+            ran_out, shown, redrawn = typed_then_redrawn(editor, body, burst)
+            screens[burst] = (ran_out, shown)
             if not editor.alive():
                 return "typed %s, the editor ended" % name
             a, b = text_rows(shown), text_rows(redrawn)
@@ -226,6 +245,12 @@ def check_sequence(kez, tmp, commands):
                 a, b = a[:-1], b[:-1]
             if a != b:
                 return "typed %s, against the full redraw:\n%s" % (name, diff(a, b))
+        for when, i in (("when the keys ran out", 0), ("after the Escapes", 1)):
+            a, b = command_rows(screens[True][i]), command_rows(screens[False][i])
+            if a != b:
+                if len(a) != len(b):
+                    a, b = a[-1:], b[-1:]
+                return "in one burst against key by key, %s (command-line rows):\n%s" % (when, diff(a, b))
         return None
     finally:
         subprocess.run(["tmux", "-L", socket, "kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
