@@ -115,7 +115,7 @@ static void show_code_points(const char* at) {
     mp_show(text);
 }
 
-void ex_ascii(ExCmdArgs* ea) {
+void ex_ascii(ExCmdArgs*) {
     const char* text = ml_get_curline();
     if (*text == 0) {
         mp_show("empty line");

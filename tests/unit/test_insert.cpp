@@ -53,7 +53,7 @@ protected:
         int beeps = beep_count;
         testing::internal::CaptureStderr();
         for (int guard = 0; (typeahead.length > 0 || !stuff_is_empty()) && guard < 1000; ++guard)
-            nm_command(&oa, FALSE);
+            nm_command(&oa);
         testing::internal::GetCapturedStderr();
         return beep_count - beeps;
     }
