@@ -32,37 +32,18 @@ std::string layout_text() {
     return s;
 }
 
+// The editor's reset before every test gives the options their defaults
+// and empties the buffer and window lists; the screen's size, the redraw
+// block and the line source are the screen's own and are put back here.
 struct LayoutTest : ::testing::Test {
     Buffer buf{};
-    Buffer* saved_first_buffer = nullptr;
-    Buffer* saved_last_buffer = nullptr;
-    Buffer* saved_buffer = nullptr;
-    Window *saved_window = nullptr, *saved_first = nullptr, *saved_last = nullptr, *saved_prev = nullptr;
-    int16_t saved_rows = 0, saved_columns = 0, saved_blocked = 0, saved_command_row = 0;
-    int16_t saved_ea = 0, saved_sb = 0, saved_hidden = 0;
-    int32_t saved_wh = 0, saved_wmh = 0, saved_ls = 0, saved_ch = 0, saved_so = 0;
+    int16_t saved_rows = 0, saved_columns = 0, saved_blocked = 0;
     char* (*saved_get_line)(Buffer*, LineNr, int) = nullptr;
 
     void SetUp() override {
-        saved_first_buffer = first_buffer;
-        saved_last_buffer = last_buffer;
-        saved_buffer = cur_buffer;
-        saved_window = cur_window;
-        saved_first = first_window;
-        saved_last = last_window;
-        saved_prev = prev_window;
         saved_rows = screen_rows;
         saved_columns = screen_columns;
         saved_blocked = redraw_blocked;
-        saved_command_row = command_row;
-        saved_ea = p_equalalways;
-        saved_sb = p_splitbelow;
-        saved_hidden = p_hidden;
-        saved_wh = p_winheight;
-        saved_wmh = p_winminheight;
-        saved_ls = p_laststatus;
-        saved_ch = p_cmdheight;
-        saved_so = p_scrolloff;
         saved_get_line = scr_get_line;
 
         scr_get_line = short_line;
@@ -82,8 +63,6 @@ struct LayoutTest : ::testing::Test {
         buf.store.line_count = 100;
         buf.window_count = 1;
         first_buffer = last_buffer = &buf;
-        first_window = last_window = nullptr;
-        prev_window = nullptr;
         Window* win = window_new(nullptr);
         ASSERT_NE(win, nullptr);
         win->buffer = &buf;
@@ -92,26 +71,14 @@ struct LayoutTest : ::testing::Test {
         cur_buffer = &buf;
     }
     void TearDown() override {
+        // The buffer is the fixture's: it leaves the list before the reset
+        // would free it.
+        cur_window = nullptr;
         while (first_window) window_delete(first_window);
-        first_buffer = saved_first_buffer;
-        last_buffer = saved_last_buffer;
-        cur_buffer = saved_buffer;
-        cur_window = saved_window;
-        first_window = saved_first;
-        last_window = saved_last;
-        prev_window = saved_prev;
+        first_buffer = last_buffer = cur_buffer = nullptr;
         screen_rows = saved_rows;
         screen_columns = saved_columns;
         redraw_blocked = saved_blocked;
-        command_row = saved_command_row;
-        p_equalalways = saved_ea;
-        p_splitbelow = saved_sb;
-        p_hidden = saved_hidden;
-        p_winheight = saved_wh;
-        p_winminheight = saved_wmh;
-        p_laststatus = saved_ls;
-        p_cmdheight = saved_ch;
-        p_scrolloff = saved_so;
         scr_get_line = saved_get_line;
         pending_redraw = 0;
     }
