@@ -186,9 +186,9 @@ bool layout_sound() {
 }
 
 bool layout_rows_sound() {
-    int rows = 0;
+    int32_t rows = p_cmdheight < 1 ? 1 : p_cmdheight;
     for (const Window* w = first_window; w; w = w->next) rows += w->height + w->status_height;
-    return !last_window || rows == command_row;
+    return !last_window || rows == screen_rows;
 }
 
 int layout_min_rows() {
