@@ -34,9 +34,8 @@ struct BufferWindow {
         saved_last_win = last_window;
         saved_columns = screen_columns;
         p_updatecount = with_swap ? 200 : 0;
-        // Enough memory that blocks stay in memory until a sync.
-        p_maxmem = 256;
-        p_maxmemtot = 5120;
+        // 'maxmem' and 'maxmemtot' keep their defaults (the editor's reset
+        // before every test): blocks stay in memory until a sync.
         buf = (Buffer*)calloc(1, sizeof(Buffer));
         win = (Window*)calloc(1, sizeof(Window));
         buf->p_tabstop = 8;

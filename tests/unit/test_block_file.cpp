@@ -52,11 +52,9 @@ class BlockFileTest : public ::testing::Test {
         owner = (Buffer*)calloc(1, sizeof(Buffer));
         saved_first = first_buffer;
         first_buffer = owner;
-        // The options go back to their defaults with the editor's reset
-        // before the next test.
-        p_maxmem = 256;
-        p_maxmemtot = 5120;
-        p_updatecount = 200;
+        // The options are at their defaults ('maxmem' 256, 'maxmemtot'
+        // 5120, 'updatecount' 200), from the editor's reset before every
+        // test.
         saved_swapsync = p_swapsync;
         p_swapsync = nullptr;
         swap_write_error_shown = FALSE;

@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "editor_state.h"
 
 namespace {
 
@@ -52,14 +53,9 @@ struct LayoutTest : ::testing::Test {
         screen_rows = 24;
         screen_columns = 80;
         command_row = 23;
-        p_cmdheight = 1;
-        p_equalalways = TRUE;
-        p_splitbelow = FALSE;
-        p_hidden = FALSE;
-        p_winheight = 1;
-        p_winminheight = 1;
-        p_laststatus = 1;
-        p_scrolloff = 0;
+        // The options are at their defaults: one command-line row,
+        // 'equalalways', 'laststatus' 1, 'winheight' and 'winminheight' 1,
+        // no 'splitbelow', 'hidden' or 'scrolloff'.
         buf.store.line_count = 100;
         buf.window_count = 1;
         first_buffer = last_buffer = &buf;
@@ -172,7 +168,9 @@ const LayoutCase cases[] = {
 
 TEST_F(LayoutTest, HeightsAfterSteps) {
     for (const LayoutCase& c : cases) {
+        // Each case starts as a test does: from the editor's reset.
         TearDown();
+        editor_state_reset();
         SetUp();
         p_splitbelow = c.splitbelow;
         p_equalalways = c.equalalways;

@@ -29,7 +29,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The options and the search patterns start afresh with the editor's reset
+// The options (no 'gdefault', 'edcompatible' or 'ignorecase'; 'magic';
+// 'report' 2) and the search patterns start afresh with the editor's reset
 // before every test; the last replacement of ":s" is not part of it.
 class LineCommandsTest : public BufferWindowTest {
 protected:
@@ -37,11 +38,6 @@ protected:
         BufferWindowTest::SetUp();
         set_option_text("cpoptions", "");
         os_init_case_tables();
-        p_gdefault = FALSE;
-        p_edcompatible = FALSE;
-        p_magic = TRUE;
-        p_ignorecase = FALSE;
-        p_report = 2;
         interrupt_pending = FALSE;
         mem_free(last_replacement);
         last_replacement = nullptr;
