@@ -133,7 +133,10 @@ static void rows_changed_redraw() {
     int row = layout_recompute_rows();
     if (full_screen_active && row < old_command_row) scr_fill(row, old_command_row, 0, screen_columns, ' ', ' ', 0);
     command_row = (int16_t)row;
-    kez_assert(layout_sound());
+    // Rows no window took (the only window made smaller) belong to the
+    // command line, as after dragging the last status line up.
+    if (screen_rows - command_row > p_cmdheight) p_cmdheight = screen_rows - command_row;
+    kez_assert(layout_sound() && layout_rows_sound());
     mp_row = command_row;
     mp_col = 0;
     scr_update(REDRAW_ALL_LINES);

@@ -143,6 +143,7 @@ const LayoutCase cases[] = {
     {"a resize past the screen grows to the most", "s j _99", "1| 20|*", 0, 1},
     {"grow by a count takes from below first", "s s +3", "10|* 4| 6|", 0, 1},
     {"shrink by a count gives to the window below", "s s -2", "5|* 9| 6|", 0, 1},
+    {"shrinking the only window gives its rows to the command line", "_5", "5*", 0, 1},
     {"shrinking below one row leaves one", "s s -99", "1|* 13| 6|", 0, 1},
     {"equalise after resizing", "s s _ =", "7|* 7| 6|", 0, 1},
     {"exchange with the next window keeps heights", "s5 x", "16|* 5|", 0, 0},
