@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <initializer_list>
 
 // Names are built in buffers of fixed size on the stack, never on the heap:
@@ -300,8 +299,12 @@ int dos_putenv(char* assignment) {
     // As in DOS, assigning nothing removes the variable.
     const char* eq = strchr(assignment, '=');
     if (eq && eq[1] == 0) {
-        std::string name(assignment, (size_t)(eq - assignment));
-        return unsetenv(name.c_str()) == 0 ? 1 : 0;
+        char name[DOS_PATH_MAX];
+        size_t len = (size_t)(eq - assignment);
+        if (len >= sizeof name) return 0;
+        memcpy(name, assignment, len);
+        name[len] = 0;
+        return unsetenv(name) == 0 ? 1 : 0;
     }
     return putenv(assignment) == 0 ? 1 : 0;
 }

@@ -63,7 +63,7 @@ UINT RegisterClipboardFormat(LPCSTR name) {
     return FIRST_REGISTERED_FORMAT + (UINT)registered.size() - 1;
 }
 
-BOOL OpenClipboard(HWND hwnd) {
+BOOL OpenClipboard(HWND) {
     if (is_open) return 0;
     is_open = true;
     emptied = false;

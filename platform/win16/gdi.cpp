@@ -318,7 +318,7 @@ BOOL LineTo(HDC hdc, int32_t x, int32_t y) {
 
 // ---- Objects ----
 
-HPEN CreatePen(int style, int width, COLORREF colour) {
+HPEN CreatePen(int style, int, COLORREF colour) {
     GdiObject* p = new GdiObject;
     memset(p, 0, sizeof *p);
     p->kind = GDI_PEN;
@@ -385,13 +385,13 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
     return 1;
 }
 
-DWORD GetTextExtent(HDC hdc, LPCSTR text, int32_t len) {
+DWORD GetTextExtent(HDC hdc, LPCSTR, int32_t len) {
     if (!valid_dc(hdc)) return 0;
     const HostFontMetrics& m = hdc->font->metrics;
     return (DWORD)MAKELONG((WORD)(std::max(len, 0) * m.ave_width + m.overhang), (WORD)m.height);
 }
 
-int GetDeviceCaps(HDC hdc, int index) {
+int GetDeviceCaps(HDC, int index) {
     const HostMetrics* m = w16_metrics();
     switch (index) {
         case HORZRES: return m->screen_width;
@@ -402,7 +402,7 @@ int GetDeviceCaps(HDC hdc, int index) {
     return 0;
 }
 
-int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM data) {
+int EnumFontFamilies(HDC, LPCSTR family, FONTENUMPROC proc, LPARAM data) {
     const HostBackend* host = host_get();
     HostFontInfo fonts[256];
     int32_t n = host->enum_fonts(fonts, 256);
@@ -457,7 +457,7 @@ HDC GetWindowDC(HWND hwnd) {
     return w16_new_dc(hwnd, hwnd != GetDesktopWindow(), false);
 }
 
-int ReleaseDC(HWND hwnd, HDC hdc) {
+int ReleaseDC(HWND, HDC hdc) {
     if (!valid_dc(hdc)) return 0;
     if (!hdc->own) w16_free_dc(hdc);
     return 1;

@@ -146,7 +146,7 @@ void forget_old_ended() {
 
 }  // namespace
 
-HINSTANCE WinExec(LPCSTR command_line, UINT show) {
+HINSTANCE WinExec(LPCSTR command_line, UINT) {
     const HostBackend* host = host_get();
     const char* p = command_line;
     std::string program = take_word(&p);

@@ -85,7 +85,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     return 1;
 }
 
-BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
     if (!w16_is_window(hwnd) || hwnd == GetDesktopWindow()) return 0;
     if (rect) *rect = hwnd->update;
     return !IsRectEmpty(&hwnd->update);
@@ -117,7 +117,7 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 int ScrollWindowEx(HWND hwnd, int32_t dx, int32_t dy, const RECT* scroll, const RECT* clip,
-                   HRGN update_region, RECT* update, UINT flags) {
+                   HRGN, RECT* update, UINT flags) {
     if (update) *update = {0, 0, 0, 0};
     if (!w16_is_window(hwnd) || hwnd == GetDesktopWindow()) return ERROR;
     RECT client, area;

@@ -106,12 +106,12 @@ LONG GetDialogBaseUnits() {
     return MAKELONG((WORD)m.ave_width, (WORD)m.height);
 }
 
-BOOL MessageBeep(UINT type) {
+BOOL MessageBeep(UINT) {
     host_get()->bell();
     return 1;
 }
 
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     return host_get()->message_box(text ? text : "", caption ? caption : "", type);
 }
 

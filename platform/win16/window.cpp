@@ -239,7 +239,7 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     return (ATOM)(0xC000 + classes.size() - 1);
 }
 
-BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc) {
+BOOL GetClassInfo(HINSTANCE, LPCSTR class_name, WNDCLASS* wc) {
     w16_register_system_classes();
     W16Class* c = find_class(class_name);
     if (!c) return 0;
@@ -506,9 +506,9 @@ struct W16Resource {
 static W16Resource program_icon = {1};
 static W16Resource arrow_cursor = {2};
 
-HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return &program_icon; }
+HICON LoadIcon(HINSTANCE, LPCSTR) { return &program_icon; }
 
-HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) { return &arrow_cursor; }
+HCURSOR LoadCursor(HINSTANCE, LPCSTR) { return &arrow_cursor; }
 
 // ---- Host events about windows ----
 

@@ -356,4 +356,4 @@ void ex_bdelete(ExCmdArgs* ea) {
 }
 
 // ":buffers", ":files" and ":ls".
-void ex_buffers(ExCmdArgs* ea) { bl_list(); }
+void ex_buffers(ExCmdArgs*) { bl_list(); }

@@ -37,9 +37,6 @@ void bl_restore_position();
 void bl_forget_window(Window* win);
 // The displayed name and remembered line of buffer n; FAIL without a name.
 int bl_name_and_line(int n, const char** name, LineNr* lnum);
-// The alternate file's name; null (with "No alternate file" when report)
-// when there is none.
-const char* bl_alternate_name(int report);
 void bl_set_alternate(const char* full_name, const char* short_name, LineNr lnum);
 
 #define GF_SET_MARK 1

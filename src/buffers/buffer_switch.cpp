@@ -117,15 +117,6 @@ int bl_name_and_line(int n, const char** name, LineNr* lnum) {
     return OK;
 }
 
-const char* bl_alternate_name(int report) {
-    Buffer* b = bl_find_by_number(0);
-    if (!b || !b->full_name) {
-        if (report) mp_error("No alternate file");
-        return nullptr;
-    }
-    return b->full_name;
-}
-
 void bl_set_alternate(const char* full_name, const char* short_name, LineNr lnum) {
     Buffer* b = bl_new(full_name, short_name, lnum, FALSE);
     if (b) cur_window->alt_number = b->number;

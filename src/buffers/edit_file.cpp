@@ -247,12 +247,6 @@ int get_file(int number, char* full_name, char* short_name, int set_mark, LineNr
     return edit_file(number, flags, lnum, nullptr, short_name, number ? nullptr : full) == OK ? -1 : 1;
 }
 
-int buffer_check_name() {
-    if (cur_buffer->full_name) return OK;
-    mp_error("No file name");
-    return FAIL;
-}
-
 // ---------------------------------------------------------------------------
 // Unsaved changes
 

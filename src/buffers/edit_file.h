@@ -19,5 +19,3 @@ int edit_file(int number, int flags, LineNr lnum, char* command, char* short_nam
 // 0: the same file (only the cursor moved); -1: another file is now edited;
 // 1: editing failed; 2: the current buffer has unsaved changes.
 int get_file(int number, char* full_name, char* short_name, int set_mark, LineNr lnum, int force);
-// FAIL with "No file name" when the current buffer has none.
-int buffer_check_name();

@@ -2,10 +2,12 @@
 // windows take on the screen.
 #include "buffers/layout.h"
 
+#include "core/checks.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "display/message.h"
 #include "display/screen.h"
 #include "gui/gui_core.h"
 #include "gui/scrollbar.h"
@@ -51,6 +53,8 @@ Window* window_new(Window* after) {
     }
     window_init(win);
     gx_create_window_scrollbars(win);
+    kez_assert((win->prev ? win->prev->next : first_window) == win &&
+               (win->next ? win->next->prev : last_window) == win);
     return win;
 }
 
@@ -65,6 +69,8 @@ void window_init(Window* win) {
 }
 
 void window_delete(Window* win) {
+    kez_assert((win->prev ? win->prev->next : first_window) == win &&
+               (win->next ? win->next->prev : last_window) == win);
     if (prev_window == win) prev_window = nullptr;
     mem_free(win->row_line);
     mem_free(win->row_count);
@@ -124,6 +130,7 @@ void layout_enter_ext(Window* win, int sync_undo, int current_is_invalid) {
     cur_window = win;
     cur_buffer = win->buffer;
     if (cur_buffer && cur_buffer->store.line_count > 0) ln_clamp_cursor();
+    kez_assert(cur_buffer == cur_window->buffer);
     scr_note_change_above_cursor();
     win->redraw_status = TRUE;
     if (resume_insert) win->redraw_kind = REDRAW_VALID;
@@ -152,6 +159,7 @@ Window* layout_goto_buffer(Buffer* buf) {
 int layout_recompute_rows() {
     int row = 0;
     for (Window* w = first_window; w; w = w->next) {
+        kez_assert(w->height >= 0 && (w->status_height == 0 || w->status_height == 1));
         if (w->win_row != row) {
             w->win_row = (int16_t)row;
             if (w->redraw_kind < REDRAW_ALL_LINES) w->redraw_kind = REDRAW_ALL_LINES;
@@ -160,6 +168,27 @@ int layout_recompute_rows() {
         row += w->height + w->status_height;
     }
     return row;
+}
+
+bool layout_sound() {
+    bool current_found = !cur_window;
+    int row = 0;
+    const Window* above = nullptr;
+    for (const Window* w = first_window; w; w = w->next) {
+        if (w->prev != above || w->height < 0 || w->status_height < 0 || w->status_height > 1 ||
+            w->win_row != row)
+            return false;
+        if (w == cur_window) current_found = true;
+        row += w->height + w->status_height;
+        above = w;
+    }
+    return above == last_window && current_found && (!cur_window || cur_buffer == cur_window->buffer);
+}
+
+bool layout_rows_sound() {
+    int32_t rows = p_cmdheight < 1 ? 1 : p_cmdheight;
+    for (const Window* w = first_window; w; w = w->next) rows += w->height + w->status_height;
+    return !last_window || rows == screen_rows;
 }
 
 int layout_min_rows() {

@@ -27,8 +27,6 @@ int layout_split(int32_t size, int redraw_now, int need_winheight);
 int layout_open_several(int count);
 // Closes one window; its rows go to a neighbour.
 void layout_close(int free_buffer, Window* win);
-// Closes every window showing buf while more than one window remains.
-void layout_close_for_buffer(Buffer* buf);
 // Closes all windows but the current one.
 void layout_only(int message, int force);
 int layout_one_real_window();
@@ -62,6 +60,15 @@ void layout_window_height(Window* win, int height);
 // Every window's first row from the heights above it; the first row below
 // the last window.
 int layout_recompute_rows();
+// The rules of the window list, for the invariant checks: linked both ways
+// from first_window to last_window, the current window one of them with
+// the current buffer, no height below zero, a status line of one row or
+// none, each window starting on the row after the one above.
+bool layout_sound();
+// The windows fill the screen down to the command-line area: their rows
+// and 'cmdheight' add up to the screen's. (While messages scroll,
+// command_row follows them: it is not the place to compare with.)
+bool layout_rows_sound();
 // Moves the current window's status line by offset rows (down when >= 0).
 void layout_drag_status(int32_t offset);
 // The smallest number of screen rows the layout needs (at most the largest

@@ -303,5 +303,3 @@ void ex_all(ExCmdArgs* ea) { layout_open_per_argument(ex_count(ea), ea->bang); }
 void ex_ball(ExCmdArgs* ea) { layout_open_per_buffer(ex_count(ea), TRUE); }
 
 void ex_unhide(ExCmdArgs* ea) { layout_open_per_buffer(ex_count(ea), FALSE); }
-
-void layout_quit_window(int free_buffer) { layout_close(free_buffer, cur_window); }

@@ -13,6 +13,3 @@ void ex_resize(ExCmdArgs* ea);
 void ex_all(ExCmdArgs* ea);      // ":all", ":sall"
 void ex_ball(ExCmdArgs* ea);     // ":ball", ":sball"
 void ex_unhide(ExCmdArgs* ea);   // ":unhide", ":sunhide"
-
-// ":quit" with more than one window: closes the current window.
-void layout_quit_window(int free_buffer);

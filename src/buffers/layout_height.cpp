@@ -3,6 +3,7 @@
 // area, the screen size and the last status line.
 #include "buffers/layout.h"
 
+#include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "display/message.h"
@@ -117,6 +118,8 @@ void layout_equalize(Window* next_current, int clear_screen) {
         --n;
         row += w->height + w->status_height;
     }
+    // The windows share the rows they had.
+    kez_assert(room == 0);
     if (clear_screen) scr_request_redraw(REDRAW_CLEAR);
 }
 
@@ -130,6 +133,10 @@ static void rows_changed_redraw() {
     int row = layout_recompute_rows();
     if (full_screen_active && row < old_command_row) scr_fill(row, old_command_row, 0, screen_columns, ' ', ' ', 0);
     command_row = (int16_t)row;
+    // Rows no window took (the only window made smaller) belong to the
+    // command line, as after dragging the last status line up.
+    if (screen_rows - command_row > p_cmdheight) p_cmdheight = screen_rows - command_row;
+    kez_assert(layout_sound() && layout_rows_sound());
     mp_row = command_row;
     mp_col = 0;
     scr_update(REDRAW_ALL_LINES);
@@ -232,6 +239,7 @@ void layout_drag_status(int32_t offset) {
     command_row = (int16_t)row;
     p_cmdheight = screen_rows - command_row;
     if (p_cmdheight < 1) p_cmdheight = 1;
+    kez_assert(layout_sound() && command_row <= screen_rows);
     scr_update(REDRAW_ALL_LINES);
     scr_mode_message();
 }
@@ -318,6 +326,7 @@ void layout_rows_changed() {
     layout_recompute_rows();
     mp_compute_command_row();
     if (p_equalalways && cur_window) layout_equalize(cur_window, FALSE);
+    kez_assert(layout_sound());
 }
 
 // ---------------------------------------------------------------------------

@@ -2,10 +2,13 @@
 // Heights stay with their windows; the last place keeps its status line.
 #include "buffers/layout.h"
 
+#include "core/checks.h"
 #include "core/records.h"
 #include "display/screen.h"
 
 static void unlink_window(Window* win) {
+    kez_assert((win->prev ? win->prev->next : first_window) == win &&
+               (win->next ? win->next->prev : last_window) == win);
     if (win->prev) win->prev->next = win->next;
     else first_window = win->next;
     if (win->next) win->next->prev = win->prev;
@@ -55,6 +58,7 @@ void layout_exchange(int32_t count) {
     swap_status_heights(cur, partner);
     layout_recompute_rows();
     layout_enter(partner, TRUE);
+    kez_assert(layout_sound());
     scr_update(REDRAW_CLEAR);
 }
 
@@ -79,6 +83,7 @@ void layout_rotate(int upwards, int32_t count) {
         }
         layout_recompute_rows();
     }
+    kez_assert(layout_sound());
     scr_update(REDRAW_CLEAR);
 }
 
@@ -93,4 +98,5 @@ void layout_move_below(Window* win, Window* target) {
     if (cur_window->redraw_kind < REDRAW_ALL_LINES) cur_window->redraw_kind = REDRAW_ALL_LINES;
     scr_request_redraw(REDRAW_ALL_LINES);
     layout_enter(win, FALSE);
+    kez_assert(layout_sound());
 }

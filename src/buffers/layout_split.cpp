@@ -173,20 +173,6 @@ void layout_close(int free_buffer, Window* win) {
     scr_update(REDRAW_ALL_LINES);
 }
 
-void layout_close_for_buffer(Buffer* buf) {
-    int16_t saved = redraw_blocked;
-    redraw_blocked = TRUE;
-    for (Window* w = first_window; w && first_window != last_window;) {
-        Window* next = w->next;
-        if (w->buffer == buf) {
-            layout_close(FALSE, w);
-            next = first_window;   // the list changed: look again from the top
-        }
-        w = next;
-    }
-    redraw_blocked = saved;
-}
-
 // ---------------------------------------------------------------------------
 // Only the current window
 

@@ -53,8 +53,6 @@ void scr_estimate_bottom_line() {
     if (cur_window) cur_window->valid &= ~CACHED_BOTTOM;
 }
 
-int scr_bottom_line_known() { return cur_window && (cur_window->valid & CACHED_BOTTOM_EST) != 0; }
-
 void scr_ensure_bottom_line() {
     Window* w = cur_window;
     if (w == nullptr) return;
@@ -252,14 +250,6 @@ void scr_scroll_to_cursor() {
     }
 }
 
-void scr_ensure_cursor_row() {
-    scr_scroll_to_cursor();
-    Window* w = cur_window;
-    if (w == nullptr) return;
-    scr_note_cursor_moved(w);
-    if (!(w->valid & CACHED_LINE_ROW)) scr_compute_cursor_rows(FALSE);
-}
-
 void scr_ensure_cursor_line_height() {
     Window* w = cur_window;
     if (w == nullptr) return;
@@ -267,17 +257,6 @@ void scr_ensure_cursor_line_height() {
     if (w->valid & CACHED_LINE_HEIGHT) return;
     w->cursor_line_height = (int16_t)scr_line_rows(w, w->cursor.lnum);
     w->valid |= CACHED_LINE_HEIGHT;
-}
-
-void scr_ensure_cursor_col() {
-    Window* w = cur_window;
-    if (w == nullptr) return;
-    scr_ensure_virtual_col(w);
-    if (w->valid & CACHED_COL) return;
-    int col = w->virtual_col + (w->p_number ? 8 : 0);
-    if (w->p_wrap && screen_columns > 0) col %= screen_columns;
-    w->cursor_col = cells_to_col16(col);
-    w->valid |= CACHED_COL;
 }
 
 int scr_cursor_line_shown() {

@@ -36,12 +36,6 @@ void mp_puts(const char* text) { mp_puts_attr(text, 0); }
 
 void mp_puts_heading(const char* text) { mp_puts_attr(text, hlg_attr('t')); }
 
-void mp_put_number(int32_t n) {
-    char buf[24];
-    snprintf(buf, sizeof buf, "%ld", (long)n);
-    mp_puts(buf);
-}
-
 int mp_put_trans(const char* text) { return mp_put_trans_len(text, -1, 0); }
 
 int mp_put_trans_attr(const char* text, int attr) { return mp_put_trans_len(text, -1, attr); }

@@ -113,7 +113,6 @@ void mp_putc_attr(int c, int attr);
 void mp_puts(const char* text);
 void mp_puts_attr(const char* text, int attr);
 void mp_puts_heading(const char* text);
-void mp_put_number(int32_t n);
 int mp_put_trans(const char* text);
 int mp_put_trans_attr(const char* text, int attr);
 int mp_put_trans_len(const char* text, int len, int attr);

@@ -3,6 +3,7 @@
 // mouse position to the text.
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
@@ -77,6 +78,9 @@ void scr_update(int kind) {
         return;
     }
 
+    // Windows are drawn with the buffer each shows; the current one's text
+    // is read through cur_buffer.
+    kez_assert(!cur_window || cur_buffer == cur_window->buffer);
     screen_update_busy = TRUE;
     if (scrolled_lines) kind = undo_message_scroll(kind);
     scrolled_lines = 0;

@@ -181,16 +181,13 @@ void scr_set_top_line(Window* win, LineNr lnum);
 void scr_forget_bottom_line();
 void scr_forget_bottom_line_of(Window* win);
 void scr_estimate_bottom_line();
-int scr_bottom_line_known();
 void scr_ensure_bottom_line();
 int scr_cursor_valid();
 void scr_ensure_cursor();
 void scr_compute_cursor_rows(int do_bottom_line);
 void scr_ensure_virtual_col(Window* win);
 void scr_compute_cursor_columns(int may_scroll);
-void scr_ensure_cursor_row();
 void scr_ensure_cursor_line_height();
-void scr_ensure_cursor_col();
 int scr_cursor_line_shown();
 
 // --- Reading the grid -------------------------------------------------------

@@ -123,12 +123,7 @@ static void message_cursor_to(int col) {
 static void draw_from(int from) {
     if (!line_shown) return;
     message_cursor_to(column_of(from));
-    int16_t before = cmdline_row;
-    int16_t row_before = mp_row;
     mp_put_trans_len(cmdline.text + from, cmdline.length - from, 0);
-    // Output that scrolled the screen moved the start of the line up.
-    (void)before;
-    (void)row_before;
     mp_clear_to_end();
 }
 

@@ -312,7 +312,7 @@ void ex_write_filter(ExCmdArgs* ea) {
     filter_half(ea, TRUE, FALSE);
 }
 
-void ex_shell(ExCmdArgs* ea) {
+void ex_shell(ExCmdArgs*) {
     run_shell(nullptr, 0);
     scr_request_redraw(REDRAW_CLEAR);
 }

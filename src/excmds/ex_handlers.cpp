@@ -65,7 +65,7 @@ void ex_update(ExCmdArgs* ea) {
     if (buf_is_modified(cur_buffer)) ex_write(ea);
 }
 
-void ex_preserve(ExCmdArgs* ea) { sw_preserve(cur_buffer, TRUE); }
+void ex_preserve(ExCmdArgs*) { sw_preserve(cur_buffer, TRUE); }
 
 void ex_recover(ExCmdArgs* ea) {
     if (*ea->argument) {
@@ -103,9 +103,9 @@ void ex_mapclear(ExCmdArgs* ea) { map_clear_command(ex_cmd_table[ea->command_ind
 
 void ex_highlight(ExCmdArgs* ea) { hlg_command(ea->argument, ea->bang, FALSE); }
 
-void ex_messages(ExCmdArgs* ea) { mp_history_show(); }
+void ex_messages(ExCmdArgs*) { mp_history_show(); }
 
-void ex_intro(ExCmdArgs* ea) { scr_intro_command(); }
+void ex_intro(ExCmdArgs*) { scr_intro_command(); }
 
 // ":put": below last_line, above it with "!"; line 0 puts above line 1.
 void ex_put(ExCmdArgs* ea) {

@@ -33,7 +33,7 @@ static char* previous_directory;
 
 // --- Directory --------------------------------------------------------------
 
-void ex_pwd(ExCmdArgs* ea) {
+void ex_pwd(ExCmdArgs*) {
     char dir[NAME_BUFFER_SIZE];
     if (os_current_dir(dir, sizeof dir) == OK) mp_show(dir);
     else mp_error("Unknown");
@@ -212,7 +212,7 @@ void ex_startinsert(ExCmdArgs* ea) {
     resume_insert = 'i';
 }
 
-void ex_fixdel(ExCmdArgs* ea) {
+void ex_fixdel(ExCmdArgs*) {
     int kb = tc_find_code("kb");
     const char* bs = kb >= 0 ? tc_code_string(kb) : "";
     tc_add_code("kD", bs[0] == 0x7F && bs[1] == 0 ? "\b" : "\x7f");
@@ -233,7 +233,7 @@ void ex_equal(ExCmdArgs* ea) {
     mp_batch_print_end(batch);
 }
 
-void ex_swapname(ExCmdArgs* ea) {
+void ex_swapname(ExCmdArgs*) {
     const char* name = cur_buffer->store.block_file ? cur_buffer->store.block_file->file_name : nullptr;
     if (name) mp_show(name);
     else mp_show("No swap file");
@@ -241,9 +241,9 @@ void ex_swapname(ExCmdArgs* ea) {
 
 void ex_browse(ExCmdArgs* ea) { ea->next_command = ea->argument; }
 
-void ex_nop(ExCmdArgs* ea) {}
+void ex_nop(ExCmdArgs*) {}
 
-void ex_digraphs(ExCmdArgs* ea) { mp_error("No digraphs in this version"); }
+void ex_digraphs(ExCmdArgs*) { mp_error("No digraphs in this version"); }
 
 void ex_read(ExCmdArgs* ea) {
     if (ea->filter_mode) {

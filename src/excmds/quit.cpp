@@ -24,8 +24,9 @@ static void leave_exiting_state() {
     tc_set_mode(TC_MODE_RAW);
 }
 
-// The checks of step 2 of ":quit": TRUE when the quit is refused (the
-// reason has been given).
+// What stops ":quit": unsaved changes, files of the argument list not yet
+// edited, or changed buffers when this is the last window. TRUE when the
+// quit is refused (the reason has been given).
 static int quit_refused(int force) {
     return (!p_hidden && buffer_check_changed(cur_buffer, FALSE, FALSE, force)) ||
            arglist_more_files(TRUE, force) == FAIL || (layout_one_real_window() && buffers_find_changed(force));
@@ -53,11 +54,11 @@ void ex_qall(ExCmdArgs* ea) {
     leave_exiting_state();
 }
 
-void ex_cquit(ExCmdArgs* ea) { app_exit(1); }
+void ex_cquit(ExCmdArgs*) { app_exit(1); }
 
 // --- Closing windows --------------------------------------------------------
 
-void ex_hide(ExCmdArgs* ea) {
+void ex_hide(ExCmdArgs*) {
     layout_close(FALSE, cur_window);
 }
 

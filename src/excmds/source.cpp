@@ -214,13 +214,6 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
     return OK;
 }
 
-int secure_refused() {
-    if (secure_state == 0) return FALSE;
-    secure_state = 2;
-    mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
-    return TRUE;
-}
-
 // ---- Writing command files ----
 
 int rc_put_line_end(FILE* file) { return fputs("\r\n", file) < 0 ? FAIL : OK; }

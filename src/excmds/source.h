@@ -43,10 +43,6 @@ char* source_read_line(SourceReader* reader);
 // the start of the next line are joined (unless 'cpoptions' has "C").
 char* source_next_line(int prompt, void* data, int indent);
 
-// TRUE (with the error) when commands that run programs or write files are
-// not allowed now.
-int secure_refused();
-
 // Opens the file of an Ex command's argument for writing; an existing file
 // only with "!" (or when appending). Null after the error.
 FILE* rc_open_for_write(const char* name, int bang, const char* mode);

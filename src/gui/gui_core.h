@@ -171,7 +171,6 @@ Scrollbar* gx_find_scrollbar(uintptr_t handle);
 // ---- Mouse ----
 void gx_queue_mouse_event(int button, int32_t x, int32_t y, int is_repeat, int modifiers);
 void gx_mouse_moved(int32_t y);
-void gx_pointer_to_cursor();
 
 // ---- What the backend knows, for the editor above the GUI ----
 // A colour or font by its name (a font with report set says when it is not

@@ -166,13 +166,3 @@ void gx_mouse_moved(int32_t y) {
     gx_add_to_input((const char*)press, 6);
     gx_add_to_input((const char*)release, 6);
 }
-
-void gx_pointer_to_cursor() {
-    if (!gui.running || !p_mousefocus || !cur_window) return;
-    int32_t y = w16_pointer_y();
-    Window* w = window_at_row(pixel_to_row(y));
-    if (!w || w == cur_window) return;
-    int row = cur_window->win_row + cur_window->cursor_row;
-    w16_move_pointer((int32_t)screen_columns * gui.cell_width - 3,
-                     (int32_t)row * gui.cell_height + gui.cell_height / 2);
-}

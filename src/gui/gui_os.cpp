@@ -34,10 +34,6 @@ void wait_time(long ms) {
     if (gui_in_use) gx_wait_time(ms);
 }
 
-void fit_window() {
-    if (gui_in_use) gx_fit_window(FALSE);
-}
-
 int suspend() {
     if (gui_in_use) {
         // In a terminal minimising suspends the process, which needs a
@@ -62,6 +58,6 @@ void before_exit() {
 }  // namespace
 
 const OsEditorCalls os_editor = {
-    start, error, mp_puts, tc_flush, terminal_cooked, gx_add_to_input, wait_input, wait_time, fit_window, suspend,
+    start, error, mp_puts, tc_flush, terminal_cooked, gx_add_to_input, wait_input, wait_time, suspend,
     before_exit,
 };

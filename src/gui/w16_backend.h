@@ -73,8 +73,6 @@ void w16_flash();
 void w16_beep();
 void w16_flush();
 
-// ---- Pointer ----
-int32_t w16_pointer_x();
 int32_t w16_pointer_y();
 void w16_move_pointer(int32_t x, int32_t y);
 void w16_hide_mouse(int hide);
@@ -93,8 +91,6 @@ void w16_wait_time(long wait_ms);
 extern int16_t w16_input_ended;
 void w16_start_blink();
 void w16_stop_blink();
-// Types keys as the Alt key with them would (keyboard menu).
-void w16_simulate_alt(const char* keys);
 
 // ---- Clipboard ----
 // The clipboard's text into register "*"; register "*" onto the clipboard.

@@ -99,10 +99,3 @@ void w16_clip_request() {
     if (text) reg_clip_store(type, text, len);
     mem_free(text);
 }
-
-void w16_simulate_alt(const char* keys) {
-    if (!w16.frame) return;
-    PostMessage(w16.frame, WM_SYSCOMMAND, SC_KEYMENU, 0);
-    for (const char* p = keys; *p; ++p)
-        PostMessage(w16.frame, WM_CHAR, (WPARAM)(uint8_t)(*p == '~' ? ' ' : *p), 0);
-}

@@ -57,7 +57,7 @@ static int32_t points_to_pixels(const char** p, int vertical) {
 
 // The enumeration keeps the last fixed-pitch font of the face and stops at
 // the first one whose character set the editor can show.
-static int font_found(const LOGFONT* lf, const TEXTMETRIC* tm, int type, LPARAM data) {
+static int font_found(const LOGFONT* lf, const TEXTMETRIC* tm, int, LPARAM data) {
     LOGFONT* out = (LOGFONT*)data;
     if (tm->tmPitchAndFamily & TMPF_FIXED_PITCH) return 1;  // proportional
     *out = *lf;

@@ -295,13 +295,6 @@ void w16_flush() {}
 
 // ---- The pointer ----
 
-int32_t w16_pointer_x() {
-    POINT p;
-    GetCursorPos(&p);
-    if (w16.text_area) ScreenToClient(w16.text_area, &p);
-    return p.x;
-}
-
 int32_t w16_pointer_y() {
     POINT p;
     GetCursorPos(&p);

@@ -50,22 +50,3 @@ void map_init_defaults() {
     for (const DefaultMapping& m : default_mappings) map_define(0, m.modes, FALSE, m.text);
     p_cpoptions = saved;
 }
-
-void map_check_key_codes() {
-    const char* saved_name = source_name;
-    source_name = "mappings";
-    for (int b = 0; map_buckets_ready && b < MAP_BUCKETS; ++b)
-        for (MapEntry* mp = map_buckets[b]; mp; mp = mp->next)
-            for (int i = 0; i < mp->lhs_len; ++i) {
-                const unsigned char* p = (const unsigned char*)mp->lhs + i;
-                if (p[0] != KEY_LEAD || i + 2 >= mp->lhs_len) continue;
-                // Codes of the terminal have printable names; the other
-                // second bytes mark keys without a terminal code.
-                if (p[1] >= 0x20 && p[1] < 0x7F) {
-                    char name[3] = {(char)p[1], (char)p[2], 0};
-                    tc_code_at(name, FALSE);
-                }
-                i += 2;
-            }
-    source_name = saved_name;
-}

@@ -89,9 +89,6 @@ int map_write_commands(FILE* file);
 // characters escaped so that reading it back gives the same text; OK or FAIL.
 int map_write_escaped(FILE* file, const char* text, int for_set);
 
-// Makes every key code that a mapping's left-hand side uses known to the
-// terminal-code table.
-void map_check_key_codes();
 // Installs the default mappings of the Windows edition.
 void map_init_defaults();
 

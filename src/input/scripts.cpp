@@ -87,7 +87,7 @@ int script_open(const char* file_name) {
         nm_clear_op(&oa);
         do {
             ln_clamp_cursor();
-            nm_command(&oa, FALSE);
+            nm_command(&oa);
             key_peek();
         } while (script_files[level] != nullptr);
         edit_state = (int16_t)saved_state;

@@ -26,10 +26,7 @@ int16_t redo_blocked;
 // when new text goes in front of the first block.
 static ChainBlock chain_head_marker;
 
-static ChainBlock* chain_head(TextChain* chain) {
-    (void)chain;
-    return &chain_head_marker;
-}
+static ChainBlock* chain_head() { return &chain_head_marker; }
 
 void chain_free(TextChain* chain) {
     ChainBlock* b = chain->first;
@@ -57,7 +54,7 @@ void chain_append_len(TextChain* chain, const char* text, int len) {
     if (len <= 0) return;
     if (chain->first == nullptr) {
         chain->space = 0;
-        chain->current = chain_head(chain);
+        chain->current = chain_head();
     } else if (chain->current == nullptr) {
         mp_error("Add to read buffer");
         return;
@@ -67,7 +64,7 @@ void chain_append_len(TextChain* chain, const char* text, int len) {
     }
     chain->read_index = 0;
 
-    if (chain->space >= len && chain->current != chain_head(chain)) {
+    if (chain->space >= len && chain->current != chain_head()) {
         char* t = chain->current->text;
         size_t old = strlen(t);
         memcpy(t + old, text, (size_t)len);
@@ -82,7 +79,7 @@ void chain_append_len(TextChain* chain, const char* text, int len) {
     memcpy(b->text, text, (size_t)len);
     b->text[len] = 0;
     chain->space = (int16_t)(size - len);
-    if (chain->current == chain_head(chain)) {
+    if (chain->current == chain_head()) {
         b->next = chain->first;
         chain->first = b;
     } else {
@@ -154,7 +151,7 @@ int stuff_is_empty() { return stuff_chain.first == nullptr; }
 
 void stuff_prepare() {
     if (stuff_chain.first != nullptr) {
-        stuff_chain.current = chain_head(&stuff_chain);
+        stuff_chain.current = chain_head();
         stuff_chain.space = 0;
     }
 }
@@ -169,7 +166,7 @@ int stuff_read(int advance) {
             stuff_chain.read_index = 0;
             // Text appended later must not go into the freed block.
             if (stuff_chain.current == b) {
-                stuff_chain.current = stuff_chain.first ? chain_head(&stuff_chain) : nullptr;
+                stuff_chain.current = stuff_chain.first ? chain_head() : nullptr;
                 stuff_chain.space = 0;
             }
             mem_free(b);

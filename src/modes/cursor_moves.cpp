@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
@@ -167,6 +168,13 @@ void ln_clamp_cursor_col() {
 void ln_clamp_cursor() {
     ln_clamp_cursor_line();
     ln_clamp_cursor_col();
+    kez_assert(ln_cursor_in_line());
+}
+
+bool ln_cursor_in_line() {
+    const Pos* c = &cur_window->cursor;
+    return c->lnum >= 1 && c->lnum <= line_count() && c->col >= 0 &&
+           (size_t)c->col <= strlen(ml_get_curline());
 }
 
 int ln_after_left_col_change() {

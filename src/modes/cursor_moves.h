@@ -24,4 +24,7 @@ int ln_pos_dec_line(Pos* pos);
 void ln_clamp_cursor_line();
 void ln_clamp_cursor_col();
 void ln_clamp_cursor();
+// The cursor is on a line of the current buffer and at most just past its
+// end: the rule ln_clamp_cursor establishes, for the invariant checks.
+bool ln_cursor_in_line();
 int ln_after_left_col_change();

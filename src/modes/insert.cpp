@@ -277,11 +277,6 @@ int insm_check_abbr(int c) {
     return abbr_check(key, ml_get_curline(), cursor.col, min_col);
 }
 
-void insm_show_dollar(int col) {
-    insm_dollar_col = col;
-    scr_request_redraw(REDRAW_FROM_CURSOR);
-}
-
 void insm_hide_dollar() {
     if (insm_dollar_col == 0) return;
     insm_dollar_col = 0;
@@ -340,7 +335,7 @@ static int start_selection_key(int c) {
     return TRUE;
 }
 
-// Step 5 of starting: back in Insert mode after CTRL-O.
+// Starting again after CTRL-O: back in Insert mode once the command is done.
 static void resume_after_ctrl_o() {
     insm_moved = TRUE;
     const char* line = ml_get_curline();

@@ -31,7 +31,6 @@ void rstack_join(int off);           // removes the off-th 0 entry from the top
 void rstack_restore();               // puts back the characters above the next 0 entry
 void rstack_backspace();             // undoes one typed character at the cursor
 void rstack_clear();
-int rstack_length();
 
 // --- The last inserted text ----------------------------------------------------
 
@@ -76,7 +75,6 @@ void insm_change_indent(int type, int amount, int rounding, int replaced);
 
 // An abbreviation ending before the cursor was expanded for the typed c.
 int insm_check_abbr(int c);
-void insm_show_dollar(int col);
 void insm_hide_dollar();
 
 // The Insert-mode globals as at startup (for a fresh start and for tests).

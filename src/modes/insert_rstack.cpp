@@ -58,8 +58,6 @@ void rstack_clear() {
     rstack_offset = 0;
 }
 
-int rstack_length() { return rstack.len; }
-
 // Inserts c at the cursor without replacing and leaves the cursor on it.
 static void insert_back(int c) {
     int16_t saved = edit_state;

@@ -345,7 +345,7 @@ void mark_list_jumps() {
 
 void ex_marks(ExCmdArgs* ea) { mark_list(ea->arg); }
 
-void ex_jumps(ExCmdArgs* ea) { mark_list_jumps(); }
+void ex_jumps(ExCmdArgs*) { mark_list_jumps(); }
 
 // ":mark x" and ":kx": the mark goes on the last line of the range.
 void ex_mark(ExCmdArgs* ea) {

@@ -168,7 +168,7 @@ static int keypad_key_as_command(int c) {
 
 // Keys that have a meaning of their own in Visual and Select mode.
 // Returns the key to execute.
-static int visual_key_rules(CommandArgs* cap, int c) {
+static int visual_key_rules(int c) {
     if (vis_select && ((c >= ' ' && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || c == NL || c == CR ||
                        c == KEY_K_ENTER)) {
         // Typed text replaces the selection.
@@ -319,7 +319,7 @@ static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy
     error_on_display = FALSE;
 }
 
-void nm_command(OperatorArgs* oap, int to_script) {
+void nm_command(OperatorArgs* oap) {
     CommandArgs ca;
     memset(&ca, 0, sizeof ca);
     ca.oap = oap;
@@ -340,7 +340,7 @@ void nm_command(OperatorArgs* oap, int to_script) {
         visual_mapping_len = (int16_t)typeahead_mapped_len();
 
     c = keypad_key_as_command(c);
-    if (vis_active) c = visual_key_rules(&ca, c);
+    if (vis_active) c = visual_key_rules(c);
 
     int ctrl_w_seen = FALSE;
     c = read_count(&ca, c, &ctrl_w_seen);
@@ -381,12 +381,11 @@ void nm_command(OperatorArgs* oap, int to_script) {
         const NmCommand* cmd = nm_find_command(ca.cmd_key);
         ColNr old_col = cur_window->wanted_col;
         old_pos = cur_window->cursor;
-        nm_keep_op_end = FALSE;
         nm_insert_busy = FALSE;
         if (!cmd) {
             nm_cancel_op_beep(oap);
         } else {
-            nm_arg = cmd->arg;
+            ca.arg = cmd->arg;
             cmd->handler(&ca);
         }
         if (nm_insert_busy) command_busy = TRUE;
@@ -396,7 +395,7 @@ void nm_command(OperatorArgs* oap, int to_script) {
             oap->reg_name = 0;
 
         // A pending operator applies.
-        nm_do_operator(&ca, nm_search_text, &command_busy, old_col, FALSE, nm_keep_op_end);
+        nm_do_operator(&ca, ca.search_text, &command_busy, old_col, FALSE, ca.keep_op_end);
 
         keep_message_in_view(&ca, old_pos, command_busy);
     }
@@ -419,5 +418,5 @@ void nm_command(OperatorArgs* oap, int to_script) {
         insm_edit(cmd == 'I' ? 'i' : cmd, FALSE, 1);
     }
     if (select_resume == 2) select_resume = 1;
-    (void)to_script;
+    mem_free(ca.search_text);
 }

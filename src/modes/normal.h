@@ -60,6 +60,10 @@ struct CommandArgs {
                              // bytes with "utf-8"), NUL-terminated
     int32_t count_given;     // count as typed, 0 when none
     int32_t count_or_one;    // count_given, or 1
+    int16_t arg;             // the argument of the command's table entry
+    int16_t keep_op_end;     // the column-0 rule does not apply to the motion's end
+    char* search_text;       // the pattern of a "/" or "?" motion, for the redo
+                             // chain of its operator; freed as the command ends
 };
 
 // The operator of a key pair (second key 0 for single-key operators), or
@@ -72,9 +76,8 @@ int nm_op_key2(int op);
 int nm_op_is_linewise(int op);
 
 void nm_clear_op(OperatorArgs* oap);
-// Reads and executes one Normal-mode command; to_script is set when the
-// command is read at the ":global" level from a script.
-void nm_command(OperatorArgs* oap, int to_script);
+// Reads and executes one Normal-mode command.
+void nm_command(OperatorArgs* oap);
 // wanted_col follows the cursor when set_wanted_col asks for it.
 void nm_update_wanted_col();
 // Applies a pending operator to the text between the position before the

@@ -516,11 +516,11 @@ void nv_ctrlo(CommandArgs* cap) {
     nv_pcmark(cap);
 }
 
-// ESC (nm_arg FALSE) and CTRL-C.
+// ESC (cap->arg FALSE) and CTRL-C.
 void nv_esc(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int nothing_pending = oap->op_kind == OPR_NONE && cap->count_given == 0 && oap->reg_name == 0 && !p_insertmode;
-    if (nm_arg) resume_insert = 0;
+    if (cap->arg) resume_insert = 0;
     if (vis_active) {
         nm_end_visual();
         ln_clamp_cursor_col();
@@ -555,8 +555,6 @@ void nv_mouse(CommandArgs* cap) { nm_mouse(cap->oap, cap->cmd_key, -1, cap->coun
 void nv_scrollbar(CommandArgs* cap) {
     if (cap->oap->op_kind != OPR_NONE) nm_cancel_op_beep(cap->oap);
 }
-
-void nv_error(CommandArgs* cap) { nm_cancel_op_beep(cap->oap); }
 
 // --- g ---------------------------------------------------------------------------------
 
@@ -616,7 +614,7 @@ void nv_g_cmd(CommandArgs* cap) {
         nm_cursor_line_changed();
         return;
     case 'g':
-        nm_arg = FALSE;
+        cap->arg = FALSE;
         nv_goto(cap);
         return;
     case 'I':

@@ -26,8 +26,6 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int16_t nm_keep_op_end;
-
 static Pos& cursor() { return cur_window->cursor; }
 
 static int whichwrap_has(int c) { return p_whichwrap && strchr(p_whichwrap, c) != nullptr; }
@@ -49,8 +47,6 @@ void nm_update_wanted_col() {
 
 void nm_cursor_line_changed() { scr_note_cursor_moved(cur_window); }
 
-void nm_horizontal_done() { cur_window->set_wanted_col = TRUE; }
-
 void nm_adjust_for_sel(CommandArgs* cap) {
     if (vis_active && cap->oap->inclusive && nm_sel_exclusive() && *ml_get_cursor() != 0) {
         cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
@@ -63,7 +59,7 @@ void nm_adjust_for_sel(CommandArgs* cap) {
 void nv_left(CommandArgs* cap) {
     if (cap->cmd_key == KEY_LEFT && (key_modifiers & MOD_CTRL)) {
         // CTRL-<Left> is B.
-        nm_arg = TRUE;
+        cap->arg = TRUE;
         nv_bck_word(cap);
         return;
     }
@@ -82,7 +78,7 @@ void nv_left(CommandArgs* cap) {
             // For d and c the line break is deleted: the end is the NUL.
             if ((oap->op_kind == OPR_DELETE || oap->op_kind == OPR_CHANGE) && !line_is_empty(cursor().lnum)) {
                 if (*ml_get_cursor() != 0) cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
-                nm_keep_op_end = TRUE;
+                cap->keep_op_end = TRUE;
             }
             continue;
         }
@@ -94,7 +90,7 @@ void nv_left(CommandArgs* cap) {
 void nv_right(CommandArgs* cap) {
     if (cap->cmd_key == KEY_RIGHT && (key_modifiers & MOD_CTRL)) {
         // CTRL-<Right> is W.
-        nm_arg = TRUE;
+        cap->arg = TRUE;
         nv_wordcmd(cap);
         return;
     }
@@ -138,18 +134,18 @@ void nv_right(CommandArgs* cap) {
 
 void nv_beginline(CommandArgs* cap) {
     set_char_motion(cap->oap, FALSE);
-    if (nm_arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+    if (cap->arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
     else ln_begin_line(0);
 }
 
 // Home keys: column 0; with CTRL held line 1 as "gg".
 void nv_home(CommandArgs* cap) {
     if (key_modifiers & MOD_CTRL) {
-        nm_arg = FALSE;
+        cap->arg = FALSE;
         nv_goto(cap);
         return;
     }
-    nm_arg = 0;
+    cap->arg = 0;
     nv_beginline(cap);
 }
 
@@ -167,7 +163,7 @@ void nv_dollar(CommandArgs* cap) {
 // End keys: end of line; with CTRL held the last line as "G".
 void nv_end(CommandArgs* cap) {
     if (key_modifiers & MOD_CTRL) {
-        nm_arg = TRUE;
+        cap->arg = TRUE;
         nv_goto(cap);
         return;
     }
@@ -192,7 +188,7 @@ void nv_up(CommandArgs* cap) {
         return;
     }
     nm_cursor_line_changed();
-    if (nm_arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+    if (cap->arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
 }
 
 void nv_down(CommandArgs* cap) {
@@ -203,7 +199,7 @@ void nv_down(CommandArgs* cap) {
         return;
     }
     nm_cursor_line_changed();
-    if (nm_arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+    if (cap->arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
 }
 
 void nv_lineop(CommandArgs* cap) {
@@ -221,9 +217,9 @@ void nv_lineop(CommandArgs* cap) {
         ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
 }
 
-// G (nm_arg TRUE: the last line by default) and gg (line 1).
+// G (cap->arg TRUE: the last line by default) and gg (line 1).
 void nv_goto(CommandArgs* cap) {
-    LineNr lnum = nm_arg ? nm_line_count() : 1;
+    LineNr lnum = cap->arg ? nm_line_count() : 1;
     cap->oap->motion_kind = MOTION_LINE;
     mark_set_context();
     if (cap->count_given != 0) lnum = cap->count_given;
@@ -273,7 +269,7 @@ void nv_scroll_hml(CommandArgs* cap) {
 void nv_wordcmd(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int key = cap->cmd_key;
-    int big = nm_arg;
+    int big = cap->arg;
     if (key == KEY_S_RIGHT || key == KEY_RIGHT) big = (key_modifiers & MOD_CTRL) != 0;
     int to_end = key == 'e' || key == 'E';
     int stop_at_class = FALSE;
@@ -311,7 +307,7 @@ void nv_wordcmd(CommandArgs* cap) {
 
 // b, B and <S-Left> (CTRL-<Left> as B).
 void nv_bck_word(CommandArgs* cap) {
-    int big = nm_arg;
+    int big = cap->arg;
     if (cap->cmd_key == KEY_S_LEFT || cap->cmd_key == KEY_LEFT) big = (key_modifiers & MOD_CTRL) != 0;
     set_char_motion(cap->oap, FALSE);
     cur_window->set_wanted_col = TRUE;
@@ -373,14 +369,14 @@ void nv_percent(CommandArgs* cap) {
 void nv_brace(CommandArgs* cap) {
     set_char_motion(cap->oap, cap->cmd_key == '(');
     cur_window->set_wanted_col = TRUE;
-    if (sentence_move(nm_arg, cap->count_or_one) == FAIL) nm_motion_failed(cap);
+    if (sentence_move(cap->arg, cap->count_or_one) == FAIL) nm_motion_failed(cap);
     nm_cursor_line_changed();
 }
 
 void nv_findpar(CommandArgs* cap) {
     set_char_motion(cap->oap, FALSE);
     cur_window->set_wanted_col = TRUE;
-    if (paragraph_move(cap->oap, nm_arg, cap->count_or_one, 0, FALSE) == FAIL) nm_motion_failed(cap);
+    if (paragraph_move(cap->oap, cap->arg, cap->count_or_one, 0, FALSE) == FAIL) nm_motion_failed(cap);
     nm_cursor_line_changed();
 }
 
@@ -484,7 +480,7 @@ void nv_brackets(CommandArgs* cap) {
         int what = c == key ? '{' : '}';
         cur_window->set_wanted_col = TRUE;
         int both = oap->op_kind != OPR_NONE && key == ']' && c == '[';
-        if (paragraph_move(oap, nm_arg, cap->count_or_one, what, both) == FAIL) nm_motion_failed(cap);
+        if (paragraph_move(oap, cap->arg, cap->count_or_one, what, both) == FAIL) nm_motion_failed(cap);
         else if (oap->op_kind == OPR_NONE) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
         nm_cursor_line_changed();
         return;
@@ -549,7 +545,7 @@ void nv_gomark(CommandArgs* cap) {
     cursor_to_mark(cap, linewise, pos, TRUE);
 }
 
-// CTRL-O (nm_arg set) and CTRL-I / <Tab>.
+// CTRL-O (cap->arg set) and CTRL-I / <Tab>.
 void nv_pcmark(CommandArgs* cap) {
     Pos* pos = mark_jump_move(cap->cmd_key == CTRL_O ? -cap->count_or_one : cap->count_or_one);
     if (pos == MARK_OTHER_FILE) {
@@ -573,7 +569,7 @@ static int text_width() {
 
 void nm_screen_line_motion(CommandArgs* cap, int down) {
     if (!cur_window->p_wrap) {
-        nm_arg = FALSE;
+        cap->arg = FALSE;
         if (down) nv_down(cap);
         else nv_up(cap);
         return;
@@ -668,9 +664,6 @@ void nm_adjust_cursor(OperatorArgs* oap) {
     }
 }
 
-// The text of the last "/" or "?" motion, for the redo chain of its operator.
-char* nm_search_text;
-
 void nv_search(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     if (cap->cmd_key == '?' && oap->op_kind == OPR_ROT13) {
@@ -679,15 +672,15 @@ void nv_search(CommandArgs* cap) {
         return;
     }
     int dir_char = cap->cmd_key == '?' ? '?' : '/';
-    mem_free(nm_search_text);
-    nm_search_text = cl_getline(dir_char);
-    if (!nm_search_text) {
+    mem_free(cap->search_text);
+    cap->search_text = cl_getline(dir_char);
+    if (!cap->search_text) {
         nm_cancel_op(oap);
         return;
     }
     set_char_motion(oap, FALSE);
     cur_window->set_wanted_col = TRUE;
-    int r = search_command(dir_char, nm_search_text, cap->count_or_one,
+    int r = search_command(dir_char, cap->search_text, cap->count_or_one,
                            SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG, oap);
     if (r != 0) nm_adjust_cursor(oap);
     nm_cursor_line_changed();
@@ -695,13 +688,13 @@ void nv_search(CommandArgs* cap) {
     else if (r == 2) oap->motion_kind = MOTION_LINE;
 }
 
-// n (nm_arg 0) and N.
+// n (cap->arg 0) and N.
 void nv_next(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     set_char_motion(oap, FALSE);
     cur_window->set_wanted_col = TRUE;
     int r = search_command(0, nullptr, cap->count_or_one,
-                           SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG | (nm_arg ? SRCH_REVERSE : 0), oap);
+                           SRCH_MARK | SRCH_OFFSET | SRCH_ECHO | SRCH_MSG | SRCH_NFMSG | (cap->arg ? SRCH_REVERSE : 0), oap);
     if (r != 0) nm_adjust_cursor(oap);
     nm_cursor_line_changed();
     if (r == 0) nm_cancel_op(oap);

@@ -21,13 +21,11 @@ struct NmCommand {
     int16_t key;
     NmHandler handler;
     int16_t flags;
-    int16_t arg;                // handed to the handler through nm_arg
+    int16_t arg;                // handed to the handler as CommandArgs.arg
 };
 
 // The entry of a key, or null.
 const NmCommand* nm_find_command(int key);
-// The argument of the entry being executed.
-extern int16_t nm_arg;
 
 // --- Shared helpers -----------------------------------------------------------
 
@@ -36,8 +34,6 @@ LineNr nm_line_count();
 void nm_motion_failed(CommandArgs* cap);
 // The cursor moved to another line (vertical motion): cached rows are stale.
 void nm_cursor_line_changed();
-// After a horizontal motion: the wanted column follows the cursor.
-void nm_horizontal_done();
 // Puts the cursor on a column of its line in Normal mode rules.
 void nm_adjust_cursor(OperatorArgs* oap);
 // The characterwise end of a motion in Visual mode with 'selection'
@@ -86,7 +82,6 @@ void nm_screen_row_position(CommandArgs* cap, int which);
 // normal_commands.cpp
 void nv_operator(CommandArgs* cap);
 void nv_abbrev(CommandArgs* cap);
-void nv_optrans(CommandArgs* cap);
 void nv_replace(CommandArgs* cap);
 void nv_join(CommandArgs* cap);
 void nv_tilde(CommandArgs* cap);
@@ -123,7 +118,6 @@ void nv_ignore(CommandArgs* cap);
 void nv_mouse(CommandArgs* cap);
 void nv_scrollbar(CommandArgs* cap);
 void nv_g_cmd(CommandArgs* cap);
-void nv_error(CommandArgs* cap);
 
 // normal_scroll.cpp
 void nv_scroll_line(CommandArgs* cap);
@@ -139,11 +133,7 @@ void nv_visual_corner(CommandArgs* cap);   // "o" and "O" in Visual mode
 void nm_reselect(CommandArgs* cap, int select);   // "gv"
 void nm_visual_shortcut(CommandArgs* cap, int key);  // x X D C s S Y in Visual mode
 
-// The column-0 rule does not apply to the end of the last motion.
-extern int16_t nm_keep_op_end;
 // g h, g H, g CTRL-H: Visual mode of the kind in its Select form.
 void nv_select_mode_start(CommandArgs* cap, int kind);
 // gd and gD.
 void nm_goto_definition(CommandArgs* cap, int from_first_line);
-// The pattern text of the last "/" or "?" command.
-extern char* nm_search_text;

@@ -46,19 +46,19 @@ static void scroll_lines(int up, int32_t count) {
 
 void nv_scroll_line(CommandArgs* cap) {
     if (nm_refuse_op(cap->oap)) return;
-    scroll_lines(nm_arg, cap->count_or_one);
+    scroll_lines(cap->arg, cap->count_or_one);
 }
 
 void nv_wheel(CommandArgs* cap) {
     if (nm_refuse_op(cap->oap)) return;
-    if (key_modifiers & MOD_SHIFT) scroll_page(nm_arg ? FORWARD : BACKWARD, 1);
-    else scroll_lines(nm_arg, 3);
+    if (key_modifiers & MOD_SHIFT) scroll_page(cap->arg ? FORWARD : BACKWARD, 1);
+    else scroll_lines(cap->arg, 3);
 }
 
 void nv_page(CommandArgs* cap) {
     if (nm_refuse_op(cap->oap)) return;
     nm_update_wanted_col();
-    scroll_page(nm_arg, cap->count_or_one);
+    scroll_page(cap->arg, cap->count_or_one);
     nm_cursor_line_changed();
 }
 

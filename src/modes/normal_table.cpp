@@ -3,8 +3,6 @@
 #include "input/keycodes.h"
 #include "modes/normal_private.h"
 
-int16_t nm_arg;
-
 #define SEC NMF_SECOND
 #define SECN NMF_SECOND_NOOP
 #define KEEP NMF_KEEPREG

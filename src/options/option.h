@@ -90,6 +90,9 @@ int opt_find(const char* name);
 void* opt_value_loc(int index);
 int opt_set_command(char* arg, int from_modeline);
 const char* opt_set_bool(int index, int value);
+// The checks and side effects of setting a number or string option; null or
+// the error message, which may be formatted into `error_buffer` (the
+// caller's, at least 80 bytes).
 const char* opt_set_number(int index, char* error_buffer, int32_t value, void* location);
 const char* opt_check_string(int index, char* new_value_owned, char* error_buffer,
                              char* old_value, void* location);

@@ -6,6 +6,7 @@
 
 #include "buffers/buffer_changed.h"
 #include "buffers/layout.h"
+#include "core/checks.h"
 #include "core/globals.h"
 #include "core/records.h"
 #include "display/highlight.h"
@@ -229,8 +230,7 @@ static const char* apply_number_limits() {
 }
 
 const char* opt_set_number(int index, char* error_buffer, int32_t value, void* location) {
-    static char fallback_buffer[ERROR_BUFFER_SIZE];
-    if (!error_buffer) error_buffer = fallback_buffer;
+    kez_assert(error_buffer);
     int32_t* varp = (int32_t*)location;
     if (!varp) return nullptr;
     int32_t old = *varp;
@@ -487,39 +487,64 @@ static int is_class_option(char** varp) {
 // ---------------------------------------------------------------------------
 // String options
 
-const char* opt_check_string(int index, char* new_value_owned, char* error_buffer,
-                             char* old_value, void* location) {
-    static char fallback_buffer[ERROR_BUFFER_SIZE];
-    if (!error_buffer) error_buffer = fallback_buffer;
-    char** varp = (char**)location;
-    if (!varp) return nullptr;
-    *varp = new_value_owned;
-    const char* value = new_value_owned ? new_value_owned : "";
-    const char* errmsg = nullptr;
-    Buffer* b = cur_buffer;
-
+// The options that speak to the terminal or the GUI: 'term', the terminal
+// codes, 'guifont', 'guicursor' and 'pastetoggle'. The value may be
+// replaced (*owned and *value follow it).
+static const char* check_terminal_string(int index, char** varp, char** owned, const char** value) {
     if (varp == &p_term) {
-        if (!*value) {
-            errmsg = "Cannot set 'term' to empty string";
-        } else if (opt_gui_running()) {
-            errmsg = "Cannot change term in GUI";
-        } else if (tc_is_gui_term(value)) {
-            errmsg = "Use \":gui\" to start the GUI";
-        } else {
-            if (tc_select_terminal(value) == FAIL) {
-                errmsg = "Not found in termcap";
-            } else {
-                tc_write_str(tc_code(TC_me));
-                if (full_screen_active) scr_clear();
+        if (!**value) return "Cannot set 'term' to empty string";
+        if (opt_gui_running()) return "Cannot change term in GUI";
+        if (tc_is_gui_term(*value)) return "Use \":gui\" to start the GUI";
+        if (tc_select_terminal(*value) == FAIL) return "Not found in termcap";
+        tc_write_str(tc_code(TC_me));
+        if (full_screen_active) scr_clear();
+    } else if (opt_is_term_code(index)) {
+        if (full_screen_active) {
+            if (varp == &term_codes[TC_Co] && atoi(*value) == 0 && **value) {
+                opt_free_value(index, *owned);
+                *owned = text_save("");
+                if (!*owned) *owned = opt_empty_string;
+                *varp = *owned;
+                *value = *owned;
+            }
+            tc_test(FALSE);
+            if (varp == &term_codes[TC_me]) {
+                tc_write_str(*value);
+                scr_clear();
             }
         }
-    } else if (varp == &p_backupext || varp == &p_patchmode) {
+    } else if (varp == &p_guifont) {
+        if (opt_gui_running()) {
+            // "*" asks for the font dialog, which may replace the value.
+            int dialog = strcmp(*value, "*") == 0;
+            const char* err = gx_load_font(p_guifont) == FAIL && !dialog ? "Cannot set font(s)" : nullptr;
+            *value = *varp;
+            return err;
+        }
+    } else if (varp == &p_guicursor) {
+        return gx_parse_cursor_shapes();
+    } else if (varp == &p_pastetoggle) {
+        char* translated = nullptr;
+        key_translate(*value, &translated, TRUE, FALSE);
+        if (translated) {
+            opt_free_value(index, *owned);
+            *owned = translated;
+            *varp = *owned;
+            *value = *owned;
+        }
+    }
+    return nullptr;
+}
+
+// The options that name files or build tables from the value: 'backupext'
+// and 'patchmode', the character classes, 'helpfile', 'highlight'.
+static const char* check_table_string(char** varp) {
+    if (varp == &p_backupext || varp == &p_patchmode) {
         const char* bex = p_backupext ? p_backupext : "";
         const char* pm = p_patchmode ? p_patchmode : "";
-        if (!strcmp(bex + (*bex == '.'), pm + (*pm == '.')))
-            errmsg = "'backupext' and 'patchmode' are equal";
+        if (!strcmp(bex + (*bex == '.'), pm + (*pm == '.'))) return "'backupext' and 'patchmode' are equal";
     } else if (is_class_option(varp)) {
-        if (classes_build() == FAIL) errmsg = e_invarg;
+        if (classes_build() == FAIL) return e_invarg;
     } else if (varp == &p_helpfile) {
         // Variables the editor set itself are computed again from the new
         // value when next asked for.
@@ -532,101 +557,88 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
             env_kezruntime_set_by_editor = FALSE;
         }
     } else if (varp == &p_highlight) {
-        if (hlg_occasions_changed() == FAIL) errmsg = e_invarg;
-    } else if (b && varp == &b->p_nrformats) {
-        if (!list_of(value, nrformats_values)) errmsg = e_invarg;
+        if (hlg_occasions_changed() == FAIL) return e_invarg;
+    }
+    return nullptr;
+}
+
+// The options whose value is one word, or a list of words, of a fixed set
+// (with what setting some of them does at once).
+static const char* check_word_string(char** varp, const char* value) {
+    Buffer* b = cur_buffer;
+    int valid = TRUE;
+    if (b && varp == &b->p_nrformats) {
+        valid = list_of(value, nrformats_values);
     } else if (varp == &p_background) {
-        if (!one_of(value, background_values)) errmsg = e_invarg;
+        valid = one_of(value, background_values);
     } else if (b && varp == &b->p_fileformat) {
-        if (!one_of(value, fileformat_values))
-            errmsg = e_invarg;
-        else {
+        valid = one_of(value, fileformat_values);
+        if (valid) {
             b->p_textmode = !strcmp(value, "dos");
             ml_header_set_format(b);
         }
     } else if (varp == &p_fileformats) {
-        if (!list_of(value, fileformat_values))
-            errmsg = e_invarg;
-        else
-            p_textauto = *value != 0;
+        valid = list_of(value, fileformat_values);
+        if (valid) p_textauto = *value != 0;
     } else if (varp == &p_wildmode) {
-        if (opt_parse_wildmode(value) == FAIL) errmsg = e_invarg;
+        valid = opt_parse_wildmode(value) != FAIL;
     } else if (varp == &p_winaltkeys) {
-        if (!one_of(value, winaltkeys_values)) errmsg = e_invarg;
+        valid = one_of(value, winaltkeys_values);
     } else if (varp == &p_encoding) {
         // How the text's bytes are read; the bytes themselves stay.
-        if (!one_of(value, encoding_values))
-            errmsg = e_invarg;
-        else
-            opt_apply_encoding(value);
+        valid = one_of(value, encoding_values);
+        if (valid) opt_apply_encoding(value);
     } else if (varp == &p_selection) {
-        if (!one_of(value, selection_values)) errmsg = e_invarg;
+        valid = one_of(value, selection_values);
     } else if (varp == &p_selectmode) {
-        if (!list_of(value, selectmode_values)) errmsg = e_invarg;
+        valid = list_of(value, selectmode_values);
     } else if (varp == &p_keymodel) {
-        if (!list_of(value, keymodel_values)) errmsg = e_invarg;
+        valid = list_of(value, keymodel_values);
     } else if (varp == &p_mousemodel) {
-        if (!one_of(value, mousemodel_values)) errmsg = e_invarg;
+        valid = one_of(value, mousemodel_values);
     } else if (varp == &p_switchbuf) {
-        if (!list_of(value, switchbuf_values)) errmsg = e_invarg;
+        valid = list_of(value, switchbuf_values);
     } else if (varp == &p_display) {
-        if (!list_of(value, display_values)) errmsg = e_invarg;
+        valid = list_of(value, display_values);
     } else if (varp == &p_clipboard) {
-        if (!list_of(value, clipboard_values)) errmsg = e_invarg;
+        valid = list_of(value, clipboard_values);
     } else if (varp == &p_backspace) {
         int digit = value[0] >= '0' && value[0] <= '2' && !value[1];
-        if (!digit && !list_of(value, backspace_values)) errmsg = e_invarg;
+        valid = digit || list_of(value, backspace_values);
     } else if (b && varp == &b->p_matchpairs) {
-        if (!matchpairs_valid(value)) errmsg = e_invarg;
+        valid = matchpairs_valid(value);
     } else if (varp == &p_listchars) {
-        if (opt_parse_listchars(value) == FAIL) errmsg = e_invarg;
-    } else if (opt_is_term_code(index)) {
-        if (full_screen_active) {
-            if (varp == &term_codes[TC_Co] && atoi(value) == 0 && *value) {
-                opt_free_value(index, new_value_owned);
-                new_value_owned = text_save("");
-                if (!new_value_owned) new_value_owned = opt_empty_string;
-                *varp = new_value_owned;
-                value = new_value_owned;
-            }
-            tc_test(FALSE);
-            if (varp == &term_codes[TC_me]) {
-                tc_write_str(value);
-                scr_clear();
-            }
-        }
-    } else if (varp == &p_guifont) {
-        if (opt_gui_running()) {
-            // "*" asks for the font dialog, which may replace the value.
-            int dialog = strcmp(value, "*") == 0;
-            if (gx_load_font(p_guifont) == FAIL && !dialog) errmsg = "Cannot set font(s)";
-            value = *varp;
-        }
-    } else if (varp == &p_guicursor) {
-        errmsg = gx_parse_cursor_shapes();
-    } else if (varp == &p_pastetoggle) {
-        char* translated = nullptr;
-        key_translate(value, &translated, TRUE, FALSE);
-        if (translated) {
-            opt_free_value(index, new_value_owned);
-            new_value_owned = translated;
-            *varp = new_value_owned;
-            value = new_value_owned;
-        }
+        valid = opt_parse_listchars(value) != FAIL;
     }
+    return valid ? nullptr : e_invarg;
+}
 
-    // Flag-list options: every character must be one of the option's flags.
-    if (!errmsg) {
-        if (const char* allowed = flag_chars(varp)) {
-            for (const char* p = value; *p; ++p)
-                if (!strchr(allowed, *p)) {
-                    snprintf(error_buffer, ERROR_BUFFER_SIZE, "Illegal character <%s>",
-                             char_form((uint8_t)*p));
-                    errmsg = error_buffer;
-                    break;
-                }
+// Flag-list options: every character must be one of the option's flags.
+static const char* check_flag_string(char** varp, const char* value, char* error_buffer) {
+    const char* allowed = flag_chars(varp);
+    if (!allowed) return nullptr;
+    for (const char* p = value; *p; ++p)
+        if (!strchr(allowed, *p)) {
+            snprintf(error_buffer, ERROR_BUFFER_SIZE, "Illegal character <%s>", char_form((uint8_t)*p));
+            return error_buffer;
         }
-    }
+    return nullptr;
+}
+
+const char* opt_check_string(int index, char* new_value_owned, char* error_buffer,
+                             char* old_value, void* location) {
+    kez_assert(error_buffer);
+    char** varp = (char**)location;
+    if (!varp) return nullptr;
+    *varp = new_value_owned;
+    const char* value = new_value_owned ? new_value_owned : "";
+
+    // Each option is one of these kinds at most: the checks of the others
+    // do nothing for it.
+    const char* errmsg = check_terminal_string(index, varp, &new_value_owned, &value);
+    if (!errmsg) errmsg = check_table_string(varp);
+    if (!errmsg) errmsg = check_word_string(varp, value);
+    if (!errmsg) errmsg = check_flag_string(varp, value, error_buffer);
 
     if (errmsg) {
         // Keep the old value; free the new one.

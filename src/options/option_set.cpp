@@ -238,9 +238,10 @@ static const char* set_key_code(int key, int op, char* value_start, char** end) 
     return nullptr;
 }
 
-const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error_buffer) {
+// "all", "all&" and "termcap": the whole list. FALSE when the item is
+// none of them.
+static int set_whole_list(char** argp) {
     char* arg = *argp;
-
     if (!strncmp(arg, "all", 3) && !is_name_char((uint8_t)arg[3])) {
         if (arg[3] == '&') {
             ++arg;
@@ -252,55 +253,61 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
             opt_show(1);
         }
         *argp = arg + 3;
-        return nullptr;
+        return TRUE;
     }
     if (!strncmp(arg, "termcap", 7) && !is_name_char((uint8_t)arg[7])) {
         opt_show(2);
         tc_list_codes();
         *argp = arg + 7;
-        return nullptr;
+        return TRUE;
     }
+    return FALSE;
+}
 
-    // The prefix: "no" switches off, "inv" inverts. An option whose own
-    // name starts with "no" ('novice') is not taken for the prefix.
-    int prefix = 1;
-    {
-        int len = 0;
-        char name[MAX_NAME_LEN];
-        while (is_name_char((uint8_t)arg[len]) && len < MAX_NAME_LEN - 1) {
-            name[len] = arg[len];
-            ++len;
-        }
-        name[len] = 0;
-        if (opt_find(name) < 0) {
-            if (!strncmp(arg, "no", 2)) {
-                prefix = 0;
-                arg += 2;
-            } else if (!strncmp(arg, "inv", 3)) {
-                prefix = 2;
-                arg += 3;
-            }
-        }
-    }
-
-    // The name.
-    int index = -1;
-    int key = 0;
+// The prefix: "no" switches off (0), "inv" inverts (2), none is 1; *arg
+// moves past it. An option whose own name starts with "no" ('novice') is
+// not taken for the prefix.
+static int item_prefix(char** arg) {
     int len = 0;
+    char name[MAX_NAME_LEN];
+    while (is_name_char((uint8_t)(*arg)[len]) && len < MAX_NAME_LEN - 1) {
+        name[len] = (*arg)[len];
+        ++len;
+    }
+    name[len] = 0;
+    if (opt_find(name) >= 0) return 1;
+    if (!strncmp(*arg, "no", 2)) {
+        *arg += 2;
+        return 0;
+    }
+    if (!strncmp(*arg, "inv", 3)) {
+        *arg += 3;
+        return 2;
+    }
+    return 1;
+}
+
+// What an item names: an option (*index), or a terminal key code (*key)
+// given as "<t_xx>", "<Name>" or a "t_" name that is no option; *len is
+// the length of the name. Null, or the error with *argp set past the name.
+static const char* item_name(char* arg, int* index, int* key, int* len, char** argp) {
+    *index = -1;
+    *key = 0;
+    *len = 0;
     if (*arg == '<') {
         if (arg[1] == 't' && arg[2] == '_' && arg[3] && arg[4] && arg[5] == '>') {
-            key = KEY_CODE(arg[3], arg[4]);
-            len = 6;
+            *key = KEY_CODE(arg[3], arg[4]);
+            *len = 6;
         } else {
             const char* q = arg;
             int modifiers = 0;
             int k = key_parse_name(&q, &modifiers, TRUE);
             if (k >= 256 && !modifiers) {
-                key = k;
-                len = (int)(q - arg);
+                *key = k;
+                *len = (int)(q - arg);
             }
         }
-        if (!key) {
+        if (!*key) {
             const char* close = strchr(arg, '>');
             *argp = close ? (char*)close + 1 : skip_value(arg);
             return e_unknown;
@@ -308,22 +315,134 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
     } else if (arg[0] == 't' && arg[1] == '_' && arg[2] && arg[3] &&
                !is_blank((uint8_t)arg[2]) && !is_blank((uint8_t)arg[3])) {
         char name[5] = {arg[0], arg[1], arg[2], arg[3], 0};
-        len = 4;
-        index = opt_find(name);
-        if (index < 0) key = KEY_CODE(arg[2], arg[3]);
+        *len = 4;
+        *index = opt_find(name);
+        if (*index < 0) *key = KEY_CODE(arg[2], arg[3]);
     } else {
         char name[MAX_NAME_LEN];
-        while (is_name_char((uint8_t)arg[len])) {
-            if (len < MAX_NAME_LEN - 1) name[len] = arg[len];
-            ++len;
+        int n = 0;
+        while (is_name_char((uint8_t)arg[n])) {
+            if (n < MAX_NAME_LEN - 1) name[n] = arg[n];
+            ++n;
         }
-        name[len < MAX_NAME_LEN - 1 ? len : MAX_NAME_LEN - 1] = 0;
-        if (len < MAX_NAME_LEN - 1) index = opt_find(name);
+        name[n < MAX_NAME_LEN - 1 ? n : MAX_NAME_LEN - 1] = 0;
+        if (n < MAX_NAME_LEN - 1) *index = opt_find(name);
+        *len = n;
     }
-    if (index < 0 && !key) {
-        *argp = arg + len;
+    if (*index < 0 && !*key) {
+        *argp = arg + *len;
         return e_unknown;
     }
+    return nullptr;
+}
+
+// Shows the value of an option or of a terminal key code, after the values
+// this command showed before.
+static const char* show_item(int index, int key, int* shown) {
+    int code_index = -1;
+    if (index < 0) {
+        const char name[2] = {(char)(key & 0xFF), (char)((key >> 8) & 0xFF)};
+        code_index = tc_find_code(name);
+        if (code_index < 0) return e_unknown;
+    }
+    int batch = mp_batch_print_begin();
+    if (batch) {
+        // Each value a line of standard output.
+    } else if (*shown) {
+        mp_putc('\n');
+    } else {
+        mp_clear_cmdline();
+        *shown = TRUE;
+    }
+    if (index < 0) tc_show_code(code_index);
+    else opt_show_one(index);
+    mp_batch_print_end(batch);
+    return nullptr;
+}
+
+// A boolean option: "!" and "inv" invert, "&" takes the default, "no"
+// switches off.
+static const char* set_bool_item(int index, int op, int prefix, char* arg, char** argp) {
+    if (op == '=' || op == ':') {
+        *argp = skip_value(arg);
+        return e_invarg;
+    }
+    int current = opt_bool_value(index);
+    int value;
+    if (op == '!')
+        value = !current;
+    else if (op == '&')
+        value = opt_default_number(index) != 0;
+    else
+        value = prefix == 2 ? !current : prefix;
+    *argp = op ? arg + 1 : arg;
+    return opt_set_bool(index, value);
+}
+
+// A number option: "&" takes the default, "+=", "^=" and "-=" combine with
+// the value it has.
+static const char* set_number_item(int index, void* loc, int op, int combine, char* arg, char** argp,
+                                   char* error_buffer) {
+    int32_t* varp = (int32_t*)loc;
+    int32_t value;
+    if (op == '&') {
+        value = opt_default_number(index);
+        *argp = arg + 1;
+    } else {
+        char* end;
+        const char* err = typed_number_value(arg + 1, varp, &value, &end);
+        if (err) {
+            *argp = skip_value(arg);
+            return err;
+        }
+        *argp = end;
+        if (varp == &p_wildcharm && value == 0) return e_invarg;
+        if (combine) value = combined_number(*varp, value, combine);
+    }
+    return opt_set_number(index, error_buffer, value, loc);
+}
+
+// A string option: "&" takes the default; a typed value is combined with
+// the one it has for "+=", "^=" and "-=", and environment variables and
+// "~" are expanded in file names.
+static const char* set_string_item(int index, uint32_t flags, void* loc, int op, int combine, char* arg,
+                                   char** argp, char* error_buffer) {
+    char** varp = (char**)loc;
+    char* old_value = *varp;
+    char* new_value;
+    if (op == '&') {
+        new_value = text_save(opt_default_value(index) ? opt_default_value(index) : "");
+        *argp = arg + 1;
+    } else {
+        char* end;
+        new_value = typed_string_value(arg + 1, index, &end);
+        *argp = end;
+        if (new_value && combine) {
+            char* combined = combined_value(old_value ? old_value : "", new_value, combine,
+                                            (flags & OPT_COMMA) != 0);
+            mem_free(new_value);
+            new_value = combined;
+        }
+        if (new_value && (flags & OPT_EXPAND) &&
+            (strchr(new_value, '$') || strchr(new_value, '~'))) {
+            char expanded[EXPAND_BUFFER_SIZE];
+            env_expand(new_value, expanded, EXPAND_BUFFER_SIZE);
+            char* copy = text_save(expanded);
+            mem_free(new_value);
+            new_value = copy;
+        }
+    }
+    if (!new_value) return e_stop;
+    return opt_check_string(index, new_value, error_buffer, old_value, varp);
+}
+
+const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error_buffer) {
+    if (set_whole_list(argp)) return nullptr;
+    char* arg = *argp;
+    int prefix = item_prefix(&arg);
+
+    int index, key, len;
+    if (const char* err = item_name(arg, &index, &key, &len, argp)) return err;
 
     void* loc = nullptr;
     uint32_t flags = 0;
@@ -354,106 +473,19 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
         return e_trailing;
     }
 
-    // Show the value.
     if (op == '?' || (prefix == 1 && !(flags & OPT_BOOL) && op != '=' && op != ':' && op != '&')) {
-        int code_index = -1;
-        if (index < 0) {
-            const char name[2] = {(char)(key & 0xFF), (char)((key >> 8) & 0xFF)};
-            code_index = tc_find_code(name);
-            if (code_index < 0) {
-                *argp = arg;
-                return e_unknown;
-            }
-        }
-        int batch = mp_batch_print_begin();
-        if (batch) {
-            // Each value a line of standard output.
-        } else if (*shown) {
-            mp_putc('\n');
-        } else {
-            mp_clear_cmdline();
-            *shown = TRUE;
-        }
-        if (index < 0) tc_show_code(code_index);
-        else opt_show_one(index);
-        mp_batch_print_end(batch);
-        *argp = op == '?' ? arg + 1 : arg;
-        return nullptr;
+        const char* err = show_item(index, key, shown);
+        *argp = err ? arg : op == '?' ? arg + 1 : arg;
+        return err;
     }
-
-    if (flags & OPT_BOOL) {
-        if (op == '=' || op == ':') {
-            *argp = skip_value(arg);
-            return e_invarg;
-        }
-        int current = opt_bool_value(index);
-        int value;
-        if (op == '!')
-            value = !current;
-        else if (op == '&')
-            value = opt_default_number(index) != 0;
-        else
-            value = prefix == 2 ? !current : prefix;
-        *argp = op ? arg + 1 : arg;
-        return opt_set_bool(index, value);
-    }
-
+    if (flags & OPT_BOOL) return set_bool_item(index, op, prefix, arg, argp);
     if (!op || !strchr("=:&", op) || prefix != 1) {
         *argp = skip_value(arg);
         return e_invarg;
     }
-
     if (index < 0) return set_key_code(key, op, arg + 1, argp);
-
-    if (flags & OPT_NUMBER) {
-        int32_t* varp = (int32_t*)loc;
-        int32_t value;
-        if (op == '&') {
-            value = opt_default_number(index);
-            *argp = arg + 1;
-        } else {
-            char* end;
-            const char* err = typed_number_value(arg + 1, varp, &value, &end);
-            if (err) {
-                *argp = skip_value(arg);
-                return err;
-            }
-            *argp = end;
-            if (varp == &p_wildcharm && value == 0) return e_invarg;
-            if (combine) value = combined_number(*varp, value, combine);
-        }
-        return opt_set_number(index, error_buffer, value, loc);
-    }
-
-    // A string option.
-    char** varp = (char**)loc;
-    char* old_value = *varp;
-    char* new_value;
-    if (op == '&') {
-        new_value = text_save(opt_default_value(index) ? opt_default_value(index) : "");
-        *argp = arg + 1;
-    } else {
-        char* end;
-        new_value = typed_string_value(arg + 1, index, &end);
-        *argp = end;
-        if (new_value && combine) {
-            char* combined = combined_value(old_value ? old_value : "", new_value, combine,
-                                            (flags & OPT_COMMA) != 0);
-            mem_free(new_value);
-            new_value = combined;
-        }
-        // Environment variables and "~" in file names.
-        if (new_value && (flags & OPT_EXPAND) &&
-            (strchr(new_value, '$') || strchr(new_value, '~'))) {
-            char expanded[EXPAND_BUFFER_SIZE];
-            env_expand(new_value, expanded, EXPAND_BUFFER_SIZE);
-            char* copy = text_save(expanded);
-            mem_free(new_value);
-            new_value = copy;
-        }
-    }
-    if (!new_value) return e_stop;
-    return opt_check_string(index, new_value, error_buffer, old_value, varp);
+    if (flags & OPT_NUMBER) return set_number_item(index, loc, op, combine, arg, argp, error_buffer);
+    return set_string_item(index, flags, loc, op, combine, arg, argp, error_buffer);
 }
 
 int opt_set_command(char* arg, int from_modeline) {

@@ -230,12 +230,6 @@ void os_poll_interrupt() {
     os_editor.wait_input(0);
 }
 
-// In the GUI the window takes the size of the screen grid; outside it the
-// size is known.
-void os_apply_window_size() {
-    os_editor.fit_window();
-}
-
 int os_query_window_size() { return OK; }
 
 void (*os_exit_hook)(int status);

@@ -22,7 +22,6 @@ struct OsEditorCalls {
     void (*add_input)(const char* bytes, int len);  // typed ahead for the key reader
     void (*wait_input)(long ms);               // a wait a typed key ends
     void (*wait_time)(long ms);                // a wait keys do not end
-    void (*fit_window)();                      // the window takes the grid's size
     int (*suspend)();                          // os_suspend
     void (*before_exit)();                     // stores, GUI and output ended
 };
@@ -78,7 +77,6 @@ int os_screen_mode(const char* mode);
 // through the window's message loop; outside it they do nothing.
 void os_delay(long ms);
 void os_poll_interrupt();
-void os_apply_window_size();
 // OK: the size is known.
 int os_query_window_size();
 // The host's name, the name of the user running the editor (at most 39

@@ -227,7 +227,6 @@ static void pop_entries(Window* w, int count, int force) {
 // --- The commands -----------------------------------------------------------------
 
 // Phase: the search for the name when the matches held do not serve.
-// FALSE when the command cannot go on.
 static void search_again(const char* name, int kind, int* wanted, int verbose, int is_new_name, int is_help) {
     int another = !tag_match_name || strcmp(tag_match_name, name) != 0;
     if (another) {
@@ -256,186 +255,240 @@ static void search_again(const char* name, int kind, int* wanted, int verbose, i
     tag_match_count = count;
 }
 
+// What one tag command works with, from phase to phase.
+struct TagRun {
+    int kind;          // TK_ value; a help tag runs as TK_TAG
+    int count;         // the command's count
+    int force;         // "!": the buffer may be abandoned
+    int verbose;       // "tag not found" is given
+    int is_help;       // a help tag
+    const char* name;  // the name typed, "" for none
+    Window* w;         // the window whose tag stack is used
+    int use_stack;     // the tag stack takes part
+    int index;         // the stack entry used
+    int is_new_name;   // the name is looked up anew
+    int wanted;        // the match to jump to
+    int prev_count;    // the matches held before the command
+    Pos old_pos;       // the entry's position before the command, for a
+    int old_buffer;    // choice that is cancelled, and its buffer
+};
+
+// Phase: the stack. Takes the entry of a new name, or the one a count or a
+// direction picks, and the match wanted; FAIL when the command ends here.
+static int choose_stack_entry(TagRun* t) {
+    Window* w = t->w;
+    int store_position = FALSE;
+    if (*t->name && (t->kind == TK_TAG || t->kind == TK_SELECT || t->kind == TK_JUMP)) {
+        t->index = push_new_name(w, t->name);
+        if (t->index < 0) return FAIL;
+        t->is_new_name = store_position = TRUE;
+    } else if (w->tag_stack_len == 0) {
+        mp_error("tag stack empty");
+        return FAIL;
+    } else if (t->kind == TK_POP) {
+        pop_entries(w, t->count, t->force);
+        return FAIL;
+    } else if (t->kind == TK_TAG) {
+        t->index = w->tag_stack_index + t->count - 1;
+        if (t->index >= w->tag_stack_len) {
+            t->index = w->tag_stack_len - 1;
+            mp_error("at top of tag stack");
+        } else if (t->index < 0) {
+            mp_error("at bottom of tag stack");
+            w->tag_stack_index = 0;
+            return FAIL;
+        } else {
+            store_position = TRUE;
+        }
+        t->wanted = w->tag_stack[t->index].match_index;
+        t->is_new_name = TRUE;
+    } else {
+        t->index = w->tag_stack_index - 1;
+        if (t->index < 0) t->index = 0;
+        int mi = w->tag_stack[t->index].match_index;
+        if (t->kind == TK_NEXT) mi += t->count;
+        else if (t->kind == TK_PREV) mi -= t->count;
+        else if (t->kind == TK_FIRST) mi = t->count - 1;
+        else mi = MATCH_INDEX_MAX;
+        if (mi < 0) mi = 0;
+        if (mi > MATCH_INDEX_MAX) mi = MATCH_INDEX_MAX;
+        t->wanted = mi;
+    }
+    TagStackEntry* e = &w->tag_stack[t->index];
+    t->old_pos = e->pos;
+    t->old_buffer = e->buffer_number;
+    if (store_position) {
+        e->pos = cur_window->cursor;
+        e->buffer_number = cur_buffer->number;
+    }
+    w->tag_stack_index = (int16_t)t->index;
+    if (t->kind != TK_SELECT && t->kind != TK_JUMP) e->match_index = (int16_t)t->wanted;
+    return OK;
+}
+
+// Phase: the list of matches, searched again when the one held is of
+// another name or too short. FAIL without memory.
+static int find_matches(TagRun* t) {
+    const char* jump_name = t->use_stack ? t->w->tag_stack[t->index].tag_name : t->name;
+    int another = !tag_match_name || strcmp(tag_match_name, jump_name) != 0;
+    if (t->is_new_name || another || (t->wanted >= tag_match_count && tag_match_limit != MATCH_LIMIT_ALL)) {
+        char* copy = text_save(jump_name);
+        if (!copy) return FAIL;
+        search_again(copy, t->kind, &t->wanted, t->verbose, t->is_new_name, t->is_help);
+        mem_free(copy);
+    }
+    return OK;
+}
+
+// Phase: ":tselect", and ":tjump" with more than one match: the user picks
+// the match. FALSE when the choice was cancelled (the stack entry is as it
+// was).
+static int ask_for_match(TagRun* t) {
+    Window* w = t->w;
+    int current = t->use_stack ? w->tag_stack[t->index].match_index : 0;
+    show_selection_list(current, t->is_new_name);
+    mp_puts("Enter nr of choice (<CR> to abort): ");
+    int32_t answer = key_get_number(TRUE);
+    need_hit_return = FALSE;
+    if (answer <= 0 || answer > tag_match_count || interrupt_pending) {
+        interrupt_pending = FALSE;
+        if (t->use_stack) {
+            w->tag_stack[t->index].pos = t->old_pos;
+            w->tag_stack[t->index].buffer_number = (int16_t)t->old_buffer;
+            ++w->tag_stack_index;
+        }
+        scr_request_redraw(REDRAW_ALL_LINES);
+        return FALSE;
+    }
+    t->wanted = answer - 1;
+    scr_request_redraw(REDRAW_ALL_LINES);
+    return TRUE;
+}
+
+// Phase: "tag N of M" (and the warning for a match of another case), shown
+// now, or kept in `warning` for after the jump when it would only repeat.
+static void announce_match(const TagRun* t, const char* match, char* warning, int* warning_attr) {
+    if (t->kind == TK_SELECT || t->kind == TK_JUMP ||
+        (tag_match_count <= 1 && !in_ignore_case_category(match)))
+        return;
+    char text[100];
+    int ic = in_ignore_case_category(match);
+    snprintf(text, sizeof text, "tag %d of %d%s%s", t->wanted + 1, tag_match_count,
+             tag_match_limit != MATCH_LIMIT_ALL ? " or more" : "",
+             ic ? "  Using tag with different case!" : "");
+    if ((tag_match_count > t->prev_count || t->is_new_name) && tag_match_count > 1) {
+        mp_show_attr(text, ic ? hlg_attr('w') : 0);
+        append_messages = TRUE;
+    } else {
+        // Kept for the redraw after the jump, over the file message.
+        strcpy(warning, text);
+        *warning_attr = ic ? hlg_attr('w') : 0;
+    }
+}
+
+// Phase: the jump, with the kept warning over the file message and a
+// moment to read a warning of another case. The jump's result.
+static int jump_to_match(const TagRun* t, char* match, const char* warning, int warning_attr) {
+    // The jump runs the tag's command, which may search tags again and
+    // free the list: what is needed of the match is taken first.
+    int match_ignored_case = in_ignore_case_category(match);
+    int r = tag_jump(match, t->force);
+    if (warning[0] && r != TAG_NO_FILE) {
+        // It takes the file message's place, also when the messages of the
+        // command line scroll.
+        int16_t saved_append = append_messages;
+        append_messages = FALSE;
+        mp_show_warning(warning, warning_attr);
+        append_messages = saved_append;
+    }
+    if (r != TAG_NO_FILE && match_ignored_case && t->kind != TK_SELECT && t->kind != TK_JUMP &&
+        !scrolled_lines) {
+        // A match of another case: a moment to read the warning.
+        tc_flush();
+        os_delay(1000L);
+    }
+    return r;
+}
+
+// Phase: the file of the match does not exist. TRUE when the next match
+// (the one before, for ":tprevious") is tried instead.
+static int try_next_match(TagRun* t) {
+    int retry = (t->kind == TK_PREV && t->wanted > 0) ||
+                ((t->kind == TK_TAG || t->kind == TK_NEXT || t->kind == TK_FIRST) &&
+                 (tag_match_limit != MATCH_LIMIT_ALL || t->wanted < tag_match_count - 1));
+    if (!retry) return FALSE;
+    if (t->use_stack) --t->w->tag_stack_index;
+    if (t->kind == TK_PREV) {
+        --t->wanted;
+    } else {
+        t->kind = TK_NEXT;
+        ++t->wanted;
+    }
+    t->is_new_name = FALSE;
+    return TRUE;
+}
+
+// The matches are found and one is jumped to, again only while files of
+// matches are missing. The result of the jump, or FAIL.
+static int jump_to_matches(TagRun* t) {
+    int failed_index = -1;
+    char warning[100] = "";
+    int warning_attr = 0;
+    for (;;) {
+        if (find_matches(t) == FAIL) return FAIL;
+        if (tag_match_count == 0) {
+            if (t->verbose) mp_error("tag not found");
+            tag_preview_height = 0;
+            return FAIL;
+        }
+        if ((t->kind == TK_SELECT || (t->kind == TK_JUMP && tag_match_count > 1)) && !ask_for_match(t))
+            return FAIL;
+        if (t->wanted >= tag_match_count) t->wanted = tag_match_count - 1;
+        if (t->use_stack) {
+            t->w->tag_stack[t->index].match_index = (int16_t)t->wanted;
+            t->w->tag_stack_index = (int16_t)(t->index + 1);
+        }
+        if (tag_missing_file && t->wanted != failed_index)
+            mp_show_fmt("File \"%s\" does not exist", tag_missing_file);
+        char* match = tag_matches[t->wanted];
+        announce_match(t, match, warning, &warning_attr);
+        int r = jump_to_match(t, match, warning, warning_attr);
+        warning[0] = 0;
+        if (r != TAG_NO_FILE) return r;
+        failed_index = t->wanted;
+        if (!try_next_match(t)) {
+            mp_error_str("File \"%s\" does not exist", tag_missing_file);
+            return FAIL;
+        }
+    }
+}
+
 int tag_do(int kind, int count, int force, int verbose, const char* name) {
     if (tag_command_depth >= TAG_NESTING_MAX) {
         // A tag whose command jumps to itself would never end.
         mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
         return FAIL;
     }
-    int is_help = kind == TK_HELP;
-    if (is_help) kind = TK_TAG;
-    int prev_count = tag_match_count;
+    TagRun t = {};
+    t.is_help = kind == TK_HELP;
+    t.kind = t.is_help ? TK_TAG : kind;
+    t.count = count;
+    t.force = force;
+    t.verbose = verbose;
+    t.prev_count = tag_match_count;
     mem_free(tag_missing_file);
     tag_missing_file = nullptr;
-    int is_new_name = FALSE, store_position = FALSE, wanted = 0;
-    Window* w = cur_window;
-    int use_stack = !(!p_tagstack && name && *name);
-    int index = 0;
-    Pos old_pos = {0, 0};
-    int old_buffer = 0;
+    t.w = cur_window;
+    t.use_stack = !(!p_tagstack && name && *name);
+    t.name = name ? name : "";
     int result = FAIL;
-    if (!name) name = "";
-    // Phase: the stack.
-    if (use_stack) {
-        if (*name && (kind == TK_TAG || kind == TK_SELECT || kind == TK_JUMP)) {
-            index = push_new_name(w, name);
-            if (index < 0) goto end;
-            is_new_name = store_position = TRUE;
-        } else if (w->tag_stack_len == 0) {
-            mp_error("tag stack empty");
-            goto end;
-        } else if (kind == TK_POP) {
-            pop_entries(w, count, force);
-            goto end;
-        } else if (kind == TK_TAG) {
-            index = w->tag_stack_index + count - 1;
-            if (index >= w->tag_stack_len) {
-                index = w->tag_stack_len - 1;
-                mp_error("at top of tag stack");
-            } else if (index < 0) {
-                mp_error("at bottom of tag stack");
-                w->tag_stack_index = 0;
-                goto end;
-            } else {
-                store_position = TRUE;
-            }
-            wanted = w->tag_stack[index].match_index;
-            is_new_name = TRUE;
-        } else {
-            index = w->tag_stack_index - 1;
-            if (index < 0) index = 0;
-            int mi = w->tag_stack[index].match_index;
-            if (kind == TK_NEXT) mi += count;
-            else if (kind == TK_PREV) mi -= count;
-            else if (kind == TK_FIRST) mi = count - 1;
-            else mi = MATCH_INDEX_MAX;
-            if (mi < 0) mi = 0;
-            if (mi > MATCH_INDEX_MAX) mi = MATCH_INDEX_MAX;
-            wanted = mi;
-        }
-        TagStackEntry* e = &w->tag_stack[index];
-        old_pos = e->pos;
-        old_buffer = e->buffer_number;
-        if (store_position) {
-            e->pos = cur_window->cursor;
-            e->buffer_number = cur_buffer->number;
-        }
-        w->tag_stack_index = (int16_t)index;
-        if (kind != TK_SELECT && kind != TK_JUMP) e->match_index = (int16_t)wanted;
-    }
-    // Phase: the loop over the matches (again only for a missing file).
-    {
-        int failed_index = -1;
-        char warning[100] = "";
-        int warning_attr = 0;
-        for (;;) {
-            const char* jump_name = use_stack ? w->tag_stack[index].tag_name : name;
-            int another = !tag_match_name || strcmp(tag_match_name, jump_name) != 0;
-            if (is_new_name || another || (wanted >= tag_match_count && tag_match_limit != MATCH_LIMIT_ALL)) {
-                char* copy = text_save(jump_name);
-                if (!copy) goto end;
-                search_again(copy, kind, &wanted, verbose, is_new_name, is_help);
-                mem_free(copy);
-            }
-            if (tag_match_count == 0) {
-                if (verbose) mp_error("tag not found");
-                tag_preview_height = 0;
-                break;
-            }
-            if (kind == TK_SELECT || (kind == TK_JUMP && tag_match_count > 1)) {
-                int current = use_stack ? w->tag_stack[index].match_index : 0;
-                show_selection_list(current, is_new_name);
-                mp_puts("Enter nr of choice (<CR> to abort): ");
-                int32_t answer = key_get_number(TRUE);
-                need_hit_return = FALSE;
-                if (answer <= 0 || answer > tag_match_count || interrupt_pending) {
-                    interrupt_pending = FALSE;
-                    if (use_stack) {
-                        w->tag_stack[index].pos = old_pos;
-                        w->tag_stack[index].buffer_number = (int16_t)old_buffer;
-                        ++w->tag_stack_index;
-                    }
-                    scr_request_redraw(REDRAW_ALL_LINES);
-                    break;
-                }
-                wanted = answer - 1;
-                scr_request_redraw(REDRAW_ALL_LINES);
-            }
-            if (wanted >= tag_match_count) wanted = tag_match_count - 1;
-            if (use_stack) {
-                w->tag_stack[index].match_index = (int16_t)wanted;
-                w->tag_stack_index = (int16_t)(index + 1);
-            }
-            if (tag_missing_file && wanted != failed_index)
-                mp_show_fmt("File \"%s\" does not exist", tag_missing_file);
-            char* match = tag_matches[wanted];
-            if (kind != TK_SELECT && kind != TK_JUMP &&
-                (tag_match_count > 1 || in_ignore_case_category(match))) {
-                char text[100];
-                int ic = in_ignore_case_category(match);
-                snprintf(text, sizeof text, "tag %d of %d%s%s", wanted + 1, tag_match_count,
-                         tag_match_limit != MATCH_LIMIT_ALL ? " or more" : "",
-                         ic ? "  Using tag with different case!" : "");
-                if ((tag_match_count > prev_count || is_new_name) && tag_match_count > 1) {
-                    mp_show_attr(text, ic ? hlg_attr('w') : 0);
-                    append_messages = TRUE;
-                } else {
-                    // Kept for the redraw after the jump, over the file message.
-                    strcpy(warning, text);
-                    warning_attr = ic ? hlg_attr('w') : 0;
-                }
-            }
-            // The jump runs the tag's command, which may search tags again and
-            // free the list: what is needed of the match is taken first.
-            int match_ignored_case = in_ignore_case_category(match);
-            int r = tag_jump(match, force);
-            if (warning[0] && r != TAG_NO_FILE) {
-                // It takes the file message's place, also when the
-                // messages of the command line scroll.
-                int16_t saved_append = append_messages;
-                append_messages = FALSE;
-                mp_show_warning(warning, warning_attr);
-                append_messages = saved_append;
-            }
-            if (r != TAG_NO_FILE && match_ignored_case && kind != TK_SELECT && kind != TK_JUMP &&
-                !scrolled_lines) {
-                // A match of another case: a moment to read the warning.
-                tc_flush();
-                os_delay(1000L);
-            }
-            warning[0] = 0;
-            if (r == TAG_NO_FILE) {
-                int retry = (kind == TK_PREV && wanted > 0) ||
-                            ((kind == TK_TAG || kind == TK_NEXT || kind == TK_FIRST) &&
-                             (tag_match_limit != MATCH_LIMIT_ALL || wanted < tag_match_count - 1));
-                if (retry) {
-                    failed_index = wanted;
-                    if (use_stack) --w->tag_stack_index;
-                    if (kind == TK_PREV) {
-                        --wanted;
-                    } else {
-                        kind = TK_NEXT;
-                        ++wanted;
-                    }
-                    is_new_name = FALSE;
-                    continue;
-                }
-                mp_error_str("File \"%s\" does not exist", tag_missing_file);
-                break;
-            }
-            result = r;
-            if (use_stack && cur_window != w && cur_window->tag_stack_len < index + 1) {
-                index = cur_window->tag_stack_index;
-            }
-            break;
-        }
-    }
-end:
-    if (use_stack && w == cur_window && w->tag_stack_index > w->tag_stack_len)
+    if (!t.use_stack || choose_stack_entry(&t) == OK) result = jump_to_matches(&t);
+    Window* w = t.w;
+    if (t.use_stack && w == cur_window && w->tag_stack_index > w->tag_stack_len)
         w->tag_stack_index = w->tag_stack_len;
     tag_pending_split = 0;
     // ":ppop" asked for the preview window, which a pop never uses.
-    if (kind == TK_POP) tag_preview_height = 0;
+    if (t.kind == TK_POP) tag_preview_height = 0;
     return result;
 }
 

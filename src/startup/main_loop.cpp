@@ -2,16 +2,20 @@
 // execute one Normal-mode command, or in Ex mode one Ex command line.
 #include "startup/main_loop.h"
 
+#include "buffers/layout.h"
+#include "core/checks.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "fileio/fileio.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/normal.h"
 
 OperatorArgs loop_operator;
@@ -60,8 +64,13 @@ void main_loop_step() {
     // A command that moved the cursor sideways left the wanted column to be
     // taken here, before the next command reads it.
     if (cur_window) nm_update_wanted_col();
+    // Between commands: the window list and the screen rows hold together,
+    // the current buffer is the current window's, the cursor is in a line.
+    kez_assert(layout_sound());
+    kez_assert(!full_screen_active || layout_rows_sound());
+    kez_assert(!cur_window || ln_cursor_in_line());
     if (ex_mode_on) ex_mode_loop();
-    else nm_command(&loop_operator, TRUE);
+    else nm_command(&loop_operator);
 }
 
 void run_command_loop() {

@@ -151,8 +151,10 @@ static void run_start_commands(StartupArgs* sa) {
     if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
 }
 
-void main_startup_prepare(int argc, char** argv) {
-    static StartupArgs sa;
+// Phase: the services the start needs first: the locale and case tables,
+// the OS layer, the shared buffers, the program's path, the GUI's
+// preparation, home and the session's first window.
+static void start_services() {
     setlocale(LC_ALL, "");
     os_init_case_tables();
     os_init();
@@ -165,22 +167,24 @@ void main_startup_prepare(int argc, char** argv) {
 
     gx_prepare();
     sel_clear();
-    sa.stdout_is_terminal = TRUE;
-    sa.full_screen_wanted = TRUE;
-    sa.windows_wanted = 1;
+}
 
-    env_find_home();
-    session_first_window();
-
+// Phase: the command line, its file names made the argument list.
+static void read_arguments(int argc, char** argv, StartupArgs* sa) {
     main_program_name(argv[0]);
     arg_list = (char**)mem_alloc_report((argc + 1) * (int32_t)sizeof(char*));
     if (!arg_list) exit(2);
-    main_parse_args(argc, argv, &sa);
+    main_parse_args(argc, argv, sa);
 
-    main_after_parse(&sa);
+    main_after_parse(sa);
     redraw_blocked = TRUE;
-    sa.full_screen_wanted = FALSE;
+    sa->full_screen_wanted = FALSE;
+}
 
+// Phase: before the screen starts: the screen's grid, the startup files
+// (their messages held for the screen), "-r" without a file, the options
+// the arguments set, the GUI, the first buffer's name.
+static void start_before_screen(StartupArgs* sa) {
     scr_alloc(FALSE);
     // While starting, messages scroll and the hit-return prompt waits; what
     // is written before the screen is up is kept to be shown on it.
@@ -189,27 +193,30 @@ void main_startup_prepare(int argc, char** argv) {
     mp_hold_output(TRUE);
     session_after_screen();
 
-    main_read_startup_files(&sa);
+    main_read_startup_files(sa);
 
-    if (recovery_mode && !sa.first_file) {
+    if (recovery_mode && !sa->first_file) {
         sw_list(nullptr, TRUE, 0);
         app_exit(0);
     }
-    if (sa.no_swap) opt_set_by_name("updatecount", 0, nullptr);
-    if (sa.binary_mode) opt_set_by_name("binary", 1, nullptr);
+    if (sa->no_swap) opt_set_by_name("updatecount", 0, nullptr);
+    if (sa->binary_mode) opt_set_by_name("binary", 1, nullptr);
 
     gx_start();
 
-    if (!cur_buffer->name && sa.first_file) bl_set_name(sa.first_file, sa.first_file, FALSE);
+    if (!cur_buffer->name && sa->first_file) bl_set_name(sa->first_file, sa->first_file, FALSE);
 
     startup_phase = STARTUP_NO_BUFFERS;
     --hit_return_deferred;
     if (!ex_mode_on) append_messages = FALSE;
     mp_hold_output(FALSE);
+}
 
+// Phase: "-": the text of standard input is read into the first buffer.
+static void read_standard_input(const StartupArgs* sa) {
     // Standard input holds text, not keys: the keyboard gives nothing more,
     // also while the window's first events are taken and the text is read.
-    int text_on_stdin = sa.initial_edit == INITIAL_STDIN && !recovery_mode;
+    int text_on_stdin = sa->initial_edit == INITIAL_STDIN && !recovery_mode;
     if (text_on_stdin) gx_keyboard_closed();
     // The window's first events (its size, painting) are handled now.
     if (gui_in_use) gx_wait_input(50L);
@@ -224,7 +231,10 @@ void main_startup_prepare(int argc, char** argv) {
         // Standard input is used up: the error handle takes its place.
         dos_force_dup(2, 0);
     }
+}
 
+// Phase: the screen starts, with the messages held until now.
+static void start_screen() {
     tc_set_mode(TC_MODE_RAW);
     // The screen starts: full-screen mode, the whole screen as scroll region.
     tc_start_fullscreen();
@@ -241,19 +251,23 @@ void main_startup_prepare(int argc, char** argv) {
         mp_hit_return_prompt(FALSE);
         append_messages = TRUE;
     }
+}
 
-    if (sa.windows_wanted == 0) sa.windows_wanted = arg_count;
-    if (sa.windows_wanted > 1) {
+// Phase: the windows "-o" asks for, the files loaded or recovered into
+// them, the other arguments as buffers.
+static void open_start_windows(StartupArgs* sa) {
+    if (sa->windows_wanted == 0) sa->windows_wanted = arg_count;
+    if (sa->windows_wanted > 1) {
         if (first_window == last_window) {
-            sa.windows_wanted = (int16_t)layout_open_several(sa.windows_wanted);
+            sa->windows_wanted = (int16_t)layout_open_several(sa->windows_wanted);
         } else {
             // The startup files split the screen already.
             int16_t n = 0;
             for (Window* w = first_window; w; w = w->next) ++n;
-            sa.windows_wanted = n;
+            sa->windows_wanted = n;
         }
     } else {
-        sa.windows_wanted = 1;
+        sa->windows_wanted = 1;
     }
 
     if (recovery_mode) {
@@ -266,11 +280,30 @@ void main_startup_prepare(int argc, char** argv) {
     }
 
     if (ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
-    if (sa.windows_wanted > 1) edit_other_windows(sa.windows_wanted);
+    if (sa->windows_wanted > 1) edit_other_windows(sa->windows_wanted);
 
-    for (int i = sa.windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
+    for (int i = sa->windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
     fio_shorten_names(FALSE);
+}
 
+void main_startup_prepare(int argc, char** argv) {
+    static StartupArgs sa;
+    start_services();
+    sa.stdout_is_terminal = TRUE;
+    sa.full_screen_wanted = TRUE;
+    sa.windows_wanted = 1;
+
+    env_find_home();
+    session_first_window();
+
+    read_arguments(argc, argv, &sa);
+    start_before_screen(&sa);
+    read_standard_input(&sa);
+    start_screen();
+    open_start_windows(&sa);
+
+    // What the command line asks for once the files are loaded: "-t" and
+    // the "+" and "-c" commands.
     if (sa.tag_name) {
         snprintf(io_buffer, IO_BUFFER_SIZE, "ta %s", sa.tag_name);
         ex_execute_lines(io_buffer, nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);

@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "os/os_services.h"
@@ -34,6 +35,8 @@ int16_t swap_write_error_shown;
 static int hash_of(int32_t number) { return (int)((uint32_t)number & (BF_HASH_SIZE - 1)); }
 
 static void hash_insert(BlockFile* bf, Block* b) {
+    // A number is in memory once.
+    kez_assert(!bf_lookup(bf, b->number));
     Block** bucket = &bf->hash[hash_of(b->number)];
     b->hash_prev = nullptr;
     b->hash_next = *bucket;
@@ -42,6 +45,7 @@ static void hash_insert(BlockFile* bf, Block* b) {
 }
 
 static void hash_remove(BlockFile* bf, Block* b) {
+    kez_assert(b->hash_prev ? b->hash_prev->hash_next == b : bf->hash[hash_of(b->number)] == b);
     if (b->hash_prev) b->hash_prev->hash_next = b->hash_next;
     else bf->hash[hash_of(b->number)] = b->hash_next;
     if (b->hash_next) b->hash_next->hash_prev = b->hash_prev;
@@ -58,6 +62,7 @@ static int32_t block_bytes(BlockFile* bf, Block* b) { return (int32_t)b->page_co
 
 // Puts a block at the front of the used list.
 static void lru_insert_front(BlockFile* bf, Block* b) {
+    kez_assert(!b->lru_prev && !b->lru_next && bf->lru_first != b);
     b->lru_prev = nullptr;
     b->lru_next = bf->lru_first;
     if (bf->lru_first) bf->lru_first->lru_prev = b;
@@ -68,6 +73,8 @@ static void lru_insert_front(BlockFile* bf, Block* b) {
 }
 
 static void lru_remove(BlockFile* bf, Block* b) {
+    kez_assert(b->lru_prev ? b->lru_prev->lru_next == b : bf->lru_first == b);
+    kez_assert(bf->used_pages >= b->page_count && total_block_memory >= block_bytes(bf, b));
     if (b->lru_prev) b->lru_prev->lru_next = b->lru_next;
     else bf->lru_first = b->lru_next;
     if (b->lru_next) b->lru_next->lru_prev = b->lru_prev;
@@ -481,6 +488,8 @@ static Block* release_one(BlockFile* bf, int page_count) {
         b->flags &= (uint8_t)~BLOCK_IN_USE;
         if (written == FAIL) return nullptr;
     }
+    // A locked block is never written away or reused.
+    kez_assert(!(b->flags & BLOCK_IN_USE));
     lru_remove(bf, b);
     hash_remove(bf, b);
     if (b->page_count != page_count) {
@@ -506,6 +515,8 @@ int bf_release_all() {
         while (b) {
             if (!(b->flags & BLOCK_IN_USE) &&
                 (!(b->flags & BLOCK_CHANGED) || write_block(bf, b) == OK)) {
+                // Writing may have released others, never this one.
+                kez_assert(bf_lookup(bf, b->number) == b);
                 lru_remove(bf, b);
                 hash_remove(bf, b);
                 free_block(b);
@@ -635,6 +646,8 @@ void bf_put(BlockFile* bf, Block* b, int dirty, int in_file) {
 }
 
 void bf_free(BlockFile* bf, Block* b) {
+    // Only a block its caller holds is freed.
+    kez_assert(b->flags & BLOCK_IN_USE);
     mem_free(b->data);
     b->data = nullptr;
     hash_remove(bf, b);

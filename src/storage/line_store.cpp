@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
@@ -49,6 +50,33 @@ static void init_data_block(char* d, int pages, int page_size) {
 static uint16_t line_start(char* d, int i) { return data_index(d)[i] & DATA_INDEX_MASK; }
 static uint16_t line_end(char* d, int i) {
     return i == 0 ? data_header(d)->text_end : line_start(d, i - 1);
+}
+
+// The layout of a data block: the header, the index of its lines and the
+// free bytes end where the text starts; the last line's text starts there,
+// the first line's ends at text_end, which is the end of the block.
+[[maybe_unused]] static bool data_block_sound(char* d, const Block* b, int page_size) {
+    DataHeader* h = data_header(d);
+    int32_t count = h->line_count;
+    return h->id == DATA_BLOCK_ID && count >= 0 &&
+           DATA_HEADER_SIZE + 2 * count + h->free == h->text_start && h->text_start <= h->text_end &&
+           h->text_end == b->page_count * page_size &&
+           (count == 0 || (line_start(d, count - 1) == h->text_start && line_start(d, 0) < h->text_end));
+}
+
+// The locked block holds the lines locked_first_line .. locked_last_line.
+[[maybe_unused]] static bool locked_range_sound(const LineStore* ls) {
+    return !ls->locked_block ||
+           data_header(ls->locked_block->data)->line_count == ls->locked_last_line - ls->locked_first_line + 1;
+}
+
+// Between calls: lines are counted in the pointer blocks, or in
+// locked_uncounted while a block is locked; a store has at least one line
+// and the cached line is one of them.
+[[maybe_unused]] static bool store_sound(const LineStore* ls) {
+    return (ls->locked_block || ls->locked_uncounted == 0) && ls->path_top <= ls->path_size &&
+           (!ls->block_file || ls->line_count >= 1) && ls->cached_lnum >= 0 &&
+           ls->cached_lnum <= ls->line_count && locked_range_sound(ls);
 }
 
 // Adds a line after the last line of a data block that has room for it.
@@ -97,6 +125,8 @@ static void adjust_counts(Buffer* buf, int32_t amount) {
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
+        // A count never goes below the lines left under the entry.
+        kez_assert(e->index < pointer_count(b->data) && entry_lines(b->data, e->index) + amount >= 0);
         set_entry_lines(b->data, e->index, entry_lines(b->data, e->index) + amount);
         e->high += amount;
         bf_put(bf, b, TRUE, FALSE);
@@ -113,6 +143,7 @@ static void release_locked(Buffer* buf) {
     ls->flags &= (int16_t)~(LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
     // A cached line that points into the block goes with it.
     if (!(flags & LS_COPY_CHANGED)) ls->cached_lnum = 0;
+    kez_assert(data_block_sound(b->data, b, ls->block_file->page_size));
     bf_put(ls->block_file, b, (flags & LS_BLOCK_CHANGED) != 0, (flags & LS_BLOCK_NEEDS_PLACE) != 0);
     if (ls->locked_uncounted) {
         int32_t amount = ls->locked_uncounted;
@@ -125,8 +156,10 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
     LineStore* ls = &buf->store;
     BlockFile* bf = ls->block_file;
     if (!bf) return nullptr;
+    kez_assert(ls->locked_block || ls->locked_uncounted == 0);
     if (ls->locked_block) {
         if (action != ML_FLUSH && lnum >= ls->locked_first_line && lnum <= ls->locked_last_line) {
+            kez_assert(locked_range_sound(ls));
             if (action == ML_INSERT) {
                 ++ls->locked_uncounted;
                 ++ls->locked_last_line;
@@ -167,6 +200,10 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
         char* d = b->data;
         uint16_t id = block_id(d);
         if (id == DATA_BLOCK_ID) {
+            // The counts of the pointer blocks above agree with the block's.
+            kez_assert(data_block_sound(d, b, bf->page_size));
+            kez_assert(data_header(d)->line_count ==
+                       high - low + 1 - (action == ML_INSERT) + (action == ML_REMOVE));
             ls->locked_block = b;
             ls->locked_first_line = low;
             ls->locked_last_line = high;
@@ -184,6 +221,7 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
             break;
         }
         int count = pointer_count(d);
+        kez_assert(count <= pointer_capacity(d));
         LineNr first = low;
         int idx;
         for (idx = 0; idx < count; ++idx) {
@@ -235,11 +273,12 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
 
 // ---- reading ----
 
+// The text given for a line that cannot be read: the store's own, so that
+// no other user of a shared buffer finds it overwritten.
 static char* error_line() {
-    static char fallback[4];
-    char* p = io_buffer ? io_buffer : fallback;
-    strcpy(p, "???");
-    return p;
+    static char text[4];
+    strcpy(text, "???");
+    return text;
 }
 
 char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
@@ -261,6 +300,7 @@ char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
             store_editor.error_num("ml_get: cannot find line %ld", lnum);
             return error_line();
         }
+        kez_assert(lnum - ls->locked_first_line < data_header(b->data)->line_count);
         ls->cached_line = b->data + line_start(b->data, lnum - ls->locked_first_line);
         ls->cached_lnum = lnum;
         ls->flags &= (int16_t)~LS_COPY_CHANGED;
@@ -301,6 +341,7 @@ int ml_get_run(Buffer* buf, LineNr lnum, LineNr last, LineRun* run) {
     int stop = ls->locked_last_line - ls->locked_first_line;
     if (last - ls->locked_first_line < stop) stop = last - ls->locked_first_line;
     if (stop - first >= LINE_RUN_MAX) stop = first + LINE_RUN_MAX - 1;
+    kez_assert(first >= 0 && stop < data_header(d)->line_count);
     // Line i ends where line i - 1 starts: the texts lie back to front.
     uint16_t end = line_end(d, first);
     for (int i = first; i <= stop; ++i) {
@@ -320,8 +361,6 @@ char* ml_get_pos(const Pos* pos) { return ml_get(cur_buffer, pos->lnum, FALSE) +
 char* ml_get_curline() { return ml_get(cur_buffer, cur_window->cursor.lnum, FALSE); }
 
 char* ml_get_cursor() { return ml_get_curline() + cur_window->cursor.col; }
-
-int ml_line_is_copy() { return (cur_buffer->store.flags & LS_COPY_CHANGED) ? TRUE : FALSE; }
 
 // ---- inserting ----
 
@@ -457,6 +496,8 @@ static SplitHalves move_to_new_block(LineStore* ls, Block* b, Block* nb, const S
         h->line_count -= moved_lines;
     }
     if (plan->line_left && !plan->new_left) append_to_block(d, text, len, marked);
+    kez_assert(data_block_sound(d, b, ls->block_file->page_size));
+    kez_assert(data_block_sound(nd, nb, ls->block_file->page_size));
 
     if (plan->moved_lines || plan->line_left) ls->flags |= LS_BLOCK_CHANGED;
     if (!for_reading && !plan->new_left && plan->line_left) ls->flags |= LS_BLOCK_NEEDS_PLACE;
@@ -499,6 +540,7 @@ static int enter_in_parents(Buffer* buf, SplitHalves* s, Block** spare, int spar
             break;
         }
         int pcount = pointer_count(pd);
+        kez_assert(pb_idx >= 0 && pb_idx < pcount && pcount <= pointer_capacity(pd));
         int32_t entry_old = entry_old_line(pd, pb_idx);
         if (pcount < pointer_capacity(pd)) {
             if (pb_idx + 1 < pcount)
@@ -678,6 +720,8 @@ static int insert_line(Buffer* buf, LineNr lnum, const char* text, int32_t len, 
     h->line_count = count + 1;
     ls->flags |= LS_BLOCK_CHANGED;
     if (!for_reading) ls->flags |= LS_BLOCK_NEEDS_PLACE;
+    kez_assert(data_block_sound(d, b, ls->block_file->page_size));
+    kez_assert(locked_range_sound(ls));
     return OK;
 }
 
@@ -730,6 +774,8 @@ static int insert_into_locked(LineStore* ls, LineNr lnum, const char* text, int3
     ++ls->line_count;
     ls->flags = (int16_t)((ls->flags & ~LS_EMPTY_BUFFER) | LS_BLOCK_CHANGED |
                           (for_reading ? 0 : LS_BLOCK_NEEDS_PLACE));
+    kez_assert(data_block_sound(d, b, ls->block_file->page_size));
+    kez_assert(locked_range_sound(ls));
     return TRUE;
 }
 
@@ -815,6 +861,8 @@ static int insert_run_into_locked(LineStore* ls, LineNr lnum, const char* const*
     ls->line_count += n;
     ls->flags = (int16_t)((ls->flags & ~LS_EMPTY_BUFFER) | LS_BLOCK_CHANGED |
                           (for_reading ? 0 : LS_BLOCK_NEEDS_PLACE));
+    kez_assert(data_block_sound(d, b, ls->block_file->page_size));
+    kez_assert(locked_range_sound(ls));
     return n;
 }
 
@@ -866,6 +914,7 @@ int ml_insert_line(LineNr lnum, const char* text, int32_t len, int for_reading) 
     if (ls->cached_lnum) ml_flush_cached(buf);
     int result = insert_line(buf, lnum, text, len, for_reading, FALSE);
     mem_free(copy);
+    kez_assert(store_sound(ls));
     return result;
 }
 
@@ -943,13 +992,17 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
     h->text_start = (uint16_t)(h->text_start + size);
     h->line_count = count - 1;
     ls->flags |= LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE;
+    kez_assert(data_block_sound(d, b, bf->page_size));
+    kez_assert(locked_range_sound(ls));
     return OK;
 }
 
 int ml_remove_line(LineNr lnum, int message) {
     if (load_current() == FAIL) return FAIL;
     if (cur_buffer->store.cached_lnum) ml_flush_cached(cur_buffer);
-    return remove_line(cur_buffer, lnum, message);
+    int result = remove_line(cur_buffer, lnum, message);
+    kez_assert(store_sound(&cur_buffer->store));
+    return result;
 }
 
 // Removes up to `count` lines from lnum on that lie in the locked block,
@@ -1069,6 +1122,7 @@ void ml_flush_cached(Buffer* buf) {
         }
         memcpy(d + (index[i] & DATA_INDEX_MASK), text, (size_t)new_len);
         ls->flags |= LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE;
+        kez_assert(data_block_sound(d, b, ls->block_file->page_size));
     } else {
         // No room in its block: the new text goes in as a new line after the
         // old one, which is then removed.
@@ -1076,6 +1130,7 @@ void ml_flush_cached(Buffer* buf) {
         if (insert_line(buf, lnum, text, new_len, FALSE, marked) == OK) remove_line(buf, lnum, FALSE);
     }
     mem_free(text);
+    kez_assert(store_sound(ls));
 }
 
 // ---- marks for ":global" ----
@@ -1224,6 +1279,7 @@ int ml_new_store() {
     }
     init_data_block(b->data, 1, bf->page_size);
     append_to_block(b->data, "", 1, FALSE);
+    kez_assert(data_block_sound(b->data, b, bf->page_size));
     bf_put(bf, b, TRUE, FALSE);
     return OK;
 
@@ -1252,9 +1308,4 @@ void ml_discard(Buffer* buf, int delete_swap) {
 
 void ml_discard_all(int delete_swap) {
     for (Buffer* b = first_buffer; b; b = b->next) ml_discard(b, delete_swap);
-}
-
-void ml_discard_unchanged() {
-    for (Buffer* b = first_buffer; b; b = b->next)
-        if (!b->changed) ml_discard(b, TRUE);
 }

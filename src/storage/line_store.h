@@ -41,9 +41,6 @@ int ml_new_store();
 void ml_discard(Buffer* buf, int delete_swap);
 // Closes the line stores of all buffers.
 void ml_discard_all(int delete_swap);
-// Closes the line stores of the buffers without unsaved changes, deleting
-// their swap files.
-void ml_discard_unchanged();
 
 // The text of line lnum of buf; valid until the next line-store call for buf.
 // With will_change the caller may change the bytes in place (not the length).
@@ -92,8 +89,6 @@ int ml_remove_line(LineNr lnum, int message);
 // becomes empty): as many as one data block holds at a time.  The number
 // of lines removed.
 LineNr ml_remove_lines(LineNr lnum, LineNr count, int message);
-// Whether the cached line of the current buffer is an owned copy.
-int ml_line_is_copy();
 
 // The `marked` flags of ":global".
 void ml_mark_line(LineNr lnum);

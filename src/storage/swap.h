@@ -23,9 +23,6 @@ char* sw_make_name(Buffer* buf, const char* entry);
 // (*dirs advances past it); `accept` is a name that may be taken (the
 // buffer's own swap file).  Gives the existing-swap warning.  Owned, or null.
 char* sw_find_name(Buffer* buf, const char** dirs, const char* accept);
-// Creates the swap file of the current buffer when it may have one; with
-// new_edit a 'readonly' buffer gets none.
-void sw_open_if_needed(int new_edit);
 // Opens swap files for the buffers that are modified or not 'readonly'.
 void sw_open_all();
 // Renames the current buffer's swap file after its file name changed.

@@ -165,11 +165,6 @@ void sw_open_file(Buffer* buf) {
     buf->swap_allowed = FALSE;
 }
 
-void sw_open_if_needed(int new_edit) {
-    Buffer* buf = cur_buffer;
-    if (buf->swap_allowed && (!buf->p_readonly || !new_edit)) sw_open_file(buf);
-}
-
 void sw_open_all() {
     for (Buffer* buf = first_buffer; buf; buf = buf->next)
         if (!buf->p_readonly || buf->changed) sw_open_file(buf);

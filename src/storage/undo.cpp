@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "storage/line_store.h"
@@ -139,6 +140,8 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
     UndoEntry* swapped = nullptr;
     UndoEntry* e = step->entries;
     while (e) {
+        // Only a closed step is undone or redone: every bottom is known.
+        kez_assert(e->line_count_then == 0);
         LineNr count = buf->store.line_count;
         LineNr top = e->top;
         LineNr bottom = e->bottom ? e->bottom : count + 1;
@@ -237,6 +240,7 @@ static void u_step(int32_t count) {
             buf->undo_current = buf->undo_current->prev;
         }
     }
+    kez_assert(u_history_sound(buf));
     finish_steps(buf);
 }
 

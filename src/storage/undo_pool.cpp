@@ -29,6 +29,7 @@
 // consistent at every allocation.
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/records.h"
 #include "storage/line_store.h"
 #include "storage/undo_private.h"
@@ -109,6 +110,7 @@ static void note_list(UndoPool* pool, uint32_t size, int has_pieces) {
 static void unlink_free(UndoPool* pool, UndoPiece* p) {
     uint32_t size = size_of(&p->head);
     UndoPiece** list = list_for(pool, size);
+    kez_assert(is_free(&p->head) && (p->prev ? p->prev->next == p : *list == p));
     if (p->prev) p->prev->next = p->next;
     else *list = p->next;
     if (p->next) p->next->prev = p->prev;
@@ -117,6 +119,7 @@ static void unlink_free(UndoPool* pool, UndoPiece* p) {
 
 // Marks a piece free with its size and puts it first in its list.
 static void link_free(UndoPool* pool, PieceHead* h, uint32_t size) {
+    kez_assert(size >= MIN_PIECE && size % PIECE_ALIGN == 0);
     h->size = size | PIECE_FREE;
     next_piece(h)->prev_size = size;
     UndoPiece** list = list_for(pool, size);
@@ -134,6 +137,8 @@ void u_pool_free(Buffer* buf, void* data) {
     if (!data) return;
     UndoPool* pool = buf->undo_pool;
     PieceHead* h = head_of(data);
+    // A piece in use, given back once; its neighbours know its size.
+    kez_assert(!is_free(h) && h->size != 0 && next_piece(h)->prev_size == size_of(h));
     uint32_t size = size_of(h);
     PieceHead* after = next_piece(h);
     if (is_free(after)) {
@@ -211,6 +216,7 @@ static UndoPiece* find_free(UndoPool* pool, uint32_t need) {
 // when it is big enough to be a piece.
 static PieceHead* take_piece(UndoPool* pool, UndoPiece* p, uint32_t need) {
     uint32_t size = size_of(&p->head);
+    kez_assert(size >= need);
     unlink_free(pool, p);
     PieceHead* h = &p->head;
     if (size - need < MIN_PIECE) need = size;

@@ -44,3 +44,7 @@ int u_record(LineNr top, LineNr bottom, LineNr new_bottom);
 void u_free_entry(Buffer* buf, UndoEntry* entry);
 // "Out of memory!", given once until a typed key clears the flag.
 void u_out_of_memory();
+// The rules of buf's history hold (undo_save.cpp): the steps are linked
+// both ways from undo_newest to undo_oldest, undo_count of them, and
+// undo_current is null or one of them. For the invariant checks.
+bool u_history_sound(const Buffer* buf);

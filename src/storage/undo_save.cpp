@@ -18,6 +18,7 @@
 //   its entries and their lines.
 #include <cstring>
 
+#include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "storage/line_store.h"
@@ -43,6 +44,19 @@ void u_out_of_memory() {
     store_editor.error("Out of memory!");
 }
 
+bool u_history_sound(const Buffer* buf) {
+    int32_t count = 0;
+    bool current_found = buf->undo_current == nullptr;
+    const UndoHeader* last = nullptr;
+    for (const UndoHeader* h = buf->undo_newest; h; h = h->next) {
+        if (h->prev != last || count > buf->undo_count) return false;
+        if (h == buf->undo_current) current_found = true;
+        last = h;
+        ++count;
+    }
+    return last == buf->undo_oldest && count == buf->undo_count && current_found;
+}
+
 // ---------------------------------------------------------------------------
 // Freeing
 
@@ -53,6 +67,8 @@ void u_free_entry(Buffer* buf, UndoEntry* entry) {
 
 // Frees a step with its entries and takes it out of the history.
 static void free_step(Buffer* buf, UndoHeader* step) {
+    kez_assert(step->next ? step->next->prev == step : buf->undo_oldest == step);
+    kez_assert(step->prev ? step->prev->next == step : buf->undo_newest == step);
     while (UndoEntry* e = step->entries) {
         step->entries = e->next;
         u_free_entry(buf, e);
@@ -167,6 +183,7 @@ void u_close_step() {
     }
     u_fix_bottom(buf);
     buf->undo_current = nullptr;
+    kez_assert(u_history_sound(buf));
 }
 
 // The question when a change cannot be saved: going on without undo, or
@@ -202,6 +219,7 @@ static int begin_step(Buffer* buf) {
     if (buf->store.flags & LS_EMPTY_BUFFER) step->flags |= UNDO_WAS_EMPTY;
     memcpy(step->named_marks, buf->named_marks, sizeof step->named_marks);
     ++buf->undo_count;
+    kez_assert(u_history_sound(buf));
     return OK;
 }
 
@@ -255,6 +273,7 @@ int u_record(LineNr top, LineNr bottom, LineNr new_bottom) {
     buf->undo_step_closed = FALSE;
     // After a change the next "u" undoes, also when "u" toggles the direction.
     undo_goes_back = FALSE;
+    kez_assert(u_history_sound(buf));
     return OK;
 }
 

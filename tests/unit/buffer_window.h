@@ -22,9 +22,9 @@ struct BufferWindow {
     Buffer *saved_first = nullptr, *saved_last = nullptr, *saved_cur = nullptr;
     Window *saved_win = nullptr, *saved_first_win = nullptr, *saved_last_win = nullptr;
     int16_t saved_columns = 0;
-    int32_t saved_updatecount = 0, saved_maxmem = 0, saved_maxmemtot = 0;
 
-    // with_swap: the buffer may get a swap file.
+    // with_swap: the buffer may get a swap file. The options it sets go
+    // back to their defaults with the editor's reset before the next test.
     void open_buffer(int with_swap) {
         saved_first = first_buffer;
         saved_last = last_buffer;
@@ -33,13 +33,9 @@ struct BufferWindow {
         saved_first_win = first_window;
         saved_last_win = last_window;
         saved_columns = screen_columns;
-        saved_updatecount = p_updatecount;
         p_updatecount = with_swap ? 200 : 0;
-        // Enough memory that blocks stay in memory until a sync.
-        saved_maxmem = p_maxmem;
-        saved_maxmemtot = p_maxmemtot;
-        p_maxmem = 256;
-        p_maxmemtot = 5120;
+        // 'maxmem' and 'maxmemtot' keep their defaults (the editor's reset
+        // before every test): blocks stay in memory until a sync.
         buf = (Buffer*)calloc(1, sizeof(Buffer));
         win = (Window*)calloc(1, sizeof(Window));
         buf->p_tabstop = 8;
@@ -72,9 +68,6 @@ struct BufferWindow {
         first_window = saved_first_win;
         last_window = saved_last_win;
         screen_columns = saved_columns;
-        p_updatecount = saved_updatecount;
-        p_maxmem = saved_maxmem;
-        p_maxmemtot = saved_maxmemtot;
         pending_redraw = 0;
     }
 

@@ -44,8 +44,7 @@ class BlockFileTest : public ::testing::Test {
   protected:
     BlockFile* bf = nullptr;
     char name[DOS_PATH_MAX] = "";
-    int32_t saved_maxmem = 0, saved_maxmemtot = 0, saved_updatecount = 0;
-    char* saved_swapsync = nullptr;
+    char* saved_swapsync = nullptr;  // the option's own text, put back
     int64_t memory_before = 0;
     Buffer* owner = nullptr;  // the buffer whose block file is tested
     Buffer* saved_first = nullptr;
@@ -54,13 +53,10 @@ class BlockFileTest : public ::testing::Test {
         owner = (Buffer*)calloc(1, sizeof(Buffer));
         saved_first = first_buffer;
         first_buffer = owner;
-        saved_maxmem = p_maxmem;
-        saved_maxmemtot = p_maxmemtot;
-        saved_updatecount = p_updatecount;
+        // The options are at their defaults ('maxmem' 256, 'maxmemtot'
+        // 5120, 'updatecount' 200), from the editor's reset before every
+        // test.
         saved_swapsync = p_swapsync;
-        p_maxmem = 256;
-        p_maxmemtot = 5120;
-        p_updatecount = 200;
         p_swapsync = nullptr;
         swap_write_error_shown = FALSE;
         release_blocked = FALSE;
@@ -73,9 +69,6 @@ class BlockFileTest : public ::testing::Test {
         free(owner);
         EXPECT_EQ(total_block_memory, memory_before);
         if (name[0]) unlink(name);
-        p_maxmem = saved_maxmem;
-        p_maxmemtot = saved_maxmemtot;
-        p_updatecount = saved_updatecount;
         p_swapsync = saved_swapsync;
     }
 

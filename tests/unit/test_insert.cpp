@@ -22,17 +22,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The options it sets go back to their defaults with the editor's reset
+// before the next test.
 class InsertKeysTest : public TypedKeysTest {
 protected:
-    int32_t saved_undolevels = 0, saved_report = 0;
-
     void SetUp() override {
         TypedKeysTest::SetUp();
         insm_reset_globals();
         u_reset_globals();
         buf->undo_step_closed = TRUE;
-        saved_undolevels = p_undolevels;
-        saved_report = p_report;
         set_option_text("backspace", "2");
         p_undolevels = 1000;
         p_report = 1000000;
@@ -42,8 +40,6 @@ protected:
         u_clear_all(buf);
         u_reset_globals();
         edit_state = MODE_NORMAL;
-        p_undolevels = saved_undolevels;
-        p_report = saved_report;
         TypedKeysTest::TearDown();
     }
     // The keys as typed by the user (so that the key reader closes undo
@@ -53,7 +49,7 @@ protected:
         int beeps = beep_count;
         testing::internal::CaptureStderr();
         for (int guard = 0; (typeahead.length > 0 || !stuff_is_empty()) && guard < 1000; ++guard)
-            nm_command(&oa, FALSE);
+            nm_command(&oa);
         testing::internal::GetCapturedStderr();
         return beep_count - beeps;
     }

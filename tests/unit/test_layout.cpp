@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "editor_state.h"
 
 namespace {
 
@@ -32,37 +33,18 @@ std::string layout_text() {
     return s;
 }
 
+// The editor's reset before every test gives the options their defaults
+// and empties the buffer and window lists; the screen's size, the redraw
+// block and the line source are the screen's own and are put back here.
 struct LayoutTest : ::testing::Test {
     Buffer buf{};
-    Buffer* saved_first_buffer = nullptr;
-    Buffer* saved_last_buffer = nullptr;
-    Buffer* saved_buffer = nullptr;
-    Window *saved_window = nullptr, *saved_first = nullptr, *saved_last = nullptr, *saved_prev = nullptr;
-    int16_t saved_rows = 0, saved_columns = 0, saved_blocked = 0, saved_command_row = 0;
-    int16_t saved_ea = 0, saved_sb = 0, saved_hidden = 0;
-    int32_t saved_wh = 0, saved_wmh = 0, saved_ls = 0, saved_ch = 0, saved_so = 0;
+    int16_t saved_rows = 0, saved_columns = 0, saved_blocked = 0;
     char* (*saved_get_line)(Buffer*, LineNr, int) = nullptr;
 
     void SetUp() override {
-        saved_first_buffer = first_buffer;
-        saved_last_buffer = last_buffer;
-        saved_buffer = cur_buffer;
-        saved_window = cur_window;
-        saved_first = first_window;
-        saved_last = last_window;
-        saved_prev = prev_window;
         saved_rows = screen_rows;
         saved_columns = screen_columns;
         saved_blocked = redraw_blocked;
-        saved_command_row = command_row;
-        saved_ea = p_equalalways;
-        saved_sb = p_splitbelow;
-        saved_hidden = p_hidden;
-        saved_wh = p_winheight;
-        saved_wmh = p_winminheight;
-        saved_ls = p_laststatus;
-        saved_ch = p_cmdheight;
-        saved_so = p_scrolloff;
         saved_get_line = scr_get_line;
 
         scr_get_line = short_line;
@@ -71,19 +53,12 @@ struct LayoutTest : ::testing::Test {
         screen_rows = 24;
         screen_columns = 80;
         command_row = 23;
-        p_cmdheight = 1;
-        p_equalalways = TRUE;
-        p_splitbelow = FALSE;
-        p_hidden = FALSE;
-        p_winheight = 1;
-        p_winminheight = 1;
-        p_laststatus = 1;
-        p_scrolloff = 0;
+        // The options are at their defaults: one command-line row,
+        // 'equalalways', 'laststatus' 1, 'winheight' and 'winminheight' 1,
+        // no 'splitbelow', 'hidden' or 'scrolloff'.
         buf.store.line_count = 100;
         buf.window_count = 1;
         first_buffer = last_buffer = &buf;
-        first_window = last_window = nullptr;
-        prev_window = nullptr;
         Window* win = window_new(nullptr);
         ASSERT_NE(win, nullptr);
         win->buffer = &buf;
@@ -92,26 +67,14 @@ struct LayoutTest : ::testing::Test {
         cur_buffer = &buf;
     }
     void TearDown() override {
+        // The buffer is the fixture's: it leaves the list before the reset
+        // would free it.
+        cur_window = nullptr;
         while (first_window) window_delete(first_window);
-        first_buffer = saved_first_buffer;
-        last_buffer = saved_last_buffer;
-        cur_buffer = saved_buffer;
-        cur_window = saved_window;
-        first_window = saved_first;
-        last_window = saved_last;
-        prev_window = saved_prev;
+        first_buffer = last_buffer = cur_buffer = nullptr;
         screen_rows = saved_rows;
         screen_columns = saved_columns;
         redraw_blocked = saved_blocked;
-        command_row = saved_command_row;
-        p_equalalways = saved_ea;
-        p_splitbelow = saved_sb;
-        p_hidden = saved_hidden;
-        p_winheight = saved_wh;
-        p_winminheight = saved_wmh;
-        p_laststatus = saved_ls;
-        p_cmdheight = saved_ch;
-        p_scrolloff = saved_so;
         scr_get_line = saved_get_line;
         pending_redraw = 0;
     }
@@ -180,6 +143,7 @@ const LayoutCase cases[] = {
     {"a resize past the screen grows to the most", "s j _99", "1| 20|*", 0, 1},
     {"grow by a count takes from below first", "s s +3", "10|* 4| 6|", 0, 1},
     {"shrink by a count gives to the window below", "s s -2", "5|* 9| 6|", 0, 1},
+    {"shrinking the only window gives its rows to the command line", "_5", "5*", 0, 1},
     {"shrinking below one row leaves one", "s s -99", "1|* 13| 6|", 0, 1},
     {"equalise after resizing", "s s _ =", "7|* 7| 6|", 0, 1},
     {"exchange with the next window keeps heights", "s5 x", "16|* 5|", 0, 0},
@@ -205,7 +169,9 @@ const LayoutCase cases[] = {
 
 TEST_F(LayoutTest, HeightsAfterSteps) {
     for (const LayoutCase& c : cases) {
+        // Each case starts as a test does: from the editor's reset.
         TearDown();
+        editor_state_reset();
         SetUp();
         p_splitbelow = c.splitbelow;
         p_equalalways = c.equalalways;

@@ -29,41 +29,18 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The options (no 'gdefault', 'edcompatible' or 'ignorecase'; 'magic';
+// 'report' 2) and the search patterns start afresh with the editor's reset
+// before every test; the last replacement of ":s" is not part of it.
 class LineCommandsTest : public BufferWindowTest {
 protected:
-    int16_t saved_gd = 0, saved_ed = 0, saved_magic = 0, saved_ic = 0;
-    int32_t saved_report = 0;
     void SetUp() override {
         BufferWindowTest::SetUp();
         set_option_text("cpoptions", "");
         os_init_case_tables();
-        saved_gd = p_gdefault;
-        saved_ed = p_edcompatible;
-        saved_magic = p_magic;
-        saved_ic = p_ignorecase;
-        saved_report = p_report;
-        p_gdefault = FALSE;
-        p_edcompatible = FALSE;
-        p_magic = TRUE;
-        p_ignorecase = FALSE;
-        p_report = 2;
         interrupt_pending = FALSE;
-        search_free_patterns();
         mem_free(last_replacement);
         last_replacement = nullptr;
-    }
-    void TearDown() override {
-        p_gdefault = saved_gd;
-        p_edcompatible = saved_ed;
-        p_magic = saved_magic;
-        p_ignorecase = saved_ic;
-        p_report = saved_report;
-        interrupt_pending = FALSE;
-        search_free_patterns();
-        mem_free(last_replacement);
-        last_replacement = nullptr;
-        re_reset();
-        BufferWindowTest::TearDown();
     }
     // Runs the command lines one after the other, each as its own change.
     // (Deletions go to the black-hole register: the registers are shared

@@ -44,18 +44,13 @@ class LineStoreTest : public ::testing::Test {
     Buffer* saved_last = nullptr;
     Buffer* saved_cur = nullptr;
     Window* saved_win = nullptr;
-    int32_t saved_maxmem = 0, saved_maxmemtot = 0, saved_updatecount = 0;
     int64_t memory_before = 0;
     int (*saved_release)(void) = nullptr;
 
     void SetUp() override {
         saved_release = mem_release_hook;
-        saved_maxmem = p_maxmem;
-        saved_maxmemtot = p_maxmemtot;
-        saved_updatecount = p_updatecount;
-        p_maxmem = 256;
-        p_maxmemtot = 5120;
-        p_updatecount = 200;
+        // 'maxmem' 256, 'maxmemtot' 5120 and 'updatecount' 200 are the
+        // defaults the editor's reset gives before every test.
         memory_before = total_block_memory;
         buf = (Buffer*)calloc(1, sizeof(Buffer));
         win = (Window*)calloc(1, sizeof(Window));
@@ -87,9 +82,6 @@ class LineStoreTest : public ::testing::Test {
         free(buf);
         free(win);
         EXPECT_EQ(total_block_memory, memory_before);
-        p_maxmem = saved_maxmem;
-        p_maxmemtot = saved_maxmemtot;
-        p_updatecount = saved_updatecount;
         first_marked_hint = 0;
         kept_message = nullptr;
     }

@@ -56,7 +56,7 @@ protected:
     void run(const std::string& keys) {
         stuff_string(keys.c_str());
         testing::internal::CaptureStderr();
-        for (int guard = 0; !stuff_is_empty() && guard < 100; ++guard) nm_command(&oa, FALSE);
+        for (int guard = 0; !stuff_is_empty() && guard < 100; ++guard) nm_command(&oa);
         testing::internal::GetCapturedStderr();
     }
     // One mouse key at a screen cell, with modifiers.

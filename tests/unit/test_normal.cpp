@@ -37,7 +37,7 @@ protected:
         int beeps = beep_count;
         // Messages such as "6 lines yanked" go to standard error here.
         testing::internal::CaptureStderr();
-        for (int guard = 0; !stuff_is_empty() && guard < 100; ++guard) nm_command(&oa, FALSE);
+        for (int guard = 0; !stuff_is_empty() && guard < 100; ++guard) nm_command(&oa);
         testing::internal::GetCapturedStderr();
         return beep_count - beeps;
     }
@@ -181,8 +181,8 @@ TEST_F(NormalTest, TheExCommandOfAnOperatorNamesItsRange) {
         win->cursor = {c.cursor, 0};
         stuff_string(c.keys);
         // The operator and its motion; the Ex line stays stuffed.
-        nm_command(&oa, FALSE);
-        nm_command(&oa, FALSE);
+        nm_command(&oa);
+        nm_command(&oa);
         std::string stuffed;
         for (int ch; (ch = stuff_read(TRUE)) != 0;) stuffed += (char)ch;
         EXPECT_EQ(stuffed, c.stuffed);
@@ -190,8 +190,8 @@ TEST_F(NormalTest, TheExCommandOfAnOperatorNamesItsRange) {
     set_option_text("equalprg", "");
     win->cursor = {1, 0};
     stuff_string("=j");
-    nm_command(&oa, FALSE);
-    nm_command(&oa, FALSE);
+    nm_command(&oa);
+    nm_command(&oa);
     std::string stuffed;
     for (int ch; (ch = stuff_read(TRUE)) != 0;) stuffed += (char)ch;
     EXPECT_EQ(stuffed, ":.,.+1!indent\n");

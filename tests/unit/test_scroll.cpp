@@ -21,15 +21,9 @@ class ScrollTest : public BufferWindowTest {
 protected:
     void SetUp() override {
         BufferWindowTest::SetUp();
-        p_scrolloff = 0;
-        p_scrolljump = 1;
-        p_startofline = TRUE;
+        // 'scrolloff' 0, 'scrolljump' 1 and 'startofline' are the defaults
+        // the editor's reset gives before every test.
         mouse_drag_margin = 0;
-    }
-    void TearDown() override {
-        p_scrolloff = 0;
-        p_scrolljump = 1;
-        BufferWindowTest::TearDown();
     }
 
     // count lines "line N"; the lines in `tall` take that many rows.

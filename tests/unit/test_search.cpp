@@ -25,7 +25,6 @@ namespace {
 
 class SearchTest : public BufferWindowTest {
 protected:
-    int16_t saved_ws = 0, saved_ic = 0, saved_scs = 0, saved_magic = 0;
     SearchPattern saved_patterns[2];
     int16_t saved_used = 0;
     void SetUp() override {
@@ -33,10 +32,6 @@ protected:
         for (int c = 0; c < 256; ++c)
             buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         os_init_case_tables();
-        saved_ws = p_wrapscan;
-        saved_ic = p_ignorecase;
-        saved_scs = p_smartcase;
-        saved_magic = p_magic;
         memcpy(saved_patterns, last_patterns, sizeof last_patterns);
         saved_used = last_pattern_used;
         memset(last_patterns, 0, sizeof last_patterns);
@@ -45,10 +40,9 @@ protected:
         last_pattern_used = 0;
         set_option_text("cpoptions", "");
         set_option_text("shortmess", "");
-        p_wrapscan = TRUE;
-        p_ignorecase = FALSE;
-        p_smartcase = FALSE;
-        p_magic = TRUE;
+        // The other options are at their defaults from the editor's reset
+        // before every test: 'wrapscan' and 'magic', no 'ignorecase' or
+        // 'smartcase'.
         interrupt_pending = FALSE;
         skip_smartcase_next = FALSE;
     }
@@ -56,10 +50,6 @@ protected:
         search_free_patterns();
         memcpy(last_patterns, saved_patterns, sizeof last_patterns);
         last_pattern_used = saved_used;
-        p_wrapscan = saved_ws;
-        p_ignorecase = saved_ic;
-        p_smartcase = saved_scs;
-        p_magic = saved_magic;
         interrupt_pending = FALSE;
         re_reset();
         BufferWindowTest::TearDown();

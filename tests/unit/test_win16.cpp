@@ -595,7 +595,7 @@ struct FontsFound {
     std::vector<int> fixed;
 };
 
-int CALLBACK_record(const LOGFONT* lf, const TEXTMETRIC* tm, int type, LPARAM data) {
+int CALLBACK_record(const LOGFONT* lf, const TEXTMETRIC* tm, int, LPARAM data) {
     FontsFound* f = (FontsFound*)data;
     f->faces.push_back(lf->lfFaceName);
     f->fixed.push_back((lf->lfPitchAndFamily & 3) == FIXED_PITCH && !(tm->tmPitchAndFamily & TMPF_FIXED_PITCH));

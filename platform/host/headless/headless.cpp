@@ -184,7 +184,7 @@ int dump_registered = register_dump();
 
 // ---- The backend ----
 
-int headless_start(char* why, int why_len) { return 1; }
+int headless_start(char*, int) { return 1; }
 
 void headless_stop() { write_dump(dump_path); }
 
@@ -200,9 +200,9 @@ void headless_window_changed(int32_t id) {
 
 // The grid stays: the screen dump shows the text area as last drawn, also
 // when the editor has closed its window before it ends.
-void headless_window_destroyed(int32_t id) {}
+void headless_window_destroyed(int32_t) {}
 
-void headless_activate(int32_t id) {}
+void headless_activate(int32_t) {}
 
 // Draws one cell: a byte of the Windows set, or (with text) a character of
 // UTF-8 text; the second cell of a wide character has neither.
@@ -225,7 +225,7 @@ void draw_cell(Grid* g, int row, int32_t px, char ch, const char* text, int32_t 
 }
 
 void headless_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx,
-                        int32_t font, uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
+                        int32_t, uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
     Grid* g = grid_for_text(win);
     if (!g || y < 0) return;
     if (y >= clip->bottom || y + CH <= clip->top) return;
@@ -300,8 +300,8 @@ int32_t headless_enum_fonts(HostFontInfo* out, int32_t max) {
     return n;
 }
 
-int32_t headless_open_font(const char* face, int32_t height, int32_t width, int32_t weight,
-                           int16_t italic, HostFontMetrics* m) {
+int32_t headless_open_font(const char* face, int32_t, int32_t, int32_t,
+                           int16_t, HostFontMetrics* m) {
     int found = -1;
     if (!face || !*face) found = 0;
     for (int i = 0; found < 0 && i < FONT_COUNT; ++i)
@@ -319,7 +319,7 @@ int32_t headless_open_font(const char* face, int32_t height, int32_t width, int3
     return found + 1;
 }
 
-void headless_close_font(int32_t font) {}
+void headless_close_font(int32_t) {}
 
 int headless_next_event(int timeout_ms, HostEvent* event) {
     uint32_t deadline = host_time_ms() + (uint32_t)(timeout_ms > 0 ? timeout_ms : 0);
@@ -384,8 +384,8 @@ int headless_next_event(int timeout_ms, HostEvent* event) {
 
 void headless_keyboard_closed() { input_ended = true; }
 
-void headless_set_pointer(int32_t x, int32_t y) {}
-void headless_show_pointer(int16_t show) {}
+void headless_set_pointer(int32_t, int32_t) {}
+void headless_show_pointer(int16_t) {}
 
 void headless_clip_put(const HostClipItem* items, int32_t count) { memory_clipboard_put(clipboard, items, count); }
 
@@ -413,7 +413,7 @@ void headless_selection_offer(void (*render)()) {
 void headless_bell() { ++bell_count; }
 
 // Without a screen the box's text goes to standard error.
-int headless_message_box(const char* text, const char* caption, uint32_t type) {
+int headless_message_box(const char* text, const char*, uint32_t) {
     size_t len = strlen(text);
     fputs(text, stderr);
     if (len == 0 || text[len - 1] != '\n') fputc('\n', stderr);
@@ -421,8 +421,8 @@ int headless_message_box(const char* text, const char* caption, uint32_t type) {
     return 1;  // IDOK
 }
 
-void headless_command_begin(int keep_output) {}
-void headless_command_end(int keep_output) {}
+void headless_command_begin(int) {}
+void headless_command_end(int) {}
 
 }  // namespace
 

@@ -869,7 +869,7 @@ void tty_activate(int32_t id) {
     }
 }
 
-void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx, int32_t font,
+void tty_draw_text(int32_t win, int32_t x, int32_t y, const char* text, int32_t len, const int32_t* dx, int32_t,
                    uint32_t fg, uint32_t bg, int16_t opaque, const HostRect* clip) {
     int32_t ox, oy;
     HostRect a;
@@ -958,7 +958,7 @@ void tty_scroll_rect(int32_t win, const HostRect* r, int32_t dx, int32_t dy) {
     }
 }
 
-void tty_draw_hline(int32_t win, const HostRect* r, uint32_t colour) {
+void tty_draw_hline(int32_t win, const HostRect* r, uint32_t) {
     int32_t ox, oy;
     HostRect a;
     Surface* s = target(win, r, &ox, &oy, &a);
@@ -989,7 +989,7 @@ int32_t tty_enum_fonts(HostFontInfo* out_fonts, int32_t max) {
     return n;
 }
 
-int32_t tty_open_font(const char* face, int32_t height, int32_t width, int32_t weight, int16_t italic,
+int32_t tty_open_font(const char* face, int32_t, int32_t, int32_t, int16_t,
                       HostFontMetrics* m) {
     memset(m, 0, sizeof *m);
     m->height = 1;
@@ -1002,7 +1002,7 @@ int32_t tty_open_font(const char* face, int32_t height, int32_t width, int32_t w
     return 1;
 }
 
-void tty_close_font(int32_t font) {}
+void tty_close_font(int32_t) {}
 
 int tty_next_event(int timeout_ms, HostEvent* ev) {
     uint32_t start = host_time_ms();
@@ -1054,8 +1054,8 @@ int tty_next_event(int timeout_ms, HostEvent* ev) {
 
 void tty_keyboard_closed() {}
 
-void tty_set_pointer(int32_t x, int32_t y) {}
-void tty_show_pointer(int16_t show) {}
+void tty_set_pointer(int32_t, int32_t) {}
+void tty_show_pointer(int16_t) {}
 
 const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -1098,7 +1098,7 @@ void tty_bell() { ++pending_bells; }
 
 // The text goes to the terminal's normal screen, where it is still seen
 // after the editor ends; the window comes back at the next drawing.
-int tty_message_box(const char* text, const char* caption, uint32_t type) {
+int tty_message_box(const char* text, const char*, uint32_t) {
     bool was = screen_entered;
     render();
     leave_screen_now();
