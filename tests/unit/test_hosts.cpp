@@ -33,6 +33,7 @@ std::string decode(const std::string& bytes, int timed_out, int* used) {
                      ev.kind == HOST_EVENT_BUTTON_DOWN ? "down" : ev.kind == HOST_EVENT_BUTTON_UP ? "up" : "move",
                      ev.button, ev.x, ev.y, ev.mods);
             break;
+        case HOST_EVENT_WHEEL: snprintf(buf, sizeof buf, "wheel %d %d,%d %d", ev.button, ev.x, ev.y, ev.mods); break;
         case HOST_EVENT_FOCUS: snprintf(buf, sizeof buf, "focus %d", ev.focus); break;
         default: snprintf(buf, sizeof buf, "kind %d", ev.kind);
     }
@@ -92,7 +93,10 @@ TEST(TtyInput, SequencesBecomeTheKeysWindowsWouldReport) {
         {"\x1b[<0;5;3M", "down 0 4,2 0"},
         {"\x1b[<18;1;1m", "up 2 0,0 2"},  // Ctrl held
         {"\x1b[<35;10;4M", "move 0 9,3 0"},
-        {"\x1b[<64;10;4M", "-"},  // the wheel
+        {"\x1b[<64;10;4M", "wheel 0 9,3 0"},  // a step away from the user
+        {"\x1b[<69;10;4M", "wheel 1 9,3 " + std::to_string(S)},  // towards, Shift held
+        {"\x1b[<64;10;4m", "-"},
+        {"\x1b[<66;10;4M", "-"},  // sideways
         {"\x1b[I", "focus 1"},
         {"\x1b[O", "focus 0"},
         // The terminal's answers to the host's questions are not typed.

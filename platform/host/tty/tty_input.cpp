@@ -196,7 +196,6 @@ int parse_params(const char* p, int len, int* params, int max) {
 bool mouse_report(const int* params, int n, char final, HostEvent* ev) {
     if (n < 3) return false;
     int b = params[0];
-    if (b & 64) return false;  // the wheel: Windows 3.1 has none
     memset(ev, 0, sizeof *ev);
     ev->x = params[1] - 1;
     ev->y = params[2] - 1;
@@ -205,6 +204,15 @@ bool mouse_report(const int* params, int n, char final, HostEvent* ev) {
     if (b & 8) ev->mods |= HOST_MOD_ALT;
     if (b & 16) ev->mods |= HOST_MOD_CTRL;
     int button = b & 3;
+    if (b & 64) {
+        // The wheel: 64 a step away from the user, 65 towards; a step is a
+        // press alone (no release comes), and the sideways buttons are none
+        // of the window's.
+        if (final == 'm' || (b & 32) || button > 1) return false;
+        ev->kind = HOST_EVENT_WHEEL;
+        ev->button = (int16_t)button;
+        return true;
+    }
     ev->button = (int16_t)(button == 3 ? 0 : button);
     if (final == 'm') {
         if (button == 3) return false;

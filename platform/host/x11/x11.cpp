@@ -330,6 +330,12 @@ void handle_event(XEvent* ev) {
             if (ev->type == KeyPress) clipboard_key_down();
             key_event(&ev->xkey, t);
             break;
+        case MappingNotify:
+            // The keyboard's map changed (another layout, or a program that
+            // gives a spare key a character to type it): keys are looked up
+            // in the new one from now on.
+            if (ev->xmapping.request != MappingPointer) XRefreshKeyboardMapping(&ev->xmapping);
+            break;
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify: {
