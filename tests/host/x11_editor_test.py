@@ -23,6 +23,14 @@ from host_checks import Checks, read, wait_for
 from x11_host_test import start_xvfb, stop_xvfb, x11_env, x11_session
 
 
+def slow_for(text):
+    """xdotool's delay between keys for `text`: a character the keyboard
+    has no key for is typed through a spare key given it for a moment, and
+    the editor must look the key up before xdotool takes the character back,
+    which a busy machine can delay; such text is typed slowly."""
+    return "15" if text.isascii() else "250"
+
+
 def main():
     kez = os.path.abspath(sys.argv[1])
     xvfb, display = x11_session(("xdotool", "xclip"))
@@ -62,7 +70,7 @@ def main():
         run("xdotool", "windowfocus", "--sync", win)
 
         def keys(text):
-            run("xdotool", "type", "--window", win, "--delay", "15", text)
+            run("xdotool", "type", "--window", win, "--delay", slow_for(text), text)
 
         def written(name):
             path = os.path.join(tmp, name)
@@ -239,7 +247,7 @@ def utf8_locale_checks(kez, c):
         win = win[-1]
         run("xdotool", "windowfocus", "--sync", win)
         for keys in ("A \u00e9\x1b", ":w! out.txt\r"):
-            run("xdotool", "type", "--window", win, "--delay", "15", keys)
+            run("xdotool", "type", "--window", win, "--delay", slow_for(keys), keys)
         out = os.path.join(tmp, "out.txt")
         want = (text + " \u00e9\n").encode("utf-8")
         wait_for(lambda: read(out))
