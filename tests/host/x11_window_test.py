@@ -36,11 +36,11 @@ class Editor:
     def __init__(self, kez, env, cwd, args):
         self.env = env
         self.cwd = cwd
-        before = set(self.windows())
         self.proc = subprocess.Popen([kez, "-g", "-u", "NONE"] + args, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
-        found = wait_for(lambda: self.proc.poll() is not None or [w for w in self.windows() if w not in before],
-                         timeout=20)
+        # Found by its process: an editor that has just ended can leave a
+        # window of the same number listed for a moment.
+        found = wait_for(lambda: self.proc.poll() is not None or self.windows(), timeout=20)
         self.win = found[-1] if isinstance(found, list) and found else None
 
     def run(self, *args):
@@ -48,7 +48,7 @@ class Editor:
                               timeout=30).stdout
 
     def windows(self):
-        return self.run("xdotool", "search", "--onlyvisible", "--name", "Kez").split()
+        return self.run("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", "Kez").split()
 
     def keys(self, text):
         self.run("xdotool", "type", "--window", self.win, "--delay", "15", text)

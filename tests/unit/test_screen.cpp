@@ -258,6 +258,11 @@ TEST_F(ScreenTest, ClearingTheScreenSendsTheCodeAndMarksEverythingForRedraw) {
     EXPECT_EQ(scr_row_chars(0)[0], 0);
     EXPECT_EQ(term_row, 9999);
     first_window = nullptr;
+    // The screen gave the windows row tables of their own.
+    for (Window* w : {&a, &b}) {
+        mem_free(w->row_line);
+        mem_free(w->row_count);
+    }
 }
 
 TEST_F(ScreenTest, RedrawRequestsKeepTheLargerKind) {
