@@ -305,6 +305,24 @@ def ex_shortest(name, names):
     return None
 
 
+# Commands whose entry is tagged with a longer form than the shortest the
+# dispatcher takes: `:visual` by its three-letter form.
+SHORT_TAG_LENGTH = {"visual": 3}
+
+
+def ex_short_tag(name, names):
+    """The short form tagged on a command's entry besides its name, or None:
+    the shortest form (or the length SHORT_TAG_LENGTH asks), unless that is
+    another command's whole name, which belongs to that one, or "star", the
+    tag of ":*"."""
+    short = ex_shortest(name, names)
+    if short and len(short) < SHORT_TAG_LENGTH.get(name, 0):
+        short = name[:SHORT_TAG_LENGTH[name]]
+    if not short or short in names or short == "star":
+        return None
+    return short
+
+
 def ex_page(missing, words):
     table = ex_table()
     names = [name for name, _, _ in table]
@@ -313,10 +331,8 @@ def ex_page(missing, words):
         if handler == "nullptr":
             continue
         tag = ":" + ("star" if name == "*" else name)
-        short = ex_shortest(name, names)
-        # A short form that is another command's whole name belongs to that
-        # one, and ":star" is the tag of ":*".
-        tags = ([":" + short] if short and short not in names and short != "star" else []) + [tag]
+        short = ex_short_tag(name, names)
+        tags = ([":" + short] if short else []) + [tag]
         body += entry(tags, ex_usage(name, flags), words.get(tag, missing))
     for tag in ("[range]", "[pattern]"):
         body += entry([tag], tag, words.get(tag, missing))

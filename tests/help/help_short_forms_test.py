@@ -36,9 +36,8 @@ def main():
     names = [name for name, _, _ in table]
     cases = []
     for name, _, handler in table:
-        short = make_help.ex_shortest(name, names)
-        # ":star" is the tag of ":*"; ":startinsert" keeps its whole name.
-        if handler == "nullptr" or not short or short in names or short == "star":
+        short = make_help.ex_short_tag(name, names)
+        if handler == "nullptr" or not short:
             continue
         cases.append((":" + short, ":" + name))
     cases += TWENTY + NORMAL_FORMS
