@@ -190,11 +190,9 @@ int dos_rename(const char* from, const char* to) {
 }
 
 int dos_stat_mtime(const char* name, int32_t* mtime) {
-    char host[DOS_PATH_MAX];
-    struct stat st;
-    if (!dos_host_path(name, host, sizeof host) || host[0] == 0 || stat(host, &st) != 0) return 0;
-    *mtime = (int32_t)st.st_mtime;
-    return 1;
+    int32_t nsec;
+    int64_t size;
+    return dos_stat_stamp(name, mtime, &nsec, &size);
 }
 
 int dos_stat_stamp(const char* name, int32_t* mtime, int32_t* nsec, int64_t* size) {
