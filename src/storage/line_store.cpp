@@ -876,8 +876,10 @@ static int lines_used_up(const LineStore* ls, int64_t count) {
 
 int ml_insert_lines(LineNr lnum, const char* const* text, const int32_t* len, int count,
                     int for_reading) {
-    LineNr room = ML_MAX_LINES - cur_buffer->store.line_count;
-    if (count > room && lines_used_up(&cur_buffer->store, count)) count = room > 0 ? (int)room : 0;
+    if (lines_used_up(&cur_buffer->store, count)) {
+        LineNr room = ML_MAX_LINES - cur_buffer->store.line_count;
+        count = room > 0 ? (int)room : 0;
+    }
     int done = 0;
     while (done < count) {
         int n = insert_run_into_locked(&cur_buffer->store, lnum + done, text + done, len + done,
