@@ -5,22 +5,30 @@ Each folder of the tree stands on a floor; a file may include files of its
 own floor and of the floors below it, never of a floor above. From the
 bottom up:
 
-  0 platform/      the Windows and DOS stand-ins and the hosts
-  1 src/core/      the records and state every part shares
-  2 src/util/      characters, the allocator, strings, growable arrays
-  3 src/os/        the editor's services over the platform
-  4 src/storage/   block files, line stores, swap files, undo
-  5 the editor:    src/buffers, display, excmds, fileio, gui, input, modes,
-                   options, search, startup
+   0 platform/     the Windows and DOS stand-ins and the hosts
+   1 src/core/     the records and state every part shares, the reporting
+                   interface
+   2 src/util/     characters, the allocator, strings, growable arrays
+   3 src/os/       the editor's services over the platform
+   4 src/storage/  block files, line stores, swap files, undo
+   5 terminal:     src/display/ and src/input/, the screen out and the keys in
+   6 options:      src/options/
+   7 editing:      src/buffers/, src/fileio/, src/modes/, src/search/
+   8 commands:     src/excmds/
+   9 gui:          src/gui/
+  10 startup:      src/startup/
 
-A lower floor that needs the editor calls through a hook the editor sets
-(the allocator's, the OS services' and the stores' calls), so no include
-runs up.
+A lower floor that needs a higher one calls through a table of calls the
+higher floor fills in (store_editor, os_editor, gui_calls and the floors'
+*_above tables, tied together in startup/floor_links.cpp), so no include
+runs up. Folders of one floor may include each other: those pairs are
+listed in MUTUAL, and a new pair that includes each other fails the check.
 
   check_floors.py [ROOT]           report: the floors, the includes that run
                                    up and the folders that include each other
-  check_floors.py --check [ROOT]   exit 1 when an include runs up a floor
-  check_floors.py --self-test      the check catches a planted include
+  check_floors.py --check [ROOT]   exit 1 when an include runs up a floor or
+                                   two folders not in MUTUAL include each other
+  check_floors.py --self-test      the check catches planted includes
 """
 import itertools
 import os
@@ -35,9 +43,34 @@ FLOORS = {
     'src/util': 2,
     'src/os': 3,
     'src/storage': 4,
+    'src/display': 5,
+    'src/input': 5,
+    'src/options': 6,
+    'src/buffers': 7,
+    'src/fileio': 7,
+    'src/modes': 7,
+    'src/search': 7,
+    'src/excmds': 8,
+    'src/gui': 9,
+    'src/startup': 10,
 }
-EDITOR_FLOOR = 5
-FLOOR_NAMES = ['platform', 'core', 'util', 'os', 'storage', 'editor']
+FLOOR_NAMES = ['platform', 'core', 'util', 'os', 'storage', 'terminal', 'options', 'editing',
+               'commands', 'gui', 'startup']
+# A folder not named above (a new one) stands on the top floor until it is
+# given its place.
+TOP_FLOOR = len(FLOOR_NAMES) - 1
+
+# The pairs of folders that include each other: folders of one floor whose
+# work is interwoven (the screen reads keys for its prompts and the keys are
+# decoded from the terminal's codes; buffers, files, modes and search call
+# each other for the editing of text).
+MUTUAL = {
+    ('src/display', 'src/input'),
+    ('src/buffers', 'src/fileio'),
+    ('src/buffers', 'src/modes'),
+    ('src/buffers', 'src/search'),
+    ('src/modes', 'src/search'),
+}
 
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
 
@@ -53,7 +86,7 @@ def folder_of(path):
 
 
 def floor_of(folder):
-    return FLOORS.get(folder, EDITOR_FLOOR)
+    return FLOORS.get(folder, TOP_FLOOR)
 
 
 def includes(root):
@@ -97,18 +130,25 @@ def mutual_pairs(root):
     return len(pairs), both
 
 
+def new_pairs(root):
+    return [pair for pair in mutual_pairs(root)[1] if pair not in MUTUAL]
+
+
 def check(root):
     ups = upward(root)
     for a, b in ups:
         print(f'{a}: includes {b}, a floor above ({FLOOR_NAMES[floor_of(folder_of(b))]} over '
               f'{FLOOR_NAMES[floor_of(folder_of(a))]})')
-    return 1 if ups else 0
+    pairs = new_pairs(root)
+    for a, b in pairs:
+        print(f'{a} and {b} include each other (a new pair)')
+    return 1 if ups or pairs else 0
 
 
 def report(root):
-    for folder, floor in sorted(FLOORS.items(), key=lambda x: x[1]):
-        print(f'floor {floor} {FLOOR_NAMES[floor]}: {folder}/')
-    print(f'floor {EDITOR_FLOOR} editor: the other folders of src/')
+    for floor, name in enumerate(FLOOR_NAMES):
+        folders = ' '.join(f + '/' for f, n in sorted(FLOORS.items()) if n == floor)
+        print(f'floor {floor} {name}: {folders}')
     ups = upward(root)
     print(f'\n{len(ups)} includes run up a floor:')
     for a, b in ups:
@@ -116,12 +156,13 @@ def report(root):
     count, both = mutual_pairs(root)
     print(f'\n{len(both)} of {count} pairs of folders of src/ include each other:')
     for a, b in both:
-        print(f'  {a} <-> {b}')
+        print(f'  {a} <-> {b}' + ('' if (a, b) in MUTUAL else '  (new)'))
 
 
 def self_test():
-    """A planted include of the editor in util/ fails the check; the tree as
-    it is passes."""
+    """A planted include of the editor in util/ fails the check, and so does
+    a new pair of folders that include each other; the tree as it is
+    passes."""
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with tempfile.TemporaryDirectory() as tmp:
         for top in ('src', 'platform'):
@@ -135,6 +176,16 @@ def self_test():
         print('self-test: a planted include must be reported:')
         if check(tmp) == 0:
             print('self-test: the planted include was not caught')
+            return 1
+        os.remove(planted)
+        # excmds/ and startup/ stand on different floors: an include of
+        # excmds/ by startup/ is allowed, the one back runs up; both as one
+        # pair make a new pair as well.
+        with open(os.path.join(tmp, 'src', 'excmds', 'planted.cpp'), 'w') as f:
+            f.write('#include "startup/exit.h"\n')
+        print('self-test: a planted pair must be reported:')
+        if check(tmp) == 0 or not new_pairs(tmp):
+            print('self-test: the planted pair was not caught')
             return 1
     return 0
 

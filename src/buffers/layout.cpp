@@ -9,16 +9,13 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "gui/gui_core.h"
-#include "gui/scrollbar.h"
+#include "display/gui_link.h"
+#include "display/scrollbar.h"
 #include "modes/cursor_moves.h"
 #include "modes/normal.h"
 #include "options/option.h"
 #include "storage/undo.h"
 #include "util/memory.h"
-
-void gx_create_window_scrollbars(Window* win);
-void gx_destroy_window_scrollbars(Window* win);
 
 // ---------------------------------------------------------------------------
 // Window records
@@ -52,7 +49,7 @@ Window* window_new(Window* after) {
         first_window = win;
     }
     window_init(win);
-    gx_create_window_scrollbars(win);
+    gui_calls.create_window_scrollbars(win);
     kez_assert((win->prev ? win->prev->next : first_window) == win &&
                (win->next ? win->next->prev : last_window) == win);
     return win;
@@ -75,7 +72,7 @@ void window_delete(Window* win) {
     mem_free(win->row_line);
     mem_free(win->row_count);
     for (int i = 0; i < win->tag_stack_len && i < TAG_STACK_SIZE; ++i) mem_free(win->tag_stack[i].tag_name);
-    gx_destroy_window_scrollbars(win);
+    gui_calls.destroy_window_scrollbars(win);
     if (win->prev) win->prev->next = win->next;
     else first_window = win->next;
     if (win->next) win->next->prev = win->prev;

@@ -17,7 +17,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "options/option.h"
 #include "util/memory.h"
 
@@ -291,12 +291,12 @@ int32_t hlg_gui_color(const char* name) {
     if (strcasecmp(name, "NONE") == 0) return -1;
     if (strcasecmp(name, "fg") == 0 || strcasecmp(name, "foreground") == 0) return gui.fg_color;
     if (strcasecmp(name, "bg") == 0 || strcasecmp(name, "background") == 0) return gui.bg_color;
-    return gx_get_color(name);
+    return gui_calls.get_color(name);
 }
 
 uintptr_t hlg_gui_font(const char* name) {
     if (strcasecmp(name, "NONE") == 0) return 0;
-    return gx_get_font(name, TRUE);
+    return gui_calls.get_font(name, TRUE);
 }
 
 static void set_owned(char** field, const char* value) {
@@ -323,14 +323,14 @@ void hlg_gui_started() {
     // The Normal group's colours are the GUI's normal colours.
     if (HighlightGroup* n = normal_group()) {
         if (n->gui_fg_name) {
-            int32_t c = gx_get_color(n->gui_fg_name);
+            int32_t c = gui_calls.get_color(n->gui_fg_name);
             if (c != GX_NO_COLOR) gui.fg_color = c;
         }
         if (n->gui_bg_name) {
-            int32_t c = gx_get_color(n->gui_bg_name);
+            int32_t c = gui_calls.get_color(n->gui_bg_name);
             if (c != GX_NO_COLOR) gui.bg_color = c;
         }
-        gx_resolve_colors();
+        gui_calls.resolve_colors();
     }
     // Every other group's names are resolved again.
     for (int id = 1; id <= hlg_groups.len; ++id) {
@@ -354,13 +354,13 @@ void hlg_gui_started() {
 void hlg_free_fonts() {
     for (int id = 1; id <= hlg_groups.len; ++id) {
         HighlightGroup* g = hlg_group(id);
-        if (g->font) gx_free_font(g->font);
+        if (g->font) gui_calls.free_font(g->font);
         g->font = 0;
     }
     // The text font itself is the backend's: it deletes it when the window
     // goes; the other three are never loaded.
     for (GuiFont* f : {&gui.bold_text_font, &gui.italic_text_font, &gui.bold_italic_text_font}) {
-        if (*f) gx_free_font(*f);
+        if (*f) gui_calls.free_font(*f);
         *f = 0;
     }
 }
@@ -437,7 +437,7 @@ static void free_group_strings(HighlightGroup* g) {
 void hlg_remove_last_group() {
     if (hlg_groups.len == 0) return;
     HighlightGroup* g = hlg_group(hlg_groups.len);
-    if (g->font) gx_free_font(g->font);
+    if (g->font) gui_calls.free_font(g->font);
     free_group_strings(g);
     --hlg_groups.len;
     ++hlg_groups.room;

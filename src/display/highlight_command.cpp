@@ -13,7 +13,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "options/option.h"
 #include "options/option_internal.h"
@@ -132,7 +132,7 @@ static void clear_group(HighlightGroup* g) {
     mem_free(g->gui_fg_name);
     mem_free(g->gui_bg_name);
     g->gui_fg_name = g->gui_bg_name = nullptr;
-    if (g->font) gx_free_font(g->font);
+    if (g->font) gui_calls.free_font(g->font);
     g->font = 0;
     mem_free(g->font_name);
     g->font_name = nullptr;
@@ -334,11 +334,11 @@ static int term_code_value(const char* arg, char** out) {
 
 static int font_key(KeyState* ks, const char* arg) {
     HighlightGroup* g = hlg_group(ks->id);
-    if (g->font) gx_free_font(g->font);
+    if (g->font) gui_calls.free_font(g->font);
     g->font = gui_in_use ? hlg_gui_font(arg) : 0;
     mem_free(g->font_name);
     g->font_name = strcasecmp(arg, "NONE") == 0 ? nullptr : text_save(arg);
-    if (ks->is_normal && gui_in_use && g->font_name) gx_load_font(g->font_name);
+    if (ks->is_normal && gui_in_use && g->font_name) gui_calls.load_font(g->font_name);
     return OK;
 }
 

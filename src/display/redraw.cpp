@@ -13,7 +13,7 @@
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 
@@ -156,7 +156,7 @@ void scr_update_cursor_line() {
     }
     Window* w = cur_window;
     if (w == nullptr) return;
-    if (clip_state.clip_usable) clip_follow_visual();
+    if (clip_state.clip_usable) gui_calls.clip_follow_visual();
     if (!scr_can_redraw()) {
         raise_kind(w, REDRAW_ALL_LINES);
         scr_request_redraw(REDRAW_ALL_LINES);

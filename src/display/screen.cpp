@@ -13,7 +13,7 @@
 #include "display/message.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/typeahead.h"
 #include "os/os_services.h"
 #include "storage/line_store.h"

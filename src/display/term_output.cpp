@@ -7,7 +7,7 @@
 #include "core/option_vars.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "os/os_services.h"
 
 // --- The output buffer -----------------------------------------------------
@@ -19,7 +19,7 @@ void tc_flush() {
     if (out_len == 0) return;
     int len = out_len;
     out_len = 0;
-    gx_write(out_buf, len);
+    gui_calls.write(out_buf, len);
     if (p_writedelay > 0) os_delay(p_writedelay);
 }
 

@@ -9,7 +9,7 @@
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 
 int tc_query_size() {
     // The GUI's text area is sized from 'lines' and 'columns'.

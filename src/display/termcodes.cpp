@@ -13,7 +13,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "modes/mouse.h"
 #include "options/option.h"

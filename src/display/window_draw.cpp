@@ -11,7 +11,7 @@
 #include "display/highlight.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 
@@ -406,7 +406,7 @@ static void draw_window(Window* win, int depth) {
     if ((win->row_line == nullptr || win->row_table_rows < height) && scr_alloc_row_table(win) == FAIL) return;
     // With the system clipboard the Visual area follows to the clipboard
     // (automatic selection) or to the system's selection.
-    if (clip_state.clip_usable) clip_follow_visual();
+    if (clip_state.clip_usable) gui_calls.clip_follow_visual();
 
     LineNr line_count = line_count_of(win);
     LineNr old_bottom = win->bottom_line;

@@ -14,7 +14,7 @@
 #include "display/screen.h"
 #include "excmds/cmdline_complete.h"
 #include "excmds/history.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
@@ -544,7 +544,7 @@ char* cl_getline(int first_char, int indent) {
             }
         } else if (c == KEY_INS) {
             cmdline.replace_mode = !cmdline.replace_mode;
-            if (gui.running) gx_draw_cursor(TRUE, FALSE);   // the "ci"/"cr" shape
+            if (gui.running) gui_calls.draw_cursor(TRUE, FALSE);   // the "ci"/"cr" shape
         } else if (c == CTRL_U) {
             cmdline.length = 0;
             set_cursor(0);

@@ -16,7 +16,7 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "fileio/fileio.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
 #include "options/option.h"
@@ -117,11 +117,11 @@ void ex_winpos(ExCmdArgs* ea) {
     if (*ea->argument) {
         int32_t x, y;
         two_numbers(ea->argument, &x, &y);
-        if (gui_in_use) gx_set_window_pos(x, y);
+        if (gui_in_use) gui_calls.set_window_pos(x, y);
         return;
     }
     int32_t x, y;
-    if (gui_in_use && gx_get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
+    if (gui_in_use && gui_calls.get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
     else mp_error("Obtaining window position not implemented for this platform");
 }
 

@@ -5,14 +5,8 @@
 #pragma once
 
 #include "core/types.h"
-#include "gui/scrollbar.h"
-
-// A colour: 0x00BBGGRR (red in the low byte); GX_NO_COLOR when not valid.
-typedef int32_t GuiColor;
-#define GX_NO_COLOR ((GuiColor)-1)
-
-// A font of the backend; 0 when none.
-typedef uintptr_t GuiFont;
+#include "display/gui_link.h"
+#include "display/scrollbar.h"
 
 // Mode bits of a highlight attribute (attribute numbers below 32).
 #define GX_HL_REVERSE 0x01
@@ -49,40 +43,10 @@ typedef uintptr_t GuiFont;
 #define GX_BLINK_OFF 1
 #define GX_BLINK_ON 2
 
-struct GuiState {
-    int16_t running;          // the GUI is running (gui_in_use follows it)
-    int16_t launching;        // the GUI is being started
-    int16_t window_made;      // the window exists: size changes may be applied
-    int16_t check_state;      // 2 not yet determined, 1 possible, 0 not possible
-    int16_t out_row, out_col; // text cursor of the output stream
-    int16_t cursor_drawn;     // the cursor is drawn, at drawn_row / drawn_col
-    int16_t drawn_row, drawn_col;
-    int16_t scroll_top, scroll_bot;  // scroll region for line insertion/deletion
-    int16_t current_highlight;  // mode bits (below 32) or an attribute number
-    int16_t grid_rows, grid_cols;
-    int16_t cell_width, cell_height;
-    int16_t border;
-    GuiFont text_font;
-    GuiFont bold_text_font, italic_text_font, bold_italic_text_font;  // never loaded
-    GuiColor fg_color, bg_color;
-    GuiColor default_fg_color, default_bg_color;
-    int16_t sb_width, sb_height;
-    int16_t scrollbars_on[3];  // left, right, bottom
-    int16_t has_focus;
-    int16_t sb_being_dragged;  // GX_SB_ value
-    Window* window_of_dragged_sb;
-    int32_t pending_width, pending_height;  // 0: none
-    int16_t blink_phase;       // GX_BLINK_ value
-    int32_t blink_wait_ms, blink_on_ms, blink_off_ms;
-};
 
-extern GuiState gui;
 // The one scrollbar at the bottom.
 extern Scrollbar bottom_scrollbar;
 
-// The GUI is in use: output goes to the text area, input comes from its
-// window. Kept equal to gui.running.
-extern int16_t gui_in_use;
 // The emergency exit runs: the window is about to go.
 extern int16_t gui_dying;
 extern int16_t gui_fork_flag;

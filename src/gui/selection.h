@@ -2,36 +2,8 @@
 #pragma once
 
 #include "core/types.h"
+#include "display/gui_link.h"
 
-#define SEL_NONE 0
-#define SEL_DRAGGING 1
-#define SEL_MADE 2
-
-#define SEL_UNIT_CHAR 0
-#define SEL_UNIT_WORD 1
-#define SEL_UNIT_ROW 2
-
-struct ClipPos {
-    int32_t row;   // screen row, or buffer line while the Visual area is tracked
-    int16_t col;
-};
-
-struct ClipState {
-    int16_t clip_usable;
-    int16_t clip_owner;
-    ClipPos start;
-    ClipPos end;
-    int16_t visual_mode;
-    int16_t anchor_row;
-    int16_t anchor_first_col, anchor_end_col;
-    int16_t found_first_col, found_end_col;
-    int32_t last_event_row;
-    int16_t last_event_col;
-    int16_t sel_phase;
-    int16_t sel_unit;
-};
-
-extern ClipState clip_state;
 
 void clip_setup(int usable);
 // Asks to own the system selection (the answer is always no).

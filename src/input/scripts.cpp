@@ -7,7 +7,7 @@
 #include "core/records.h"
 #include "core/state.h"
 #include "display/message.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
 #include "modes/normal.h"
@@ -147,6 +147,6 @@ void input_reset() {
     chain_free(&old_redo_chain);
     redo_blocked = FALSE;
     mapping_off = keys_allowed = 0;
-    input_gui_wait = gx_wait_input;
-    input_gui_read = gx_read_input;
+    input_gui_wait = gui_calls.wait_input;
+    input_gui_read = gui_calls.read_input;
 }

@@ -14,7 +14,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "modes/insert.h"
@@ -46,8 +46,8 @@ int32_t typed_key_count;
 int32_t updatecount_counter;
 FILE* script_out;
 
-int (*input_gui_wait)(long wait_ms) = gx_wait_input;
-int (*input_gui_read)(char* buf, int max) = gx_read_input;
+int (*input_gui_wait)(long wait_ms) = gui_calls.wait_input;
+int (*input_gui_read)(char* buf, int max) = gui_calls.read_input;
 
 // ---------------------------------------------------------------------------
 // The typeahead record

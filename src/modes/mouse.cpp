@@ -9,8 +9,7 @@
 #include "core/state.h"
 #include "display/cells.h"
 #include "display/screen.h"
-#include "gui/gui_core.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
@@ -159,7 +158,7 @@ static void select_by_clicks(int is_click) {
         mouse_word_origin = cursor();
     }
     vis_kind = (key_modifiers & MOD_CLICK2) ? 'v' : (key_modifiers & MOD_CLICK3) ? 'V' : CTRL_V;
-    clip_visual_changed();
+    gui_calls.clip_visual_changed();
     if (key_modifiers & MOD_CLICK2) {
         if (before(cursor(), mouse_word_origin)) {
             cursor() = word_start(cursor());

@@ -14,7 +14,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
@@ -328,7 +328,7 @@ void nm_command(OperatorArgs* oap) {
     // the mode nm_effective_mode gives.
     int16_t was_pending = op_pending_at_start;
     op_pending_at_start = oap->op_kind != OPR_NONE;
-    if (was_pending != op_pending_at_start) gx_draw_cursor(TRUE, FALSE);
+    if (was_pending != op_pending_at_start) gui_calls.draw_cursor(TRUE, FALSE);
     if (oap->op_kind == OPR_NONE && oap->reg_name == 0) operator_count = 0;
 
     // The command key.
@@ -403,7 +403,7 @@ void nm_command(OperatorArgs* oap) {
     // The end of the command.
     if (op_pending_at_start || ca.cmd_key == 'r') {
         op_pending_at_start = FALSE;
-        gx_draw_cursor(TRUE, FALSE);
+        gui_calls.draw_cursor(TRUE, FALSE);
     }
     mark_check_context();
     if (select_resume == 1) {

@@ -8,7 +8,7 @@
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
 #include "modes/lines.h"
@@ -292,7 +292,7 @@ void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy
     OperatorArgs* oap = cap->oap;
     if (oap->op_kind == OPR_NONE || !(op_pending_at_start || vis_active)) return;
     // The area's text goes to the system's selection before the operator.
-    if (vis_active && !gui_yank) clip_visual_ending();
+    if (vis_active && !gui_yank) gui_calls.clip_visual_ending();
     Pos old_cursor = cursor();
     int include_line_break = FALSE;
 

@@ -9,7 +9,7 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
 #include "modes/normal_private.h"
@@ -30,7 +30,7 @@ static void show_mode_later() {
 }
 
 void nm_start_visual(int mode) {
-    clip_visual_changed();   // the clipboard takes the area anew
+    gui_calls.clip_visual_changed();   // the clipboard takes the area anew
     vis_kind = (int16_t)mode;
     vis_active = TRUE;
     vis_reselect = TRUE;
@@ -40,7 +40,7 @@ void nm_start_visual(int mode) {
 }
 
 void nm_end_visual() {
-    clip_visual_ending();
+    gui_calls.clip_visual_ending();
     vis_active = FALSE;
     mouse_drag_margin = 0;
     cur_buffer->visual_mode = vis_kind;

@@ -10,7 +10,7 @@
 #include "core/records.h"
 #include "core/state.h"
 #include "display/message.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "modes/normal.h"
 #include "modes/operators.h"
 #include "modes/registers_private.h"
@@ -171,8 +171,8 @@ int opr_yank(OperatorArgs* oap, int deleting, int report) {
     // A yank into "*" goes to the system clipboard (not while the clipboard
     // itself asks for the Visual area).
     if (target == &registers[REG_CLIPBOARD] && reg_clipboard_usable() && !clip_state.clip_owner) {
-        clip_own();
-        clip_hand_over();
+        gui_calls.clip_own();
+        gui_calls.clip_hand_over();
     }
     return OK;
 }

@@ -5,7 +5,7 @@
 
 #include "core/records.h"
 #include "core/state.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "modes/normal.h"
 #include "modes/register_clip.h"
 #include "modes/registers_private.h"
@@ -79,7 +79,7 @@ void reg_clip_fetch() {
         return;
     }
     reg_clip_free();
-    clip_fetch();
+    gui_calls.clip_fetch();
 }
 
 void reg_clip_store(int type, const char* text, int32_t length) {

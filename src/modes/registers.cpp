@@ -14,7 +14,7 @@
 #include "core/records.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
-#include "gui/selection.h"
+#include "display/gui_link.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/register_clip.h"

@@ -13,7 +13,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
 #include "os/env.h"
@@ -281,7 +281,7 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
         // GUI runs its start takes the size from the options.
         if (opt_gui_running()) {
             tc_apply_size((int)p_columns, (int)p_lines, TRUE);
-            gx_fit_window(TRUE);
+            gui_calls.fit_window(TRUE);
         }
     }
 
@@ -465,7 +465,7 @@ static const char* const backspace_values[] = {"indent", "eol", "start", nullptr
 
 void opt_apply_encoding(const char* value) {
     enc_utf8 = (int16_t)(value && strcmp(value, "utf-8") == 0);
-    gx_set_utf8_text(enc_utf8);
+    gui_calls.set_utf8_text(enc_utf8);
 }
 
 // The characters allowed in a flag-list option, or null.
@@ -517,12 +517,12 @@ static const char* check_terminal_string(int index, char** varp, char** owned, c
         if (opt_gui_running()) {
             // "*" asks for the font dialog, which may replace the value.
             int dialog = strcmp(*value, "*") == 0;
-            const char* err = gx_load_font(p_guifont) == FAIL && !dialog ? "Cannot set font(s)" : nullptr;
+            const char* err = gui_calls.load_font(p_guifont) == FAIL && !dialog ? "Cannot set font(s)" : nullptr;
             *value = *varp;
             return err;
         }
     } else if (varp == &p_guicursor) {
-        return gx_parse_cursor_shapes();
+        return gui_calls.parse_cursor_shapes();
     } else if (varp == &p_pastetoggle) {
         char* translated = nullptr;
         key_translate(*value, &translated, TRUE, FALSE);
@@ -655,7 +655,7 @@ const char* opt_check_string(int index, char* new_value_owned, char* error_buffe
     if (varp == &p_background) {
         hlg_init_defaults(FALSE);
     } else if (varp == &p_guioptions) {
-        gx_choose_components();
+        gui_calls.choose_components();
     }
     // 'mouse': the GUI always reports the mouse; the option only decides
     // what its events do, so there is nothing to switch.

@@ -10,7 +10,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/help.h"
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "options/option_internal.h"
 #include "os/env.h"
 #include "os/os_services.h"
@@ -163,7 +163,7 @@ void opt_init_after_screen() {
 void opt_init_after_gui() {
     // A dark window background (lightness 0-255 below 127) makes the
     // default 'background' dark.
-    if (!opt_was_set("background") && gx_lightness(gui.bg_color) < 127) {
+    if (!opt_was_set("background") && gui_calls.lightness(gui.bg_color) < 127) {
         opt_set_string_direct(-1, "background", "dark", TRUE);
         hlg_init_defaults(FALSE);
         hlg_gui_started();

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gui/gui_core.h"
+#include "display/gui_link.h"
 #include "options/option.h"
 
 // Indexes of the local options: the value_loc of an OPT_INDIRECT entry.
