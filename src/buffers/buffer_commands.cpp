@@ -13,7 +13,7 @@
 #include "core/records.h"
 #include "display/message.h"
 #include "display/termcodes.h"
-#include "excmds/ex_dispatch.h"
+#include "core/ex_args.h"
 #include "fileio/fileio.h"
 #include "input/typeahead.h"
 #include "modes/marks.h"
@@ -309,11 +309,9 @@ void bl_list() {
 // ---------------------------------------------------------------------------
 // Ex commands
 
-static const char* command_name(ExCmdArgs* ea) { return ex_cmd_table[ea->command_index].name; }
-
 // ":buffer [N|name]" and ":sbuffer".
 void ex_buffer(ExCmdArgs* ea) {
-    int action = command_name(ea)[0] == 's' ? BC_SPLIT : BC_GOTO;
+    int action = ea->command_name[0] == 's' ? BC_SPLIT : BC_GOTO;
     if (ea->address_count > 0 && *ea->argument) {
         // A count or an address names the buffer: nothing may follow it.
         mp_error("Trailing characters");
@@ -333,7 +331,7 @@ void ex_buffer(ExCmdArgs* ea) {
 // ":bnext", ":bNext", ":bprevious", ":brewind", ":blast", ":bmodified" and
 // their split forms ":sbnext" and so on.
 void ex_bnext(ExCmdArgs* ea) {
-    const char* name = command_name(ea);
+    const char* name = ea->command_name;
     int action = BC_GOTO;
     if (name[0] == 's') {
         action = BC_SPLIT;
@@ -349,7 +347,7 @@ void ex_bnext(ExCmdArgs* ea) {
 
 // ":bunload" and ":bdelete".
 void ex_bdelete(ExCmdArgs* ea) {
-    int action = command_name(ea)[1] == 'u' ? BC_UNLOAD : BC_DELETE;
+    int action = ea->command_name[1] == 'u' ? BC_UNLOAD : BC_DELETE;
     const char* err = buffer_delete_command(action, ea->address_count, (int)ea->first_line, (int)ea->last_line,
                                             ea->argument, ea->bang);
     if (err) mp_error(err);

@@ -6,6 +6,7 @@
 
 #include "buffers/arglist.h"
 #include "buffers/buffer_changed.h"
+#include "buffers/editing_above.h"
 #include "buffers/layout.h"
 #include "buffers/name_index.h"
 #include "core/globals.h"
@@ -17,7 +18,6 @@
 #include "options/option.h"
 #include "os/os_services.h"
 #include "os/paths.h"
-#include "startup/exit.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
 #include "util/chars.h"
@@ -207,7 +207,7 @@ int buffer_open(int read_stdin) {
         while (other && (other == buf || !other->store.block_file)) other = other->next;
         if (!other) {
             mp_error("Cannot allocate buffer, exiting...");
-            app_exit(2);
+            editing_above.exit(2);
         }
         mp_error("Cannot allocate buffer, using other one...");
         buffer_enter(other);

@@ -15,7 +15,7 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
+#include "buffers/editing_above.h"
 #include "fileio/fileio.h"
 #include "modes/cursor_moves.h"
 #include "modes/marks.h"
@@ -154,7 +154,7 @@ static void load_and_show(int old, LineNr lnum, char* command) {
     }
     layout_clamp_to_buffer(FALSE);
     if (old) file_info_message(FALSE, TRUE, FALSE);
-    if (command) ex_execute_lines(command, nullptr, nullptr, EXEC_VERBOSE);
+    if (command) editing_above.execute_lines(command, nullptr, nullptr, EXEC_VERBOSE);
     --redraw_blocked;
     if (!skip_next_redraw) {
         int32_t saved = p_scrolloff;

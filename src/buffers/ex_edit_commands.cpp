@@ -10,17 +10,15 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "display/message.h"
-#include "excmds/ex_dispatch.h"
+#include "buffers/editing_above.h"
 #include "modes/marks.h"
 #include "storage/swap.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
-static const char* command_name(ExCmdArgs* ea) { return ex_cmd_table[ea->command_index].name; }
-
 // ":edit", ":ex", ":visual", ":view", ":find" and ":badd".
 void ex_edit(ExCmdArgs* ea) {
-    const char* name = command_name(ea);
+    const char* name = ea->command_name;
     int is_view = !strcmp(name, "view");
     if ((is_view || !strcmp(name, "visual")) && ex_mode_on) {
         ex_mode_on = FALSE;
@@ -63,7 +61,7 @@ void ex_file(ExCmdArgs* ea) {
 
 // ":next [files]" and ":snext [files]".
 void ex_next(ExCmdArgs* ea) {
-    int split = command_name(ea)[0] == 's';
+    int split = ea->command_name[0] == 's';
     if (!p_hidden && !split && buffer_check_changed(cur_buffer, TRUE, FALSE, ea->bang)) return;
     if (*ea->argument) {
         if (arglist_set(ea->argument) == FAIL) return;
@@ -97,7 +95,7 @@ void ex_args(ExCmdArgs* ea) {
 
 // ":argument", ":previous", ":Next", ":rewind", ":last" and their "s" forms.
 void ex_argument(ExCmdArgs* ea) {
-    const char* name = command_name(ea);
+    const char* name = ea->command_name;
     int split = name[0] == 's';
     if (split) ++name;
     int index;
@@ -110,11 +108,11 @@ void ex_argument(ExCmdArgs* ea) {
 
 // ":wnext", ":wNext" and ":wprevious".
 void ex_wnext(ExCmdArgs* ea) {
-    int forward = !strcmp(command_name(ea), "wnext");
+    int forward = !strcmp(ea->command_name, "wnext");
     int32_t count = ea->last_line;
     ea->first_line = 1;
     ea->last_line = cur_buffer->store.line_count;
-    if (ex_write_range(ea) == FAIL) return;
+    if (editing_above.write_range(ea) == FAIL) return;
     arglist_goto(cur_window->arg_index + (forward ? count : -count), ea->bang, 0, nullptr, FALSE);
 }
 

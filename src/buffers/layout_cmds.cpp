@@ -16,7 +16,7 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
+#include "buffers/editing_above.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/normal.h"
@@ -221,7 +221,7 @@ static int32_t ex_count(ExCmdArgs* ea) { return ea->address_count ? ea->last_lin
 // so ":sfind" is ":split" with a file).
 void ex_split(ExCmdArgs* ea) {
     pointer_to_cursor_due = TRUE;
-    const char* name = ex_cmd_table[ea->command_index].name;
+    const char* name = ea->command_name;
     int is_new = name[0] == 'n';
     int is_view = !strcmp(name, "sview");
     Window* old = cur_window;
@@ -243,7 +243,7 @@ void ex_split(ExCmdArgs* ea) {
     int flags = EF_HIDE | (ea->bang ? EF_FORCE : 0);
     if (*ea->arg == 0) {
         if (is_new) edit_file(0, flags, 1, ea->plus_command, nullptr, nullptr);
-        else if (ea->plus_command) ex_execute_lines(ea->plus_command, nullptr, nullptr, EXEC_VERBOSE);
+        else if (ea->plus_command) editing_above.execute_lines(ea->plus_command, nullptr, nullptr, EXEC_VERBOSE);
         scr_request_redraw(REDRAW_ALL_LINES);
         return;
     }

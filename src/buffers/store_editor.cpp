@@ -4,6 +4,7 @@
 #include "storage/store_editor.h"
 
 #include "buffers/buffer_changed.h"
+#include "buffers/editing_above.h"
 #include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/records.h"
@@ -16,7 +17,6 @@
 #include "modes/cursor_moves.h"
 #include "modes/marks.h"
 #include "options/option.h"
-#include "startup/exit.h"
 
 namespace {
 
@@ -72,6 +72,8 @@ void show_line_restored() {
     scr_request_redraw(REDRAW_FROM_CURSOR);
 }
 
+void exit_editor(int status) { editing_above.exit(status); }
+
 }  // namespace
 
 const StoreEditorCalls store_editor = {
@@ -83,7 +85,7 @@ const StoreEditorCalls store_editor = {
     // Files and names.
     fio_swap_name, fio_rename, read_lines,
     // The current buffer.
-    load_buffer, set_buffer_name, buffer_set_changed, set_unchanged, set_file_format, app_exit,
+    load_buffer, set_buffer_name, buffer_set_changed, set_unchanged, set_file_format, exit_editor,
     // The cursor, the marks and the screen after an undo.
     shift_marks, mark_set_context, cursor_to_line_start, ln_clamp_cursor, ln_clamp_cursor_col, show_undone,
     show_line_restored,

@@ -5,10 +5,10 @@
 
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "display/terminal_above.h"
 #include "display/cells.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
-#include "modes/scroll.h"
 #include "util/chars.h"
 
 static LineNr line_count_of(const Window* w) {
@@ -208,7 +208,7 @@ void scr_scroll_to_cursor() {
     Window* w = cur_window;
     if (w == nullptr || w->buffer == nullptr || w->height <= 0) return;
     // Counted wide: 'scrolloff' may hold any 32-bit value.
-    int64_t margin = scroll_margin();
+    int64_t margin = terminal_above.scroll_margin();
     int32_t jump = p_scrolljump;
     LineNr old_top = w->top_line;
     LineNr count = line_count_of(w);
@@ -226,18 +226,18 @@ void scr_scroll_to_cursor() {
             int64_t distance = w->top_line + margin - w->cursor.lnum;
             int near_rows = w->height / 2 - 1;
             if (distance < (near_rows > 2 ? near_rows : 2))
-                scroll_cursor_to_top(jump, FALSE);
+                terminal_above.scroll_cursor_to_top(jump, FALSE);
             else
-                scroll_cursor_to_middle(FALSE);
+                terminal_above.scroll_cursor_to_middle(FALSE);
         }
         // Below the window, or within the margin at its bottom.
         scr_ensure_bottom_line();
         if (w->bottom_line <= count && w->cursor.lnum >= w->bottom_line - margin) {
             int64_t lines = w->cursor.lnum - (w->bottom_line - margin) + 1;
             if (lines > w->height + 1)
-                scroll_cursor_to_middle(FALSE);
+                terminal_above.scroll_cursor_to_middle(FALSE);
             else
-                scroll_cursor_to_bottom(jump, FALSE);
+                terminal_above.scroll_cursor_to_bottom(jump, FALSE);
         }
     }
     if (w->top_line != old_top) {

@@ -8,6 +8,7 @@
 // by id afterwards. Attribute numbers of 32 and more index the attribute
 // tables; the tables are emptied and refilled only by hlg_attr_entry when
 // they are full, after which every group's numbers are computed again.
+#include "display/terminal_above.h"
 #include "display/highlight.h"
 
 #include <cstring>
@@ -18,7 +19,6 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "display/gui_link.h"
-#include "options/option.h"
 #include "util/memory.h"
 
 #define MAX_ATTR_ENTRIES 224
@@ -276,11 +276,8 @@ static int parse_occasions(const char* value) {
 int hlg_occasions_changed() {
     hlg_occasions_due = FALSE;
     for (int16_t& a : hlg_occasion_attr) a = 0;
-    int index = opt_find("highlight");
-    if (index >= 0) {
-        const char* def = option_table[index].defaults[p_compatible ? 0 : 1];
-        if (def && parse_occasions(def) == FAIL) return FAIL;
-    }
+    const char* def = terminal_above.option_default("highlight");
+    if (def && parse_occasions(def) == FAIL) return FAIL;
     return parse_occasions(p_highlight ? p_highlight : "");
 }
 

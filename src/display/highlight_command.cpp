@@ -9,14 +9,13 @@
 
 #include "core/globals.h"
 #include "core/option_vars.h"
+#include "display/terminal_above.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "display/gui_link.h"
 #include "input/keycodes.h"
-#include "options/option.h"
-#include "options/option_internal.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
@@ -312,12 +311,7 @@ static int term_code_value(const char* arg, char** out) {
             while (*e && *e != ',') ++e;
             char name[40];
             snprintf(name, sizeof name, "%.*s", (int)(e - p), p);
-            int index = opt_find(name);
-            const char* value = nullptr;
-            if (index >= 0 && opt_is_term_code(index)) {
-                char** loc = (char**)opt_value_loc(index);
-                value = loc ? *loc : nullptr;
-            }
+            const char* value = terminal_above.term_code_option(name);
             if (value && *value) {
                 if (strlen(buf) + strlen(value) >= TERM_CODE_MAX - 1) {
                     mp_error_str("terminal code too long: %s", arg);
@@ -512,7 +506,7 @@ void hlg_command(const char* line, int force, int init) {
     if (ks.set_background) {
         const char* bg = ks.set_background == 1 ? "dark" : "light";
         if (!p_background || strcmp(p_background, bg) != 0) {
-            opt_set_string_direct(-1, "background", bg, TRUE);
+            terminal_above.set_string_option("background", bg, TRUE);
             hlg_init_defaults(FALSE);
         }
     }

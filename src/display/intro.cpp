@@ -5,9 +5,9 @@
 
 #include "core/globals.h"
 #include "core/option_vars.h"
+#include "display/terminal_above.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "startup/version.h"
 
 #define INTRO_LINES 16
 
@@ -53,7 +53,7 @@ void scr_intro() {
         if (i == 2) {
             // "version " and, eight columns on, the version and patch level.
             char text[64];
-            int patch = version_highest_patch();
+            int patch = terminal_above.highest_patch();
             if (patch > 0)
                 snprintf(text, sizeof text, "%s%s.%d", line, version_short, patch);
             else

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/state.h"
+#include "display/terminal_above.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/message_private.h"
@@ -14,7 +15,6 @@
 #include "display/termcodes.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
-#include "modes/mouse.h"
 #include "os/env.h"
 #include "util/chars.h"
 #include "util/memory.h"
@@ -146,7 +146,7 @@ void mp_hit_return_prompt(int redraw) {
         // Any other key is executed as a command after the prompt; a mouse
         // click thus positions the cursor.
         int is_click = FALSE;
-        if (key_mouse_decode(c, &is_click, nullptr) >= 0 && is_click) mouse_jump(MJ_SET_POSITION, nullptr);
+        if (key_mouse_decode(c, &is_click, nullptr) >= 0 && is_click) terminal_above.mouse_set_position();
         if (c != KEY_CR && c != KEY_NL && c != ' ') {
             stuff_key(c);
             redraw_requested = TRUE;

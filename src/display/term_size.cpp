@@ -1,10 +1,10 @@
 // The screen size: taking it from the GUI, keeping it within limits and
 // rebuilding the display for a new size.
-#include "buffers/layout.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "display/terminal_above.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
@@ -42,7 +42,7 @@ void tc_check_size() {
     p_columns = screen_columns;
     if (old_rows != screen_rows) {
         old_rows = screen_rows;
-        layout_rows_changed();
+        terminal_above.rows_changed();
     }
 }
 

@@ -1,5 +1,6 @@
 // Terminal codes: the built-in terminals, selecting one, checking its codes,
 // the key-code table and the recognition of key codes in typed input.
+#include "display/terminal_above.h"
 #include "display/termcodes.h"
 
 #include <cstdio>
@@ -15,8 +16,6 @@
 #include "display/screen_private.h"
 #include "display/gui_link.h"
 #include "input/keycodes.h"
-#include "modes/mouse.h"
-#include "options/option.h"
 #include "os/os_services.h"
 #include "util/chars.h"
 #include "util/memory.h"
@@ -40,7 +39,7 @@ const char* tc_code(int index) {
 // The option code owns the values of the terminal-code options.
 void tc_store_through_options(int index, const char* value) {
     char name[5] = {'t', '_', tc_code_names[index][0], tc_code_names[index][1], 0};
-    opt_set_string_direct(-1, name, value, TRUE);
+    terminal_above.set_string_option(name, value, TRUE);
 }
 
 void (*tc_code_store)(int index, const char* value) = tc_store_through_options;
@@ -260,7 +259,7 @@ int tc_select_terminal(const char* name) {
         fprintf(stderr, "defaulting to '" DEFAULT_TERM "'\n");
         fflush(stderr);
         os_delay(2000L);
-        opt_set_string_direct(-1, "term", DEFAULT_TERM, TRUE);
+        terminal_above.set_string_option("term", DEFAULT_TERM, TRUE);
         name = DEFAULT_TERM;
         // The default is not a built-in terminal of this edition either:
         // there is nothing left to fall back to.
@@ -286,7 +285,7 @@ int tc_select_terminal(const char* name) {
 
     tc_test(TRUE);
     full_screen_active = TRUE;
-    opt_term_defaults_from_current();
+    terminal_above.term_defaults_from_current();
     if (!scr_in_startup()) {
         tc_start_fullscreen();
         // (The mouse is set up for the new terminal here once mouse
@@ -310,7 +309,7 @@ void tc_init_term(const char* name) {
     if (name == nullptr || *name == 0) name = DEFAULT_TERM;
     // (The defaults of 'term' and 'ttytype' follow the option code's
     // handling of defaults.)
-    opt_set_string_direct(-1, "term", name, TRUE);
+    terminal_above.set_string_option("term", name, TRUE);
     tc_select_terminal(name);
 }
 
@@ -322,6 +321,8 @@ static uint8_t first_bytes[256];
 
 // The terminal can clear to the end of the display.
 int16_t tc_can_clear_display;
+int16_t mouse_screen_row;
+int16_t mouse_screen_col;
 
 static void empty_both(int a, int b) {
     if (*tc_code(a) == 0 || *tc_code(b) == 0) {
@@ -599,7 +600,7 @@ static void note_version_answer(const uint8_t* p, int len) {
         if (p[j] == ';') ++semicolons;
     if (semicolons != 2) return;
     const char* s = (const char*)memchr(p, ';', (size_t)len);
-    if (s && atoi(s + 1) > 94) opt_set_string_direct(-1, "ttymouse", "xterm2", TRUE);
+    if (s && atoi(s + 1) > 94) terminal_above.set_string_option("ttymouse", "xterm2", TRUE);
 }
 
 static int cpo_has(int flag) { return p_cpoptions && strchr(p_cpoptions, flag) != nullptr; }

@@ -130,6 +130,10 @@ void tc_cursor_off();
 // starts (and after it stops) messages go to the standard error stream.
 extern int16_t full_screen_active;
 
+// The screen cell of the last mouse event, set when a mouse code is decoded.
+extern int16_t mouse_screen_row;
+extern int16_t mouse_screen_col;
+
 void tc_set_mode(int mode);
 void tc_start_fullscreen();
 void tc_stop_fullscreen();

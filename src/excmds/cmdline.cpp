@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/state.h"
+#include "display/termcodes.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "excmds/cmdline_complete.h"

@@ -214,6 +214,7 @@ static void range_only(CommandState* st, char* p) {
         static const int cmd_print = index_of("print");
         ea->flags = EXF_RANGE | EXF_BAR | EXF_COUNT;
         ea->command_index = (int16_t)cmd_print;
+        ea->command_name = ex_cmd_table[cmd_print].name;
         ea->argument = p + 1;
         st->error = ex_check_range(ea);
         if (st->error) return;
@@ -329,6 +330,7 @@ static void execute_parsed(CommandState* st) {
         return;
     }
     ea->command_index = (int16_t)index;
+    ea->command_name = ex_cmd_table[index].name;
     const ExCmdEntry* entry = &ex_cmd_table[index];
     p = end;
 
@@ -355,6 +357,7 @@ static void execute_parsed(CommandState* st) {
     if (index == cmd_global && ea->bang) {
         index = cmd_vglobal;
         ea->command_index = (int16_t)index;
+        ea->command_name = ex_cmd_table[index].name;
         entry = &ex_cmd_table[index];
         ea->bang = FALSE;
     }

@@ -2,10 +2,8 @@
 // the commands' handlers, and Ex mode.
 #pragma once
 
+#include "core/ex_args.h"
 #include "core/types.h"
-
-// Supplies the next command line (owned by the caller), or null at the end.
-typedef char* (*ExGetLine)(int prompt, void* data, int indent);
 
 // Flags of the command table.
 #define EXF_RANGE 0x00001     // a range (or count, with EXF_NOTADDR) may come first
@@ -26,34 +24,6 @@ typedef char* (*ExGetLine)(int prompt, void* data, int indent);
 #define EXF_BUFNAME 0x10000   // a buffer name or number becomes the count
 
 #define EX_CMD_COUNT 300
-
-struct ExCmdArgs {
-    // Start of the argument. `arg` is the same pointer under the name the
-    // handlers written first use.
-    union {
-        char* argument;
-        char* arg;
-    };
-    char* next_command;       // the command after "|" or a newline, or null
-    char* name_start;         // the command name as typed
-    int16_t command_index;    // index into ex_cmd_table
-    uint32_t flags;           // the command's EXF_ flags
-    int16_t parse_only;       // inside a skipped ":if" block
-    int16_t bang;             // "!" followed the name
-    int16_t address_count;    // addresses given: 0, 1 or 2
-    LineNr first_line;        // the range; for EXF_NOTADDR last_line is the count
-    LineNr last_line;
-    char* plus_command;       // the "+command" argument, or null
-    LineNr start_line;        // cursor line for a file named by "#" (0: unknown)
-    int16_t append_mode;      // ":write >>"
-    int16_t filter_mode;      // ":write !cmd", ":read !cmd"
-    int16_t shift_count;      // ":>>>": 3
-    int16_t register_name;    // 0: none
-    // Not part of the command: the line supplier of the command line, for
-    // handlers that read further lines.
-    ExGetLine supplier;
-    void* supplier_data;
-};
 
 typedef void (*ExHandler)(ExCmdArgs* ea);
 
@@ -98,7 +68,6 @@ void ex_mode_loop();
 // Writes the range of a ":write"-like command (the whole buffer when none
 // was given) with its "!", ">>" and file name; OK or FAIL.
 int ex_write_range(ExCmdArgs* ea);
-
 
 extern int16_t if_skip_level;
 extern int16_t cmdline_depth;

@@ -92,7 +92,7 @@ static void global_execute(const char* cmd, LineNr marked) {
 
 void ex_global(ExCmdArgs* ea) {
     // ":global!" arrives as ":vglobal".
-    int invert = strcmp(ex_cmd_table[ea->command_index].name, "vglobal") == 0;
+    int invert = strcmp(ea->command_name, "vglobal") == 0;
     if (global_running) {
         mp_error("Cannot do :global recursive");
         return;

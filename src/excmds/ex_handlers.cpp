@@ -8,6 +8,7 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "excmds/commands_above.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "excmds/source.h"
@@ -18,13 +19,12 @@
 #include "options/option.h"
 #include "os/env.h"
 #include "os/os_services.h"
-#include "startup/version.h"
 #include "storage/swap.h"
 #include "storage/undo.h"
 
 void ex_set(ExCmdArgs* ea) { opt_set_command(ea->argument, FALSE); }
 
-void ex_version(ExCmdArgs* ea) { version_command(ea->argument); }
+void ex_version(ExCmdArgs* ea) { commands_above.version(ea->argument); }
 
 // ":source file" executes its command lines; ":source! file" reads it as
 // typed keys (a script, at most 15 deep).
@@ -90,7 +90,7 @@ static int defines_mapping(const char* name) {
 }
 
 void ex_map(ExCmdArgs* ea) {
-    const char* name = ex_cmd_table[ea->command_index].name;
+    const char* name = ea->command_name;
     if (defines_mapping(name) && secure_state) {
         secure_state = 2;
         mp_put_trans(ea->name_start);
@@ -99,7 +99,7 @@ void ex_map(ExCmdArgs* ea) {
     map_command(name, ea->bang, ea->argument);
 }
 
-void ex_mapclear(ExCmdArgs* ea) { map_clear_command(ex_cmd_table[ea->command_index].name, ea->bang); }
+void ex_mapclear(ExCmdArgs* ea) { map_clear_command(ea->command_name, ea->bang); }
 
 void ex_highlight(ExCmdArgs* ea) { hlg_command(ea->argument, ea->bang, FALSE); }
 

@@ -185,7 +185,7 @@ void ex_at(ExCmdArgs* ea) {
     cur_window->cursor.lnum = ea->last_line;
     ln_begin_line(BOL_NONBLANK);
     int name = (uint8_t)*ea->argument;
-    if (name == 0 || (name == '*' && ex_cmd_table[ea->command_index].name[0] == '*')) name = '@';
+    if (name == 0 || (name == '*' && ea->command_name[0] == '*')) name = '@';
     int add_cr = p_cpoptions && strchr(p_cpoptions, 'e') != nullptr;
     if (register_execute(name, TRUE, add_cr) == FAIL) {
         mp_beep();

@@ -13,14 +13,13 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "excmds/ex_dispatch.h"
+#include "options/option.h"
 #include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "search/tags.h"
 #include "util/chars.h"
 #include "util/memory.h"
 
-char* help_saved_iskeyword;
-int32_t help_saved_tabstop;
 
 // Subjects whose pattern cannot be had by the general translation; searched
 // from the last entry to the first.

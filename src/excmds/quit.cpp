@@ -14,9 +14,9 @@
 #include "core/records.h"
 #include "display/message.h"
 #include "display/termcodes.h"
+#include "excmds/commands_above.h"
 #include "excmds/ex_dispatch.h"
 #include "fileio/fileio.h"
-#include "startup/exit.h"
 
 // A quit command that does not quit after all.
 static void leave_exiting_state() {
@@ -34,7 +34,7 @@ static int quit_refused(int force) {
 
 // Exits when this is the last window, otherwise closes the current one.
 static void quit_or_close(int free_buffer) {
-    if (layout_one_real_window()) app_exit(0);
+    if (layout_one_real_window()) commands_above.exit(0);
     layout_close(free_buffer, cur_window);
 }
 
@@ -50,11 +50,11 @@ void ex_quit(ExCmdArgs* ea) {
 
 void ex_qall(ExCmdArgs* ea) {
     app_is_exiting = TRUE;
-    if (ea->bang || !buffers_find_changed(FALSE)) app_exit(0);
+    if (ea->bang || !buffers_find_changed(FALSE)) commands_above.exit(0);
     leave_exiting_state();
 }
 
-void ex_cquit(ExCmdArgs*) { app_exit(1); }
+void ex_cquit(ExCmdArgs*) { commands_above.exit(1); }
 
 // --- Closing windows --------------------------------------------------------
 
@@ -66,7 +66,7 @@ void ex_hide(ExCmdArgs*) {
 
 void ex_exit(ExCmdArgs* ea) {
     int force = ea->bang;
-    int always_write = strcmp(ex_cmd_table[ea->command_index].name, "wq") == 0;
+    int always_write = strcmp(ea->command_name, "wq") == 0;
     if (arglist_more_files(FALSE, force) == OK && layout_one_real_window()) app_is_exiting = TRUE;
     if ((always_write || buffer_is_changed(cur_buffer)) && ex_write_range(ea) == FAIL) {
         leave_exiting_state();
@@ -103,10 +103,10 @@ static int write_changed_buffers(int force) {
 }
 
 void ex_wqall(ExCmdArgs* ea) {
-    int exiting = strcmp(ex_cmd_table[ea->command_index].name, "wall") != 0;
+    int exiting = strcmp(ea->command_name, "wall") != 0;
     if (exiting) app_is_exiting = TRUE;
     int errors = write_changed_buffers(ea->bang);
     if (!exiting) return;
-    if (errors == 0) app_exit(0);
+    if (errors == 0) commands_above.exit(0);
     leave_exiting_state();
 }

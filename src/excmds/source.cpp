@@ -216,8 +216,6 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
 
 // ---- Writing command files ----
 
-int rc_put_line_end(FILE* file) { return fputs("\r\n", file) < 0 ? FAIL : OK; }
-
 FILE* rc_open_for_write(const char* name, int bang, const char* mode) {
     if (!bang && mode[0] != 'a' && dos_get_attributes(name) >= 0) {
         mp_error_str("\"%s\" exists (use ! to override)", name);

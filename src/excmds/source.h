@@ -47,8 +47,6 @@ char* source_next_line(int prompt, void* data, int indent);
 // only with "!" (or when appending). Null after the error.
 FILE* rc_open_for_write(const char* name, int bang, const char* mode);
 
-// Writes the line end of command files (CR LF); OK or FAIL.
-int rc_put_line_end(FILE* file);
 
 struct ExCmdArgs;
 void ex_mkexrc(ExCmdArgs* ea);

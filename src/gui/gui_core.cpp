@@ -1,6 +1,7 @@
 // The GUI core: the state of the text area, the GUI's start and end, the
 // input buffer filled from window messages, waiting for input while the
 // cursor blinks, focus changes, closing the window and the normal colours.
+#include "gui/gui_above.h"
 #include "gui/gui_core.h"
 
 #include <cstring>
@@ -19,7 +20,6 @@
 #include "options/option.h"
 #include "os/env.h"
 #include "platform/win16/user.h"
-#include "startup/exit.h"
 #include "storage/swap.h"
 #include "util/memory.h"
 
@@ -195,7 +195,7 @@ static int wait_without_window(long wait_ms) {
             char c = (char)msg.wParam;
             gx_add_to_input(&c, 1);
         } else if (msg.message == WM_ENDSESSION && !msg.hwnd) {
-            if (msg.wParam) app_end_session();
+            if (msg.wParam) gui_above.end_session();
         } else if (msg.message == WM_INPUTFAILED) {
             w16_input_ended = TRUE;
             if (wait_ms < 0) gui_input_failed = TRUE;
@@ -254,7 +254,7 @@ void gx_focus_event(int has_focus) {
     gx_draw_cursor(TRUE, FALSE);
 }
 
-void gx_window_closed() { app_close_request(); }
+void gx_window_closed() { gui_above.close_request(); }
 
 // Coming back to the editor from another program: the files edited may
 // have been changed there.

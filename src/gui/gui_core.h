@@ -72,6 +72,8 @@ void gx_stop();
 // come and go as UTF-8 bytes.
 void gx_set_utf8_text(int on);
 void gx_read_startup_files();
+// The GUI startup file named by "-U" ("NONE": none), or null.
+extern char* gkezrc_file;
 
 // ---- Input ----
 // Waits for input (-1: without limit) while the cursor blinks; OK when

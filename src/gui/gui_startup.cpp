@@ -3,10 +3,12 @@
 
 #include "display/message.h"
 #include "excmds/source.h"
+#include "gui/gui_above.h"
 #include "gui/gui_core.h"
 #include "options/option.h"
 #include "os/os_services.h"
-#include "startup/startup.h"
+
+char* gkezrc_file;
 
 void gx_read_startup_files() {
     if (!opt_was_set("mouse")) opt_set_by_name("mouse", 0, "a");
@@ -15,7 +17,7 @@ void gx_read_startup_files() {
             source_cannot_read(gkezrc_file, os_last_error());
     } else {
         // The dot names, each also found under its "_" name.
-        if (main_source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME/.gkezrc", TRUE, FALSE) == FAIL)
+        if (gui_above.source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME/.gkezrc", TRUE, FALSE) == FAIL)
             source_file("$KEZ/.gkezrc", TRUE, FALSE);
         if (p_exrc && !source_same_rc_file(".gkezrc", "$HOME/.gkezrc") &&
             !source_same_rc_file(".gkezrc", "$KEZ/.gkezrc")) {

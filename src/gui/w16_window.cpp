@@ -7,9 +7,9 @@
 
 #include "display/highlight.h"
 #include "display/termcodes.h"
+#include "gui/gui_above.h"
 #include "gui/gui_cursor.h"
 #include "gui/w16_private.h"
-#include "startup/exit.h"
 
 W16State w16;
 int16_t w16_input_ended;
@@ -327,7 +327,7 @@ void w16_process_message() {
                 w16_input_ended = TRUE;
                 return;
             case WM_ENDSESSION:
-                if (msg.wParam) app_end_session();
+                if (msg.wParam) gui_above.end_session();
                 return;
             case WM_CHAR:
                 w16_char((int)(uint8_t)msg.wParam);
@@ -472,7 +472,7 @@ LRESULT w16_frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             gx_window_closed();
             return 0;
         case WM_ENDSESSION:
-            if (wparam) app_end_session();
+            if (wparam) gui_above.end_session();
             return 0;
         case WM_ACTIVATEAPP:
             if (wparam) gx_app_activated();

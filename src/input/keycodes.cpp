@@ -5,7 +5,6 @@
 
 #include "core/option_vars.h"
 #include "display/termcodes.h"
-#include "modes/mouse.h"
 #include "util/chars.h"
 #include "util/memory.h"
 

@@ -6,7 +6,6 @@
 
 #include "core/option_vars.h"
 #include "display/message.h"
-#include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "util/memory.h"

@@ -88,6 +88,9 @@ int map_write_commands(FILE* file);
 // Write a mapping side or (with for_set) an option value with its special
 // characters escaped so that reading it back gives the same text; OK or FAIL.
 int map_write_escaped(FILE* file, const char* text, int for_set);
+// Writes the line end of command files (CR LF); OK or FAIL. The mappings,
+// the options and the command files' own lines end with it.
+static inline int rc_put_line_end(FILE* file) { return fputs("\r\n", file) < 0 ? FAIL : OK; }
 
 // Installs the default mappings of the Windows edition.
 void map_init_defaults();

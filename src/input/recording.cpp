@@ -5,10 +5,8 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
+#include "display/terminal_above.h"
 #include "input/typeahead.h"
-#include "modes/insert.h"
-#include "modes/registers.h"
 #include "util/memory.h"
 
 #define CTRL_O 15
@@ -16,6 +14,7 @@
 int16_t rec_active;
 int16_t rec_register;
 int16_t rec_tail_len;
+int16_t reg_last_executed;
 
 char* record_take() {
     char* p = chain_contents(&record_chain, TRUE);
@@ -39,7 +38,7 @@ int record_toggle(int name) {
         scr_show_recording(TRUE);
         char* text = record_take();
         if (!text) return FAIL;
-        return reg_store_text(rec_register, text);
+        return terminal_above.register_store_text(rec_register, text);
     }
     int ok = (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z') || (name >= '0' && name <= '9') || name == '"';
     if (!ok) return FAIL;
@@ -60,24 +59,25 @@ int typeahead_put_text(const char* text, int as_ex_commands) {
 
 int register_execute(int name, int as_ex_commands, int add_cr) {
     if (name == '@') name = reg_last_executed;
-    if (name == '%' || name == '#' || !reg_valid(name, FALSE)) return FAIL;
+    if (name == '%' || name == '#' || !terminal_above.register_valid(name, FALSE)) return FAIL;
     reg_last_executed = (int16_t)name;
 
     if (name == '_') return OK;
     if (name == ':') {
-        if (colon_register_text == nullptr) {
+        const char* last_line = terminal_above.last_command_line();
+        if (last_line == nullptr) {
             mp_error("No previous command line");
             return FAIL;
         }
         // A copy: executing the line may replace the remembered one.
-        char* line = text_save(colon_register_text);
+        char* line = text_save(last_line);
         if (!line) return FAIL;
         int r = typeahead_put_text(line, TRUE);
         mem_free(line);
         return r;
     }
     if (name == '.') {
-        char* text = insm_last_inserted_copy();
+        char* text = terminal_above.last_inserted_copy();
         if (text == nullptr) {
             mp_error("No inserted text yet");
             return FAIL;
@@ -87,16 +87,17 @@ int register_execute(int name, int as_ex_commands, int add_cr) {
         return r;
     }
 
-    reg_select(name, FALSE);
-    YankRegister* r = reg_current;
-    if (r == nullptr || r->lines == nullptr) return FAIL;
+    char** lines;
+    int32_t count;
+    int linewise;
+    if (terminal_above.register_lines(name, &lines, &count, &linewise) == FAIL) return FAIL;
     // Inserted at the front from the last line to the first, so that they
     // come out in order.
     int noremap = as_ex_commands ? -1 : 0;
-    for (int32_t i = r->op_lines - 1; i >= 0; --i) {
-        if (r->type == MOTION_LINE || i < r->op_lines - 1 || add_cr)
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (linewise || i < count - 1 || add_cr)
             if (typeahead_insert("\n", noremap, 0, TRUE) == FAIL) return FAIL;
-        if (typeahead_insert(r->lines[i], noremap, 0, TRUE) == FAIL) return FAIL;
+        if (typeahead_insert(lines[i], noremap, 0, TRUE) == FAIL) return FAIL;
         if (as_ex_commands && typeahead_insert(":", noremap, 0, TRUE) == FAIL) return FAIL;
     }
     executing_register = TRUE;

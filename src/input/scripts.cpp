@@ -8,9 +8,8 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/gui_link.h"
+#include "display/terminal_above.h"
 #include "input/typeahead.h"
-#include "modes/cursor_moves.h"
-#include "modes/normal.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "platform/dos/dos.h"
@@ -77,21 +76,9 @@ int script_open(const char* file_name) {
         return FAIL;
     }
 
-    if (global_running) {
-        // Inside ":global" the commands of the script run at once, one by
-        // one, in Normal mode, until this level's file is done.
-        int saved_state = edit_state;
-        int level = script_level;
-        edit_state = MODE_NORMAL;
-        OperatorArgs oa;
-        nm_clear_op(&oa);
-        do {
-            ln_clamp_cursor();
-            nm_command(&oa);
-            key_peek();
-        } while (script_files[level] != nullptr);
-        edit_state = (int16_t)saved_state;
-    }
+    // Inside ":global" the commands of the script run at once, one by one,
+    // in Normal mode, until this level's file is done.
+    if (global_running) terminal_above.run_script_commands(script_level);
     return OK;
 }
 

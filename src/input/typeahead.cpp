@@ -15,11 +15,9 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "display/gui_link.h"
+#include "display/terminal_above.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
-#include "modes/insert.h"
-#include "options/option.h"
-#include "startup/exit.h"
 #include "storage/block_file.h"
 #include "storage/swap.h"
 #include "storage/undo.h"
@@ -213,7 +211,7 @@ int input_read(char* buffer, int max_len, long wait_ms) {
         if (input_gui_wait(wait_ms) == FAIL) {
             // An unlimited wait ends without input only when the keyboard
             // can give no more.
-            if (wait_ms < 0) app_input_failed();
+            if (wait_ms < 0) terminal_above.input_failed();
             return 0;
         }
         len = input_gui_read(buffer, max_len / 3);
@@ -286,7 +284,7 @@ void keys_consumed(const char* bytes, int count) {
         if (rec_active) chain_append_len(&record_chain, bytes + i, 1);
     }
     // A typed key outside Insert and Command-line mode ends the undo step.
-    if ((!(edit_state & (MODE_INSERT | MODE_CMDLINE)) || insm_moved) && script_files[script_level] == nullptr)
+    if ((!(edit_state & (MODE_INSERT | MODE_CMDLINE)) || terminal_above.insert_cursor_moved()) && script_files[script_level] == nullptr)
         u_close_step();
 }
 
@@ -338,7 +336,7 @@ static void show_escape_taken(int* mode_removed) {
     scr_ensure_cursor();
     int row = w->cursor_row, col = w->cursor_col;
     if (col > 0) {
-        if (insm_auto_indent) {
+        if (terminal_above.insert_auto_indented()) {
             // Automatic indent goes away: the last non-blank before the
             // cursor.
             const char* line = scr_get_line(w->buffer, w->cursor.lnum, FALSE);
@@ -490,7 +488,7 @@ static KeyStep toggle_paste(const KeyRead* r, int* found) {
     if (p_pastetoggle[n] == 0) {
         if (n > t->mapped_len) keys_consumed(t->text + t->offset + t->mapped_len, n - t->mapped_len);
         typeahead_delete(n, 0);
-        opt_set_by_name("paste", !p_paste, nullptr);
+        terminal_above.set_option("paste", !p_paste, nullptr);
         if (!(edit_state & MODE_INSERT) && mp_screen_usable()) {
             mp_row = (int16_t)(screen_rows - 1);
             mp_col = 0;

@@ -75,6 +75,7 @@ char* redo_contents();
 extern int16_t rec_active;       // "q" recording into a register is on
 extern int16_t rec_register;     // the register recorded into
 extern int16_t rec_tail_len;     // bytes recorded since the current key_get began
+extern int16_t reg_last_executed;  // the register last run by "@"
 
 char* record_take();
 int record_toggle(int name);

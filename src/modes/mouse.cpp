@@ -7,6 +7,7 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "display/termcodes.h"
 #include "display/cells.h"
 #include "display/screen.h"
 #include "display/gui_link.h"

@@ -6,10 +6,6 @@
 
 struct OperatorArgs;
 
-// The screen cell of the last mouse event, set when a mouse code is decoded.
-extern int16_t mouse_screen_row;
-extern int16_t mouse_screen_col;
-
 // What the last positioning hit: rows below the last buffer line, a column
 // beyond the end of its line.
 extern int16_t mouse_below_last_line;

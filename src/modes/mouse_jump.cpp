@@ -5,6 +5,7 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
+#include "display/termcodes.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -19,8 +20,6 @@
 
 #include <cstring>
 
-int16_t mouse_screen_row;
-int16_t mouse_screen_col;
 int16_t mouse_below_last_line;
 int16_t mouse_beyond_line_end;
 LineNr mouse_prev_top_line;

@@ -17,6 +17,7 @@
 #include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
 #include "modes/marks.h"
 #include "modes/normal_private.h"
@@ -419,4 +420,17 @@ void nm_command(OperatorArgs* oap) {
     }
     if (select_resume == 2) select_resume = 1;
     mem_free(ca.search_text);
+}
+
+void nm_run_script_commands(int level) {
+    int saved_state = edit_state;
+    edit_state = MODE_NORMAL;
+    OperatorArgs oa;
+    nm_clear_op(&oa);
+    do {
+        ln_clamp_cursor();
+        nm_command(&oa);
+        key_peek();
+    } while (script_files[level] != nullptr);
+    edit_state = (int16_t)saved_state;
 }

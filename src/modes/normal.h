@@ -78,6 +78,9 @@ int nm_op_is_linewise(int op);
 void nm_clear_op(OperatorArgs* oap);
 // Reads and executes one Normal-mode command.
 void nm_command(OperatorArgs* oap);
+// Inside ":global" the commands of a script file run at once, one by one,
+// in Normal mode, until the script file of `level` is done.
+void nm_run_script_commands(int level);
 // wanted_col follows the cursor when set_wanted_col asks for it.
 void nm_update_wanted_col();
 // Applies a pending operator to the text between the position before the

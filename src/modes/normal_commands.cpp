@@ -14,8 +14,7 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
-#include "excmds/ex_lines.h"
+#include "buffers/editing_above.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
@@ -434,7 +433,7 @@ void nv_colon(CommandArgs* cap) {
             stuff_number(cap->count_given - 1);
         }
     }
-    ex_execute_lines(nullptr, ex_getline_cmdline, nullptr, 0);
+    editing_above.execute_typed_commands();
     // A command that put the cursor on the first non-blank of a line of
     // blanks left it on the line's end, where Normal mode cannot stand.
     ln_clamp_cursor();
@@ -574,7 +573,7 @@ void nv_g_cmd(CommandArgs* cap) {
         return;
     case 'a':
         if (nm_refuse_op(oap)) return;
-        ex_char_code_message();
+        editing_above.char_code_message();
         return;
     case CTRL_H: case KEY_BS: case 'h': case 'H':
         nv_select_mode_start(cap, c == 'h' ? 'v' : c == 'H' ? 'V' : CTRL_V);

@@ -10,7 +10,7 @@
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/cmdline.h"
+#include "buffers/editing_above.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
@@ -673,7 +673,7 @@ void nv_search(CommandArgs* cap) {
     }
     int dir_char = cap->cmd_key == '?' ? '?' : '/';
     mem_free(cap->search_text);
-    cap->search_text = cl_getline(dir_char);
+    cap->search_text = editing_above.read_command_line(dir_char, 0);
     if (!cap->search_text) {
         nm_cancel_op(oap);
         return;

@@ -13,7 +13,7 @@
 
 #include "core/records.h"
 #include "display/message.h"
-#include "excmds/ex_dispatch.h"
+#include "buffers/editing_above.h"
 #include "display/gui_link.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
@@ -28,7 +28,6 @@ YankRegister registers[REG_COUNT];
 YankRegister* reg_current;
 YankRegister* reg_previous;
 int16_t reg_append;
-int16_t reg_last_executed;
 
 
 #define CTRL_A 0x01
@@ -97,6 +96,16 @@ void reg_clear_all() {
     reg_previous = nullptr;
     reg_append = FALSE;
     reg_last_executed = 0;
+}
+
+int reg_lines_for_execute(int name, char*** lines, int32_t* count, int* linewise) {
+    reg_select(name, FALSE);
+    YankRegister* r = reg_current;
+    if (r == nullptr || r->lines == nullptr) return FAIL;
+    *lines = r->lines;
+    *count = r->op_lines;
+    *linewise = r->type == MOTION_LINE;
+    return OK;
 }
 
 int reg_store_text(int name, char* text) {
@@ -193,7 +202,7 @@ int reg_special(int name, char** text_out, int* allocated_out, int with_messages
         if (!*text_out && with_messages) mp_error("No alternate file");
         return TRUE;
     case ':':
-        *text_out = colon_register_text;
+        *text_out = (char*)editing_above.last_command_line();
         if (!*text_out && with_messages) mp_error("No previous command line");
         return TRUE;
     case '/':

@@ -25,7 +25,6 @@ extern YankRegister registers[REG_COUNT];
 extern YankRegister* reg_current;    // chosen by the last reg_select
 extern YankRegister* reg_previous;   // last written: the unnamed register
 extern int16_t reg_append;           // reg_select saw an upper-case name
-extern int16_t reg_last_executed;    // the register last run by "@"
 
 int reg_valid(int name, int writing);
 void reg_select(int name, int writing);
@@ -35,6 +34,9 @@ void reg_clear_all();
 // Stores text (taken over) as a one-line characterwise register; an
 // upper-case name appends it to the register's last line.
 int reg_store_text(int name, char* text);
+// The lines of register `name` for executing it ("@"): not owned, their
+// number and whether the register is linewise; FAIL when it holds nothing.
+int reg_lines_for_execute(int name, char*** lines, int32_t* count, int* linewise);
 
 // A read-only register's text: true when name is one of them; *text_out is
 // its text (null when missing), *allocated_out whether the caller frees it.

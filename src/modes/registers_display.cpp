@@ -6,7 +6,7 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/ex_dispatch.h"
+#include "core/ex_args.h"
 #include "input/typeahead.h"
 #include "modes/registers_private.h"
 #include "util/chars.h"

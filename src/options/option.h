@@ -87,6 +87,11 @@ extern OptionState option_state[];
 extern int16_t keep_help_options;
 
 int opt_find(const char* name);
+// The default of the option `name` as 'compatible' chooses it; null: no
+// such option or no default.
+const char* opt_default_of(const char* name);
+// The value of the terminal-code option `name` ("t_XX"); null: none.
+const char* opt_term_code_value(const char* name);
 void* opt_value_loc(int index);
 int opt_set_command(char* arg, int from_modeline);
 const char* opt_set_bool(int index, int value);
@@ -148,3 +153,9 @@ void opt_set_error_text(char* out, int out_size, const char* message, const char
 // to stop the listing.
 void opt_list_rows(int kind, int columns, int (*emit)(const char* row, void* context),
                    void* context);
+
+// The current buffer's 'iskeyword' (owned, or null) and 'tabstop' just
+// before the first help window was opened: a buffer that leaves help gets
+// them back.
+extern char* help_saved_iskeyword;
+extern int32_t help_saved_tabstop;

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffers/buffer_changed.h"
-#include "buffers/layout.h"
 #include "core/checks.h"
 #include "core/globals.h"
 #include "core/records.h"
@@ -16,6 +14,7 @@
 #include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "options/option_internal.h"
+#include "options/options_above.h"
 #include "os/env.h"
 #include "storage/block_file.h"
 #include "storage/line_store.h"
@@ -146,9 +145,9 @@ const char* opt_set_bool(int index, int value) {
         // lines); clearing it also takes the present 'fileformat' as the
         // format of the file.
         if (value)
-            buffer_set_changed();
+            options_above.set_changed();
         else
-            buffer_set_unchanged(b, TRUE);
+            options_above.set_unchanged(b, TRUE);
         opt_after_change(index);
         return nullptr;
     }
@@ -198,7 +197,7 @@ const char* opt_set_bool(int index, int value) {
     } else if (varp == &p_textauto) {
         opt_set_string_direct(-1, "fileformats", value ? "unix,dos" : "", TRUE);
     } else if (varp == &p_equalalways) {
-        if (value && full_screen_active) layout_equalize(nullptr, FALSE);
+        if (value && full_screen_active) options_above.equalize(nullptr, FALSE);
     } else if (varp == &p_weirdinvert) {
         opt_set_string_direct(-1, "t_xs", value ? "y" : "", TRUE);
     }
@@ -245,26 +244,26 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
         }
         if (full_screen_active && cur_window && first_window != last_window) {
             int32_t wanted = cur_buffer && cur_buffer->is_help ? p_helpheight : p_winheight;
-            if (cur_window->height < wanted) layout_set_height(wanted);
+            if (cur_window->height < wanted) options_above.set_height(wanted);
         }
     } else if (varp == &p_winminheight) {
         if (p_winminheight > p_winheight) {
             errmsg = e_winheight;
             p_winminheight = p_winheight;
         }
-        if (last_window && screen_rows > 0) layout_check_minheight();
+        if (last_window && screen_rows > 0) options_above.check_minheight();
     } else if (varp == &p_laststatus) {
-        if (last_window && screen_rows > 0) layout_update_last_status();
+        if (last_window && screen_rows > 0) options_above.update_last_status();
     }
 
     // A new 'cmdheight' takes its rows from the windows first, so that the
     // size check below sees a layout that fits the screen.
-    if (varp == &p_cmdheight && p_cmdheight != old) layout_cmdheight_changed(old);
+    if (varp == &p_cmdheight && p_cmdheight != old) options_above.cmdheight_changed(old);
 
     // The screen size. Both sizes are 16-bit (the table's limit): a larger
     // value became the largest, which the GUI then fits to the desktop.
     if (full_screen_active) {
-        int min_rows = layout_min_rows();
+        int min_rows = options_above.min_rows();
         if (p_lines < min_rows) {
             snprintf(error_buffer, ERROR_BUFFER_SIZE, "Need at least %d lines", min_rows);
             errmsg = error_buffer;

@@ -9,7 +9,6 @@
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/help.h"
 #include "display/gui_link.h"
 #include "options/option_internal.h"
 #include "os/env.h"
@@ -18,6 +17,9 @@
 #include "util/memory.h"
 
 #define EXPAND_BUFFER_SIZE 256
+
+char* help_saved_iskeyword;
+int32_t help_saved_tabstop;
 
 void opt_set_default(int index, int free_old) {
     void* loc = opt_value_loc(index);

@@ -5,7 +5,6 @@
 
 #include "display/message.h"
 #include "display/screen.h"
-#include "excmds/source.h"
 #include "input/keycodes.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"

@@ -1,11 +1,11 @@
 // The option table, the lookup of option names and the location of values.
 #include <cstring>
 
-#include "buffers/buffer_list.h"
 #include "core/records.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "options/option_internal.h"
+#include "options/options_above.h"
 #include "util/memory.h"
 
 #define NUM(n) ((char*)(intptr_t)(n))
@@ -351,6 +351,18 @@ int opt_find(const char* name) {
     return -1;
 }
 
+const char* opt_default_of(const char* name) {
+    int index = opt_find(name);
+    return index >= 0 ? option_table[index].defaults[p_compatible ? 0 : 1] : nullptr;
+}
+
+const char* opt_term_code_value(const char* name) {
+    int index = opt_find(name);
+    if (index < 0 || !opt_is_term_code(index)) return nullptr;
+    char** loc = (char**)opt_value_loc(index);
+    return loc ? *loc : nullptr;
+}
+
 void* opt_value_loc(int index) {
     if (index < 0 || index >= option_count) return nullptr;
     const OptionDef& def = option_table[index];
@@ -444,7 +456,7 @@ void opt_store_string(int index, char** loc, const char* value) {
 int opt_bool_value(int index) {
     int16_t* loc = (int16_t*)opt_value_loc(index);
     if (!loc) return FALSE;
-    if (cur_buffer && loc == &cur_buffer->changed) return buffer_is_changed(cur_buffer) != 0;
+    if (cur_buffer && loc == &cur_buffer->changed) return options_above.buffer_is_changed(cur_buffer) != 0;
     return *loc != 0;
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/option_vars.h"
 #include "display/message.h"
-#include "excmds/history.h"
+#include "buffers/editing_above.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"
@@ -55,7 +55,7 @@ RegProg* search_compile(const char* pattern, int save_as, int use, int options) 
         magic = last_patterns[idx].magic;
         skip_smartcase = last_patterns[idx].skip_smartcase;
     } else if (options & SRCH_HISTORY) {
-        hist_add(HISTORY_SEARCH, pattern, TRUE);
+        editing_above.add_search_history(pattern, TRUE);
     }
     last_pattern_text = pattern;
 

@@ -10,7 +10,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "excmds/ex_dispatch.h"
+#include "core/ex_args.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
 #include "os/os_services.h"
@@ -550,7 +550,7 @@ static int command_count(ExCmdArgs* ea) { return ea->address_count ? (int)ea->la
 
 // The "s" and "p" forms by the first letter of the command name.
 static void set_split_forms(ExCmdArgs* ea, int split_with_preview) {
-    const char* name = ex_cmd_table[ea->command_index].name;
+    const char* name = ea->command_name;
     char c = strcmp(name, "pop") ? name[0] : 0;
     if (c == 's') tag_pending_split = -1;
     if (c == 'p') {
@@ -577,7 +577,7 @@ void ex_tjump(ExCmdArgs* ea) {
 // ":pop", ":tnext", ":tNext", ":tprevious", ":trewind", ":tlast" and their
 // preview forms, told apart by the name.
 void ex_tag_step(ExCmdArgs* ea) {
-    const char* n = ex_cmd_table[ea->command_index].name;
+    const char* n = ea->command_name;
     set_split_forms(ea, FALSE);
     if (n[0] == 'p' && n[1] == 't') ++n;   // ":ptnext" and the like
     int kind;

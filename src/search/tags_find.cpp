@@ -10,7 +10,7 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "display/message.h"
-#include "excmds/help.h"
+#include "buffers/editing_above.h"
 #include "os/env.h"
 #include "os/paths.h"
 #include "platform/dos/dos.h"
@@ -213,14 +213,14 @@ static int names_add(MatchLists* ml, RegProg* prog, const char* pattern, const c
     int rank = -1;
     int16_t saved_ic = re_ignore_case;
     if (strcmp(name, pattern) == 0) {
-        rank = help_rank(name, 0, FALSE);
+        rank = editing_above.help_rank(name, 0, FALSE);
     } else {
         re_ignore_case = FALSE;
         if (re_exec(prog, name, TRUE)) {
-            rank = help_rank(name, (int)(prog->group_start[0] - name), FALSE);
+            rank = editing_above.help_rank(name, (int)(prog->group_start[0] - name), FALSE);
         } else {
             re_ignore_case = TRUE;
-            if (re_exec(prog, name, TRUE)) rank = help_rank(name, (int)(prog->group_start[0] - name), TRUE);
+            if (re_exec(prog, name, TRUE)) rank = editing_above.help_rank(name, (int)(prog->group_start[0] - name), TRUE);
         }
     }
     re_ignore_case = saved_ic;

@@ -12,8 +12,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "excmds/ex_dispatch.h"
-#include "excmds/history.h"
+#include "buffers/editing_above.h"
 #include "modes/cursor_moves.h"
 #include "modes/scroll.h"
 #include "os/os_services.h"
@@ -73,7 +72,7 @@ static int run_tag_search(char* command, const char* name, int name_len) {
         saved_end = pat[len - 1];
         pat[len - 1] = 0;
     }
-    hist_add(HISTORY_SEARCH, pat, FALSE);
+    editing_above.add_search_history(pat, FALSE);
     if (saved_end) pat[len - 1] = saved_end;
     LineNr old_line = cur_window->cursor.lnum;
     cur_window->cursor.lnum = 0;
@@ -195,7 +194,7 @@ int tag_jump(char* match, int force) {
         cur_window->cursor.lnum = 1;
         cur_window->cursor.col = 0;
         ++tag_command_depth;
-        ex_execute_lines(command, nullptr, nullptr, EXEC_VERBOSE | EXEC_NOWAIT);
+        editing_above.execute_lines(command, nullptr, nullptr, EXEC_VERBOSE | EXEC_NOWAIT);
         --tag_command_depth;
         result = OK;
     }

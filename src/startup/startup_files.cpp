@@ -6,6 +6,7 @@
 #include "core/option_vars.h"
 #include "display/message.h"
 #include "excmds/source.h"
+#include "gui/gui_core.h"
 #include "os/os_services.h"
 #include "startup/startup.h"
 

@@ -11,6 +11,7 @@
 #include "core/option_vars.h"
 #include "core/state.h"
 #include "display/screen.h"
+#include "display/termcodes.h"
 #include "gui/selection.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"

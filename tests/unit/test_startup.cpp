@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/records.h"
 #include "display/screen.h"
+#include "gui/gui_core.h"
 #include "input/typeahead.h"
 #include "messages_of.h"
 #include "options/option.h"
