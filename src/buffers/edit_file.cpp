@@ -7,6 +7,7 @@
 
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
+#include "buffers/editing_above.h"
 #include "buffers/file_info.h"
 #include "buffers/layout.h"
 #include "core/globals.h"
@@ -15,7 +16,6 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "buffers/editing_above.h"
 #include "fileio/fileio.h"
 #include "modes/cursor_moves.h"
 #include "modes/marks.h"

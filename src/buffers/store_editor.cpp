@@ -4,8 +4,8 @@
 #include "storage/store_editor.h"
 
 #include "buffers/buffer_changed.h"
-#include "buffers/editing_above.h"
 #include "buffers/buffer_list.h"
+#include "buffers/editing_above.h"
 #include "core/globals.h"
 #include "core/records.h"
 #include "display/highlight.h"

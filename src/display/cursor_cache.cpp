@@ -5,10 +5,10 @@
 
 #include "core/option_vars.h"
 #include "core/records.h"
-#include "display/terminal_above.h"
 #include "display/cells.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
+#include "display/terminal_above.h"
 #include "util/chars.h"
 
 static LineNr line_count_of(const Window* w) {

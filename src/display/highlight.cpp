@@ -8,17 +8,17 @@
 // by id afterwards. Attribute numbers of 32 and more index the attribute
 // tables; the tables are emptied and refilled only by hlg_attr_entry when
 // they are full, after which every group's numbers are computed again.
-#include "display/terminal_above.h"
 #include "display/highlight.h"
+#include "display/terminal_above.h"
 
 #include <cstring>
 #include <initializer_list>
 
 #include "core/option_vars.h"
+#include "display/gui_link.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "display/gui_link.h"
 #include "util/memory.h"
 
 #define MAX_ATTR_ENTRIES 224

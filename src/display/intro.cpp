@@ -5,9 +5,9 @@
 
 #include "core/globals.h"
 #include "core/option_vars.h"
-#include "display/terminal_above.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/terminal_above.h"
 
 #define INTRO_LINES 16
 

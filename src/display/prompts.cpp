@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "core/globals.h"
-#include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/state.h"
-#include "display/terminal_above.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/message_private.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
+#include "display/terminal_above.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "os/env.h"

@@ -8,12 +8,12 @@
 #include "core/records.h"
 #include "core/state.h"
 #include "display/cells.h"
+#include "display/gui_link.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
-#include "display/gui_link.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
 

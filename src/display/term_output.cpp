@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/option_vars.h"
+#include "display/gui_link.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "display/gui_link.h"
 #include "os/os_services.h"
 
 // --- The output buffer -----------------------------------------------------

@@ -4,12 +4,12 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
-#include "display/terminal_above.h"
+#include "display/gui_link.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
 #include "display/termcodes.h"
-#include "display/gui_link.h"
+#include "display/terminal_above.h"
 
 int tc_query_size() {
     // The GUI's text area is sized from 'lines' and 'columns'.

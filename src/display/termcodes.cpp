@@ -1,7 +1,7 @@
 // Terminal codes: the built-in terminals, selecting one, checking its codes,
 // the key-code table and the recognition of key codes in typed input.
-#include "display/terminal_above.h"
 #include "display/termcodes.h"
+#include "display/terminal_above.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +10,11 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/state.h"
+#include "display/gui_link.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/screen_private.h"
-#include "display/gui_link.h"
 #include "input/keycodes.h"
 #include "os/os_services.h"
 #include "util/chars.h"

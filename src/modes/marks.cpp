@@ -15,12 +15,12 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
+#include "core/ex_args.h"
 #include "core/globals.h"
 #include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "core/ex_args.h"
 #include "input/typeahead.h"
 #include "storage/line_store.h"
 #include "util/chars.h"

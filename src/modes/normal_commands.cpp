@@ -6,6 +6,7 @@
 
 #include "buffers/buffer_changed.h"
 #include "buffers/buffer_list.h"
+#include "buffers/editing_above.h"
 #include "buffers/file_info.h"
 #include "buffers/layout.h"
 #include "core/globals.h"
@@ -14,7 +15,6 @@
 #include "core/state.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "buffers/editing_above.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"

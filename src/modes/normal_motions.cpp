@@ -4,13 +4,13 @@
 // one that cannot move clears the operator with a beep.
 #include <cstring>
 
+#include "buffers/editing_above.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "core/state.h"
 #include "display/cells.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "buffers/editing_above.h"
 #include "input/keycodes.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"

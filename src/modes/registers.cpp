@@ -11,10 +11,10 @@
 
 #include <cstring>
 
-#include "core/records.h"
-#include "display/message.h"
 #include "buffers/editing_above.h"
+#include "core/records.h"
 #include "display/gui_link.h"
+#include "display/message.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/register_clip.h"

@@ -2,11 +2,11 @@
 // each, cut to the screen width.
 #include <cstring>
 
+#include "core/ex_args.h"
 #include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "core/ex_args.h"
 #include "input/typeahead.h"
 #include "modes/registers_private.h"
 #include "util/chars.h"

@@ -6,10 +6,10 @@
 #include <strings.h>
 
 #include "core/records.h"
+#include "display/gui_link.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
-#include "display/gui_link.h"
 #include "options/option_internal.h"
 #include "os/env.h"
 #include "os/os_services.h"

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "buffers/editing_above.h"
 #include "core/option_vars.h"
 #include "display/message.h"
-#include "buffers/editing_above.h"
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/search_command.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "buffers/buffer_list.h"
+#include "core/ex_args.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "core/ex_args.h"
 #include "input/typeahead.h"
 #include "modes/cursor_moves.h"
 #include "os/os_services.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "buffers/editing_above.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "display/message.h"
-#include "buffers/editing_above.h"
 #include "os/env.h"
 #include "os/paths.h"
 #include "platform/dos/dos.h"

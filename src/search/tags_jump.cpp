@@ -5,6 +5,7 @@
 
 #include "buffers/buffer_changed.h"
 #include "buffers/edit_file.h"
+#include "buffers/editing_above.h"
 #include "buffers/layout.h"
 #include "core/globals.h"
 #include "core/option_vars.h"
@@ -12,7 +13,6 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/termcodes.h"
-#include "buffers/editing_above.h"
 #include "modes/cursor_moves.h"
 #include "modes/scroll.h"
 #include "os/os_services.h"
