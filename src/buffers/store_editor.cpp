@@ -20,25 +20,6 @@
 
 namespace {
 
-int show_as_error(const char* text) { return mp_show_attr(text, hlg_attr('e') | MSG_HIST); }
-
-void keep_message(const char* text) {
-    kept_message = (char*)text;
-    kept_message_attr = 0;
-}
-
-void listing_begin() { ++hit_return_deferred; }
-
-void listing_end() {
-    command_row = mp_row;
-    --hit_return_deferred;
-    need_hit_return = TRUE;
-}
-
-void listing_stays() { command_row = mp_row; }
-
-void prompt_after_message() { need_hit_return = TRUE; }
-
 int32_t ask_number() { return key_get_number(FALSE); }
 
 int read_lines(const char* name, LineNr after, LineNr skip, LineNr count) {
@@ -77,9 +58,6 @@ void exit_editor(int status) { editing_above.exit(status); }
 }  // namespace
 
 const StoreEditorCalls store_editor = {
-    // The message area.
-    mp_error, mp_error_num, mp_error_str, mp_show, show_as_error, mp_puts, mp_report_lines, mp_beep, tc_flush,
-    keep_message, listing_begin, listing_end, listing_stays, prompt_after_message, mp_yes_no_question,
     // Typed keys.
     key_available, ask_number,
     // Files and names.

@@ -586,10 +586,6 @@ int mp_error(const char* text) {
     return stayed;
 }
 
-// The allocator's errors ("Out of memory!") are given here.
-static void allocator_error(const char* text) { mp_error(text); }
-void (*mem_error_hook)(const char* message) = allocator_error;
-
 int mp_error_str(const char* fmt, const char* str) {
     if (str == nullptr)
         str = "[NULL]";

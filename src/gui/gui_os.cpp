@@ -20,8 +20,6 @@ void start() {
     tc_stop_fullscreen();
 }
 
-void error(const char* text) { mp_error(text); }
-
 void terminal_cooked(int cooked) { tc_set_mode(cooked ? TC_MODE_COOKED : TC_MODE_RAW); }
 
 // In the GUI a delay is a wait for input that ends early when a key comes;
@@ -58,6 +56,6 @@ void before_exit() {
 }  // namespace
 
 const OsEditorCalls os_editor = {
-    start, error, mp_puts, tc_flush, terminal_cooked, gx_add_to_input, wait_input, wait_time, suspend,
+    start, terminal_cooked, gx_add_to_input, wait_input, wait_time, suspend,
     before_exit,
 };

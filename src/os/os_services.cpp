@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/report.h"
 #include "os/paths.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
@@ -211,7 +212,7 @@ uint32_t os_free_memory() { return GetFreeSpace(0); }
 
 int os_screen_mode(const char* mode) {
     (void)mode;
-    os_editor.error("Screen mode setting not supported");
+    report.error("Screen mode setting not supported");
     return FAIL;
 }
 

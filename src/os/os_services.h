@@ -11,13 +11,11 @@
 
 
 // ---- What the services need of the editor above them ----
-// The services call nothing of the editor directly: they go through these,
-// which the GUI core defines (gui/gui_os.cpp).
+// The services call nothing of the editor directly: they report through
+// core/report.h and go through these, which the GUI core defines
+// (gui/gui_os.cpp).
 struct OsEditorCalls {
     void (*start)();                           // the editor's part of os_init
-    void (*error)(const char* text);           // an error message
-    void (*show)(const char* text);            // text in the message area
-    void (*flush_output)();                    // what was drawn goes out
     void (*terminal_cooked)(int cooked);       // the terminal as a command wants it, or raw
     void (*add_input)(const char* bytes, int len);  // typed ahead for the key reader
     void (*wait_input)(long ms);               // a wait a typed key ends

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/option_vars.h"
+#include "core/report.h"
 #include "os/os_services.h"
 #include "platform/win16/win16.h"
 #include "util/chars.h"
@@ -47,7 +48,7 @@ int os_system(const char* cmd, int options) {
 }
 
 int os_run_command(const char* cmd, int options) {
-    os_editor.flush_output();
+    report.flush_output();
     // An interrupt typed while the command runs is the command's, not the
     // editor's: the program loader keeps it from the editor while a command
     // of the DOS shell runs.
@@ -80,7 +81,7 @@ int os_run_command(const char* cmd, int options) {
         char text[40];
         snprintf(text, sizeof text, "%d returned", result);
         snprintf(text + strlen(text), sizeof text - strlen(text), "\n");
-        os_editor.show(text);
+        report.puts(text);
     }
     return result;
 }

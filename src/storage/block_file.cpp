@@ -18,6 +18,7 @@
 #include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "os/os_services.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
@@ -213,7 +214,7 @@ int bf_open_file(BlockFile* bf, const char* name) {
 static void close_handle(BlockFile* bf) {
     bf->ahead_pages = 0;
     if (bf->handle < 0) return;
-    if (dos_close(bf->handle) != 0) store_editor.error("Close error on swap file");
+    if (dos_close(bf->handle) != 0) report.error("Close error on swap file");
     bf->handle = -1;
 }
 
@@ -322,7 +323,7 @@ static void free_list_add(BlockFile* bf, Block* b) {
 // block numbers would wrap.
 static int numbers_used_up(BlockFile* bf, int negative, int pages) {
     int used_up = negative ? bf->next_negative == INT32_MIN : bf->next_positive > BF_MAX_PAGES - pages;
-    if (used_up) store_editor.error(BF_FULL_MESSAGE);
+    if (used_up) report.error(BF_FULL_MESSAGE);
     return used_up;
 }
 
@@ -372,7 +373,7 @@ static int seek_to(BlockFile* bf, int64_t offset) {
 static int write_pages(BlockFile* bf, int32_t number, const char* data, int pages) {
     int64_t offset = (int64_t)number * bf->page_size;
     if (seek_to(bf, offset) == FAIL) {
-        store_editor.error("Seek error in swap file write");
+        report.error("Seek error in swap file write");
         return FAIL;
     }
     uint32_t size = (uint32_t)pages * (uint32_t)bf->page_size;
@@ -381,7 +382,7 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
     if (dos_write(bf->handle, data, size) != (int32_t)size) {
         if (!swap_write_error_shown) {
             swap_write_error_shown = TRUE;
-            store_editor.error("Write error in swap file");
+            report.error("Write error in swap file");
         }
         return FAIL;
     }
@@ -621,7 +622,7 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
         b->flags = 0;
         const char* error = read_pages(bf, number, b->data, page_count);
         if (error) {
-            store_editor.error(error);
+            report.error(error);
             free_block(b);
             return nullptr;
         }
@@ -633,7 +634,7 @@ Block* bf_get(BlockFile* bf, int32_t number, int page_count) {
 }
 
 void bf_put(BlockFile* bf, Block* b, int dirty, int in_file) {
-    if (!(b->flags & BLOCK_IN_USE)) store_editor.error("block was not locked");
+    if (!(b->flags & BLOCK_IN_USE)) report.error("block was not locked");
     if (dirty) {
         b->flags |= BLOCK_CHANGED;
         bf->dirty = TRUE;
@@ -731,7 +732,7 @@ int bf_sync(BlockFile* bf, int flags) {
         if (dup >= 0 && dos_close(dup) != 0) {
             if (!failed && !swap_write_error_shown) {
                 swap_write_error_shown = TRUE;
-                store_editor.error("Write error in swap file");
+                report.error("Write error in swap file");
             }
             failed = TRUE;
         }

@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "storage/block_file.h"
 #include "storage/block_layout.h"
 #include "storage/store_editor.h"
@@ -121,7 +122,7 @@ static void adjust_counts(Buffer* buf, int32_t amount) {
         Block* b = bf_get(bf, e->block_number, 1);
         if (!b) break;
         if (block_id(b->data) != POINTER_BLOCK_ID) {
-            store_editor.error("pointer block id wrong 2");
+            report.error("pointer block id wrong 2");
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
@@ -212,7 +213,7 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
             return b;
         }
         if (id != POINTER_BLOCK_ID) {
-            store_editor.error("pointer block id wrong");
+            report.error("pointer block id wrong");
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
@@ -231,9 +232,9 @@ Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
         }
         if (idx >= count) {
             if (lnum > ls->line_count)
-                store_editor.error_num("line number out of range: %ld past the end", lnum - ls->line_count);
+                report.error_num("line number out of range: %ld past the end", lnum - ls->line_count);
             else
-                store_editor.error_num("line count wrong in block %ld", block);
+                report.error_num("line count wrong in block %ld", block);
             bf_put(bf, b, FALSE, FALSE);
             break;
         }
@@ -285,7 +286,7 @@ char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
     static char empty_line[1];
     LineStore* ls = &buf->store;
     if (lnum > ls->line_count) {
-        store_editor.error_num("ml_get: invalid lnum: %ld", lnum);
+        report.error_num("ml_get: invalid lnum: %ld", lnum);
         return error_line();
     }
     if (lnum <= 0) lnum = 1;
@@ -297,7 +298,7 @@ char* ml_get(Buffer* buf, LineNr lnum, int will_change) {
         ml_flush_cached(buf);
         Block* b = ml_find_block(buf, lnum, ML_FIND);
         if (!b) {
-            store_editor.error_num("ml_get: cannot find line %ld", lnum);
+            report.error_num("ml_get: cannot find line %ld", lnum);
             return error_line();
         }
         kez_assert(lnum - ls->locked_first_line < data_header(b->data)->line_count);
@@ -333,7 +334,7 @@ int ml_get_run(Buffer* buf, LineNr lnum, LineNr last, LineRun* run) {
     ml_flush_cached(buf);
     Block* b = ml_find_block(buf, lnum, ML_FIND);
     if (!b) {
-        store_editor.error_num("ml_get: cannot find line %ld", lnum);
+        report.error_num("ml_get: cannot find line %ld", lnum);
         return 0;
     }
     char* d = b->data;
@@ -445,7 +446,7 @@ static int make_split_blocks(LineStore* ls, int for_reading, int pages, Block** 
         needed += ls->path[si].block_number == 1 ? 2 : 1;
     }
     if (needed > MAX_SPARE_POINTERS) {
-        store_editor.error("Updated too many blocks?");
+        report.error("Updated too many blocks?");
         return FAIL;
     }
     *nb = bf_new(bf, for_reading, pages);
@@ -535,7 +536,7 @@ static int enter_in_parents(Buffer* buf, SplitHalves* s, Block** spare, int spar
         if (!pb) break;
         char* pd = pb->data;
         if (block_id(pd) != POINTER_BLOCK_ID) {
-            store_editor.error("pointer block id wrong 3");
+            report.error("pointer block id wrong 3");
             bf_put(bf, pb, FALSE, FALSE);
             break;
         }
@@ -609,7 +610,7 @@ static int enter_in_parents(Buffer* buf, SplitHalves* s, Block** spare, int spar
         bf_put(bf, pn, TRUE, FALSE);
     }
     while (next_spare < spare_needed) bf_free(bf, spare[next_spare++]);
-    store_editor.error("Updated too many blocks?");
+    report.error("Updated too many blocks?");
     ls->path_top = 0;
     return FAIL;
 }
@@ -663,7 +664,7 @@ static int insert_line(Buffer* buf, LineNr lnum, const char* text, int32_t len, 
     if (lnum < 0 || lnum > ls->line_count || !ls->block_file) return FAIL;
     if (len <= 0) len = (int32_t)strlen(text) + 1;
     if (len > ML_MAX_LINE_BYTES) {
-        store_editor.error("Line is becoming too long");
+        report.error("Line is becoming too long");
         return FAIL;
     }
     if (first_marked_hint && first_marked_hint > lnum) first_marked_hint = lnum + 1;
@@ -870,7 +871,7 @@ static int insert_run_into_locked(LineStore* ls, LineNr lnum, const char* const*
 // lines: line numbers and the line counts the blocks keep would wrap.
 static int lines_used_up(const LineStore* ls, int64_t count) {
     if (ls->line_count <= ML_MAX_LINES - count) return FALSE;
-    store_editor.error(ML_FULL_MESSAGE);
+    report.error(ML_FULL_MESSAGE);
     return TRUE;
 }
 
@@ -930,7 +931,7 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
 
     if (ls->line_count == 1) {
         if (message) {
-            store_editor.keep_message("--No lines in buffer--");
+            report.keep_message("--No lines in buffer--");
         }
         char empty[1] = {0};
         if (change_line(buf, lnum, empty, TRUE) == FAIL) return FAIL;
@@ -961,7 +962,7 @@ static int remove_line(Buffer* buf, LineNr lnum, int message) {
             if (!pb) return FAIL;
             char* pd = pb->data;
             if (block_id(pd) != POINTER_BLOCK_ID) {
-                store_editor.error("pointer block id wrong 4");
+                report.error("pointer block id wrong 4");
                 bf_put(bf, pb, FALSE, FALSE);
                 return FAIL;
             }
@@ -1061,7 +1062,7 @@ LineNr ml_remove_lines(LineNr lnum, LineNr count, int message) {
 static int change_line(Buffer* buf, LineNr lnum, char* text, int copy) {
     LineStore* ls = &buf->store;
     if (lnum < 1 || lnum > ls->line_count || (int32_t)strlen(text) + 1 > ML_MAX_LINE_BYTES) {
-        if (lnum >= 1 && lnum <= ls->line_count) store_editor.error("Line is becoming too long");
+        if (lnum >= 1 && lnum <= ls->line_count) report.error("Line is becoming too long");
         if (!copy) mem_free(text);
         return FAIL;
     }
@@ -1099,7 +1100,7 @@ void ml_flush_cached(Buffer* buf) {
 
     Block* b = ml_find_block(buf, lnum, ML_FIND);
     if (!b) {
-        store_editor.error_num("Cannot find line %ld", lnum);
+        report.error_num("Cannot find line %ld", lnum);
         mem_free(text);
         return;
     }
@@ -1255,7 +1256,7 @@ int ml_new_store() {
     Block* b = bf_new(bf, FALSE, 1);
     if (!b) goto error;
     if (b->number != 0) {
-        store_editor.error("didn't get block nr 0?");
+        report.error("didn't get block nr 0?");
         goto error;
     }
     ml_header_fill(buf, b->data);
@@ -1265,7 +1266,7 @@ int ml_new_store() {
     b = bf_new(bf, FALSE, 1);
     if (!b) goto error;
     if (b->number != 1) {
-        store_editor.error("didn't get block nr 1?");
+        report.error("didn't get block nr 1?");
         goto error;
     }
     init_pointer_block(bf, b->data);
@@ -1276,7 +1277,7 @@ int ml_new_store() {
     b = bf_new(bf, FALSE, 1);
     if (!b) goto error;
     if (b->number != 2) {
-        store_editor.error("didn't get block nr 2?");
+        report.error("didn't get block nr 2?");
         goto error;
     }
     init_data_block(b->data, 1, bf->page_size);

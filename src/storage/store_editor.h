@@ -1,44 +1,19 @@
 // What the stores ask of the editor above them.
 //
 // The block files, line stores, swap files, recovery and undo sit below
-// the editor: they report through its message area, ask the user, look
-// for typed keys, make swap-file names from the edited file's name, read
-// lines back from the edited file, and leave the cursor, the marks and the
-// screen right after an undo. They do all of that through these calls,
-// which the editor defines (buffers/store_editor.cpp); the stores include
-// nothing of the editor.
+// the editor. They report and ask the user through the reporting calls
+// (core/report.h). They look for typed keys, make swap-file names from the
+// edited file's name, read lines back from the edited file, and leave the
+// cursor, the marks and the screen right after an undo through these
+// calls, which the editor defines (buffers/store_editor.cpp); the stores
+// include nothing of the editor.
 #pragma once
 
 #include "core/records.h"
+#include "core/report.h"
 #include "core/types.h"
 
 struct StoreEditorCalls {
-    // --- The message area ---------------------------------------------------
-    int (*error)(const char* text);                      // an error message
-    int (*error_num)(const char* fmt, int32_t n);        // one with a number ("%ld")
-    int (*error_str)(const char* fmt, const char* str);  // one with a text ("%s")
-    int (*show)(const char* text);                       // a message
-    int (*show_as_error)(const char* text);  // a message in the error colour, kept in the history
-    void (*puts)(const char* text);          // text of a listing, "\n" starts a row
-    void (*report_lines)(int32_t n);         // "N more lines" / "N fewer lines"
-    void (*beep)();
-    void (*flush_output)();                  // what was drawn goes out now
-    // A message (a text that lives as long as the program) shown when the
-    // screen has been drawn again.
-    void (*keep_message)(const char* text);
-    // A listing the user must read (the existing-swap warning): while it is
-    // written no hit-return prompt comes; after it the prompt waits below
-    // it.
-    void (*listing_begin)();
-    void (*listing_end)();
-    // The listing written stays above the command line (the hit-return
-    // prompt goes below it).
-    void (*listing_stays)();
-    // The next message ends with the hit-return prompt.
-    void (*prompt_after_message)();
-    // "y" or "n" (another key: the default `direct` says); the key typed.
-    int (*yes_no)(const char* question, int direct);
-
     // --- Typed keys -----------------------------------------------------
     int (*key_available)();                  // a key is waiting
     int32_t (*ask_number)();                 // a number typed and ended with <CR>

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "os/paths.h"
@@ -111,7 +112,7 @@ static int translate_pointers(BlockFile* bf, int32_t number, int16_t pages, int 
 int sw_preserve(Buffer* buf, int message) {
     BlockFile* bf = buf->store.block_file;
     if (!bf || bf->handle < 0) {
-        if (message) store_editor.error("Cannot preserve, there is no swap file");
+        if (message) report.error("Cannot preserve, there is no swap file");
         return FAIL;
     }
     flush_store(buf);
@@ -125,8 +126,8 @@ int sw_preserve(Buffer* buf, int message) {
     flush_store(buf);
     if (bf_sync(bf, SYNC_INCLUDE_UNPLACED | SYNC_COMMIT) == FAIL) result = FAIL;
     if (message) {
-        if (result == OK) store_editor.show("File preserved");
-        else store_editor.error("Preserve failed");
+        if (result == OK) report.show("File preserved");
+        else report.error("Preserve failed");
     }
     return result;
 }
@@ -160,21 +161,21 @@ void sw_sync_all(int check_file, int stop_on_key) {
 void sw_info(const char* swap_name) {
     int32_t mtime;
     if (dos_stat_mtime(swap_name, &mtime)) {
-        store_editor.puts("             dated: ");
+        report.puts("             dated: ");
         time_t t = (time_t)mtime;
-        store_editor.puts(ctime(&t));
+        report.puts(ctime(&t));
     }
     int h = dos_open(swap_name, DOS_O_RDONLY | DOS_O_NOFOLLOW | DOS_O_BINARY, 0);
     if (h < 0) {
-        store_editor.puts("         [cannot be opened]");
+        report.puts("         [cannot be opened]");
     } else {
         char header[HEADER_SIZE + 1];
         if (dos_read(h, header, HEADER_SIZE + 1) != HEADER_SIZE + 1) {
-            store_editor.puts("         [cannot be read]");
+            report.puts("         [cannot be read]");
         } else if (strncmp(header + HEADER_VERSION_OFFSET, "KEZ 3.0", 7) == 0) {
-            store_editor.puts("         [from Kez version 3.0]");
+            report.puts("         [from Kez version 3.0]");
         } else if (header[0] != 'b' || header[1] != '0') {
-            store_editor.puts("         [is not a swap file]");
+            report.puts("         [is not a swap file]");
         } else {
             char text[2 * HEADER_FILE_NAME_SIZE];
             int modified = (uint8_t)header[HEADER_MODIFIED_OFFSET] == HEADER_MODIFIED;
@@ -184,27 +185,27 @@ void sw_info(const char* swap_name) {
             memcpy(host, header + HEADER_HOST_NAME_OFFSET, HEADER_HOST_NAME_SIZE);
             host[HEADER_HOST_NAME_SIZE] = 0;
             const char* file = header + HEADER_FILE_NAME_OFFSET;
-            store_editor.puts("         file name: ");
-            store_editor.puts(*file ? file : "[No File]");
-            store_editor.puts("\n          modified: ");
-            store_editor.puts(modified ? "YES" : "no");
+            report.puts("         file name: ");
+            report.puts(*file ? file : "[No File]");
+            report.puts("\n          modified: ");
+            report.puts(modified ? "YES" : "no");
             if (header[HEADER_USER_NAME_OFFSET] || host[0]) {
                 snprintf(text, sizeof text, "\n         host name: %s\n         user name: %s", host,
                          header + HEADER_USER_NAME_OFFSET);
-                store_editor.puts(text);
+                report.puts(text);
             }
             int32_t pid = sw_header_number(header, HEADER_PID_OFFSET);
             if (pid != 0) {
                 snprintf(text, sizeof text, "\n        process ID: %ld", (long)pid);
-                store_editor.puts(text);
+                report.puts(text);
             }
             if (sw_header_is_foreign(header))
-                store_editor.puts(strncmp(host, "PC ", 3) == 0 ? "\n         [not usable with this version of Kez]"
+                report.puts(strncmp(host, "PC ", 3) == 0 ? "\n         [not usable with this version of Kez]"
                                                       : "\n         [not usable on this computer]");
         }
         dos_close(h);
     }
-    store_editor.puts("\n");
+    report.puts("\n");
 }
 
 // The patterns of the swap files of one 'directory' entry: those of
@@ -257,8 +258,8 @@ int sw_list(char** name, int list, int number) {
     const char* fname = name && *name ? *name : nullptr;
     int count = 0;
     if (list) {
-        store_editor.puts("Swap files found:");
-        store_editor.puts("\n");
+        report.puts("Swap files found:");
+        report.puts("\n");
     }
     const char* dirs = p_directory ? p_directory : "";
     char entry[NAME_BUFFER_SIZE];
@@ -292,19 +293,19 @@ int sw_list(char** name, int list, int number) {
         drop_own_swap(&found, names);
         if (list) {
             if (strcmp(entry, ".") == 0) {
-                store_editor.puts(fname ? "   Using specified name:\n" : "   In current directory:\n");
+                report.puts(fname ? "   Using specified name:\n" : "   In current directory:\n");
             } else {
                 char shown[NAME_BUFFER_SIZE];
                 env_shorten_home(nullptr, entry, shown, sizeof shown, TRUE);
-                store_editor.puts("   In directory ");
-                store_editor.puts(shown);
-                store_editor.puts(":\n");
+                report.puts("   In directory ");
+                report.puts(shown);
+                report.puts(":\n");
             }
-            if (found == 0) store_editor.puts("      -- none --\n");
+            if (found == 0) report.puts("      -- none --\n");
             for (int i = 0; i < found; ++i) {
                 char line[NAME_BUFFER_SIZE + 16];
                 snprintf(line, sizeof line, "%d.    %s\n", count + i + 1, path_tail(names[i]));
-                store_editor.puts(line);
+                report.puts(line);
                 sw_info(names[i]);
             }
         }

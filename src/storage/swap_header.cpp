@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "os/os_services.h"
 #include "platform/dos/dos_file.h"
 #include "storage/block_file.h"
@@ -111,7 +112,7 @@ void ml_timestamp(Buffer* buf) {
     Block* b = bf_get(bf, 0, 1);
     if (!b) return;
     if (b->data[0] != 'b' || b->data[1] != '0') {
-        store_editor.error("ml_timestamp: Didn't get block 0??");
+        report.error("ml_timestamp: Didn't get block 0??");
         bf_put(bf, b, FALSE, FALSE);
         return;
     }

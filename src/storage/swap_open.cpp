@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "os/paths.h"
@@ -54,38 +55,38 @@ static int swap_is_for(Buffer* buf, const char* swap_name) {
 static void put_home_shortened(Buffer* buf, const char* name) {
     char shown[NAME_BUFFER_SIZE];
     env_shorten_home(buf, name, shown, sizeof shown, TRUE);
-    store_editor.puts(shown);
+    report.puts(shown);
 }
 
 // The warning for a swap file that exists already.
 static void existing_swap_warning(Buffer* buf, const char* swap_name) {
-    store_editor.listing_begin();
-    store_editor.error("ATTENTION");
-    store_editor.puts("\nFound a swap file by the name \"");
+    report.listing_begin();
+    report.error("ATTENTION");
+    report.puts("\nFound a swap file by the name \"");
     put_home_shortened(buf, swap_name);
-    store_editor.puts("\"\n");
+    report.puts("\"\n");
     sw_info(swap_name);
-    store_editor.puts("While opening file \"");
-    store_editor.puts(buf->name);
-    store_editor.puts("\"\n");
+    report.puts("While opening file \"");
+    report.puts(buf->name);
+    report.puts("\"\n");
     int32_t mtime;
     if (dos_stat_mtime(buf->full_name, &mtime)) {
-        store_editor.puts("             dated: ");
+        report.puts("             dated: ");
         time_t t = (time_t)mtime;
-        store_editor.puts(ctime(&t));
+        report.puts(ctime(&t));
     }
-    store_editor.puts("\n(1) Another program may be editing the same file.\n");
-    store_editor.puts("    If this is the case, be careful not to end up with two\n");
-    store_editor.puts("    different instances of the same file when making changes.\n");
-    store_editor.puts("    Quit, or continue with caution.\n");
-    store_editor.puts("\n(2) An edit session for this file crashed.\n");
-    store_editor.puts("    If this is the case, use \":recover\" or \"kez -r ");
-    store_editor.puts(buf->name);
-    store_editor.puts("\"\n    to recover the changes (see \":help recovery)\".\n");
-    store_editor.puts("    If you did this already, delete the swap file \"");
-    store_editor.puts(swap_name);
-    store_editor.puts("\"\n    to avoid this message.\n\n");
-    store_editor.listing_end();
+    report.puts("\n(1) Another program may be editing the same file.\n");
+    report.puts("    If this is the case, be careful not to end up with two\n");
+    report.puts("    different instances of the same file when making changes.\n");
+    report.puts("    Quit, or continue with caution.\n");
+    report.puts("\n(2) An edit session for this file crashed.\n");
+    report.puts("    If this is the case, use \":recover\" or \"kez -r ");
+    report.puts(buf->name);
+    report.puts("\"\n    to recover the changes (see \":help recovery)\".\n");
+    report.puts("    If you did this already, delete the swap file \"");
+    report.puts(swap_name);
+    report.puts("\"\n    to avoid this message.\n\n");
+    report.listing_end();
     interrupt_pending = FALSE;
 }
 
@@ -155,12 +156,12 @@ void sw_open_file(Buffer* buf) {
         mem_free(name);
     }
     if (!opened) {
-        store_editor.prompt_after_message();
+        report.prompt_after_message();
         char text[NAME_BUFFER_SIZE + 100];
         snprintf(text, sizeof text, "Unable to open swap file for \"%s\", recovery impossible",
                  buf->name ? buf->name : "No File");
         os_add_reason(text, sizeof text, error);
-        store_editor.error(text);
+        report.error(text);
     }
     buf->swap_allowed = FALSE;
 }
@@ -204,7 +205,7 @@ void sw_rename() {
     if (bf->handle < 0) {
         bf->handle = (int16_t)dos_open(bf->file_name, DOS_O_RDWR | DOS_O_NOFOLLOW | DOS_O_BINARY, 0600);
         bf->position = -1;
-        if (bf->handle < 0) store_editor.error("Oops, lost the swap file!!!");
+        if (bf->handle < 0) report.error("Oops, lost the swap file!!!");
     }
-    if (!renamed) store_editor.error("Could not rename swap file");
+    if (!renamed) report.error("Could not rename swap file");
 }

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "os/env.h"
 #include "os/os_services.h"
 #include "platform/dos/dos_file.h"
@@ -35,7 +36,7 @@ char* choose_swap_file(Buffer* buf) {
     char* in_out = fname;
     int count = sw_list(&in_out, FALSE, 0);
     if (count == 0) {
-        store_editor.error_str("No swap file found for %s", name);
+        report.error_str("No swap file found for %s", name);
         return nullptr;
     }
     int pick = 1;
@@ -48,8 +49,8 @@ char* choose_swap_file(Buffer* buf) {
         in_out = fname;
         sw_list(&in_out, TRUE, 0);
         p_more = saved_more;
-        store_editor.puts("\n");
-        store_editor.puts("Enter number of swap file to use (0 to quit): ");
+        report.puts("\n");
+        report.puts("Enter number of swap file to use (0 to quit): ");
         pick = (int)store_editor.ask_number();
         if (pick < 1 || pick > count) return nullptr;
     }
@@ -65,11 +66,11 @@ int header_usable(const char* header, const char* swap_name) {
     if (strncmp(header + HEADER_VERSION_OFFSET, "KEZ 3.0", 7) == 0) {
         snprintf(text, sizeof text, "The file %s cannot be used with this version of Kez.\nUse Kez version 3.0.\n",
                  swap_name);
-        store_editor.show_as_error(text);
+        report.show_as_error(text);
         return FALSE;
     }
     if (header[0] != 'b' || header[1] != '0') {
-        store_editor.error_str("%s is not a swap file", swap_name);
+        report.error_str("%s is not a swap file", swap_name);
         return FALSE;
     }
     if (sw_header_is_foreign(header)) {
@@ -81,7 +82,7 @@ int header_usable(const char* header, const char* swap_name) {
                  strncmp(host, "PC ", 3) == 0 ? " cannot be used with this version of Kez.\n"
                                               : " cannot be used on this computer.\n",
                  host);
-        store_editor.error(text);
+        report.error(text);
         return FALSE;
     }
     return TRUE;
@@ -165,7 +166,7 @@ int walk_tree(Walk* w, const char* swap_name) {
         Block* b = bf_get(w->old, f->block, f->pages);
         if (!b) {
             if (f->block == 1) {
-                store_editor.error_str("Unable to read block 1 from %s", swap_name);
+                report.error_str("Unable to read block 1 from %s", swap_name);
                 return FALSE;
             }
             append(w, "???MANY LINES MISSING");
@@ -227,7 +228,7 @@ int walk_tree(Walk* w, const char* swap_name) {
         if (id != DATA_BLOCK_ID) {
             bf_put(w->old, b, FALSE, FALSE);
             if (f->block == 1) {
-                store_editor.error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
+                report.error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
                 return FALSE;
             }
             append(w, "???BLOCK MISSING");
@@ -261,7 +262,7 @@ void sw_recover() {
         char text[NAME_BUFFER_SIZE + 80];
         snprintf(text, sizeof text, "Cannot open %s", swap_name);
         os_add_reason(text, sizeof text, error);
-        store_editor.error(text);
+        report.error(text);
         goto end;
     }
     {
@@ -271,7 +272,7 @@ void sw_recover() {
             snprintf(text, sizeof text,
                      "Unable to read block 0 from %s\nMaybe no changes were made or Kez did not update the swap file.",
                      swap_name);
-            store_editor.show_as_error(text);
+            report.show_as_error(text);
             goto end;
         }
         char header[HEADER_SIZE + 1];
@@ -307,18 +308,18 @@ void sw_recover() {
         env_shorten_home(buf, swap_name, shown, sizeof shown, TRUE);
         char text[NAME_BUFFER_SIZE + 40];
         snprintf(text, sizeof text, "Using swap file \"%s\"", shown);
-        store_editor.show(text);
+        report.show(text);
         if (buf->full_name) env_shorten_home(buf, buf->full_name, shown, sizeof shown, TRUE);
         snprintf(text, sizeof text, "Original file \"%s\"", buf->full_name ? shown : "No File");
-        store_editor.show(text);
-        store_editor.puts("\n");
+        report.show(text);
+        report.puts("\n");
         int32_t file_mtime, swap_mtime;
         if (buf->full_name && dos_stat_mtime(buf->full_name, &file_mtime)) {
             if ((dos_stat_mtime(swap_name, &swap_mtime) && swap_mtime < file_mtime) ||
                 file_mtime != sw_header_number(header, HEADER_MTIME_OFFSET))
-                store_editor.error("Warning: Original file may have been changed");
+                report.error("Warning: Original file may have been changed");
         }
-        store_editor.flush_output();
+        report.flush_output();
         if (b0) bf_put(old, b0, FALSE, FALSE);
     }
     {
@@ -343,15 +344,15 @@ void sw_recover() {
         if (!buf->changed) store_editor.set_changed();
         sw_preserve(buf, FALSE);
         if (w.interrupted) {
-            store_editor.error("Recovery Interrupted");
+            report.error("Recovery Interrupted");
         } else if (w.errors) {
-            store_editor.error("Errors detected while recovering; look for lines starting with ???");
+            report.error("Errors detected while recovering; look for lines starting with ???");
         } else {
-            store_editor.show("Recovery completed. You should check if everything is OK.");
-            store_editor.puts("\n(You might want to write out this file under another name\n");
-            store_editor.puts("and run diff with the original file to check for changes)\n");
-            store_editor.puts("Delete the .swp file afterwards.\n\n");
-            store_editor.listing_stays();
+            report.show("Recovery completed. You should check if everything is OK.");
+            report.puts("\n(You might want to write out this file under another name\n");
+            report.puts("and run diff with the original file to check for changes)\n");
+            report.puts("Delete the .swp file afterwards.\n\n");
+            report.listing_stays();
         }
     }
 end:

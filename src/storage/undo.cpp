@@ -16,6 +16,7 @@
 #include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "storage/line_store.h"
 #include "storage/store_editor.h"
 #include "storage/undo_private.h"
@@ -146,7 +147,7 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
         LineNr top = e->top;
         LineNr bottom = e->bottom ? e->bottom : count + 1;
         if (top > count || top >= bottom || bottom > count + 1) {
-            store_editor.error("u_undo: line numbers wrong");
+            report.error("u_undo: line numbers wrong");
             store_editor.set_changed();
             // The swapped entries stay; those that cannot be applied go.
             free_entries(buf, e);
@@ -207,11 +208,11 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
 
 // Reports what the undo or redo did and redraws the buffer's windows.
 static void finish_steps(Buffer* buf) {
-    if (lines_added != lines_removed) store_editor.report_lines(lines_added - lines_removed);
+    if (lines_added != lines_removed) report.report_lines(lines_added - lines_removed);
     else if (lines_added > p_report) {
         char text[40];
         snprintf(text, sizeof text, "%ld change%s", (long)lines_added, lines_added == 1 ? "" : "s");
-        store_editor.show(text);
+        report.show(text);
     }
     store_editor.show_undone(buf);
 }
@@ -227,13 +228,13 @@ static void u_step(int32_t count) {
             else if (p_undolevels > 0) buf->undo_current = buf->undo_current->next;
             if (buf->undo_count == 0 || !buf->undo_current) {
                 buf->undo_current = buf->undo_oldest;
-                store_editor.beep();
+                report.beep();
                 break;
             }
             u_apply_step(buf, buf->undo_current);
         } else {
             if (!buf->undo_current || p_undolevels <= 0) {
-                store_editor.beep();
+                report.beep();
                 break;
             }
             u_apply_step(buf, buf->undo_current);
@@ -268,7 +269,7 @@ void u_restore_line() {
     if (undo_disabled) return;
     LineNr lnum = buf->undo_line_lnum;
     if (!buf->undo_line || lnum < 1 || lnum > buf->store.line_count) {
-        store_editor.beep();
+        report.beep();
         return;
     }
     // Saved as an ordinary change first, so that "u" undoes the "U".

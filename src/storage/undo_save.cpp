@@ -21,6 +21,7 @@
 #include "core/checks.h"
 #include "core/option_vars.h"
 #include "core/records.h"
+#include "core/report.h"
 #include "storage/line_store.h"
 #include "storage/store_editor.h"
 #include "storage/undo_private.h"
@@ -41,7 +42,7 @@ void u_reset_globals() {
 void u_out_of_memory() {
     if (out_of_memory_shown) return;
     out_of_memory_shown = TRUE;
-    store_editor.error("Out of memory!");
+    report.error("Out of memory!");
 }
 
 bool u_history_sound(const Buffer* buf) {
@@ -154,7 +155,7 @@ static void join_with_older(Buffer* buf, UndoHeader* step) {
 static void u_fix_bottom(Buffer* buf) {
     UndoHeader* step = buf->undo_newest;
     if (!step || !step->entries) {
-        store_editor.error("undo list corrupt");
+        report.error("undo list corrupt");
         buf->undo_step_closed = TRUE;
         return;
     }
@@ -163,7 +164,7 @@ static void u_fix_bottom(Buffer* buf) {
         LineNr count = buf->store.line_count;
         e->bottom = e->top + e->size + 1 + (count - e->line_count_then);
         if (e->bottom < 1 || e->bottom > count) {
-            store_editor.error("undo line missing");
+            report.error("undo line missing");
             // All old lines come back and none is taken away.
             e->bottom = e->top + 1;
         }
@@ -189,7 +190,7 @@ void u_close_step() {
 // The question when a change cannot be saved: going on without undo, or
 // refusing the change.
 static int ask_continue_without_undo() {
-    if (store_editor.yes_no("No undo possible; continue anyway", TRUE) == 'y') {
+    if (report.yes_no("No undo possible; continue anyway", TRUE) == 'y') {
         undo_disabled = TRUE;
         // The change that goes ahead cannot be undone: undoing what came
         // before it no longer gives back the text of the file.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/report.h"
 #include "platform/win16/kernel.h"
 
 #define FREE_CHECK_INTERVAL 8192  // bytes handed out between free-memory checks
@@ -19,17 +20,13 @@ int32_t alloc_running_total;
 int16_t alloc_releasing;
 int16_t out_of_memory_shown;
 
-static void give_error(const char* message) {
-    if (mem_error_hook) mem_error_hook(message);
-}
-
 // Gives "Out of memory!" once until a typed key clears the flag.  The flag is
 // set first: showing the message may allocate, and a failure there must not
 // report again.
 void mem_report_out_of_memory() {
     if (out_of_memory_shown) return;
     out_of_memory_shown = TRUE;
-    give_error("Out of memory!");
+    report.error("Out of memory!");
 }
 
 // Takes `size` more bytes into the running total; TRUE when the check
@@ -51,7 +48,7 @@ void* mem_alloc(int32_t size, int report) {
     if (size <= 0) {
         char text[48];
         snprintf(text, sizeof text, "Internal error: lalloc(%ld, )", (long)size);
-        give_error(text);
+        ::report.error(text);   // the reporting calls, not the parameter
         return nullptr;
     }
     for (;;) {
@@ -82,7 +79,7 @@ void* mem_alloc_clear(int32_t size) {
 
 void* mem_alloc_line(int32_t size) {
     if (size < 0) {
-        give_error("Line is becoming too long");
+        report.error("Line is becoming too long");
         return nullptr;
     }
     return mem_alloc_report(size);

@@ -11,15 +11,13 @@ extern int16_t alloc_releasing;
 // typed key.
 extern int16_t out_of_memory_shown;
 
-// The allocator sits below the rest of the editor and reaches it through
-// two hooks, each defined and set by the part that provides it:
-// - how the block files give memory back (write blocks to their swap files
-//   and release them), TRUE when anything was released: bf_release_all, set
-//   by the block files; tests put their own function here to see it called;
-// - how an error is reported: mp_error, set by the message area.
-// Either may be null (nothing released, nothing shown).
+// The allocator sits below the rest of the editor. It reports its errors
+// through core/report.h, and asks the block files to give memory back
+// (write blocks to their swap files and release them) through this hook,
+// TRUE when anything was released: bf_release_all, set by the block files;
+// tests put their own function here to see it called. Null: nothing is
+// released.
 extern int (*mem_release_hook)(void);
-extern void (*mem_error_hook)(const char* message);
 
 // "Out of memory!", once until a typed key clears out_of_memory_shown.
 void mem_report_out_of_memory();
