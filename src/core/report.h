@@ -3,8 +3,8 @@
 // The allocator, the operating-system services and the stores stand below
 // the screen; they report through these calls and know nothing of how a
 // message is shown, kept in the history, scrolled or followed by the
-// hit-return prompt. The display defines them (display/report.cpp) over
-// its message area.
+// hit-return prompt. The display defines them over its message area
+// (display/message_report.cpp).
 #pragma once
 
 #include "core/types.h"

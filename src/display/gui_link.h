@@ -6,7 +6,7 @@
 // scrollbars; Visual mode and the registers hand the selection and the
 // clipboard over. Those floors stand below the GUI (gui/), so they see only
 // the GUI's state and selection records declared here and call it through
-// `gui_calls`, which the GUI defines (gui/gui_link.cpp). The GUI's own
+// `gui_calls`, which the GUI defines (gui/gui_calls.cpp). The GUI's own
 // work (its events, the Windows backend) stays behind gui/gui_core.h.
 #pragma once
 

@@ -5,7 +5,7 @@
 // (core/report.h). They look for typed keys, make swap-file names from the
 // edited file's name, read lines back from the edited file, and leave the
 // cursor, the marks and the screen right after an undo through these
-// calls, which the editor defines (buffers/store_editor.cpp); the stores
+// calls, which the editor defines (buffers/store_links.cpp); the stores
 // include nothing of the editor.
 #pragma once
 
