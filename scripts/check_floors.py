@@ -13,13 +13,14 @@ bottom up:
    4 src/storage/  block files, line stores, swap files, undo
    5 terminal:     src/display/ and src/input/, the screen out and the keys in
    6 options:      src/options/
-   7 editing:      src/buffers/, src/fileio/, src/modes/, src/search/
-   8 commands:     src/excmds/
-   9 gui:          src/gui/
-  10 startup:      src/startup/
+   7 files:        src/fileio/, reading and writing files
+   8 editing:      src/buffers/, src/modes/, src/search/
+   9 commands:     src/excmds/
+  10 gui:          src/gui/
+  11 startup:      src/startup/
 
 A lower floor that needs a higher one calls through a table of calls the
-higher floor fills in (store_editor, os_editor, gui_calls and the floors'
+higher floor fills in (report, store_editor, os_editor, gui_calls and the floors'
 *_above tables, tied together in startup/floor_links.cpp), so no include
 runs up. Folders of one floor may include each other: those pairs are
 listed in MUTUAL, and a new pair that includes each other fails the check.
@@ -46,27 +47,26 @@ FLOORS = {
     'src/display': 5,
     'src/input': 5,
     'src/options': 6,
-    'src/buffers': 7,
     'src/fileio': 7,
-    'src/modes': 7,
-    'src/search': 7,
-    'src/excmds': 8,
-    'src/gui': 9,
-    'src/startup': 10,
+    'src/buffers': 8,
+    'src/modes': 8,
+    'src/search': 8,
+    'src/excmds': 9,
+    'src/gui': 10,
+    'src/startup': 11,
 }
-FLOOR_NAMES = ['platform', 'core', 'util', 'os', 'storage', 'terminal', 'options', 'editing',
-               'commands', 'gui', 'startup']
+FLOOR_NAMES = ['platform', 'core', 'util', 'os', 'storage', 'terminal', 'options', 'files',
+               'editing', 'commands', 'gui', 'startup']
 # A folder not named above (a new one) stands on the top floor until it is
 # given its place.
 TOP_FLOOR = len(FLOOR_NAMES) - 1
 
 # The pairs of folders that include each other: folders of one floor whose
 # work is interwoven (the screen reads keys for its prompts and the keys are
-# decoded from the terminal's codes; buffers, files, modes and search call
-# each other for the editing of text).
+# decoded from the terminal's codes; buffers, modes and search call each
+# other for the editing of text).
 MUTUAL = {
     ('src/display', 'src/input'),
-    ('src/buffers', 'src/fileio'),
     ('src/buffers', 'src/modes'),
     ('src/buffers', 'src/search'),
     ('src/modes', 'src/search'),

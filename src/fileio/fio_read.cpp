@@ -9,15 +9,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "buffers/buffer_changed.h"
-#include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/records.h"
 #include "display/message.h"
 #include "fileio/fileio.h"
+#include "fileio/files_above.h"
 #include "input/typeahead.h"
-#include "modes/cursor_moves.h"
-#include "modes/marks.h"
 #include "options/option.h"
 #include "os/os_services.h"
 #include "platform/dos/dos_file.h"
@@ -336,7 +333,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
     // Reading a file into a buffer without a name names the buffer.
     if (!buf->full_name && !filtering && !from_stdin && name && p_cpoptions &&
         strchr(p_cpoptions, 'f')) {
-        bl_set_name(name, short_name, FALSE);
+        files_above.set_name(name, short_name, FALSE);
         buf->flags |= BUF_NOT_EDITED;
     }
 
@@ -410,7 +407,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
     // Text from the standard input exists nowhere else: the buffer is
     // modified from its first line on, so that a session that ends while it
     // is read keeps the swap file, and the lines read until then in it.
-    if (from_stdin && new_edit && !readonly_mode) buffer_set_changed();
+    if (from_stdin && new_edit && !readonly_mode) files_above.set_changed();
     ++hit_return_deferred;
     buf->change_start.lnum = insert_after + 1;
     buf->change_start.col = 0;
@@ -464,7 +461,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
             }
         }
     }
-    if (!new_edit && r.lnum > insert_after) buffer_set_changed();
+    if (!new_edit && r.lnum > insert_after) files_above.set_changed();
     // What the windows on the buffer keep of the screen positions is stale.
     for (Window* win = first_window; win; win = win->next)
         if (win->buffer == buf) win->valid = 0;
@@ -482,7 +479,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         LineNr lines_read = r.bytes_read == 0 ? 0 : buf->store.line_count - line_count_before;
 
         // The marks below the new lines move down.
-        if (!new_edit && lines_read > 0) mark_shift_lines(insert_after + 1, MARK_DELETED, lines_read, 0);
+        if (!new_edit && lines_read > 0) files_above.shift_marks_below(insert_after, lines_read);
 
         if (interrupt_pending) {
             fio_file_message(0, "Interrupted", short_name, buf);
@@ -546,7 +543,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         if (target > buf->store.line_count) target = buf->store.line_count;
         if (target < 1) target = 1;
         cur_window->cursor.lnum = target;
-        ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+        files_above.cursor_to_first_nonblank();
         buf->change_start.lnum = insert_after + 1;
         buf->change_start.col = 0;
         buf->change_end.lnum = insert_after + lines_read;

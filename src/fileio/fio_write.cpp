@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers/buffer_changed.h"
-#include "buffers/buffer_list.h"
 #include "core/globals.h"
 #include "core/records.h"
 #include "display/highlight.h"
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "fileio/fileio.h"
+#include "fileio/files_above.h"
 #include "options/option.h"
 #include "os/env.h"
 #include "os/os_services.h"
@@ -29,7 +28,7 @@
 #define SMALL_WRITE_BUFFER_SIZE 256
 #define BACKUP_ENTRY_MAX 1024
 
-int buf_is_modified(Buffer* buf) { return buffer_is_changed(buf); }
+int buf_is_modified(Buffer* buf) { return files_above.buffer_is_changed(buf); }
 
 static int cpo_has(int flag) { return p_cpoptions && strchr(p_cpoptions, flag) != nullptr; }
 
@@ -418,7 +417,7 @@ void after_success(Writer* w) {
     // now holds its text: after writing another file the buffer is still
     // modified, so that quitting still warns.
     if (w->reset_modified && w->whole_buffer && w->writes_own_file) {
-        buffer_set_unchanged(buf, TRUE);
+        files_above.set_unchanged(buf, TRUE);
         u_mark_all_changed(buf);
     }
     if (!app_is_exiting && w->writes_own_file) {
@@ -456,7 +455,7 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
 
     if (reset_modified && w.whole_buffer && buf == cur_buffer && !buf->full_name && !to_filter &&
         cpo_has('F')) {
-        bl_set_name(name, short_name, FALSE);
+        files_above.set_name(name, short_name, FALSE);
         buf->flags |= BUF_NOT_EDITED;
         // The swap file follows the new name, so that "-r" finds it.
         sw_rename();

@@ -16,9 +16,12 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "excmds/help.h"
+#include "fileio/files_above.h"
 #include "excmds/history.h"
 #include "gui/gui_above.h"
+#include "modes/cursor_moves.h"
 #include "modes/insert.h"
+#include "modes/marks.h"
 #include "modes/mouse.h"
 #include "modes/normal.h"
 #include "modes/registers.h"
@@ -111,4 +114,18 @@ const GuiAboveCalls gui_above = {
     app_close_request,
     app_end_session,
     main_source_env,
+};
+
+// --- Reading and writing files ------------------------------------------------
+
+static void shift_marks_below(LineNr after, int32_t count) { mark_shift_lines(after + 1, MARK_DELETED, count, 0); }
+static void cursor_to_first_nonblank() { ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL); }
+
+const FilesAboveCalls files_above = {
+    buffer_set_changed,
+    buffer_set_unchanged,
+    buffer_is_changed,
+    bl_set_name,
+    shift_marks_below,
+    cursor_to_first_nonblank,
 };
