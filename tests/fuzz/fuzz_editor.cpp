@@ -3,6 +3,8 @@
 // inputs.
 #include "fuzz_editor.h"
 
+#include "../unit/file_bytes.h"
+
 #include <dirent.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
@@ -285,15 +287,7 @@ void fuzz_write_file(const char* name, const uint8_t* data, size_t len) {
 }
 
 std::string fuzz_read_file(const char* name) {
-    std::string path = sandbox + "/" + name;
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
+    return read_file(sandbox + "/" + name);
 }
 
 void fuzz_start() {

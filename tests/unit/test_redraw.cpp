@@ -20,8 +20,6 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-extern std::string gx_written;
-
 namespace {
 
 const int ROWS = 10;
@@ -50,13 +48,6 @@ std::string attrs(int r, int len) {
         int a = scr_row_attrs(r)[c];
         s += a == 0 ? '.' : a == hlg_attr('v') ? 'v' : a == hlg_attr('@') ? '@' : a == hlg_attr('n') ? 'n' : '?';
     }
-    return s;
-}
-
-std::string sent() {
-    tc_flush();
-    std::string s = gx_written;
-    gx_written.clear();
     return s;
 }
 

@@ -11,10 +11,6 @@
 #include "gui/gui_core.h"
 #include "util/memory.h"
 
-// The text area's input, as the screen sent it (kept by the GUI's output
-// stand-in).
-extern std::string gx_written;
-
 namespace {
 
 // Only the codes of built-in terminal `name`.
@@ -27,14 +23,6 @@ void use_terminal(const char* name) {
 std::string row(int r) {
     std::string s = scr_row_text(r);
     s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-// What was sent since the last call.
-std::string sent() {
-    tc_flush();
-    std::string s = gx_written;
-    gx_written.clear();
     return s;
 }
 

@@ -16,16 +16,7 @@
 #include "modes/mouse.h"
 #include "util/memory.h"
 
-extern std::string gx_written;
-
 namespace {
-
-std::string sent() {
-    tc_flush();
-    std::string s = gx_written;
-    gx_written.clear();
-    return s;
-}
 
 class TermCodesTest : public ::testing::Test {
 protected:
