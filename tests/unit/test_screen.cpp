@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen_size.h"
 #include "owned_codes.h"
 
 #include <string>
@@ -37,9 +38,7 @@ protected:
     }
     void TearDown() override {
         pending_redraw = 0;
-        screen_rows = 24;
-        screen_columns = 80;
-        scr_alloc(FALSE);
+        set_screen_size(24, 80);
         scr_clear();
         scr_stop_attr();
         sent();

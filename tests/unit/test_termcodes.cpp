@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen_size.h"
 #include "option_text.h"
 
 #include "owned_codes.h"
@@ -40,9 +41,7 @@ protected:
         p_writedelay = 0;
         p_lines = saved_lines;
         p_columns = saved_columns;
-        screen_rows = 24;
-        screen_columns = 80;
-        scr_alloc(FALSE);
+        set_screen_size(24, 80);
         sent();
     }
     static std::string all_codes() {
