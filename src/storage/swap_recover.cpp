@@ -103,6 +103,12 @@ void append(Walk* w, const char* text) {
     if (ml_insert_line(w->lnum, text, 0, FALSE) == OK) ++w->lnum;
 }
 
+// A "???" line where the text could not be recovered, counted as an error.
+void append_error(Walk* w, const char* text) {
+    append(w, text);
+    ++w->errors;
+}
+
 // Appends the lines of one data block; `expected` is the count its parent
 // entry promised.
 void take_data_block(Walk* w, Block* b, int32_t expected) {
@@ -111,8 +117,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     int warned = FALSE;
     uint16_t text_end = data_text_end(data);
     if (text_end != (uint32_t)size && !(size > 0xFFFF)) {
-        append(w, "??? from here until ???END lines may be messed up");
-        ++w->errors;
+        append_error(w, "??? from here until ???END lines may be messed up");
         warned = TRUE;
         text_end = (uint16_t)size;
     }
@@ -120,8 +125,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     data[size - 1] = 0;
     int32_t count = data_line_count(data);
     if (expected != count) {
-        append(w, "??? from here until ???END lines may have been inserted/deleted");
-        ++w->errors;
+        append_error(w, "??? from here until ???END lines may have been inserted/deleted");
         warned = TRUE;
     }
     // No more lines than index entries fit in the block.
@@ -131,8 +135,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     for (int32_t i = 0; i < count; ++i) {
         int32_t at = data_line_offset(data, i);
         if (at <= DATA_HEADER_SIZE || at >= end) {
-            append(w, "???");
-            ++w->errors;
+            append_error(w, "???");
         } else {
             append(w, data + at);
         }
@@ -168,8 +171,7 @@ int walk_tree(Walk* w, const char* swap_name) {
                 store_editor.error_str("Unable to read block 1 from %s", swap_name);
                 return FALSE;
             }
-            append(w, "???MANY LINES MISSING");
-            ++w->errors;
+            append_error(w, "???MANY LINES MISSING");
             --top;
             continue;
         }
@@ -184,13 +186,11 @@ int walk_tree(Walk* w, const char* swap_name) {
                 for (int i = 0; i < count; ++i)
                     left -= entry_lines(b->data, i);
                 if (left != 0) {
-                    append(w, "???LINE COUNT WRONG");
-                    ++w->errors;
+                    append_error(w, "???LINE COUNT WRONG");
                 }
             }
             if (count == 0 && f->index == 0) {
-                append(w, "???EMPTY BLOCK");
-                ++w->errors;
+                append_error(w, "???EMPTY BLOCK");
             }
             int descended = FALSE;
             while (f->index < count && !descended) {
@@ -209,15 +209,13 @@ int walk_tree(Walk* w, const char* swap_name) {
                             w->cannot_read_file = TRUE;
                     }
                     if (w->cannot_read_file) {
-                        append(w, "???LINES MISSING");
-                        ++w->errors;
+                        append_error(w, "???LINES MISSING");
                     }
                 } else if (top + 1 < RECOVERY_MAX_DEPTH) {
                     stack[++top] = {child, pages > 0 ? pages : (int16_t)1, 0, lines};
                     descended = TRUE;
                 } else {
-                    append(w, "???BLOCK MISSING");
-                    ++w->errors;
+                    append_error(w, "???BLOCK MISSING");
                 }
             }
             bf_put(w->old, b, FALSE, FALSE);
@@ -230,8 +228,7 @@ int walk_tree(Walk* w, const char* swap_name) {
                 store_editor.error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
                 return FALSE;
             }
-            append(w, "???BLOCK MISSING");
-            ++w->errors;
+            append_error(w, "???BLOCK MISSING");
             --top;
             continue;
         }
