@@ -150,6 +150,17 @@ struct Frame {
     int32_t expected;
 };
 
+// A block the walk cannot use: block 1 ends the walk with `error` (FALSE);
+// any other leaves `marker` in the text where its lines would be (TRUE).
+int skip_block(Walk* w, int32_t block, const char* error, const char* swap_name, const char* marker) {
+    if (block == 1) {
+        store_editor.error_str(error, swap_name);
+        return FALSE;
+    }
+    append_error(w, marker);
+    return TRUE;
+}
+
 // The depth-first walk from block 1; FALSE when block 1 cannot be used.
 int walk_tree(Walk* w, const char* swap_name) {
     Frame stack[RECOVERY_MAX_DEPTH];
@@ -167,11 +178,8 @@ int walk_tree(Walk* w, const char* swap_name) {
         Frame* f = &stack[top];
         Block* b = bf_get(w->old, f->block, f->pages);
         if (!b) {
-            if (f->block == 1) {
-                store_editor.error_str("Unable to read block 1 from %s", swap_name);
+            if (!skip_block(w, f->block, "Unable to read block 1 from %s", swap_name, "???MANY LINES MISSING"))
                 return FALSE;
-            }
-            append_error(w, "???MANY LINES MISSING");
             --top;
             continue;
         }
@@ -224,11 +232,8 @@ int walk_tree(Walk* w, const char* swap_name) {
         }
         if (id != DATA_BLOCK_ID) {
             bf_put(w->old, b, FALSE, FALSE);
-            if (f->block == 1) {
-                store_editor.error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
+            if (!skip_block(w, f->block, "Block 1 ID wrong (%s not a .swp file?)", swap_name, "???BLOCK MISSING"))
                 return FALSE;
-            }
-            append_error(w, "???BLOCK MISSING");
             --top;
             continue;
         }
