@@ -179,23 +179,15 @@ void fz_exit(int) {
 // After an ending command: what the commands on the way had open is
 // forgotten, the editor is in Normal mode with nothing pending.
 void after_exit() {
+    // The counts and flags of the commands, scripts, prompts and modes that
+    // were under way: none is.
+    int16_t* const under_way[] = {
+        &app_is_exiting, &source_depth, &cmdline_depth, &if_skip_level, &secure_state, &global_running,
+        &ex_mode_on, &vis_active, &need_hit_return, &hit_return_deferred, &in_key_read, &no_more_prompt,
+        &errors_off, &redirect_paused, &history_suspended, &redraw_blocked,
+    };
     close_abandoned_files();
-    app_is_exiting = FALSE;
-    source_depth = 0;
-    cmdline_depth = 0;
-    if_skip_level = 0;
-    secure_state = 0;
-    global_running = FALSE;
-    ex_mode_on = FALSE;
-    vis_active = FALSE;
-    need_hit_return = FALSE;
-    hit_return_deferred = 0;
-    in_key_read = 0;
-    no_more_prompt = 0;
-    errors_off = 0;
-    redirect_paused = 0;
-    history_suspended = 0;
-    redraw_blocked = FALSE;
+    for (int16_t* flag : under_way) *flag = 0;
     edit_state = MODE_NORMAL;
     nm_clear_op(&loop_operator);
     // The run's keys not yet read are dropped with the rest.
