@@ -123,11 +123,15 @@ int ln_pos_inc(Pos* pos) {
     return -1;
 }
 
-int ln_pos_inc_line(Pos* pos) {
-    int r = ln_pos_inc(pos);
-    if (r == 1 && pos->col) r = ln_pos_inc(pos);
+// One step of `step`, and one more where that one reached a line boundary
+// (gave 1) with the position off column 0.
+static int step_over_line_end(int (*step)(Pos*), Pos* pos) {
+    int r = step(pos);
+    if (r == 1 && pos->col) r = step(pos);
     return r;
 }
+
+int ln_pos_inc_line(Pos* pos) { return step_over_line_end(ln_pos_inc, pos); }
 
 int ln_pos_dec(Pos* pos) {
     if (pos->col > 0) {
@@ -142,11 +146,7 @@ int ln_pos_dec(Pos* pos) {
     return -1;
 }
 
-int ln_pos_dec_line(Pos* pos) {
-    int r = ln_pos_dec(pos);
-    if (r == 1 && pos->col) r = ln_pos_dec(pos);
-    return r;
-}
+int ln_pos_dec_line(Pos* pos) { return step_over_line_end(ln_pos_dec, pos); }
 
 void ln_clamp_cursor_line() {
     Window* w = cur_window;

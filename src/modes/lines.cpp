@@ -39,6 +39,14 @@ static void cursor_line_changed() {
     scr_request_redraw(REDRAW_FROM_CURSOR);
 }
 
+// The cursor's column held inside a line of old_len bytes.
+static int cursor_col_within(int old_len) {
+    int col = cur_window->cursor.col;
+    if (col > old_len) col = old_len;
+    if (col < 0) col = 0;
+    return col;
+}
+
 // Replaces the cursor line by `len` bytes of `head`, then `mid`, then
 // `tail`; the line store takes the new text over.
 static int replace_cursor_line(const char* head, int head_len, const char* mid, int mid_len, const char* tail) {
@@ -128,9 +136,7 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
     Window* w = cur_window;
     const char* old = ml_get_curline();
     int old_len = (int)strlen(old);
-    int col = w->cursor.col;
-    if (col > old_len) col = old_len;
-    if (col < 0) col = 0;
+    int col = cursor_col_within(old_len);
     int replaced = 0;   // bytes of the line that c takes the place of
     int padding = 0;    // spaces after c for a wider character partly covered
 
@@ -181,9 +187,7 @@ void ln_ins_str(const char* text) {
     Window* w = cur_window;
     const char* old = ml_get_curline();
     int old_len = (int)strlen(old);
-    int col = w->cursor.col;
-    if (col > old_len) col = old_len;
-    if (col < 0) col = 0;
+    int col = cursor_col_within(old_len);
     int len = (int)strlen(text);
     if (replace_cursor_line(old, col, text, len, old + col) == FAIL) return;
     w->cursor.col = (ColNr)(col + len);
@@ -216,10 +220,7 @@ int ln_del_chars(int count, int fix_pos) {
 void ln_truncate(int fix_pos) {
     Window* w = cur_window;
     const char* old = ml_get_curline();
-    int col = w->cursor.col;
-    int old_len = (int)strlen(old);
-    if (col > old_len) col = old_len;
-    if (col < 0) col = 0;
+    int col = cursor_col_within((int)strlen(old));
     if (replace_cursor_line(old, col, "", 0, "") == FAIL) return;
     buffer_set_changed();
     cursor_line_changed();

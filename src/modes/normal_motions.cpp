@@ -180,37 +180,31 @@ void nv_pipe(CommandArgs* cap) {
 
 // --- Lines ------------------------------------------------------------------------
 
-void nv_up(CommandArgs* cap) {
+// A linewise motion n lines down (or up); FAIL when the cursor cannot go
+// that far (the motion has failed).
+static int line_motion(CommandArgs* cap, int down, int32_t n) {
     cap->oap->motion_kind = MOTION_LINE;
     nm_update_wanted_col();
-    if (ln_cursor_up(cap->count_or_one, cap->oap->op_kind == OPR_NONE) == FAIL) {
+    int update_top = cap->oap->op_kind == OPR_NONE;
+    if ((down ? ln_cursor_down(n, update_top) : ln_cursor_up(n, update_top)) == FAIL) {
         nm_motion_failed(cap);
-        return;
+        return FAIL;
     }
     nm_cursor_line_changed();
-    if (cap->arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+    return OK;
+}
+
+void nv_up(CommandArgs* cap) {
+    if (line_motion(cap, FALSE, cap->count_or_one) == OK && cap->arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
 }
 
 void nv_down(CommandArgs* cap) {
-    cap->oap->motion_kind = MOTION_LINE;
-    nm_update_wanted_col();
-    if (ln_cursor_down(cap->count_or_one, cap->oap->op_kind == OPR_NONE) == FAIL) {
-        nm_motion_failed(cap);
-        return;
-    }
-    nm_cursor_line_changed();
-    if (cap->arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
+    if (line_motion(cap, TRUE, cap->count_or_one) == OK && cap->arg) ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL);
 }
 
 void nv_lineop(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
-    oap->motion_kind = MOTION_LINE;
-    nm_update_wanted_col();
-    if (ln_cursor_down(cap->count_or_one - 1, oap->op_kind == OPR_NONE) == FAIL) {
-        nm_motion_failed(cap);
-        return;
-    }
-    nm_cursor_line_changed();
+    if (line_motion(cap, TRUE, cap->count_or_one - 1) == FAIL) return;
     if (oap->op_kind == OPR_DELETE || oap->op_kind == OPR_SHIFT_LEFT || oap->op_kind == OPR_SHIFT_RIGHT)
         ln_begin_line(BOL_IF_SOL | BOL_NOT_NUL);
     else if (oap->op_kind != OPR_YANK)

@@ -185,6 +185,17 @@ void nv_select(CommandArgs* cap) {
     }
 }
 
+// The block's corners: the anchor at screen column anchor_col of its line,
+// the cursor at cursor_col of line old.
+static void place_block_corners(Pos old, int anchor_col, int cursor_col) {
+    cursor().lnum = vis_anchor.lnum;
+    ln_to_screen_col(anchor_col);
+    vis_anchor = cursor();
+    cursor().lnum = old.lnum;
+    ln_to_screen_col(cursor_col);
+    cur_window->wanted_col = (int16_t)cursor_col;
+}
+
 // "o" and "O" in Visual mode.
 void nv_visual_corner(CommandArgs* cap) {
     if (cap->cmd_key == 'O' && vis_kind == CTRL_V) {
@@ -192,20 +203,8 @@ void nv_visual_corner(CommandArgs* cap) {
         Pos old = cursor();
         int left, right;
         screen_column_span(old, vis_anchor, &left, &right);
-        cursor().lnum = vis_anchor.lnum;
-        ln_to_screen_col(left);
-        vis_anchor = cursor();
-        cursor().lnum = old.lnum;
-        ln_to_screen_col(right);
-        cur_window->wanted_col = (int16_t)right;
-        if (cursor().col == old.col) {
-            cursor().lnum = vis_anchor.lnum;
-            ln_to_screen_col(right);
-            vis_anchor = cursor();
-            cursor().lnum = old.lnum;
-            ln_to_screen_col(left);
-            cur_window->wanted_col = (int16_t)left;
-        }
+        place_block_corners(old, left, right);
+        if (cursor().col == old.col) place_block_corners(old, right, left);
         cur_window->set_wanted_col = FALSE;
     } else {
         Pos old = cursor();

@@ -3,12 +3,7 @@
 #pragma once
 
 #include "core/types.h"
-
-#ifndef MOTION_CHAR
-#define MOTION_CHAR 0
-#define MOTION_LINE 1
-#define MOTION_BLOCK 2
-#endif
+#include "modes/registers.h"
 
 // Register "*" gets the system clipboard's text.
 void reg_clip_fetch();

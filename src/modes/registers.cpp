@@ -192,41 +192,43 @@ static const char* alternate_name() {
 int reg_special(int name, char** text_out, int* allocated_out, int with_messages) {
     *text_out = nullptr;
     *allocated_out = FALSE;
+    const char* missing;   // the error where there is no text
     switch (name) {
     case '%':
-        if (cur_buffer && cur_buffer->name) *text_out = cur_buffer->name;
-        else if (with_messages) mp_error("No file name");
-        return TRUE;
+        *text_out = cur_buffer ? cur_buffer->name : nullptr;
+        missing = "No file name";
+        break;
     case '#':
         *text_out = (char*)alternate_name();
-        if (!*text_out && with_messages) mp_error("No alternate file");
-        return TRUE;
+        missing = "No alternate file";
+        break;
     case ':':
         *text_out = (char*)editing_above.last_command_line();
-        if (!*text_out && with_messages) mp_error("No previous command line");
-        return TRUE;
+        missing = "No previous command line";
+        break;
     case '/':
         *text_out = last_patterns[0].pattern;
-        if (!*text_out && with_messages) mp_error("No previous regular expression");
-        return TRUE;
+        missing = "No previous regular expression";
+        break;
     case '.':
         *text_out = insm_last_inserted_copy();
         *allocated_out = TRUE;
-        if (!*text_out && with_messages) mp_error("No inserted text yet");
-        return TRUE;
+        missing = "No inserted text yet";
+        break;
     case CTRL_W:
     case CTRL_A:
         *text_out = word_under_cursor(name == CTRL_W);
         *allocated_out = TRUE;
-        if (!*text_out && with_messages)
-            mp_error(name == CTRL_W ? "No identifier under cursor" : "No string under cursor");
-        return TRUE;
+        missing = name == CTRL_W ? "No identifier under cursor" : "No string under cursor";
+        break;
     case '_':
         *text_out = (char*)"";
         return TRUE;
     default:
         return FALSE;
     }
+    if (!*text_out && with_messages) mp_error(missing);
+    return TRUE;
 }
 
 // ---------------------------------------------------------------------------

@@ -462,6 +462,25 @@ static const char* const clipboard_values[] = {"unnamed", "autoselect", nullptr}
 static const char* const encoding_values[] = {"latin1", "utf-8", nullptr};
 static const char* const backspace_values[] = {"indent", "eol", "start", nullptr};
 
+// The global options whose value is one word of a fixed set, or a list of
+// such words, and where setting them does nothing more.
+struct WordOption {
+    char** varp;
+    const char* const* values;
+    int is_list;   // a comma-separated list (else a single word)
+};
+static const WordOption word_options[] = {
+    {&p_background, background_values, FALSE},
+    {&p_winaltkeys, winaltkeys_values, FALSE},
+    {&p_selection, selection_values, FALSE},
+    {&p_selectmode, selectmode_values, TRUE},
+    {&p_keymodel, keymodel_values, TRUE},
+    {&p_mousemodel, mousemodel_values, FALSE},
+    {&p_switchbuf, switchbuf_values, TRUE},
+    {&p_display, display_values, TRUE},
+    {&p_clipboard, clipboard_values, TRUE},
+};
+
 void opt_apply_encoding(const char* value) {
     enc_utf8 = (int16_t)(value && strcmp(value, "utf-8") == 0);
     gui_calls.set_utf8_text(enc_utf8);
@@ -564,12 +583,15 @@ static const char* check_table_string(char** varp) {
 // The options whose value is one word, or a list of words, of a fixed set
 // (with what setting some of them does at once).
 static const char* check_word_string(char** varp, const char* value) {
+    for (const WordOption& w : word_options) {
+        if (varp != w.varp) continue;
+        int valid = w.is_list ? list_of(value, w.values) : one_of(value, w.values);
+        return valid ? nullptr : e_invarg;
+    }
     Buffer* b = cur_buffer;
     int valid = TRUE;
     if (b && varp == &b->p_nrformats) {
         valid = list_of(value, nrformats_values);
-    } else if (varp == &p_background) {
-        valid = one_of(value, background_values);
     } else if (b && varp == &b->p_fileformat) {
         valid = one_of(value, fileformat_values);
         if (valid) {
@@ -581,26 +603,10 @@ static const char* check_word_string(char** varp, const char* value) {
         if (valid) p_textauto = *value != 0;
     } else if (varp == &p_wildmode) {
         valid = opt_parse_wildmode(value) != FAIL;
-    } else if (varp == &p_winaltkeys) {
-        valid = one_of(value, winaltkeys_values);
     } else if (varp == &p_encoding) {
         // How the text's bytes are read; the bytes themselves stay.
         valid = one_of(value, encoding_values);
         if (valid) opt_apply_encoding(value);
-    } else if (varp == &p_selection) {
-        valid = one_of(value, selection_values);
-    } else if (varp == &p_selectmode) {
-        valid = list_of(value, selectmode_values);
-    } else if (varp == &p_keymodel) {
-        valid = list_of(value, keymodel_values);
-    } else if (varp == &p_mousemodel) {
-        valid = one_of(value, mousemodel_values);
-    } else if (varp == &p_switchbuf) {
-        valid = list_of(value, switchbuf_values);
-    } else if (varp == &p_display) {
-        valid = list_of(value, display_values);
-    } else if (varp == &p_clipboard) {
-        valid = list_of(value, clipboard_values);
     } else if (varp == &p_backspace) {
         int digit = value[0] >= '0' && value[0] <= '2' && !value[1];
         valid = digit || list_of(value, backspace_values);

@@ -96,6 +96,18 @@ void build_re_class() {
 
 int peek_token();
 
+// The character c stands for after a backslash: "\r", "\t", "\e" and "\b" give
+// their control characters, any other itself.
+int escape_value(int c) {
+    switch (c) {
+    case 'r': return CHAR_CR;
+    case 't': return CHAR_TAB;
+    case 'e': return CHAR_ESC;
+    case 'b': return CHAR_BS;
+    default: return c;
+    }
+}
+
 // The token of a backslash sequence at cs.parse.
 int escaped_token() {
     int c = (uint8_t)cs.parse[1];
@@ -112,13 +124,7 @@ int escaped_token() {
         cs.in_escape = FALSE;
         return t ^ 0x100;
     }
-    switch (c) {
-    case 'r': return CHAR_CR;
-    case 't': return CHAR_TAB;
-    case 'e': return CHAR_ESC;
-    case 'b': return CHAR_BS;
-    default: return c;
-    }
+    return escape_value(c);
 }
 
 // After "\(" or "\|" a branch starts.
@@ -368,16 +374,6 @@ const char* skip_collection(const char* p) {
     return p;
 }
 
-int member_escape_value(int c) {
-    switch (c) {
-    case 'r': return CHAR_CR;
-    case 't': return CHAR_TAB;
-    case 'e': return CHAR_ESC;
-    case 'b': return CHAR_BS;
-    default: return c;
-    }
-}
-
 // With "utf-8" a member of a collection is a character: its UTF-8 bytes (or
 // an invalid byte alone), and a range that reaches beyond ASCII keeps its
 // part from 0x80 on as RX_SET_RANGE and the UTF-8 of both ends. A byte
@@ -455,7 +451,7 @@ uint8_t* parse_collection(int* flagp) {
                 last = -1;
             }
         } else if (is_member_escape(p)) {
-            last = member_escape_value((uint8_t)p[1]);
+            last = escape_value((uint8_t)p[1]);
             emit_byte(last);
             p += 2;
         } else if (const CollectionClass* cls = take_class_name(&p)) {
@@ -604,6 +600,19 @@ uint8_t* parse_atom(int* flagp) {
     return parse_literal(flagp);
 }
 
+// Reads the digits at p as one limit of "\{...}", held to the largest
+// repeat; `value` stays as it was where there are none. Gives what follows.
+const char* parse_limit(const char* p, long* value) {
+    if (!is_digit(*p)) return p;
+    long n = 0;
+    while (is_digit(*p)) {
+        if (n <= RX_REPEAT_LIMIT) n = n * 10 + (*p - '0');
+        ++p;
+    }
+    *value = n > RX_REPEAT_LIMIT ? RX_REPEAT_LIMIT : n;
+    return p;
+}
+
 // Reads "\{...}" after the "\{"; the limits ordered for the matcher: the
 // smaller first, or with "-" the larger first.
 int parse_limits(int* first, int* second) {
@@ -615,24 +624,9 @@ int parse_limits(int* first, int* second) {
     }
     const char* number = p;
     long a = 0, b = RX_REPEAT_LIMIT;
-    if (is_digit(*p)) {
-        a = 0;
-        while (is_digit(*p)) {
-            if (a <= RX_REPEAT_LIMIT) a = a * 10 + (*p - '0');
-            ++p;
-        }
-        if (a > RX_REPEAT_LIMIT) a = RX_REPEAT_LIMIT;
-    }
+    p = parse_limit(p, &a);
     if (*p == ',') {
-        ++p;
-        if (is_digit(*p)) {
-            b = 0;
-            while (is_digit(*p)) {
-                if (b <= RX_REPEAT_LIMIT) b = b * 10 + (*p - '0');
-                ++p;
-            }
-            if (b > RX_REPEAT_LIMIT) b = RX_REPEAT_LIMIT;
-        }
+        p = parse_limit(p + 1, &b);
     } else if (p != number) {
         b = a;
     }

@@ -78,25 +78,29 @@ int word_forward(int32_t count, int blank_delimited, int stop) {
     return OK;
 }
 
+// Passes the blanks and line ends from the cursor in direction `dir`, then
+// the word after them: 1 where an empty line comes first and `stop_at_empty`
+// (the cursor stays on it), -1 where the buffer ends first, else 0.
+static int pass_blanks_and_word(int dir, int stop_at_empty) {
+    while (char_class_at_cursor() == 0) {
+        if (stop_at_empty && cursor_line_empty()) return 1;
+        if ((dir == FORWARD ? inc_cursor() : dec_cursor()) == -1) return -1;
+    }
+    return skip_class(char_class_at_cursor(), dir) ? -1 : 0;
+}
+
 int word_backward(int32_t count, int blank_delimited, int stop) {
     class_big = (int16_t)blank_delimited;
     while (--count >= 0) {
         int start_class = char_class_at_cursor();
         if (dec_cursor() == -1) return FAIL;
         if (!stop || start_class == char_class_at_cursor() || start_class == 0) {
-            int at_empty_line = FALSE;
-            while (char_class_at_cursor() == 0) {
-                if (cursor_line_empty()) {
-                    at_empty_line = TRUE;
-                    break;
-                }
-                if (dec_cursor() == -1) return OK;
-            }
-            if (at_empty_line) {
+            int passed = pass_blanks_and_word(BACKWARD, TRUE);
+            if (passed == -1) return OK;
+            if (passed == 1) {
                 stop = FALSE;
                 continue;
             }
-            if (skip_class(char_class_at_cursor(), BACKWARD)) return OK;
         }
         inc_cursor();   // one too far back
         stop = FALSE;
@@ -112,19 +116,12 @@ int word_end(int32_t count, int blank_delimited, int stop, int empty) {
         if (char_class_at_cursor() == start_class && start_class != 0) {
             if (skip_class(start_class, FORWARD)) return FAIL;
         } else if (!stop || start_class == 0) {
-            int at_empty_line = FALSE;
-            while (char_class_at_cursor() == 0) {
-                if (empty && cursor_line_empty()) {
-                    at_empty_line = TRUE;
-                    break;
-                }
-                if (inc_cursor() == -1) return FAIL;
-            }
-            if (at_empty_line) {
+            int passed = pass_blanks_and_word(FORWARD, empty);
+            if (passed == -1) return FAIL;
+            if (passed == 1) {
                 stop = FALSE;
                 continue;
             }
-            if (skip_class(char_class_at_cursor(), FORWARD)) return FAIL;
         }
         dec_cursor();   // one too far
         stop = FALSE;

@@ -90,10 +90,9 @@ static void free_block(Block* b) {
     mem_free(b);
 }
 
-// A block record with data for `page_count` pages, not in any list.
-static Block* alloc_block(BlockFile* bf, int page_count) {
-    Block* b = (Block*)mem_alloc_clear(sizeof(Block));
-    if (!b) return nullptr;
+// Gives block record b new data for `page_count` pages; without the memory
+// the record is freed as well and null given.
+static Block* give_data(BlockFile* bf, Block* b, int page_count) {
     b->data = (char*)mem_alloc_report((int32_t)page_count * bf->page_size);
     if (!b->data) {
         mem_free(b);
@@ -101,6 +100,13 @@ static Block* alloc_block(BlockFile* bf, int page_count) {
     }
     b->page_count = (int16_t)page_count;
     return b;
+}
+
+// A block record with data for `page_count` pages, not in any list.
+static Block* alloc_block(BlockFile* bf, int page_count) {
+    Block* b = (Block*)mem_alloc_clear(sizeof(Block));
+    if (!b) return nullptr;
+    return give_data(bf, b, page_count);
 }
 
 // ---- opening and closing ----
@@ -495,12 +501,7 @@ static Block* release_one(BlockFile* bf, int page_count) {
     hash_remove(bf, b);
     if (b->page_count != page_count) {
         mem_free(b->data);
-        b->data = (char*)mem_alloc_report((int32_t)page_count * bf->page_size);
-        if (!b->data) {
-            mem_free(b);
-            return nullptr;
-        }
-        b->page_count = (int16_t)page_count;
+        return give_data(bf, b, page_count);
     }
     return b;
 }

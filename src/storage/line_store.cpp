@@ -780,6 +780,17 @@ static int insert_into_locked(LineStore* ls, LineNr lnum, const char* text, int3
     return TRUE;
 }
 
+// Copies n bytes, at least one T and at most two: the first and the last
+// T's worth, overlapping in the middle where n is less than two.
+template <typename T>
+static inline void copy_both_ends(char* to, const char* from, size_t n) {
+    T a, b;
+    memcpy(&a, from, sizeof a);
+    memcpy(&b, from + n - sizeof b, sizeof b);
+    memcpy(to, &a, sizeof a);
+    memcpy(to + n - sizeof b, &b, sizeof b);
+}
+
 // Copies n bytes of a short line: a few fixed-size moves (overlapping where
 // n is no multiple of their size) cost less than a library call per line.
 static inline void copy_line_bytes(char* to, const char* from, size_t n) {
@@ -788,17 +799,9 @@ static inline void copy_line_bytes(char* to, const char* from, size_t n) {
         for (; i + 16 < n; i += 16) memcpy(to + i, from + i, 16);
         memcpy(to + n - 16, from + n - 16, 16);
     } else if (n >= 8) {
-        uint64_t a, b;
-        memcpy(&a, from, 8);
-        memcpy(&b, from + n - 8, 8);
-        memcpy(to, &a, 8);
-        memcpy(to + n - 8, &b, 8);
+        copy_both_ends<uint64_t>(to, from, n);
     } else if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, from, 4);
-        memcpy(&b, from + n - 4, 4);
-        memcpy(to, &a, 4);
-        memcpy(to + n - 4, &b, 4);
+        copy_both_ends<uint32_t>(to, from, n);
     } else if (n > 0) {
         to[0] = from[0];
         to[n / 2] = from[n / 2];
@@ -1149,28 +1152,35 @@ void ml_mark_line(LineNr lnum) {
     ls->flags |= LS_BLOCK_CHANGED;
 }
 
-LineNr ml_take_marked() {
-    Buffer* buf = cur_buffer;
+// Takes the marks off the lines from the first that may have one on, block
+// by block; with `first_only` up to the first marked line, which it gives.
+// 0: no line was marked; -1: a block could not be read.
+static LineNr unmark_lines(Buffer* buf, int first_only) {
     LineStore* ls = &buf->store;
-    if (!ls->block_file || first_marked_hint <= 0) return 0;
     for (LineNr lnum = first_marked_hint; lnum <= ls->line_count;) {
         Block* b = ml_find_block(buf, lnum, ML_FIND);
-        if (!b) return 0;
+        if (!b) return -1;
         uint16_t* index = data_index(b->data);
         int count = data_header(b->data)->line_count;
         for (int i = lnum - ls->locked_first_line; i < count; ++i) {
             if (index[i] & DATA_MARKED) {
                 index[i] &= (uint16_t)~DATA_MARKED;
                 ls->flags |= LS_BLOCK_CHANGED;
-                LineNr found = ls->locked_first_line + i;
-                first_marked_hint = found + 1;
-                return found;
+                if (first_only) return ls->locked_first_line + i;
             }
         }
         lnum = ls->locked_last_line + 1;
     }
-    first_marked_hint = 0;
     return 0;
+}
+
+LineNr ml_take_marked() {
+    Buffer* buf = cur_buffer;
+    if (!buf->store.block_file || first_marked_hint <= 0) return 0;
+    LineNr found = unmark_lines(buf, TRUE);
+    if (found < 0) return 0;   // the lines from the hint on stay to be looked at
+    first_marked_hint = found ? found + 1 : 0;
+    return found;
 }
 
 LineNr ml_take_marked_run(LineNr* count, LineNr max) {
@@ -1200,22 +1210,7 @@ LineNr ml_take_marked_run(LineNr* count, LineNr max) {
 
 void ml_clear_marks() {
     Buffer* buf = cur_buffer;
-    LineStore* ls = &buf->store;
-    if (ls->block_file && first_marked_hint > 0) {
-        for (LineNr lnum = first_marked_hint; lnum <= ls->line_count;) {
-            Block* b = ml_find_block(buf, lnum, ML_FIND);
-            if (!b) break;
-            uint16_t* index = data_index(b->data);
-            int count = data_header(b->data)->line_count;
-            for (int i = lnum - ls->locked_first_line; i < count; ++i) {
-                if (index[i] & DATA_MARKED) {
-                    index[i] &= (uint16_t)~DATA_MARKED;
-                    ls->flags |= LS_BLOCK_CHANGED;
-                }
-            }
-            lnum = ls->locked_last_line + 1;
-        }
-    }
+    if (buf->store.block_file && first_marked_hint > 0) unmark_lines(buf, FALSE);
     first_marked_hint = 0;
 }
 

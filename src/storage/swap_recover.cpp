@@ -104,6 +104,12 @@ void append(Walk* w, const char* text) {
     if (ml_insert_line(w->lnum, text, 0, FALSE) == OK) ++w->lnum;
 }
 
+// A "???" line where the text could not be recovered, counted as an error.
+void append_error(Walk* w, const char* text) {
+    append(w, text);
+    ++w->errors;
+}
+
 // Appends the lines of one data block; `expected` is the count its parent
 // entry promised.
 void take_data_block(Walk* w, Block* b, int32_t expected) {
@@ -112,8 +118,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     int warned = FALSE;
     uint16_t text_end = data_text_end(data);
     if (text_end != (uint32_t)size && !(size > 0xFFFF)) {
-        append(w, "??? from here until ???END lines may be messed up");
-        ++w->errors;
+        append_error(w, "??? from here until ???END lines may be messed up");
         warned = TRUE;
         text_end = (uint16_t)size;
     }
@@ -121,8 +126,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     data[size - 1] = 0;
     int32_t count = data_line_count(data);
     if (expected != count) {
-        append(w, "??? from here until ???END lines may have been inserted/deleted");
-        ++w->errors;
+        append_error(w, "??? from here until ???END lines may have been inserted/deleted");
         warned = TRUE;
     }
     // No more lines than index entries fit in the block.
@@ -132,8 +136,7 @@ void take_data_block(Walk* w, Block* b, int32_t expected) {
     for (int32_t i = 0; i < count; ++i) {
         int32_t at = data_line_offset(data, i);
         if (at <= DATA_HEADER_SIZE || at >= end) {
-            append(w, "???");
-            ++w->errors;
+            append_error(w, "???");
         } else {
             append(w, data + at);
         }
@@ -147,6 +150,17 @@ struct Frame {
     int16_t index;
     int32_t expected;
 };
+
+// A block the walk cannot use: block 1 ends the walk with `error` (FALSE);
+// any other leaves `marker` in the text where its lines would be (TRUE).
+int skip_block(Walk* w, int32_t block, const char* error, const char* swap_name, const char* marker) {
+    if (block == 1) {
+        report.error_str(error, swap_name);
+        return FALSE;
+    }
+    append_error(w, marker);
+    return TRUE;
+}
 
 // The depth-first walk from block 1; FALSE when block 1 cannot be used.
 int walk_tree(Walk* w, const char* swap_name) {
@@ -165,12 +179,8 @@ int walk_tree(Walk* w, const char* swap_name) {
         Frame* f = &stack[top];
         Block* b = bf_get(w->old, f->block, f->pages);
         if (!b) {
-            if (f->block == 1) {
-                report.error_str("Unable to read block 1 from %s", swap_name);
+            if (!skip_block(w, f->block, "Unable to read block 1 from %s", swap_name, "???MANY LINES MISSING"))
                 return FALSE;
-            }
-            append(w, "???MANY LINES MISSING");
-            ++w->errors;
             --top;
             continue;
         }
@@ -185,13 +195,11 @@ int walk_tree(Walk* w, const char* swap_name) {
                 for (int i = 0; i < count; ++i)
                     left -= entry_lines(b->data, i);
                 if (left != 0) {
-                    append(w, "???LINE COUNT WRONG");
-                    ++w->errors;
+                    append_error(w, "???LINE COUNT WRONG");
                 }
             }
             if (count == 0 && f->index == 0) {
-                append(w, "???EMPTY BLOCK");
-                ++w->errors;
+                append_error(w, "???EMPTY BLOCK");
             }
             int descended = FALSE;
             while (f->index < count && !descended) {
@@ -210,15 +218,13 @@ int walk_tree(Walk* w, const char* swap_name) {
                             w->cannot_read_file = TRUE;
                     }
                     if (w->cannot_read_file) {
-                        append(w, "???LINES MISSING");
-                        ++w->errors;
+                        append_error(w, "???LINES MISSING");
                     }
                 } else if (top + 1 < RECOVERY_MAX_DEPTH) {
                     stack[++top] = {child, pages > 0 ? pages : (int16_t)1, 0, lines};
                     descended = TRUE;
                 } else {
-                    append(w, "???BLOCK MISSING");
-                    ++w->errors;
+                    append_error(w, "???BLOCK MISSING");
                 }
             }
             bf_put(w->old, b, FALSE, FALSE);
@@ -227,12 +233,8 @@ int walk_tree(Walk* w, const char* swap_name) {
         }
         if (id != DATA_BLOCK_ID) {
             bf_put(w->old, b, FALSE, FALSE);
-            if (f->block == 1) {
-                report.error_str("Block 1 ID wrong (%s not a .swp file?)", swap_name);
+            if (!skip_block(w, f->block, "Block 1 ID wrong (%s not a .swp file?)", swap_name, "???BLOCK MISSING"))
                 return FALSE;
-            }
-            append(w, "???BLOCK MISSING");
-            ++w->errors;
             --top;
             continue;
         }

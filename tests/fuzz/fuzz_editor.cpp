@@ -3,6 +3,8 @@
 // inputs.
 #include "fuzz_editor.h"
 
+#include "../unit/file_bytes.h"
+
 #include <dirent.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
@@ -177,23 +179,15 @@ void fz_exit(int) {
 // After an ending command: what the commands on the way had open is
 // forgotten, the editor is in Normal mode with nothing pending.
 void after_exit() {
+    // The counts and flags of the commands, scripts, prompts and modes that
+    // were under way: none is.
+    int16_t* const under_way[] = {
+        &app_is_exiting, &source_depth, &cmdline_depth, &if_skip_level, &secure_state, &global_running,
+        &ex_mode_on, &vis_active, &need_hit_return, &hit_return_deferred, &in_key_read, &no_more_prompt,
+        &errors_off, &redirect_paused, &history_suspended, &redraw_blocked,
+    };
     close_abandoned_files();
-    app_is_exiting = FALSE;
-    source_depth = 0;
-    cmdline_depth = 0;
-    if_skip_level = 0;
-    secure_state = 0;
-    global_running = FALSE;
-    ex_mode_on = FALSE;
-    vis_active = FALSE;
-    need_hit_return = FALSE;
-    hit_return_deferred = 0;
-    in_key_read = 0;
-    no_more_prompt = 0;
-    errors_off = 0;
-    redirect_paused = 0;
-    history_suspended = 0;
-    redraw_blocked = FALSE;
+    for (int16_t* flag : under_way) *flag = 0;
     edit_state = MODE_NORMAL;
     nm_clear_op(&loop_operator);
     // The run's keys not yet read are dropped with the rest.
@@ -285,15 +279,7 @@ void fuzz_write_file(const char* name, const uint8_t* data, size_t len) {
 }
 
 std::string fuzz_read_file(const char* name) {
-    std::string path = sandbox + "/" + name;
-    std::string out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-    return out;
+    return read_file(sandbox + "/" + name);
 }
 
 void fuzz_start() {

@@ -38,3 +38,8 @@ class Checks:
         else:
             self.failed += 1
             print("FAIL - %s\n%s" % (name, detail))
+
+    def result(self):
+        """Prints the count; gives the exit code."""
+        print("%d passed, %d failed" % (self.passed, self.failed))
+        return 1 if self.failed else 0

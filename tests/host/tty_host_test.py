@@ -75,8 +75,7 @@ def run_in_tmux(prefix, checks, needs=("tmux",)):
     finally:
         t.kill()
         shutil.rmtree(tmp, ignore_errors=True)
-    print("%d passed, %d failed" % (c.passed, c.failed))
-    return 1 if c.failed else 0
+    return c.result()
 
 def log_lines(path):
     return read(path).splitlines()
@@ -322,8 +321,7 @@ def main():
     finally:
         t.kill()
         shutil.rmtree(tmp, ignore_errors=True)
-    print("%d passed, %d failed" % (c.passed, c.failed))
-    return 1 if c.failed else 0
+    return c.result()
 
 
 if __name__ == "__main__":

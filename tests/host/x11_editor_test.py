@@ -20,7 +20,7 @@ import tempfile
 import time
 
 from host_checks import Checks, read, wait_for
-from x11_host_test import start_xvfb, stop_xvfb, x11_env, x11_session
+from x11_host_test import X11Session, start_xvfb, stop_xvfb, x11_env
 
 
 def slow_for(text):
@@ -33,23 +33,22 @@ def slow_for(text):
 
 def main():
     kez = os.path.abspath(sys.argv[1])
-    xvfb, display = x11_session(("xdotool", "xclip"))
-    if not xvfb:
+    session = X11Session("kez-x11ed-", ("xdotool", "xclip"))
+    if not session:
         return 77
     c = Checks()
-    tmp = tempfile.mkdtemp(prefix="kez-x11ed-")
+    tmp, procs = session.tmp, session.procs
     # The editor runs in the C locale ('encoding' "latin1") unless a check
     # says otherwise; xdotool and xclip in a UTF-8 one, which xdotool needs
     # to type characters beyond ASCII.
-    env = x11_env(display, HOME=tmp)
+    env = x11_env(session.display, HOME=tmp)
     tool_env = dict(env, LANG="C.UTF-8")
-    procs = []
 
     def run(*args, **kw):
         return subprocess.run(list(args), env=tool_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                               timeout=15, **kw)
 
-    try:
+    with session:
         with open(os.path.join(tmp, "a.txt"), "w") as fh:
             fh.write("one two three\nfour five\nsix\n")
         for attempt in range(2):
@@ -201,16 +200,8 @@ def main():
         c.check("with 'encoding' utf-8 typed and pasted characters are stored as UTF-8", last == want, repr(last))
         keys(":q!\r")
         c.check("the editor ends", wait_for(lambda: app.poll() is not None), "")
-    finally:
-        for p in procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        stop_xvfb(xvfb)
-        shutil.rmtree(tmp, ignore_errors=True)
     utf8_locale_checks(kez, c)
-    print("%d passed, %d failed" % (c.passed, c.failed))
-    return 1 if c.failed else 0
+    return c.result()
 
 
 def utf8_locale_checks(kez, c):

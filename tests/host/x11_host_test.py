@@ -73,6 +73,35 @@ def stop_xvfb(proc):
         proc.wait()
 
 
+class X11Session:
+    """An X server and a folder of its own for a test that needs `tools`
+    (false when the test is skipped: x11_session said why). As a `with`
+    block it ends, on the way out, what was left running in `procs`
+    (processes, or objects with an end()), the server, and the folder."""
+
+    def __init__(self, prefix, tools):
+        self.xvfb, self.display = x11_session(tools)
+        self.tmp = tempfile.mkdtemp(prefix=prefix) if self.xvfb else None
+        self.procs = []
+
+    def __bool__(self):
+        return bool(self.xvfb)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for p in self.procs:
+            if hasattr(p, "end"):
+                p.end()
+            elif p.poll() is None:
+                p.kill()
+                p.wait()
+        stop_xvfb(self.xvfb)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+
 def read_shot(peek, win, path, run):
     """The window's pixels: a function of (x, y) giving the RGB bytes."""
     ok = run(peek, "dump", win, path).returncode == 0
@@ -131,13 +160,12 @@ def utf8_fallback_checks(c, probe, peek, env, run, tmp, procs):
 
 def main():
     probe, peek = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    xvfb, display = x11_session(("xdotool", "xclip"))
-    if not xvfb:
+    session = X11Session("kez-x11-", ("xdotool", "xclip"))
+    if not session:
         return 77
     c = Checks()
-    tmp = tempfile.mkdtemp(prefix="kez-x11-")
-    env = x11_env(display)
-    procs = []
+    tmp, procs = session.tmp, session.procs
+    env = x11_env(session.display)
 
     def run(*args, **kw):
         return subprocess.run(list(args), env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
@@ -146,7 +174,7 @@ def main():
     def lines(log):
         return read(log).splitlines()
 
-    try:
+    with session:
         log = os.path.join(tmp, "probe.log")
         app = subprocess.Popen([probe, "--log", log, "--size", "400x300"], env=env,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -281,15 +309,7 @@ def main():
         c.check("SIGTERM ends the session (exit 1)", app2.returncode == 1 and "ENDSESSION" in read(log2), read(log2))
 
         utf8_fallback_checks(c, probe, peek, env, run, tmp, procs)
-    finally:
-        for p in procs:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        stop_xvfb(xvfb)
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("%d passed, %d failed" % (c.passed, c.failed))
-    return 1 if c.failed else 0
+    return c.result()
 
 
 if __name__ == "__main__":

@@ -19,15 +19,13 @@ import glob
 import os
 import random
 import re
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 
 from host_checks import Checks, read, wait_for
-from x11_host_test import stop_xvfb, x11_env, x11_session
+from x11_host_test import X11Session, x11_env
 
 
 class Editor:
@@ -116,13 +114,12 @@ def blank_rows(picture, cell_width, cell_height):
 def main():
     kez = os.path.abspath(sys.argv[1])
     peek = os.path.abspath(sys.argv[2])
-    xvfb, display = x11_session(("xdotool", "xprop"))
-    if not xvfb:
+    session = X11Session("kez-x11win-", ("xdotool", "xprop"))
+    if not session:
         return 77
     c = Checks()
-    tmp = tempfile.mkdtemp(prefix="kez-x11win-")
-    env = x11_env(display, HOME=tmp)
-    editors = []
+    xvfb, tmp, editors = session.xvfb, session.tmp, session.procs
+    env = x11_env(session.display, HOME=tmp)
 
     def start(*args):
         e = Editor(kez, env, tmp, list(args))
@@ -138,7 +135,7 @@ def main():
         with open(os.path.join(tmp, name), "w") as fh:
             fh.write("".join(l + "\n" for l in lines))
 
-    try:
+    with session:
         # ---- What the window tells the window manager ----
         write("five.txt", ["line %d" % i for i in range(1, 41)])
         e = start("five.txt")
@@ -344,13 +341,7 @@ def main():
         body = open(swaps[0], "rb").read() if swaps else b""
         c.check("the swap file is kept with the change when the display is lost",
                 b"changed before the display went" in body, swaps)
-    finally:
-        for e in editors:
-            e.end()
-        stop_xvfb(xvfb)
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("%d passed, %d failed" % (c.passed, c.failed))
-    return 1 if c.failed else 0
+    return c.result()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 // One buffer (a real line store) shown in one window that is the current
-// window, on an 80-column screen; and a test fixture with it.
+// window, on an 80-column screen; and a test fixture with it. The buffer
+// and window lists start empty (the editor's reset before every test) and
+// are left empty.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "core/option_vars.h"
 #include "core/records.h"
 #include "display/screen.h"
+#include "kept.h"
 #include "options/option.h"
 #include "storage/line_store.h"
 #include "storage/undo.h"
@@ -19,20 +22,11 @@
 struct BufferWindow {
     Buffer* buf = nullptr;
     Window* win = nullptr;
-    Buffer *saved_first = nullptr, *saved_last = nullptr, *saved_cur = nullptr;
-    Window *saved_win = nullptr, *saved_first_win = nullptr, *saved_last_win = nullptr;
-    int16_t saved_columns = 0;
+    Kept<int16_t> kept_columns{screen_columns};
 
     // with_swap: the buffer may get a swap file. The options it sets go
     // back to their defaults with the editor's reset before the next test.
     void open_buffer(int with_swap) {
-        saved_first = first_buffer;
-        saved_last = last_buffer;
-        saved_cur = cur_buffer;
-        saved_win = cur_window;
-        saved_first_win = first_window;
-        saved_last_win = last_window;
-        saved_columns = screen_columns;
         p_updatecount = with_swap ? 200 : 0;
         // 'maxmem' and 'maxmemtot' keep their defaults (the editor's reset
         // before every test): blocks stay in memory until a sync.
@@ -61,13 +55,8 @@ struct BufferWindow {
         mem_free(win->row_line);
         mem_free(win->row_count);
         free(win);
-        first_buffer = saved_first;
-        last_buffer = saved_last;
-        cur_buffer = saved_cur;
-        cur_window = saved_win;
-        first_window = saved_first_win;
-        last_window = saved_last_win;
-        screen_columns = saved_columns;
+        first_buffer = last_buffer = cur_buffer = nullptr;
+        first_window = last_window = cur_window = nullptr;
         pending_redraw = 0;
     }
 

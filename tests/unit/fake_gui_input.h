@@ -10,8 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/option_vars.h"
 #include "gui/gui_core.h"
 #include "input/typeahead.h"
+#include "option_text.h"
 
 namespace fake_gui {
 
@@ -54,6 +56,20 @@ inline void install() {
     input_gui_wait = wait_input;
     input_gui_read = read_input;
     gui_in_use = TRUE;
+}
+
+// The key reader's options as these tests have them: keys and codes time
+// out after 1000 ms, mappings are remapped, no 'pastetoggle', no
+// 'showmode', no swap sync after typed keys.
+inline void key_options() {
+    p_timeout = TRUE;
+    p_ttimeout = TRUE;
+    p_timeoutlen = 1000;
+    p_ttimeoutlen = -1;
+    p_remap = TRUE;
+    set_option_text("pastetoggle", "");
+    p_showmode = FALSE;
+    p_updatecount = 0;
 }
 
 // Nothing typed, stuffed, in the typeahead or pushed back, no interrupt

@@ -26,15 +26,10 @@ struct FileEditorTest : TempDirTest {
         TempDirTest::SetUp();
         setenv("HOME", dir.c_str(), 1);
         unsetenv("KEZ");
-        bl_free_all();
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
-        cur_buffer->window_count = 1;
+        open_first_window();
         env_find_home();
         opt_init_startup();
         classes_build();
-        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
         readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
         interrupt_pending = FALSE;
         opt_set_string_direct(-1, "shortmess", "", TRUE);

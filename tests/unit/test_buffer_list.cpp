@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor_state.h"
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
@@ -18,13 +19,8 @@ namespace {
 
 struct BufferList : ::testing::Test {
     void SetUp() override {
-        bl_free_all();
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
-        cur_buffer->window_count = 1;
+        open_first_window();
         opt_init_startup();
-        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
     }
     void TearDown() override { bl_free_all(); }
 };

@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "display/cells.h"
 #include "input/keycodes.h"
+#include "kept.h"
 #include "option_text.h"
 #include "util/chars.h"
 #include "util/mbchar.h"
@@ -21,26 +22,17 @@ const char* const DEFAULT_ISFNAME = "@,48-57,/,.,-,_,+,,,$,:,@-@,!,\\,~";
 const char* const DEFAULT_ISKEYWORD = "@,48-57,_,128-167,224-235";
 
 // One window on one buffer with the default class options, 'tabstop' 8,
-// Normal mode; the globals it touches are put back afterwards.
+// Normal mode; the globals it touches that the editor's reset leaves alone
+// are put back afterwards.
 class CharsTest : public ::testing::Test {
 protected:
     Buffer buf;
     Window win;
 
-    Buffer* saved_buffer;
-    Window* saved_window;
-    int16_t saved_state, saved_visual, saved_tab1, saved_initialised;
-    uint8_t saved_classes[256];
+    Kept<int16_t> kept_visual{vis_active}, kept_tab1{lcs_tab1}, kept_initialised{classes_initialised};
+    Kept<decltype(char_class)> kept_classes{char_class};
 
     void SetUp() override {
-        saved_buffer = cur_buffer;
-        saved_window = cur_window;
-        saved_state = edit_state;
-        saved_visual = vis_active;
-        saved_tab1 = lcs_tab1;
-        saved_initialised = classes_initialised;
-        memcpy(saved_classes, char_class, sizeof saved_classes);
-
         memset(&buf, 0, sizeof buf);
         memset(&win, 0, sizeof win);
         win.buffer = &buf;
@@ -61,13 +53,8 @@ protected:
 
     void TearDown() override {
         opt_free_buffer_options(&buf);
-        cur_buffer = saved_buffer;
-        cur_window = saved_window;
-        edit_state = saved_state;
-        vis_active = saved_visual;
-        lcs_tab1 = saved_tab1;
-        classes_initialised = saved_initialised;
-        memcpy(char_class, saved_classes, sizeof saved_classes);
+        cur_buffer = nullptr;
+        cur_window = nullptr;
     }
 
     static int build_with(const char* option, const char* value) {

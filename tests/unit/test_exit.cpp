@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_state.h"
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
 #include "core/globals.h"
@@ -26,11 +27,7 @@ namespace {
 
 struct ExitTest : ::testing::Test {
     void SetUp() override {
-        bl_free_all();
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
-        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
+        open_first_window();
         mp_history_clear();
     }
     std::string last_message() {

@@ -290,35 +290,37 @@ TEST_F(Reader, MessagesInBothShortmessForms) {
 }
 
 TEST_F(Reader, ReadOnlyFilesAndBuffers) {
-    write("ro", "text\n", 0444);
-    load("ro");
-    EXPECT_TRUE(cur_buffer->p_readonly);
-    EXPECT_EQ(lines(), (Lines{"text"}));
-
-    // Only a new edit of a buffer still to be checked decides 'readonly'.
-    TearDown();
-    SetUp();
-    write("rw", "text\n");
-    cur_buffer->flags &= (int16_t)~BUF_CHECK_READONLY;
-    opt_set_bool(opt_find("readonly"), TRUE);
-    load("rw");
-    EXPECT_TRUE(cur_buffer->p_readonly);
-
-    TearDown();
-    SetUp();
-    write("rw", "text\n");
-    opt_set_bool(opt_find("readonly"), TRUE);
-    load("rw");
-    EXPECT_FALSE(cur_buffer->p_readonly);
-
-    // In read-only mode the file is not opened for writing.
-    TearDown();
-    SetUp();
-    write("rw", "text\n");
-    readonly_mode = TRUE;
-    load("rw");
-    EXPECT_TRUE(cur_buffer->p_readonly);
-    readonly_mode = FALSE;
+    const struct {
+        const char* what;
+        mode_t mode;
+        int checked;         // the buffer is still to be checked
+        int option;          // 'readonly' set before the edit
+        int readonly_mode;
+        int want;
+    } cases[] = {
+        {"a file without write permission", 0444, TRUE, FALSE, FALSE, TRUE},
+        // Only a new edit of a buffer still to be checked decides 'readonly'.
+        {"'readonly' of a buffer already checked", 0644, FALSE, TRUE, FALSE, TRUE},
+        {"'readonly' of a buffer still to be checked", 0644, TRUE, TRUE, FALSE, FALSE},
+        // In read-only mode the file is not opened for writing.
+        {"read-only mode", 0644, TRUE, FALSE, TRUE, TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        // A file of its own: one without write permission cannot be
+        // written again.
+        std::string name = "f" + std::to_string(&c - cases);
+        write(name, "text\n", c.mode);
+        if (!c.checked) cur_buffer->flags &= (int16_t)~BUF_CHECK_READONLY;
+        if (c.option) opt_set_bool(opt_find("readonly"), TRUE);
+        readonly_mode = (int16_t)c.readonly_mode;
+        load(name);
+        EXPECT_EQ(cur_buffer->p_readonly, c.want);
+        EXPECT_EQ(lines(), (Lines{"text"}));
+        readonly_mode = FALSE;
+    }
 }
 
 TEST_F(Reader, MessagesWaitWhileTheBuffersAreLoadedAtStartup) {

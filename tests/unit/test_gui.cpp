@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor_state.h"
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
 #include "buffers/layout.h"
@@ -63,12 +64,7 @@ struct Gui : TempDirTest {
         headless_reset();
         w16_input_ended = FALSE;
 
-        bl_free_all();
-        if (!io_buffer) io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
-        cur_buffer->window_count = 1;
+        open_first_window();
         opt_init_startup();
         set_text({""});
         scr_get_line = test_line;

@@ -12,6 +12,7 @@
 #include "display/screen.h"
 #include "display/termcodes.h"
 #include "editor_state.h"
+#include "kept.h"
 
 namespace {
 
@@ -38,15 +39,10 @@ std::string layout_text() {
 // block and the line source are the screen's own and are put back here.
 struct LayoutTest : ::testing::Test {
     Buffer buf{};
-    int16_t saved_rows = 0, saved_columns = 0, saved_blocked = 0;
-    char* (*saved_get_line)(Buffer*, LineNr, int) = nullptr;
+    Kept<int16_t> kept_rows{screen_rows}, kept_columns{screen_columns}, kept_blocked{redraw_blocked};
+    Kept<decltype(scr_get_line)> kept_get_line{scr_get_line};
 
     void SetUp() override {
-        saved_rows = screen_rows;
-        saved_columns = screen_columns;
-        saved_blocked = redraw_blocked;
-        saved_get_line = scr_get_line;
-
         scr_get_line = short_line;
         // Nothing is drawn: only the fields the drawing reads are checked.
         redraw_blocked = TRUE;
@@ -72,10 +68,6 @@ struct LayoutTest : ::testing::Test {
         cur_window = nullptr;
         while (first_window) window_delete(first_window);
         first_buffer = last_buffer = cur_buffer = nullptr;
-        screen_rows = saved_rows;
-        screen_columns = saved_columns;
-        redraw_blocked = saved_blocked;
-        scr_get_line = saved_get_line;
         pending_redraw = 0;
     }
 

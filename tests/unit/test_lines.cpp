@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buffer_window.h"
+#include "file_bytes.h"
 #include "buffers/buffer_changed.h"
 #include "core/state.h"
 #include "display/message.h"
@@ -378,14 +379,7 @@ protected:
         char host[DOS_PATH_MAX];
         if (!buf->store.block_file->file_name || !dos_host_path(buf->store.block_file->file_name, host, sizeof host))
             return "";
-        std::string s;
-        FILE* f = fopen(host, "rb");
-        if (!f) return s;
-        char b[4096];
-        size_t n;
-        while ((n = fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
-        fclose(f);
-        return s;
+        return read_file(host);
     }
 };
 

@@ -38,16 +38,9 @@ protected:
         cur_buffer = &buffer;
         set_option_text("cpoptions", "");
         fake_gui::install();
-        p_timeout = TRUE;
-        p_ttimeout = TRUE;
-        p_timeoutlen = 1000;
-        p_ttimeoutlen = -1;
-        p_remap = TRUE;
+        fake_gui::key_options();
         p_maxmapdepth = 1000;
-        set_option_text("pastetoggle", "");
         p_paste = FALSE;
-        p_showmode = FALSE;
-        p_updatecount = 0;
         p_errorbells = FALSE;
         fake_gui::clear_input();
         map_free_all();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "messages_of.h"
+#include "owned_text.h"
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -215,12 +216,6 @@ TEST_F(Allocator, StringCopiesFailAsNull) {
 
 // --- strings ---------------------------------------------------------------
 
-std::string take(char* p) {
-    std::string s = p ? p : "(null)";
-    mem_free(p);
-    return s;
-}
-
 TEST(Strings, DelTrailingWhite) {
     struct Case {
         const char* in;
@@ -271,18 +266,18 @@ TEST(Strings, ListItemCopy) {
 }
 
 TEST(Strings, SavedCopies) {
-    EXPECT_EQ(take(text_save("abc")), "abc");
-    EXPECT_EQ(take(text_save("")), "");
-    EXPECT_EQ(take(text_save_n("abcdef", 3)), "abc");
-    EXPECT_EQ(take(text_save_escaped("a b|c", " |")), "a\\ b\\|c");
-    EXPECT_EQ(take(text_save_escaped("x\\y", "")), "x\\y");
-    EXPECT_EQ(take(text_save_upper("aZ\xe9z1")), "AZ\xe9Z1");
-    EXPECT_EQ(take(text_save_n_upper("abc", 2)), "AB");
+    EXPECT_EQ(owned(text_save("abc")), "abc");
+    EXPECT_EQ(owned(text_save("")), "");
+    EXPECT_EQ(owned(text_save_n("abcdef", 3)), "abc");
+    EXPECT_EQ(owned(text_save_escaped("a b|c", " |")), "a\\ b\\|c");
+    EXPECT_EQ(owned(text_save_escaped("x\\y", "")), "x\\y");
+    EXPECT_EQ(owned(text_save_upper("aZ\xe9z1")), "AZ\xe9Z1");
+    EXPECT_EQ(owned(text_save_n_upper("abc", 2)), "AB");
 
     // A text shorter than n is not read past its end.
     char* short_text = (char*)malloc(3);
     memcpy(short_text, "ab", 3);
-    EXPECT_EQ(take(text_save_n(short_text, 10)), "ab");
+    EXPECT_EQ(owned(text_save_n(short_text, 10)), "ab");
     free(short_text);
 
     char buf[] = "mixed Case {z}";
@@ -403,11 +398,11 @@ TEST(GrowText, GrowsPastAnyFixedSizeAndIsHandedOver) {
     expected += "xy";
     EXPECT_EQ(gt.len, (int32_t)expected.size());  // beyond the 16-bit counts of GrowArray
     EXPECT_EQ(grow_text_get(&gt), expected);
-    EXPECT_EQ(take(grow_text_take(&gt)), expected);
+    EXPECT_EQ(owned(grow_text_take(&gt)), expected);
     EXPECT_EQ(gt.text, nullptr);
     EXPECT_EQ(gt.len, 0);
     // Nothing added: an empty text of its own.
-    EXPECT_EQ(take(grow_text_take(&gt)), "");
+    EXPECT_EQ(owned(grow_text_take(&gt)), "");
 }
 
 TEST_F(Allocator, GrowTextFailureDropsTheRestAndGivesNull) {
@@ -423,7 +418,7 @@ TEST_F(Allocator, GrowTextFailureDropsTheRestAndGivesNull) {
     EXPECT_EQ(grow_text_take(&gt), nullptr);
     // Taken, it is empty and usable again.
     EXPECT_EQ(grow_text_add_str(&gt, "e"), OK);
-    EXPECT_EQ(take(grow_text_take(&gt)), "e");
+    EXPECT_EQ(owned(grow_text_take(&gt)), "e");
 }
 
 // --- the free-memory query -------------------------------------------------

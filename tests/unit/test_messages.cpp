@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen_size.h"
 #include "option_text.h"
 
 #include <cstring>
@@ -63,9 +64,7 @@ std::vector<std::string> history() {
 class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        screen_rows = ROWS;
-        screen_columns = COLS;
-        scr_alloc(FALSE);
+        set_screen_size(ROWS, COLS);
         scr_clear();
         full_screen_active = TRUE;
         reset_state();
@@ -84,9 +83,7 @@ protected:
         full_screen_active = FALSE;
         mp_key_source = key_get;
         mp_raw_key_source = key_read_raw;
-        screen_rows = 24;
-        screen_columns = 80;
-        scr_alloc(FALSE);
+        set_screen_size(24, 80);
     }
     static void reset_state() {
         command_row = ROWS - 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen_size.h"
 #include "option_text.h"
 
 #include "owned_codes.h"
@@ -19,8 +20,6 @@
 #include "storage/line_store.h"
 #include "util/chars.h"
 #include "util/memory.h"
-
-extern std::string gx_written;
 
 namespace {
 
@@ -53,13 +52,6 @@ std::string attrs(int r, int len) {
     return s;
 }
 
-std::string sent() {
-    tc_flush();
-    std::string s = gx_written;
-    gx_written.clear();
-    return s;
-}
-
 class RedrawTest : public ::testing::Test {
 protected:
     Buffer buf{};
@@ -80,9 +72,7 @@ protected:
         p_cmdheight = 1;
         screen_updated_once = TRUE;
         scr_get_line = test_line;
-        screen_rows = ROWS;
-        screen_columns = COLS;
-        scr_alloc(FALSE);
+        set_screen_size(ROWS, COLS);
 
         buf.p_tabstop = 8;
         set_text({""});
@@ -114,9 +104,7 @@ protected:
         change_end_col = 0;
         scr_get_line = ml_get;
         scr_stop_attr();
-        screen_rows = 24;
-        screen_columns = 80;
-        scr_alloc(FALSE);
+        set_screen_size(24, 80);
         sent();
         release_codes();
         gui_in_use = FALSE;
@@ -143,9 +131,21 @@ protected:
     }
     // Draws everything and forgets the output state, so that what follows
     // is sent from a known start.
+    // Lines "l1" to "lN".
+    void set_numbered_text(int count) {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= count; ++i) lines.push_back("l" + std::to_string(i));
+        set_text(lines);
+    }
     void draw() {
         scr_update(REDRAW_ALL_LINES);
         settle();
+    }
+    // The window scrolled to show `top` first, with the cursor on it.
+    void scroll_to(LineNr top) {
+        win.top_line = top;
+        win.cursor = {top, 0};
+        scr_update(REDRAW_VALID);
     }
     static void settle() {
         scr_stop_attr();
@@ -313,14 +313,10 @@ TEST_F(RedrawTest, ChangingOneLineSendsOnlyThatLine) {
 }
 
 TEST_F(RedrawTest, ScrollingOneLineDeletesARowAndDrawsOnlyTheNewBottomRow) {
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 12; ++i) lines.push_back("l" + std::to_string(i));
-    set_text(lines);
+    set_numbered_text(12);
     draw();
     EXPECT_EQ(row(7), "l8");
-    win.top_line = 2;
-    win.cursor = {2, 0};
-    scr_update(REDRAW_VALID);
+    scroll_to(2);
     // Inside a scroll region of the window's rows: delete one line at the
     // top, put the region back, draw line 9.
     EXPECT_EQ(sent(), "\x1b|0;7R\x1b|0;0M\x1b|d\x1b|0;9R\x1b|7;0Ml9");
@@ -330,9 +326,7 @@ TEST_F(RedrawTest, ScrollingOneLineDeletesARowAndDrawsOnlyTheNewBottomRow) {
 
     // Back up one line: a row inserted at the top.
     settle();
-    win.top_line = 1;
-    win.cursor = {1, 0};
-    scr_update(REDRAW_VALID);
+    scroll_to(1);
     EXPECT_EQ(sent(), "\x1b|0;7R\x1b|0;0M\x1b|i\x1b|0;9R\x1b|0;0Ml1");
     EXPECT_EQ(row(7), "l8");
 }
@@ -340,14 +334,10 @@ TEST_F(RedrawTest, ScrollingOneLineDeletesARowAndDrawsOnlyTheNewBottomRow) {
 TEST_F(RedrawTest, WithoutAScrollRegionTheRowsBelowTheWindowArePutBack) {
     release_codes();
     tc_load_builtin("ansi");
-    std::vector<std::string> lines;
-    for (int i = 1; i <= 12; ++i) lines.push_back("l" + std::to_string(i));
-    set_text(lines);
+    set_numbered_text(12);
     scr_clear();
     draw();
-    win.top_line = 2;
-    win.cursor = {2, 0};
-    scr_update(REDRAW_VALID);
+    scroll_to(2);
     // Delete the top row of the whole screen, then insert a row above the
     // status line to bring it and the command line back.
     EXPECT_EQ(sent(), "\x1b[1;1H\x1b[M\x1b[8;1H\x1b[Ll9");
@@ -500,9 +490,7 @@ TEST_F(RedrawTest, IntroductoryScreenNeedsRoom) {
         }
     }
     // The first update of an empty, unnamed buffer shows it.
-    screen_rows = 24;
-    screen_columns = 80;
-    scr_alloc(FALSE);
+    set_screen_size(24, 80);
     win.height = 22;
     scr_alloc_row_table(&win);
     screen_updated_once = FALSE;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen_size.h"
 #include "owned_codes.h"
 
 #include <string>
@@ -10,10 +11,6 @@
 #include "display/termcodes.h"
 #include "gui/gui_core.h"
 #include "util/memory.h"
-
-// The text area's input, as the screen sent it (kept by the GUI's output
-// stand-in).
-extern std::string gx_written;
 
 namespace {
 
@@ -30,14 +27,6 @@ std::string row(int r) {
     return s;
 }
 
-// What was sent since the last call.
-std::string sent() {
-    tc_flush();
-    std::string s = gx_written;
-    gx_written.clear();
-    return s;
-}
-
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,9 +38,7 @@ protected:
     }
     void TearDown() override {
         pending_redraw = 0;
-        screen_rows = 24;
-        screen_columns = 80;
-        scr_alloc(FALSE);
+        set_screen_size(24, 80);
         scr_clear();
         scr_stop_attr();
         sent();

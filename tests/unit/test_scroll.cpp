@@ -198,18 +198,24 @@ TEST_F(ScrollTest, ScrollingDownKeepsTheCursorLineWhollyVisibleAndTheWantedColum
 TEST_F(ScrollTest, OneLineClampedStaysOutOfTheMargin) {
     fill(50);
     p_scrolloff = 2;
-    view(10, 20, 22);
-    scroll_up_one_clamped();   // the cursor row would drop to 1
-    EXPECT_EQ(win->top_line, 20);
-    view(10, 20, 23);
-    scroll_up_one_clamped();
-    EXPECT_EQ(win->top_line, 21);
-    view(10, 20, 27);
-    scroll_down_one_clamped();   // the cursor would come to row 8
-    EXPECT_EQ(win->top_line, 20);
-    view(10, 20, 26);
-    scroll_down_one_clamped();
-    EXPECT_EQ(win->top_line, 19);
+    const struct {
+        LineNr cursor;
+        int up;
+        LineNr top_after;
+    } cases[] = {
+        {22, TRUE, 20},    // the cursor row would drop to 1
+        {23, TRUE, 21},
+        {27, FALSE, 20},   // the cursor would come to row 8
+        {26, FALSE, 19},
+    };
+    for (const auto& c : cases) {
+        view(10, 20, c.cursor);
+        if (c.up)
+            scroll_up_one_clamped();
+        else
+            scroll_down_one_clamped();
+        EXPECT_EQ(win->top_line, c.top_after) << "cursor on line " << c.cursor;
+    }
 }
 
 TEST_F(ScrollTest, KeepingTheMarginMovesOnlyTheCursorLine) {

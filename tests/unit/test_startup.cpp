@@ -42,10 +42,7 @@ struct Editor : TempDirTest {
         setenv("HOME", dir.c_str(), 1);
         unsetenv("KEZ");
         unsetenv("KEZRUNTIME");
-        bl_free_all();
-        cur_window = window_new(nullptr);
-        cur_buffer = bl_new(nullptr, nullptr, 0, FALSE);
-        cur_window->buffer = cur_buffer;
+        open_first_window();
         env_find_home();
         opt_init_startup();
         restricted_mode = readonly_mode = ex_mode_on = silent_batch = recovery_mode = 0;

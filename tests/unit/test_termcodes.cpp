@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "screen_size.h"
 #include "option_text.h"
 
 #include "owned_codes.h"
@@ -16,16 +17,7 @@
 #include "modes/mouse.h"
 #include "util/memory.h"
 
-extern std::string gx_written;
-
 namespace {
-
-std::string sent() {
-    tc_flush();
-    std::string s = gx_written;
-    gx_written.clear();
-    return s;
-}
 
 class TermCodesTest : public ::testing::Test {
 protected:
@@ -49,9 +41,7 @@ protected:
         p_writedelay = 0;
         p_lines = saved_lines;
         p_columns = saved_columns;
-        screen_rows = 24;
-        screen_columns = 80;
-        scr_alloc(FALSE);
+        set_screen_size(24, 80);
         sent();
     }
     static std::string all_codes() {

@@ -52,14 +52,7 @@ protected:
     void SetUp() override {
         TempDirTest::SetUp();
         fake_gui::install();
-        p_timeout = TRUE;
-        p_ttimeout = TRUE;
-        p_timeoutlen = 1000;
-        p_ttimeoutlen = -1;
-        p_remap = TRUE;
-        set_option_text("pastetoggle", "");
-        p_showmode = FALSE;
-        p_updatecount = 0;
+        fake_gui::key_options();
         reset_key_reader();
         reg_clear_all();
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_state.h"
+#include "owned_text.h"
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -46,12 +47,6 @@
 namespace {
 
 typedef std::vector<std::string> Lines;
-
-std::string owned(char* s) {
-    std::string r = s ? s : "<null>";
-    mem_free(s);
-    return r;
-}
 
 // The names of 'shortname'.
 TEST(DerivedNames, ShortNamesFitEightDotThree) {

@@ -1,0 +1,11 @@
+// The screen at the size a test draws on: its rows, its columns and the
+// cells made for them (what was on it is not kept).
+#pragma once
+
+#include "display/screen.h"
+
+inline void set_screen_size(int rows, int columns) {
+    screen_rows = (int16_t)rows;
+    screen_columns = (int16_t)columns;
+    scr_alloc(FALSE);
+}
