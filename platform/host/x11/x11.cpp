@@ -882,7 +882,7 @@ int32_t x11_enum_fonts(HostFontInfo* out, int32_t max) {
     return n;
 }
 
-int32_t x11_open_font(const char* face, int32_t height, int32_t width, int32_t weight, int16_t italic,
+int32_t x11_open_font(const char* face, int32_t height, int32_t, int32_t weight, int16_t italic,
                       HostFontMetrics* m) {
     if (!dpy || dead_connection) return 0;
     bool system = !face || !*face || strcasecmp(face, "Fixedsys") == 0 || strcasecmp(face, "System") == 0;
@@ -1042,7 +1042,7 @@ void x11_bell() {
 }
 
 // The box's text goes to standard error.
-int x11_message_box(const char* text, const char* caption, uint32_t type) {
+int x11_message_box(const char* text, const char*, uint32_t) {
     size_t len = strlen(text);
     fputs(text, stderr);
     if (len == 0 || text[len - 1] != '\n') fputc('\n', stderr);
@@ -1050,8 +1050,8 @@ int x11_message_box(const char* text, const char* caption, uint32_t type) {
     return 1;  // IDOK
 }
 
-void x11_command_begin(int keep_output) {}
-void x11_command_end(int keep_output) {}
+void x11_command_begin(int) {}
+void x11_command_end(int) {}
 
 }  // namespace
 
