@@ -13,10 +13,6 @@
 
 #define CTRL_O 15
 
-int16_t rec_active;
-int16_t rec_register;
-int16_t rec_tail_len;
-
 char* record_take() {
     char* p = chain_contents(&record_chain, TRUE);
     chain_free(&record_chain);

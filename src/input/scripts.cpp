@@ -16,9 +16,6 @@
 #include "platform/dos/dos.h"
 #include "util/memory.h"
 
-FILE* script_files[SCRIPT_LEVELS];
-int16_t script_level;
-
 // The typeahead of the level below each script level, while the script
 // reads keys into a fresh one.
 static Typeahead saved_typeahead[SCRIPT_LEVELS];
@@ -129,24 +126,18 @@ void script_close() {
 }
 
 void input_reset() {
-    while (script_files[script_level]) script_close();
-    script_level = 0;
-    if (script_out) fclose(script_out);
-    script_out = nullptr;
-    while (stuff_read(TRUE) != 0) {
-    }
+    while (input_state.script_files[input_state.script_level]) script_close();
+    if (input_state.script_out) fclose(input_state.script_out);
+    chain_free(&input_state.stuff_chain);
+    chain_free(&input_state.record_chain);
+    chain_free(&input_state.redo_chain);
+    chain_free(&input_state.old_redo_chain);
+    input_state = InputState{};
     typeahead_init();
     typeahead.offset = typeahead.length = 0;
     typeahead.mapped_len = typeahead.no_abbr_count = typeahead.taken_no_abbr = 0;
     typeahead.text[0] = 0;
-    pushed_back_key = -1;
-    interrupt_pending = executing_register = get_busy = 0;
-    rec_active = 0;
-    chain_free(&record_chain);
-    chain_free(&redo_chain);
-    chain_free(&old_redo_chain);
-    redo_blocked = FALSE;
-    mapping_off = keys_allowed = 0;
+    interrupt_pending = 0;
     input_gui_wait = gx_wait_input;
     input_gui_read = gx_read_input;
 }

@@ -15,13 +15,6 @@
 #include "input/typeahead.h"
 #include "util/memory.h"
 
-TextChain stuff_chain;
-TextChain redo_chain;
-TextChain old_redo_chain;
-TextChain record_chain;
-
-int16_t redo_blocked;
-
 // The chain head as a place to link blocks after: `current` points here
 // when new text goes in front of the first block.
 static ChainBlock chain_head_marker;

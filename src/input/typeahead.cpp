@@ -34,17 +34,7 @@ Typeahead typeahead;
 static char initial_text[TYPEAHEAD_INIT_SIZE];
 static char initial_noremap[TYPEAHEAD_INIT_SIZE];
 
-int16_t last_key_typed;
-int16_t last_key_stuffed;
-int16_t key_modifiers;
-int16_t mapping_off;
-int16_t keys_allowed;
-int16_t pushed_back_key = -1;
-int16_t get_busy;
-int16_t executing_register;
-int32_t typed_key_count;
-int32_t updatecount_counter;
-FILE* script_out;
+InputState input_state;
 
 int (*input_gui_wait)(long wait_ms) = gx_wait_input;
 int (*input_gui_read)(char* buf, int max) = gx_read_input;
