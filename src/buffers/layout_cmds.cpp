@@ -150,11 +150,11 @@ static void wc_split_tag(int32_t count, int key) {
     int tag_key = key == ']' ? CTRL(']') : key;
     int g_key = 0;
     if (key == 'g' || key == CTRL('G')) {
-        ++mapping_off;
-        ++keys_allowed;
+        ++input_state.mapping_off;
+        ++input_state.keys_allowed;
         tag_key = key_get_safe();
-        --keys_allowed;
-        --mapping_off;
+        --input_state.keys_allowed;
+        --input_state.mapping_off;
         if (tag_key != CTRL(']') && tag_key != ']' && tag_key != '}') {
             scr_beep(FALSE);
             return;

@@ -197,8 +197,8 @@ void mp_repeat_prompt() {
 int mp_yes_no_question(const char* question, int direct) {
     if (app_is_exiting) tc_set_mode(TC_MODE_RAW);
     ++hit_return_deferred;
-    ++mapping_off;
-    ++keys_allowed;
+    ++input_state.mapping_off;
+    ++input_state.keys_allowed;
     // (The GUI stops scrolling by the scrollbars and sets the mouse shape
     // here once it exists.)
     int16_t saved_state = edit_state;
@@ -212,8 +212,8 @@ int mp_yes_no_question(const char* question, int direct) {
         tc_flush();
     } while (c != 'y' && c != 'n');
     edit_state = saved_state;
-    --keys_allowed;
-    --mapping_off;
+    --input_state.keys_allowed;
+    --input_state.mapping_off;
     --hit_return_deferred;
     return c;
 }
@@ -222,7 +222,7 @@ void mp_report_lines(int32_t n) {
     // Not while ":global" runs (it reports once at its end), not over a
     // kept message, and not while a lazy redraw holds back the screen.
     if (global_running || kept_message != nullptr) return;
-    if (p_lazyredraw && key_available() && !last_key_typed) return;
+    if (p_lazyredraw && key_available() && !input_state.last_key_typed) return;
     long p = n < 0 ? -(long)n : (long)n;
     if (p <= p_report) return;
     char text[80];

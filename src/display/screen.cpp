@@ -817,7 +817,7 @@ void scr_request_redraw_buffer(int kind) {
 
 int scr_can_redraw() {
     if (redraw_blocked) return FALSE;
-    if (p_lazyredraw && key_available() && !last_key_typed) return FALSE;
+    if (p_lazyredraw && key_available() && !input_state.last_key_typed) return FALSE;
     return TRUE;
 }
 

@@ -97,7 +97,7 @@ static int mode_shown() { return p_showmode && ((edit_state & MODE_INSERT) || re
 
 // Output that the user did not type is waiting: the message would be
 // overwritten at once.
-static int untyped_input_waiting() { return !last_key_typed && key_available(); }
+static int untyped_input_waiting() { return !input_state.last_key_typed && key_available(); }
 
 void scr_mode_message() {
     int do_mode = mode_shown();
@@ -105,7 +105,7 @@ void scr_mode_message() {
         cmdline_redraw_due = FALSE;
         return;
     }
-    if (do_mode || rec_active) {
+    if (do_mode || input_state.rec_active) {
         if (!scr_can_redraw() || untyped_input_waiting()) {
             cmdline_redraw_due = TRUE;
             return;
@@ -145,7 +145,7 @@ void scr_mode_message() {
             mp_puts_attr(" --", attr);
             need_clear = TRUE;
         }
-        if (rec_active) {
+        if (input_state.rec_active) {
             mp_puts_attr("recording", attr);
             need_clear = TRUE;
         }
@@ -167,7 +167,7 @@ void scr_show_recording(int force) {
         scr_mode_message();
         return;
     }
-    if (!rec_active && !force) return;
+    if (!input_state.rec_active && !force) return;
     if (!mp_screen_usable()) return;
     if (!scr_can_redraw()) {
         cmdline_redraw_due = TRUE;
@@ -176,7 +176,7 @@ void scr_show_recording(int force) {
     int16_t saved_hit_return = need_hit_return;
     mp_row = (int16_t)(screen_rows - 1);
     mp_col = 0;
-    if (rec_active) mp_puts_attr("recording", hlg_attr('M'));
+    if (input_state.rec_active) mp_puts_attr("recording", hlg_attr('M'));
     mp_clear_to_end();
     need_hit_return = saved_hit_return;
     line_has_output = FALSE;

@@ -338,7 +338,7 @@ static int delete_key(int c) {
 // any other key itself. With "utf-8", "u" and four hex digits (or "U" and
 // eight) give a character by its code point, which is inserted here: -1.
 static int read_literal() {
-    ++mapping_off;
+    ++input_state.mapping_off;
     int c = key_get();
     if (enc_utf8 && (c == 'u' || c == 'U')) {
         int32_t code = 0;
@@ -353,7 +353,7 @@ static int read_literal() {
             code = code * 16 + hex_digit_value(d);
             if (code > 0x10FFFF) code = 0x10FFFF;
         }
-        --mapping_off;
+        --input_state.mapping_off;
         if (digits == 0) return c;
         char ch[4];
         int n = code > 0 ? utf8_encode(code, ch) : 0;
@@ -372,7 +372,7 @@ static int read_literal() {
         }
         c = code > 255 ? 255 : code;
     }
-    --mapping_off;
+    --input_state.mapping_off;
     return c;
 }
 
@@ -401,8 +401,8 @@ static void insert_key(int c, int literal) {
     if (!literal && (c >= 512 || !is_keyword_char(c)) && abbr_list && !abbr_disabled && !p_paste) {
         if (abbr_check(c, cmdline.text, cmdline.cursor, 0)) return;
     }
-    if (c >= 256 || key_modifiers) {
-        const char* name = key_to_name(c, key_modifiers);
+    if (c >= 256 || input_state.key_modifiers) {
+        const char* name = key_to_name(c, input_state.key_modifiers);
         cl_insert_text(name, -1, TRUE);
     } else {
         char b = (char)c;
@@ -482,7 +482,7 @@ char* cl_getline(int first_char, int indent) {
         if (!key_available()) cl_show();
         if (line_shown) place_cursor();
         int c = key_get();
-        int typed = last_key_typed;
+        int typed = input_state.last_key_typed;
         if (typed) typed_any = TRUE;
         if (c == CTRL_C && !global_running) interrupt_pending = FALSE;
 
@@ -557,17 +557,17 @@ char* cl_getline(int first_char, int indent) {
             message_cursor_to(cmdline.cursor_col);
             mp_putc('"');
             place_cursor();
-            ++mapping_off;
+            ++input_state.mapping_off;
             int name = key_get();
-            --mapping_off;
+            --input_state.mapping_off;
             if (name != ESC) reg_paste_cmdline(name);
             cl_redraw();
         } else if (c == CTRL_D) {
             if (!cl_completion_list(&completion)) insert_key(c, TRUE);
         } else if (c == KEY_RIGHT || c == KEY_S_RIGHT) {
-            move_right(c == KEY_S_RIGHT || (key_modifiers & MOD_CTRL), typed);
+            move_right(c == KEY_S_RIGHT || (input_state.key_modifiers & MOD_CTRL), typed);
         } else if (c == KEY_LEFT || c == KEY_S_LEFT) {
-            move_left(c == KEY_S_LEFT || (key_modifiers & MOD_CTRL));
+            move_left(c == KEY_S_LEFT || (input_state.key_modifiers & MOD_CTRL));
         } else if (c == CTRL_B || c == KEY_HOME || c == KEY_K_HOME || c == KEY_S_HOME || c == KEY_X_HOME) {
             set_cursor(0);
         } else if (c == CTRL_E || c == KEY_END || c == KEY_K_END || c == KEY_S_END || c == KEY_X_END) {
@@ -585,7 +585,7 @@ char* cl_getline(int first_char, int indent) {
             place_cursor();
             ignore_drag_release = TRUE;
             int lit = read_literal();
-            key_modifiers = 0;
+            input_state.key_modifiers = 0;
             draw_from(cmdline.cursor);
             if (lit >= 0) insert_key(lit, TRUE);
         } else if (c == KEY_K_PLUS || c == KEY_K_MINUS || c == KEY_K_DIVIDE || c == KEY_K_MULTIPLY) {
@@ -608,7 +608,7 @@ char* cl_getline(int first_char, int indent) {
         } else if (is_mouse_ignored(c)) {
             // Nothing to do on the command line.
         } else {
-            if (c < 512) key_modifiers = 0;
+            if (c < 512) input_state.key_modifiers = 0;
             insert_key(c, FALSE);
         }
     }

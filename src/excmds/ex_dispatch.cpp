@@ -489,7 +489,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     int first = TRUE, lines_asked = 0, message_setup = FALSE;
     int16_t saved_line_output = 0;
     error_shown = FALSE;
-    if (supplier != ex_getline_cmdline) last_key_typed = FALSE;
+    if (supplier != ex_getline_cmdline) input_state.last_key_typed = FALSE;
     for (;;) {
         if (!pending) {
             if (first && line) {
@@ -504,7 +504,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
                 block = supplier ? supplier(':', supplier_data, 0) : nullptr;
                 ++lines_asked;
                 if (!block) {
-                    if (last_key_typed) need_hit_return = FALSE;
+                    if (input_state.last_key_typed) need_hit_return = FALSE;
                     result = FAIL;
                     break;
                 }

@@ -57,7 +57,7 @@ static void global_delete_runs() {
            (lnum = ml_take_marked_run(&count, UNDO_MAX_LINES)) != 0) {
         opr_delete_line_run(lnum, count);
         done += count;
-        last_key_typed = FALSE;
+        input_state.last_key_typed = FALSE;
         error_shown = FALSE;
         break_check_counted();
     }

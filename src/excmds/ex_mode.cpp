@@ -21,7 +21,7 @@
 // the command is taken here.
 char* ex_getline_cmdline(int prompt, void* data, int indent) {
     (void)data;
-    if (executing_register && key_peek() == ':') key_get();
+    if (input_state.executing_register && key_peek() == ':') key_get();
     char* line = cl_getline(prompt, indent);
     if (line && prompt == ':') {
         mem_free(colon_register_pending);
@@ -68,7 +68,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
     GrowText line{};
     int literal = FALSE;
     char* result = nullptr;
-    ++mapping_off;
+    ++input_state.mapping_off;
     for (;;) {
         tc_flush();
         int c = key_get();
@@ -117,7 +117,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
         echo_byte(c);
     }
     grow_text_clear(&line);
-    --mapping_off;
+    --input_state.mapping_off;
     // The output of the command starts on the row after the echoed line.
     mp_col = 0;
     line_has_output = FALSE;

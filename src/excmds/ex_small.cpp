@@ -192,13 +192,13 @@ void ex_at(ExCmdArgs* ea) {
         input_flush(TRUE);
         return;
     }
-    int16_t saved = executing_register;
-    executing_register = TRUE;
+    int16_t saved = input_state.executing_register;
+    input_state.executing_register = TRUE;
     while (key_peek() == ':') {
         key_get();
         ex_execute_lines(nullptr, ex_getline_cmdline, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
     }
-    executing_register = saved;
+    input_state.executing_register = saved;
 }
 
 // --- Insert mode and the Delete key -------------------------------------------

@@ -187,7 +187,7 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
     confirm_match_len = (int16_t)(match_len > 0 ? (match_len > 0x7FFF ? 0x7FFF : match_len) : 1);
     int16_t saved_state = edit_state;
     edit_state = MODE_CONFIRM;
-    ++mapping_off;
+    ++input_state.mapping_off;
     int16_t saved_append = append_messages;
     int answer = -1;
     while (answer < 0) {
@@ -209,7 +209,7 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
     if (answer == ASK_QUIT) interrupt_pending = FALSE;
     confirm_match_len = 0;
     scr_request_redraw(REDRAW_VALID);
-    --mapping_off;
+    --input_state.mapping_off;
     edit_state = saved_state;
     return answer;
 }

@@ -133,7 +133,7 @@ void hist_add(int type, const char* text, int from_mapping) {
     if (history_size == 0 || !history[type] || !text) return;
     HistoryItem* list = history[type];
     if (type == HISTORY_SEARCH && from_mapping) {
-        if (search_key_count == typed_key_count && hist_newest[type] >= 0) {
+        if (search_key_count == input_state.typed_key_count && hist_newest[type] >= 0) {
             // The previous pattern came from the same mapping: drop it.
             int n = hist_newest[type];
             mem_free(list[n].text);
@@ -166,7 +166,7 @@ void hist_add(int type, const char* text, int from_mapping) {
         list[n].text = copy;
         list[n].number = ++hist_counter[type];
     }
-    if (type == HISTORY_SEARCH && from_mapping) search_key_count = typed_key_count;
+    if (type == HISTORY_SEARCH && from_mapping) search_key_count = input_state.typed_key_count;
 }
 
 // ---- ":history" ----

@@ -21,14 +21,14 @@
 static Typeahead saved_typeahead[SCRIPT_LEVELS];
 
 int typeahead_save() {
-    saved_typeahead[script_level] = typeahead;
+    saved_typeahead[input_state.script_level] = typeahead;
     char* text = (char*)mem_alloc(TYPEAHEAD_INIT_SIZE, TRUE);
     char* noremap = (char*)mem_alloc(TYPEAHEAD_INIT_SIZE, TRUE);
     if (!text || !noremap) {
         mem_free(text);
         mem_free(noremap);
         // The level keeps the typeahead it had.
-        memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
+        memset(&saved_typeahead[input_state.script_level], 0, sizeof(Typeahead));
         return FAIL;
     }
     typeahead.text = text;
@@ -44,13 +44,13 @@ int typeahead_save() {
 }
 
 int script_open(const char* file_name) {
-    if (script_level == SCRIPT_LEVELS - 1) {
+    if (input_state.script_level == SCRIPT_LEVELS - 1) {
         mp_error("Scripts nested too deep");
         return FAIL;
     }
     int raised = FALSE;
-    if (script_files[script_level] != nullptr) {
-        ++script_level;
+    if (input_state.script_files[input_state.script_level] != nullptr) {
+        ++input_state.script_level;
         raised = TRUE;
     }
     char expanded[NAME_BUFFER_SIZE];
@@ -62,15 +62,15 @@ int script_open(const char* file_name) {
         snprintf(text, sizeof text, "Can't open file %s", file_name);
         os_add_reason(text, sizeof text, error);
         mp_error(text);
-        if (raised) --script_level;
+        if (raised) --input_state.script_level;
         return FAIL;
     }
-    script_files[script_level] = f;
+    input_state.script_files[input_state.script_level] = f;
     if (typeahead_save() == FAIL) {
         // Nothing to restore: drop the file without touching the typeahead.
         fclose(f);
-        script_files[script_level] = nullptr;
-        if (raised) --script_level;
+        input_state.script_files[input_state.script_level] = nullptr;
+        if (raised) --input_state.script_level;
         return FAIL;
     }
 
@@ -78,7 +78,7 @@ int script_open(const char* file_name) {
         // Inside ":global" the commands of the script run at once, one by
         // one, in Normal mode, until this level's file is done.
         int saved_state = edit_state;
-        int level = script_level;
+        int level = input_state.script_level;
         edit_state = MODE_NORMAL;
         OperatorArgs oa;
         nm_clear_op(&oa);
@@ -86,7 +86,7 @@ int script_open(const char* file_name) {
             ln_clamp_cursor();
             nm_command(&oa);
             key_peek();
-        } while (script_files[level] != nullptr);
+        } while (input_state.script_files[level] != nullptr);
         edit_state = (int16_t)saved_state;
     }
     return OK;
@@ -115,14 +115,14 @@ static void keep_pending_keys(Typeahead* ending) {
 
 void script_close() {
     Typeahead ending = typeahead;
-    typeahead = saved_typeahead[script_level];
-    memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
+    typeahead = saved_typeahead[input_state.script_level];
+    memset(&saved_typeahead[input_state.script_level], 0, sizeof(Typeahead));
     typeahead_init();
     keep_pending_keys(&ending);
     typeahead_free_arrays(&ending);
-    if (script_files[script_level]) fclose(script_files[script_level]);
-    script_files[script_level] = nullptr;
-    if (script_level > 0) --script_level;
+    if (input_state.script_files[input_state.script_level]) fclose(input_state.script_files[input_state.script_level]);
+    input_state.script_files[input_state.script_level] = nullptr;
+    if (input_state.script_level > 0) --input_state.script_level;
 }
 
 void input_reset() {

@@ -256,7 +256,7 @@ int insm_escape(int32_t* count, int command) {
     // A paste whose end was flushed away ends with the mode.
     insm_paste_end();
     edit_state = MODE_NORMAL;
-    if (rec_active || after_ctrl_o) cmdline_redraw_due = TRUE;
+    if (input_state.rec_active || after_ctrl_o) cmdline_redraw_due = TRUE;
     else if (p_showmode) cmdline_clear_due = TRUE;
     scr_note_cursor_moved(cur_window);
     return TRUE;
@@ -320,15 +320,15 @@ static int start_selection_key(int c) {
     if (!p_keymodel || !strstr(p_keymodel, "startsel")) return FALSE;
     int always = c == KEY_S_UP || c == KEY_S_DOWN || c == KEY_S_LEFT || c == KEY_S_RIGHT || c == KEY_S_HOME ||
                  c == KEY_S_END;
-    int shifted = (key_modifiers & MOD_SHIFT) &&
+    int shifted = (input_state.key_modifiers & MOD_SHIFT) &&
                   (c == KEY_K_HOME || c == KEY_K_PAGEUP || c == KEY_K_END || c == KEY_K_PAGEDOWN || c == KEY_X_END ||
                    c == KEY_X_HOME || c == KEY_PAGEDOWN || c == KEY_PAGEUP);
     if (!always && !shifted) return FALSE;
     stuff_key(CTRL_O);
     // Leaving Insert mode at the end of the line already moves left.
     if (c == KEY_S_LEFT && *ml_get_cursor() == 0) return TRUE;
-    if (key_modifiers) {
-        char prefix[4] = {(char)KEY_LEAD, (char)KEY_SUB_MODIFIER, (char)key_modifiers, 0};
+    if (input_state.key_modifiers) {
+        char prefix[4] = {(char)KEY_LEAD, (char)KEY_SUB_MODIFIER, (char)input_state.key_modifiers, 0};
         stuff_string(prefix);
     }
     stuff_key(c);
@@ -555,9 +555,9 @@ int insm_edit(int command, int start_of_line, int32_t count) {
         int c = key_get_safe();
         if (c == CTRL_BSL) {
             // CTRL-\ CTRL-N leaves the mode; CTRL-\ and another key is text.
-            ++mapping_off;
+            ++input_state.mapping_off;
             int next = key_get_safe();
-            --mapping_off;
+            --input_state.mapping_off;
             if (next == CTRL_N) {
                 count = 0;
                 insm_escape(&count, command);

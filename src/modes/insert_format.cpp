@@ -188,11 +188,11 @@ void insm_char(int c, int force, int second_indent, int literal) {
 
 void insm_special(int key, int allow_modifier, int literal) {
     (void)allow_modifier;
-    if (KEY_IS_SPECIAL(key) || (key_modifiers && literal)) {
+    if (KEY_IS_SPECIAL(key) || (input_state.key_modifiers && literal)) {
         // The key goes in as its name; the last character of the name is
         // inserted as a typed character.
         char name[64];
-        snprintf(name, sizeof name, "%s", key_to_name(key, literal ? key_modifiers : 0));
+        snprintf(name, sizeof name, "%s", key_to_name(key, literal ? input_state.key_modifiers : 0));
         int len = (int)strlen(name);
         if (len == 0) return;
         key = (uint8_t)name[len - 1];

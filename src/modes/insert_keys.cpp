@@ -369,8 +369,8 @@ void insm_indent_key(int key, int last_key) {
 
 int insm_literal() {
     if (interrupt_pending) return CTRL_C;
-    ++mapping_off;
-    ++keys_allowed;
+    ++input_state.mapping_off;
+    ++input_state.keys_allowed;
     int radix = 10;
     int max_digits = 3;
     int digits = 0;
@@ -419,8 +419,8 @@ int insm_literal() {
         next = 0;
     }
     if (code == 0) code = NL;   // a NUL is kept as a line break
-    --keys_allowed;
-    --mapping_off;
+    --input_state.keys_allowed;
+    --input_state.mapping_off;
     if (next) key_unget(next);
     interrupt_pending = FALSE;
     if (code_point && digits > 0 && code >= 0x80) {
@@ -438,14 +438,14 @@ int insm_literal() {
 }
 
 void insm_register() {
-    ++mapping_off;
+    ++input_state.mapping_off;
     int name = key_get_safe();
     int how = 0;
     if (name == CTRL_R || name == CTRL_O || name == CTRL_P) {
         how = name;
         name = key_get_safe();
     }
-    --mapping_off;
+    --input_state.mapping_off;
     if (how == CTRL_O || how == CTRL_P) {
         // Put as text before the cursor, the cursor after it.
         if (insm_restart_after_move() == FAIL) return;
@@ -512,8 +512,8 @@ void insm_copy_char(int below) {
 // The key moves the cursor; FALSE when it is no cursor key. *ok is FALSE
 // when the move was impossible.
 static int move_cursor(int key, int* ok) {
-    int ctrl = (key_modifiers & MOD_CTRL) != 0;
-    int shift = (key_modifiers & MOD_SHIFT) != 0;
+    int ctrl = (input_state.key_modifiers & MOD_CTRL) != 0;
+    int shift = (input_state.key_modifiers & MOD_SHIFT) != 0;
     Buffer* b = cur_buffer;
     if (ctrl && key == KEY_LEFT) key = KEY_S_LEFT;
     if (ctrl && key == KEY_RIGHT) key = KEY_S_RIGHT;

@@ -158,9 +158,9 @@ static void select_by_clicks(int is_click) {
         nm_start_visual('v');
         mouse_word_origin = cursor();
     }
-    vis_kind = (key_modifiers & MOD_CLICK2) ? 'v' : (key_modifiers & MOD_CLICK3) ? 'V' : CTRL_V;
+    vis_kind = (input_state.key_modifiers & MOD_CLICK2) ? 'v' : (input_state.key_modifiers & MOD_CLICK3) ? 'V' : CTRL_V;
     clip_visual_changed();
-    if (key_modifiers & MOD_CLICK2) {
+    if (input_state.key_modifiers & MOD_CLICK2) {
         if (before(cursor(), mouse_word_origin)) {
             cursor() = word_start(cursor());
             vis_anchor = word_end(mouse_word_origin);
@@ -227,7 +227,7 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
         if (!mouse_got_click) return FALSE;
         if (!is_drag) mouse_got_click = FALSE;
     }
-    int mods = key_modifiers;
+    int mods = input_state.key_modifiers;
     int multi = mods & (MOD_CLICK2 | MOD_CLICK3 | MOD_CLICK4);
 
     // Phase 3: modifiers.

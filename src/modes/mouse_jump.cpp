@@ -142,7 +142,7 @@ static void start_visual_at(Pos anchor) {
     }
     nm_start_visual('v');
     vis_anchor = anchor;
-    vis_select = (int16_t)(last_key_typed && p_selectmode && strstr(p_selectmode, "mouse") != nullptr);
+    vis_select = (int16_t)(input_state.last_key_typed && p_selectmode && strstr(p_selectmode, "mouse") != nullptr);
 }
 
 int mouse_jump(int flags, int16_t* inclusive_out) {

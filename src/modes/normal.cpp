@@ -178,14 +178,14 @@ static int visual_key_rules(int c) {
     }
     // Backspace deletes the selection.
     if (vis_select && (c == CTRL_H || c == KEY_BS)) return 'x';
-    if (keymodel_has("stopsel") && !(key_modifiers & MOD_SHIFT) && has_flag(c, NMF_STOPSEL)) {
+    if (keymodel_has("stopsel") && !(input_state.key_modifiers & MOD_SHIFT) && has_flag(c, NMF_STOPSEL)) {
         nm_end_visual();
         scr_request_redraw(REDRAW_INVERTED);
     }
     if (keymodel_has("startsel")) {
         int plain = unshifted_key(c);
         if (plain) return plain;
-        if (has_flag(c, NMF_STARTSEL_SHIFT)) key_modifiers = 0;
+        if (has_flag(c, NMF_STARTSEL_SHIFT)) input_state.key_modifiers = 0;
     }
     return c;
 }
@@ -195,12 +195,12 @@ static int start_selection_rules(int c) {
     if (!keymodel_has("startsel")) return c;
     int plain = unshifted_key(c);
     if (!plain) {
-        if (!(key_modifiers & MOD_SHIFT)) return c;
+        if (!(input_state.key_modifiers & MOD_SHIFT)) return c;
         if (c == KEY_X_END) plain = KEY_K_END;
         else if (has_flag(c, NMF_STARTSEL_SHIFT)) plain = c;
         else return c;
     }
-    int select = last_key_typed && stuff_is_empty() && typeahead_mapped_len() == 0 && p_selectmode &&
+    int select = input_state.last_key_typed && stuff_is_empty() && typeahead_mapped_len() == 0 && p_selectmode &&
                  strstr(p_selectmode, "key") != nullptr;
     nm_start_visual('v');
     vis_select = select;
@@ -220,17 +220,17 @@ static int read_count(CommandArgs* cap, int c, int* ctrl_w_seen) {
             } else {
                 cap->count_given = cap->count_given * 10 + (c - '0');
             }
-            if (*ctrl_w_seen) ++mapping_off;
+            if (*ctrl_w_seen) ++input_state.mapping_off;
             c = key_get_safe();
-            if (*ctrl_w_seen) --mapping_off;
+            if (*ctrl_w_seen) --input_state.mapping_off;
         }
         if (c == CTRL_W && !*ctrl_w_seen && oap->op_kind == OPR_NONE) {
             *ctrl_w_seen = TRUE;
             operator_count = cap->count_given;
             cap->count_given = 0;
-            ++mapping_off;
+            ++input_state.mapping_off;
             c = key_get_safe();
-            --mapping_off;
+            --input_state.mapping_off;
             continue;
         }
         return c;
@@ -260,14 +260,14 @@ static int needs_second_key(CommandArgs* cap, const NmCommand* cmd) {
         if (c == 'Z' && vis_active) return FALSE;
         return TRUE;
     }
-    if (c == 'q') return oap->op_kind == OPR_NONE && !rec_active && !executing_register;
+    if (c == 'q') return oap->op_kind == OPR_NONE && !input_state.rec_active && !input_state.executing_register;
     if (c == 'a' || c == 'i') return oap->op_kind != OPR_NONE || vis_active;
     return FALSE;
 }
 
 static void read_second_key(CommandArgs* cap) {
-    ++mapping_off;
-    ++keys_allowed;
+    ++input_state.mapping_off;
+    ++input_state.keys_allowed;
     int c = cap->cmd_key;
     if (c == 'r') edit_state = MODE_REPLACE;
     cap->arg_key = (int16_t)key_get_safe();
@@ -283,8 +283,8 @@ static void read_second_key(CommandArgs* cap) {
     // A character of several bytes is one argument.
     int last = c == 'g' && cap->arg_key == 'r' ? cap->arg_key2 : cap->arg_key;
     if (last > 0 && last < 256) key_get_char_rest(last, cap->arg_text);
-    --keys_allowed;
-    --mapping_off;
+    --input_state.keys_allowed;
+    --input_state.mapping_off;
 }
 
 // A message that the command wrote stays in view a moment before
@@ -295,7 +295,7 @@ static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy
     int unmoved_visual = vis_active && old_pos.lnum == cur.lnum && old_pos.col == cur.col;
     int scrolled = scrolled_lines > 0;
     int wanted = (p_showmode && (unmoved_visual || resume_insert) && (cmdline_clear_due || cmdline_redraw_due) &&
-                  (line_has_output || (message_started && scrolled)) && last_key_typed) ||
+                  (line_has_output || (message_started && scrolled)) && input_state.last_key_typed) ||
                  (resume_insert && !vis_active && (scrolled || error_on_display));
     if (!wanted || oap->reg_name != 0 || command_busy || !stuff_is_empty() || !typeahead_all_typed() ||
         oap->op_kind != OPR_NONE)

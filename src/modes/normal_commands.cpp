@@ -403,7 +403,7 @@ void nv_record(CommandArgs* cap) {
         return;
     }
     if (nm_refuse_op(oap)) return;
-    if (!executing_register && record_toggle(cap->arg_key) == FAIL) nm_cancel_op_beep(oap);
+    if (!input_state.executing_register && record_toggle(cap->arg_key) == FAIL) nm_cancel_op_beep(oap);
 }
 
 void nv_at(CommandArgs* cap) {
@@ -563,7 +563,7 @@ void nv_g_cmd(CommandArgs* cap) {
     int c = cap->arg_key;
     // "g" and a mouse key: as the key with Ctrl (tag jump, back in the tags).
     if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
-        key_modifiers = MOD_CTRL;
+        input_state.key_modifiers = MOD_CTRL;
         nm_mouse(oap, c, -1, cap->count_or_one, FALSE);
         return;
     }

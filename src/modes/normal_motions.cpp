@@ -57,7 +57,7 @@ void nm_adjust_for_sel(CommandArgs* cap) {
 // --- Characters -----------------------------------------------------------------
 
 void nv_left(CommandArgs* cap) {
-    if (cap->cmd_key == KEY_LEFT && (key_modifiers & MOD_CTRL)) {
+    if (cap->cmd_key == KEY_LEFT && (input_state.key_modifiers & MOD_CTRL)) {
         // CTRL-<Left> is B.
         cap->arg = TRUE;
         nv_bck_word(cap);
@@ -88,7 +88,7 @@ void nv_left(CommandArgs* cap) {
 }
 
 void nv_right(CommandArgs* cap) {
-    if (cap->cmd_key == KEY_RIGHT && (key_modifiers & MOD_CTRL)) {
+    if (cap->cmd_key == KEY_RIGHT && (input_state.key_modifiers & MOD_CTRL)) {
         // CTRL-<Right> is W.
         cap->arg = TRUE;
         nv_wordcmd(cap);
@@ -140,7 +140,7 @@ void nv_beginline(CommandArgs* cap) {
 
 // Home keys: column 0; with CTRL held line 1 as "gg".
 void nv_home(CommandArgs* cap) {
-    if (key_modifiers & MOD_CTRL) {
+    if (input_state.key_modifiers & MOD_CTRL) {
         cap->arg = FALSE;
         nv_goto(cap);
         return;
@@ -162,7 +162,7 @@ void nv_dollar(CommandArgs* cap) {
 
 // End keys: end of line; with CTRL held the last line as "G".
 void nv_end(CommandArgs* cap) {
-    if (key_modifiers & MOD_CTRL) {
+    if (input_state.key_modifiers & MOD_CTRL) {
         cap->arg = TRUE;
         nv_goto(cap);
         return;
@@ -270,7 +270,7 @@ void nv_wordcmd(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int key = cap->cmd_key;
     int big = cap->arg;
-    if (key == KEY_S_RIGHT || key == KEY_RIGHT) big = (key_modifiers & MOD_CTRL) != 0;
+    if (key == KEY_S_RIGHT || key == KEY_RIGHT) big = (input_state.key_modifiers & MOD_CTRL) != 0;
     int to_end = key == 'e' || key == 'E';
     int stop_at_class = FALSE;
     oap->inclusive = (int16_t)to_end;
@@ -308,7 +308,7 @@ void nv_wordcmd(CommandArgs* cap) {
 // b, B and <S-Left> (CTRL-<Left> as B).
 void nv_bck_word(CommandArgs* cap) {
     int big = cap->arg;
-    if (cap->cmd_key == KEY_S_LEFT || cap->cmd_key == KEY_LEFT) big = (key_modifiers & MOD_CTRL) != 0;
+    if (cap->cmd_key == KEY_S_LEFT || cap->cmd_key == KEY_LEFT) big = (input_state.key_modifiers & MOD_CTRL) != 0;
     set_char_motion(cap->oap, FALSE);
     cur_window->set_wanted_col = TRUE;
     int r = word_backward(cap->count_or_one, big, FALSE);

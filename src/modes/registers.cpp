@@ -238,7 +238,7 @@ void reg_stuff_escaped(const char* text, int escape_tab) {
     for (const char* p = text; *p; ++p) {
         uint8_t c = (uint8_t)*p;
         if ((c < ' ' && (c != '\t' || escape_tab)) || c > '~') {
-            if (p > run) chain_append_len(&stuff_chain, run, (int)(p - run));
+            if (p > run) chain_append_len(&input_state.stuff_chain, run, (int)(p - run));
             // As keys: the byte 0x80 (a byte of many UTF-8 characters)
             // is written as the key-code lead's escaped form.
             stuff_key(CTRL_V);

@@ -168,13 +168,13 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
         case 'i':
             break;
         case 's': {
-            if (script_files[0]) script_again(option_arg, value);
+            if (input_state.script_files[0]) script_again(option_arg, value);
             FILE* f = (FILE*)dos_fopen(value, "rb");
             if (!f) {
                 fprintf(stderr, "Cannot open \"%s\" for reading\n", value);
                 exit(2);
             }
-            script_files[0] = f;
+            input_state.script_files[0] = f;
             if (typeahead_save() == FAIL) exit(2);
             break;
         }
@@ -193,7 +193,7 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
             break;
         case 'w':
         case 'W': {
-            if (script_out) script_again(option_arg, value);
+            if (input_state.script_out) script_again(option_arg, value);
             FILE* f = (FILE*)dos_fopen(value, letter == 'w' ? "ab" : "wb");
             if (!f) {
                 fprintf(stderr, "cannot open \"%s\" for output\n", value);
@@ -202,7 +202,7 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
             // Each key is written as it is typed, so that a failing write
             // is seen (and reported) at once, not when the editor ends.
             setvbuf(f, nullptr, _IONBF, 0);
-            script_out = f;
+            input_state.script_out = f;
             break;
         }
     }

@@ -198,9 +198,9 @@ void after_exit() {
     nm_clear_op(&loop_operator);
     // The run's keys not yet read are dropped with the rest.
     input_flush(TRUE);
-    pushed_back_key = -1;
-    mapping_off = keys_allowed = 0;
-    executing_register = 0;
+    input_state.pushed_back_key = -1;
+    input_state.mapping_off = input_state.keys_allowed = 0;
+    input_state.executing_register = 0;
 }
 
 void install_hooks() {
@@ -210,7 +210,7 @@ void install_hooks() {
 }
 
 bool back_in_normal_mode() {
-    return feed_pos >= feed_len && stuff_is_empty() && typeahead.length == 0 && pushed_back_key < 0 &&
+    return feed_pos >= feed_len && stuff_is_empty() && typeahead.length == 0 && input_state.pushed_back_key < 0 &&
            edit_state == MODE_NORMAL &&
            !ex_mode_on && !vis_active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
 }

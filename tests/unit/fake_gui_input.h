@@ -65,9 +65,9 @@ inline void clear_input() {
     typeahead.offset = typeahead.length = 0;
     typeahead.mapped_len = typeahead.no_abbr_count = 0;
     typeahead.text[0] = 0;
-    pushed_back_key = -1;
+    input_state.pushed_back_key = -1;
     interrupt_pending = 0;
-    mapping_off = keys_allowed = 0;
+    input_state.mapping_off = input_state.keys_allowed = 0;
     typed.clear();
 }
 

@@ -54,7 +54,7 @@ TEST_F(History, SearchesOfOneMappingLeaveOneEntry) {
     hist_add(HISTORY_SEARCH, "one", TRUE);
     hist_add(HISTORY_SEARCH, "two", TRUE);   // no key typed in between
     EXPECT_EQ(entries(HISTORY_SEARCH), (std::vector<std::string>{"1:two"}));
-    ++typed_key_count;
+    ++input_state.typed_key_count;
     hist_add(HISTORY_SEARCH, "three", TRUE);
     EXPECT_EQ(entries(HISTORY_SEARCH), (std::vector<std::string>{"1:two", "2:three"}));
 }

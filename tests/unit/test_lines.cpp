@@ -356,7 +356,7 @@ TEST_F(LinesTest, ReadingANumberForAPrompt) {
     int32_t n = 0;
     messages_of([&] { n = key_get_number(FALSE); });
     EXPECT_EQ(n, 13);
-    EXPECT_EQ(mapping_off, 0);
+    EXPECT_EQ(input_state.mapping_off, 0);
     stuff_string(":");
     messages_of([&] { n = key_get_number(TRUE); });
     EXPECT_EQ(n, 0);

@@ -108,7 +108,7 @@ protected:
         ex_mode_on = silent_batch = app_is_exiting = 0;
         skip_next_redraw = redraw_requested = 0;
         interrupt_pending = global_running = 0;
-        mapping_off = keys_allowed = 0;
+        input_state.mapping_off = input_state.keys_allowed = 0;
         p_more = 1;
         p_errorbells = 0;
         p_visualbell = 0;
@@ -622,8 +622,8 @@ TEST_F(MessagesTest, YesNoQuestionRepeatsUntilAnswered) {
     EXPECT_EQ(row(ROWS - 1), "Quit anyway (y/n)?y");
     EXPECT_EQ(edit_state, MODE_NORMAL);
     EXPECT_EQ(hit_return_deferred, 0);
-    EXPECT_EQ(mapping_off, 0);
-    EXPECT_EQ(keys_allowed, 0);
+    EXPECT_EQ(input_state.mapping_off, 0);
+    EXPECT_EQ(input_state.keys_allowed, 0);
 
     keys = {27};
     EXPECT_EQ(mp_yes_no_question("Swap", FALSE), 'n');

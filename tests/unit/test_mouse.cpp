@@ -539,7 +539,7 @@ TEST_F(MouseTest, InInsertModeAClickMovesAndTheMiddleButtonInsertsAtTheCursor) {
     set_lines({"abc", "def"});
     run("ye");                   // "abc" characterwise
     edit_state = MODE_INSERT;
-    key_modifiers = 0;
+    input_state.key_modifiers = 0;
     mouse_screen_row = 1;
     mouse_screen_col = 1;
     EXPECT_TRUE(nm_mouse(nullptr, KEY_LEFTMOUSE, -1, 1, FALSE));

@@ -607,10 +607,10 @@ TEST_F(OpsTest, AddAndSubtractNumbers) {
 
 // What the stuff chain holds (taken out).
 std::string take_stuffed() {
-    char* p = chain_contents(&stuff_chain, TRUE);
+    char* p = chain_contents(&input_state.stuff_chain, TRUE);
     std::string s = p ? p : "";
     mem_free(p);
-    chain_free(&stuff_chain);
+    chain_free(&input_state.stuff_chain);
     return s;
 }
 
@@ -621,7 +621,7 @@ TEST_F(OpsTest, RegistersGoToInsertModeAndTheCommandLine) {
     set_lines({"a\x01b", "cd"});
     OperatorArgs oa = lines_op(OPR_YANK, 1, 2, 'r');
     ASSERT_EQ(opr_yank(&oa, FALSE, FALSE), OK);
-    chain_free(&stuff_chain);
+    chain_free(&input_state.stuff_chain);
     ASSERT_EQ(reg_insert('r', FALSE), OK);
     EXPECT_EQ(take_stuffed(), "a\x01b\ncd\n");
     ASSERT_EQ(reg_insert('r', TRUE), OK);

@@ -74,7 +74,7 @@ protected:
         hlg_init_defaults(TRUE);
         hlg_occasions_changed();
         full_screen_active = TRUE;
-        last_key_typed = TRUE;
+        input_state.last_key_typed = TRUE;
         error_on_display = FALSE;
         p_ttyscroll = 999;
         p_cmdheight = 1;
@@ -109,7 +109,7 @@ protected:
         p_compatible = 0;
         p_sidescroll = 0;
         vis_active = vis_kind = vis_select = 0;
-        resume_insert = rec_active = 0;
+        resume_insert = input_state.rec_active = 0;
         edit_state = MODE_NORMAL;
         change_end_col = 0;
         scr_get_line = ml_get;
@@ -121,7 +121,7 @@ protected:
         release_codes();
         gui_in_use = FALSE;
         full_screen_active = FALSE;
-        last_key_typed = FALSE;
+        input_state.last_key_typed = FALSE;
         pending_redraw = 0;
         text.clear();
     }
@@ -469,7 +469,7 @@ TEST_F(RedrawTest, ModeMessageNamesTheMode) {
         vis_kind = (int16_t)c.mode;
         vis_select = (int16_t)c.select;
         p_paste = (int16_t)c.paste;
-        rec_active = (int16_t)c.recording;
+        input_state.rec_active = (int16_t)c.recording;
         scr_mode_message();
         EXPECT_EQ(row(ROWS - 1), c.shown);
         EXPECT_EQ(scr_row_attrs(ROWS - 1)[0], hlg_attr('M'));

@@ -139,14 +139,14 @@ TEST_F(Editor, ScriptOutputAppendsOrTruncates) {
     fputs("old", f);
     fclose(f);
     parse({"-w", "out.keys"});
-    ASSERT_NE(script_out, nullptr);
-    fputs("new", script_out);
-    fclose(script_out);
-    script_out = nullptr;
+    ASSERT_NE(input_state.script_out, nullptr);
+    fputs("new", input_state.script_out);
+    fclose(input_state.script_out);
+    input_state.script_out = nullptr;
     parse({"-W", "out.keys"});
-    fputs("x", script_out);
-    fclose(script_out);
-    script_out = nullptr;
+    fputs("x", input_state.script_out);
+    fclose(input_state.script_out);
+    input_state.script_out = nullptr;
     char buf[16] = "";
     f = fopen("out.keys", "r");
     ASSERT_NE(fgets(buf, sizeof buf, f), nullptr);
@@ -181,11 +181,11 @@ TEST_F(Editor, ProgramNames) {
 // once, and the keys are no longer written.
 TEST_F(Editor, AScriptOutputThatCannotBeWrittenIsReported) {
     parse({"-W", "/dev/full"});
-    ASSERT_NE(script_out, nullptr);
+    ASSERT_NE(input_state.script_out, nullptr);
     int16_t saved_count = (int16_t)p_updatecount;
     p_updatecount = 0;
     EXPECT_EQ(messages_of([] { script_out_key('a'); }), "Write error in script file\n");
-    EXPECT_EQ(script_out, nullptr);
+    EXPECT_EQ(input_state.script_out, nullptr);
     EXPECT_EQ(messages_of([] { script_out_key('b'); }), "");
     p_updatecount = saved_count;
 }

@@ -34,7 +34,7 @@ protected:
         set_option_text("sections", "SHNHH HUnhsh");
         edit_state = MODE_NORMAL;
         vis_active = FALSE;
-        last_key_stuffed = FALSE;   // f, t, F, T remember only typed characters
+        input_state.last_key_stuffed = FALSE;   // f, t, F, T remember only typed characters
     }
     void TearDown() override {
         buf->p_matchpairs = nullptr;

@@ -33,14 +33,14 @@ using fake_gui::typed;
 
 // The typeahead emptied, nothing stuffed, recorded or pending.
 void reset_key_reader() {
-    while (script_files[script_level]) script_close();
+    while (input_state.script_files[input_state.script_level]) script_close();
     fake_gui::clear_input();
-    executing_register = 0;
-    rec_active = 0;
-    chain_free(&record_chain);
-    chain_free(&redo_chain);
-    chain_free(&old_redo_chain);
-    redo_blocked = FALSE;
+    input_state.executing_register = 0;
+    input_state.rec_active = 0;
+    chain_free(&input_state.record_chain);
+    chain_free(&input_state.redo_chain);
+    chain_free(&input_state.old_redo_chain);
+    input_state.redo_blocked = FALSE;
     edit_state = MODE_NORMAL;
     resume_insert = 0;
     vis_active = 0;
@@ -66,8 +66,8 @@ protected:
     void TearDown() override {
         reset_key_reader();
         reg_clear_all();
-        if (script_out) fclose(script_out);
-        script_out = nullptr;
+        if (input_state.script_out) fclose(input_state.script_out);
+        input_state.script_out = nullptr;
         fake_gui::uninstall();
         colon_register_text = nullptr;
         TempDirTest::TearDown();
@@ -95,12 +95,12 @@ TEST_F(KeyReaderTest, PushedBackThenStuffedThenTypedKeys) {
     key_unget('u');
     EXPECT_EQ(key_get(), 'u');
     EXPECT_EQ(key_get(), 'x');
-    EXPECT_FALSE(last_key_typed);
-    EXPECT_TRUE(last_key_stuffed);
+    EXPECT_FALSE(input_state.last_key_typed);
+    EXPECT_TRUE(input_state.last_key_stuffed);
     EXPECT_EQ(key_get(), 'y');
     EXPECT_EQ(key_get(), 'a');
-    EXPECT_TRUE(last_key_typed);
-    EXPECT_FALSE(last_key_stuffed);
+    EXPECT_TRUE(input_state.last_key_typed);
+    EXPECT_FALSE(input_state.last_key_stuffed);
     EXPECT_EQ(key_get(), 'b');
 }
 
@@ -111,11 +111,11 @@ TEST_F(KeyReaderTest, SpecialKeysAndOddBytesArriveAsKeyValues) {
     stuff_string("\x80\xfc\x04" "a");   // CTRL held with "a"
     EXPECT_EQ(keys(3), (Keys{KEY_UP, KEY_LITERAL_LEAD, KEY_NUL}));
     EXPECT_EQ(key_get(), 'a');
-    EXPECT_EQ(key_modifiers, MOD_CTRL);
+    EXPECT_EQ(input_state.key_modifiers, MOD_CTRL);
     // Typed: a NUL and a 0x80 byte.
     typed = std::string("\0\x80z", 3);
     EXPECT_EQ(keys(3), (Keys{KEY_NUL, KEY_LITERAL_LEAD, 'z'}));
-    EXPECT_EQ(key_modifiers, 0);
+    EXPECT_EQ(input_state.key_modifiers, 0);
 }
 
 TEST_F(KeyReaderTest, StuffingWhileStuffedKeysRunGoesInFront) {
@@ -153,7 +153,7 @@ TEST_F(KeyReaderTest, PeekingTakesNothingAndDoesNotWait) {
 
 TEST_F(KeyReaderTest, RecordingCapturesTypedKeysWithoutTheFinalQ) {
     ASSERT_EQ(record_toggle('a'), OK);
-    EXPECT_TRUE(rec_active);
+    EXPECT_TRUE(input_state.rec_active);
     typed = "dw";
     keys(2);
     stuff_string("x");   // stuffed keys are no typing
@@ -162,7 +162,7 @@ TEST_F(KeyReaderTest, RecordingCapturesTypedKeysWithoutTheFinalQ) {
     EXPECT_EQ(key_get(), KEY_LITERAL_LEAD);
     EXPECT_EQ(key_get(), 'q');
     ASSERT_EQ(record_toggle(0), OK);
-    EXPECT_FALSE(rec_active);
+    EXPECT_FALSE(input_state.rec_active);
     EXPECT_EQ(register_text('a'), "dw\x80\xfeX");
 
     // An upper-case name appends.
@@ -181,20 +181,20 @@ TEST_F(KeyReaderTest, RecordingCapturesTypedKeysWithoutTheFinalQ) {
     EXPECT_EQ(register_text('b'), "ab");
 
     EXPECT_EQ(record_toggle('%'), FAIL);
-    EXPECT_FALSE(rec_active);
+    EXPECT_FALSE(input_state.rec_active);
 }
 
 TEST_F(KeyReaderTest, ExecutingARegisterPutsItsLinesInFrontAsUntyped) {
     reg_store_text('a', text_save("dw"));
     typed = "z";
     ASSERT_EQ(register_execute('a', FALSE, FALSE), OK);
-    EXPECT_TRUE(executing_register);
+    EXPECT_TRUE(input_state.executing_register);
     EXPECT_EQ(key_get(), 'd');
-    EXPECT_FALSE(last_key_typed);
+    EXPECT_FALSE(input_state.last_key_typed);
     EXPECT_EQ(key_get(), 'w');
     EXPECT_EQ(key_get(), 'z');
-    EXPECT_TRUE(last_key_typed);
-    EXPECT_FALSE(executing_register);
+    EXPECT_TRUE(input_state.last_key_typed);
+    EXPECT_FALSE(input_state.executing_register);
 
     // "@@" repeats it; a count comes from the caller.
     ASSERT_EQ(register_execute('@', FALSE, TRUE), OK);
@@ -231,10 +231,10 @@ TEST_F(KeyReaderTest, AScriptFeedsKeysThenInputReturnsToTheKeyboard) {
     EXPECT_EQ(key_get(), 'x');   // "y" now waits in the typeahead
     ASSERT_EQ(script_open(dos(dir + "/keys").c_str()), OK);
     EXPECT_EQ(keys(4), (Keys{'a', 'b', KEY_UP, KEY_NUL}));
-    EXPECT_TRUE(last_key_typed);
+    EXPECT_TRUE(input_state.last_key_typed);
     // The script ended: the typeahead from before it comes back.
     EXPECT_EQ(key_get(), 'y');
-    EXPECT_EQ(script_files[0], nullptr);
+    EXPECT_EQ(input_state.script_files[0], nullptr);
     typed = "z";
     EXPECT_EQ(key_get(), 'z');
 }
@@ -261,7 +261,7 @@ TEST_F(KeyReaderTest, AScriptsLastPendingKeysOutliveItsEnd) {
         typed.clear();
         ASSERT_EQ(script_open("keys"), OK);
         EXPECT_EQ(keys((int)c.keys.size()), c.keys);
-        EXPECT_EQ(script_files[0], nullptr);
+        EXPECT_EQ(input_state.script_files[0], nullptr);
         EXPECT_EQ(typeahead.length, 0);
     }
     set_option_text("pastetoggle", "");
@@ -273,24 +273,24 @@ TEST_F(KeyReaderTest, ScriptsNestFifteenDeep) {
     ASSERT_EQ(script_open("outer"), OK);
     EXPECT_EQ(key_get(), '1');
     ASSERT_EQ(script_open("inner"), OK);
-    EXPECT_EQ(script_level, 1);
+    EXPECT_EQ(input_state.script_level, 1);
     EXPECT_EQ(keys(3), (Keys{'a', 'b', '2'}));
-    EXPECT_EQ(script_level, 0);
+    EXPECT_EQ(input_state.script_level, 0);
 
     // (The outer script stays open until its end is read.)
-    while (script_files[script_level]) script_close();
+    while (input_state.script_files[input_state.script_level]) script_close();
     for (int i = 0; i < SCRIPT_LEVELS; ++i) ASSERT_EQ(script_open("inner"), OK);
     EXPECT_EQ(messages_of([] { EXPECT_EQ(script_open("inner"), FAIL); }), "Scripts nested too deep\n");
-    while (script_files[script_level]) script_close();
+    while (input_state.script_files[input_state.script_level]) script_close();
     EXPECT_EQ(messages_of([] { EXPECT_EQ(script_open("missing"), FAIL); }),
               "Can't open file missing: No such file or directory\n");
-    EXPECT_EQ(script_files[0], nullptr);
+    EXPECT_EQ(input_state.script_files[0], nullptr);
 }
 
 TEST_F(KeyReaderTest, ScriptOutputAppendsWhatWasTyped) {
     write_file("out", "old:");
-    script_out = fopen("out", "ab");
-    ASSERT_NE(script_out, nullptr);
+    input_state.script_out = fopen("out", "ab");
+    ASSERT_NE(input_state.script_out, nullptr);
     write_file("keys", "s\x80kd");
     typed = std::string("a\0\x80", 3);
     keys(3);
@@ -298,7 +298,7 @@ TEST_F(KeyReaderTest, ScriptOutputAppendsWhatWasTyped) {
     keys(9);
     ASSERT_EQ(script_open("keys"), OK);
     keys(2);
-    fflush(script_out);
+    fflush(input_state.script_out);
     EXPECT_EQ(read_file("out"), std::string("old:a\x80\xffX\x80\xfeXs\x80kd"));
 }
 
@@ -313,7 +313,7 @@ TEST_F(KeyReaderTest, AnInterruptFlushesEverythingWaiting) {
     EXPECT_EQ(key_get(), 3);
     EXPECT_TRUE(stuff_is_empty());
     EXPECT_EQ(typeahead.length, 0);
-    EXPECT_EQ(script_files[0], nullptr);
+    EXPECT_EQ(input_state.script_files[0], nullptr);
     interrupt_pending = FALSE;   // as the main loop does
     typed = "k";
     EXPECT_EQ(key_get(), 'k');
@@ -376,7 +376,7 @@ TEST_F(KeyReaderTest, RepeatingAnInsertTakesOnlyTheInsertedText) {
     redo_append_string("3ohi\x1b");
     ASSERT_EQ(redo_start_insert(), OK);
     EXPECT_EQ(keys(4), (Keys{'\n', 'h', 'i', 27}));
-    EXPECT_TRUE(redo_blocked);
+    EXPECT_TRUE(input_state.redo_blocked);
     redo_append_string("ignored");
     redo_reset();   // blocked: the chain stays
     char* text = redo_contents();
@@ -444,13 +444,13 @@ TEST_F(SwapSyncTest, TypedKeysSyncTheSwapFile) {
     buf->changed = TRUE;
 
     p_updatecount = 3;
-    updatecount_counter = 0;
+    input_state.updatecount_counter = 0;
     typed = "abc";
     keys(2);
     EXPECT_EQ(read_file(host).find("changed text 1234"), std::string::npos);
     key_get();
     EXPECT_NE(read_file(host).find("changed text 1234"), std::string::npos);
-    EXPECT_EQ(updatecount_counter, 0);
+    EXPECT_EQ(input_state.updatecount_counter, 0);
 }
 
 }  // namespace

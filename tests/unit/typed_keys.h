@@ -28,7 +28,7 @@ protected:
         typeahead.length = 0;
         typeahead.mapped_len = 0;
         typeahead.text[typeahead.offset] = 0;
-        pushed_back_key = -1;
+        input_state.pushed_back_key = -1;
     }
     void SetUp() override {
         BufferWindowTest::SetUp();
