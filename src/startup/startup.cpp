@@ -33,26 +33,10 @@
 #include "storage/swap.h"
 #include "util/memory.h"
 
-int16_t restricted_mode;
-int16_t readonly_mode;
-int16_t ex_mode_on;
-int16_t silent_batch;
-int16_t recovery_mode;
-int16_t gui_starting;
-int16_t startup_phase;
-int16_t redraw_blocked;
 char* io_buffer;
 char* name_buffer;
 char* home_dir;
 char* program_path;
-int16_t timestamps_check_due;
-int16_t start_insert_pending;
-int16_t file_info_due;
-int16_t global_running;
-int16_t skip_next_redraw;
-int16_t redraw_requested;
-int16_t pointer_to_cursor_due;
-int16_t app_is_exiting;
 
 // The first window showing the first buffer.
 static void create_first_window() {
