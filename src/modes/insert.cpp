@@ -38,47 +38,19 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-Pos insm_start_pos;
-int insm_start_width;
-ColNr insm_first_blank_col = COL_END;
-int16_t insm_moved;
-int16_t insm_auto_indent;
-ColNr insm_auto_indent_end;
-int insm_next_indent;
-int16_t insm_ctrl_o_at_end;
-LineNr insm_ctrl_o_line;
-int insm_dollar_col;
-LineNr insm_vr_line_count;
-int32_t insm_vr_lines_changed;
-ColNr insm_vr_col = COL_END;
-int32_t insm_new_skip;
-int16_t insm_no_format;
+InsertState insm_state;
 
 static char* insm_last_text;     // the redo chain of the last insertion, ending in ESC
 static int32_t insm_last_skip;   // bytes at its front that are the command
 static int32_t errors_at_repetition;  // errors_given when the insertion or its repetition began
 
 void insm_reset_globals() {
-    insm_start_pos = Pos{0, 0};
-    insm_start_width = 0;
-    insm_first_blank_col = COL_END;
-    insm_moved = FALSE;
-    insm_auto_indent = FALSE;
-    insm_auto_indent_end = 0;
-    insm_next_indent = 0;
-    insm_ctrl_o_at_end = FALSE;
-    insm_ctrl_o_line = 0;
-    insm_dollar_col = 0;
-    insm_vr_line_count = 0;
-    insm_vr_lines_changed = 0;
-    insm_vr_col = COL_END;
-    insm_new_skip = 0;
-    insm_no_format = FALSE;
     mem_free(insm_last_text);
     insm_last_text = nullptr;
     insm_last_skip = 0;
     errors_at_repetition = 0;
     rstack_clear();
+    insm_state = InsertState{};
 }
 
 static Pos& cursor() { return cur_window->cursor; }

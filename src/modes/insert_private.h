@@ -11,10 +11,6 @@
 #define BS_WORD 2
 #define BS_LINE 4
 
-// The redo chain's length when this insertion began (its command part).
-extern int32_t insm_new_skip;
-// 'textwidth' is not applied (a character copied with CTRL-E or CTRL-Y).
-extern int16_t insm_no_format;
 
 int insm_is_replace();
 // Before a change: the insertion restarts after a cursor key, and the

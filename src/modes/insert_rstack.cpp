@@ -20,7 +20,6 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int16_t rstack_offset;
 
 static GrowArray rstack = {0, 0, 1, 50, nullptr};
 
