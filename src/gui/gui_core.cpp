@@ -24,14 +24,6 @@
 #include "util/memory.h"
 
 GuiState gui;
-Scrollbar bottom_scrollbar;
-
-int16_t gui_in_use;
-int16_t gui_dying;
-int16_t gui_fork_flag;
-int16_t gui_input_failed;
-int16_t gui_scroll_held;
-int16_t gui_events_held;
 
 // The keyboard was closed (standard input holds text instead of keys).
 
