@@ -3,6 +3,7 @@
 
 #include "buffers/arglist.h"
 #include "buffers/buffer_list.h"
+#include "core/globals.h"
 #include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
@@ -27,6 +28,7 @@ void core_reset() {
     tc_code_store = tc_store_through_options;
     opt_reset_all();
     hlg_reset();
+    main_modes = MainModes{};
     core_reset_session();
 }
 
@@ -42,5 +44,8 @@ void core_reset_session() {
     colon_register_text = nullptr;
     mark_reset();
     tag_reset();
-    edit_state = MODE_NORMAL;
+    nm_state = NormalState{};
+    vis_state = VisualState{};
+    main_flags = MainFlags{};
+    source_state = SourceState{};
 }
