@@ -121,7 +121,7 @@ int arglist_goto(int index, int bang, LineNr lnum, char* command, int split) {
         return FAIL;
     }
     mark_set_context();
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     if (split) {
         // The old window keeps its buffer, changed or not: only a window
         // that cannot be had ends the command.

@@ -22,17 +22,17 @@ static const char* command_name(ExCmdArgs* ea) { return ex_cmd_table[ea->command
 void ex_edit(ExCmdArgs* ea) {
     const char* name = command_name(ea);
     int is_view = !strcmp(name, "view");
-    if ((is_view || !strcmp(name, "visual")) && ex_mode_on) {
-        ex_mode_on = FALSE;
+    if ((is_view || !strcmp(name, "visual")) && main_modes.ex_mode_on) {
+        main_modes.ex_mode_on = FALSE;
         if (!*ea->argument) return;
     }
     int add_only = !strcmp(name, "badd");
     if (!add_only) mark_set_context();
     int flags = (p_hidden ? EF_HIDE : 0) | (ea->bang ? EF_FORCE : 0) | (add_only ? EF_ADD_ONLY : 0);
-    int16_t was_readonly = readonly_mode;
-    if (is_view) readonly_mode = TRUE;
+    int16_t was_readonly = main_modes.readonly_mode;
+    if (is_view) main_modes.readonly_mode = TRUE;
     edit_file(0, flags, ea->start_line, ea->plus_command, nullptr, ea->argument);
-    readonly_mode = was_readonly;
+    main_modes.readonly_mode = was_readonly;
 }
 
 // ":file [name]".

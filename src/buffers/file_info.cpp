@@ -121,7 +121,7 @@ void cursor_info_message() {
         if (total >= next_check) {
             next_check = total + 100000;
             break_check();
-            if (interrupt_pending) return;
+            if (main_flags.interrupt_pending) return;
         }
     }
     if (b->p_binary && !b->p_endofline) total -= eol_size;

@@ -56,7 +56,7 @@ void layout_open_per_argument(int32_t count, int force) {
     mark_set_context();
     char* has_window = (char*)mem_alloc_clear(arg_count);
     if (!has_window) return;
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
 
     // Windows that show an argument stay; the others are closed or reused.
     Window* reused = nullptr;
@@ -79,7 +79,7 @@ void layout_open_per_argument(int32_t count, int force) {
     if (count <= 0 || count > arg_count) count = arg_count;
     layout_enter(last_window, FALSE);
     int split_failed = FALSE;
-    for (int i = 0; i < count && !interrupt_pending; ++i) {
+    for (int i = 0; i < count && !main_flags.interrupt_pending; ++i) {
         if (i == arg_count - 1) arg_had_last = TRUE;
         if (has_window[i]) {
             for (Window* w = first_window; w; w = w->next)
@@ -110,7 +110,7 @@ void layout_open_per_argument(int32_t count, int force) {
 
 void layout_open_per_buffer(int32_t count, int all) {
     mark_set_context();
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     // Windows sharing a buffer with another window go first.
     for (Window* w = first_window; w && first_window != last_window;) {
         Window* next = w->next;
@@ -137,7 +137,7 @@ void layout_open_per_buffer(int32_t count, int all) {
         ++open;
         if (split_failed) continue;
         edit_file(buf->number, EF_HIDE, 0, nullptr, nullptr, nullptr);
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             input_flush(TRUE);
             break;
         }

@@ -93,7 +93,7 @@ void scr_draw_status_line(Window* win) {
 
 // The mode message is due: Insert or Replace mode, an Insert mode to resume
 // or Visual mode, with 'showmode' set.
-static int mode_shown() { return p_showmode && ((edit_state & MODE_INSERT) || resume_insert || vis_active); }
+static int mode_shown() { return p_showmode && ((nm_state.edit_state & MODE_INSERT) || nm_state.resume_insert || vis_state.active); }
 
 // Output that the user did not type is waiting: the message would be
 // overwritten at once.
@@ -119,27 +119,27 @@ void scr_mode_message() {
         int attr = hlg_attr('M');
         if (do_mode) {
             mp_puts_attr("--", attr);
-            if (edit_state & MODE_INSERT) {
-                if (edit_state == MODE_VREPLACE)
+            if (nm_state.edit_state & MODE_INSERT) {
+                if (nm_state.edit_state == MODE_VREPLACE)
                     mp_puts_attr(" VREPLACE", attr);
-                else if (edit_state == MODE_REPLACE)
+                else if (nm_state.edit_state == MODE_REPLACE)
                     mp_puts_attr(" REPLACE", attr);
                 else
                     mp_puts_attr(" INSERT", attr);
-            } else if (resume_insert) {
-                if (resume_insert == 'R')
+            } else if (nm_state.resume_insert) {
+                if (nm_state.resume_insert == 'R')
                     mp_puts_attr(" (replace)", attr);
-                else if (resume_insert == 'V')
+                else if (nm_state.resume_insert == 'V')
                     mp_puts_attr(" (vreplace)", attr);
                 else
                     mp_puts_attr(" (insert)", attr);
             }
-            if ((edit_state & MODE_INSERT) && p_paste) mp_puts_attr(" (paste)", attr);
-            if (vis_active) {
-                mp_puts_attr(vis_select ? " SELECT" : " VISUAL", attr);
-                if (vis_kind == CTRL_V)
+            if ((nm_state.edit_state & MODE_INSERT) && p_paste) mp_puts_attr(" (paste)", attr);
+            if (vis_state.active) {
+                mp_puts_attr(vis_state.select ? " SELECT" : " VISUAL", attr);
+                if (vis_state.kind == CTRL_V)
                     mp_puts_attr(" BLOCK", attr);
-                else if (vis_kind == 'V')
+                else if (vis_state.kind == 'V')
                     mp_puts_attr(" LINE", attr);
             }
             mp_puts_attr(" --", attr);

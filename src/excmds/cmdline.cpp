@@ -169,9 +169,9 @@ static void take_area() {
 void cl_show() {
     if (line_shown) return;
     line_shown = TRUE;
-    if (mp_screen_usable() && !ex_mode_on) take_area();
+    if (mp_screen_usable() && !main_modes.ex_mode_on) take_area();
     cmdline_row = mp_row;
-    if (!ex_mode_on) cl_redraw();
+    if (!main_modes.ex_mode_on) cl_redraw();
 }
 
 // ---- Inserting ----
@@ -450,13 +450,13 @@ static void mouse_key(int c) {
 char* cl_getline(int first_char, int indent) {
     // 1. Remember the state; start the line.
     int16_t saved_append = append_messages;
-    int16_t saved_state = edit_state;
+    int16_t saved_state = nm_state.edit_state;
     cmdline.replace_mode = FALSE;
     cmdline.first_char = (int16_t)(first_char == '@' ? 0 : first_char);
     cmdline.indent = (int16_t)indent;
     cmdline.prompt = nullptr;
     cmdline.length = cmdline.cursor = 0;
-    cmdline.capacity = (int16_t)block_size(ex_mode_on ? 250 : 0);
+    cmdline.capacity = (int16_t)block_size(main_modes.ex_mode_on ? 250 : 0);
     cmdline.text = (char*)mem_alloc_report(cmdline.capacity);
     if (!cmdline.text) return nullptr;
     cmdline.text[0] = 0;
@@ -468,7 +468,7 @@ char* cl_getline(int first_char, int indent) {
 
     // 3. Command-line state; the histories follow 'history'.
     append_messages = FALSE;
-    edit_state = MODE_CMDLINE;
+    nm_state.edit_state = MODE_CMDLINE;
     reg_cmdline_put = paste_hook;
     hist_resize();
     Recall recall_state = {nullptr, nullptr, history_size, hist_kind_for_key(first_char)};
@@ -484,7 +484,7 @@ char* cl_getline(int first_char, int indent) {
         int c = key_get();
         int typed = input_state.last_key_typed;
         if (typed) typed_any = TRUE;
-        if (c == CTRL_C && !global_running) interrupt_pending = FALSE;
+        if (c == CTRL_C && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
 
         int is_history_key = c == KEY_UP || c == KEY_DOWN || c == KEY_S_UP || c == KEY_S_DOWN || c == KEY_PAGEUP ||
                              c == KEY_PAGEDOWN || c == KEY_K_PAGEUP || c == KEY_K_PAGEDOWN ||
@@ -629,7 +629,7 @@ char* cl_getline(int first_char, int indent) {
         }
     }
     cmdline.text = nullptr;
-    if (result && !line_shown && mp_screen_usable() && !ex_mode_on) {
+    if (result && !line_shown && mp_screen_usable() && !main_modes.ex_mode_on) {
         // The line was typed ahead and never drawn: the messages go on as
         // if it had been, but its area still shows older output, which the
         // line's first message clears.
@@ -641,7 +641,7 @@ char* cl_getline(int first_char, int indent) {
     }
     append_messages = saved_append;
     if (typed_any) need_hit_return = FALSE;
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
     reg_cmdline_put = nullptr;
     return result;
 }

@@ -20,8 +20,8 @@
 #include "util/memory.h"
 
 void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
-    int16_t saved_state = edit_state;
-    edit_state = MODE_INSERT;
+    int16_t saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_INSERT;
     LineNr lnum = after;
     int saved_undo = FALSE;
     for (;;) {
@@ -49,7 +49,7 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
         buffer_set_changed();
         line_has_output = TRUE;
     }
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
     if (lnum > after) {
         cur_buffer->change_start = Pos{after + 1, 0};
         cur_buffer->change_end = Pos{lnum, 0};

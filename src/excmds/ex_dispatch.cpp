@@ -290,7 +290,7 @@ static void execute_parsed(CommandState* st) {
     ExCmdArgs* ea = &st->ea;
     char* p = st->line;
     while (*p == ':' || is_white(*p)) ++p;
-    if (*p == 0 && ex_mode_on && st->ea.supplier == ex_getline_exmode) {
+    if (*p == 0 && main_modes.ex_mode_on && st->ea.supplier == ex_getline_exmode) {
         // An empty line in Ex mode means the next line.
         char* plus = text_save("+");
         if (!plus) return;
@@ -368,7 +368,7 @@ static void execute_parsed(CommandState* st) {
         return;
     }
 
-    if (!global_running && ea->first_line > ea->last_line) {
+    if (!main_flags.global_running && ea->first_line > ea->last_line) {
         if (st->verbose) {
             st->error = "Backwards range given";
             return;
@@ -520,7 +520,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             mp_begin();
             append_messages = TRUE;
             ++hit_return_deferred;
-            ++redraw_blocked;
+            ++main_modes.redraw_blocked;
             message_setup = TRUE;
         }
         first = FALSE;
@@ -542,7 +542,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
         // A typed line goes on after an error with its next command; lines
         // from a file, a register or the startup stop at the error, but
         // with EXEC_REPEAT the reading goes on with the next line.
-        if (interrupt_pending) break;
+        if (main_flags.interrupt_pending) break;
         int typed = supplier == ex_getline_exmode || supplier == ex_getline_cmdline;
         if (pending && error_shown && !typed) {
             mem_free(block);
@@ -552,7 +552,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     }
     mem_free(block);
     if (message_setup) {
-        --redraw_blocked;
+        --main_modes.redraw_blocked;
         --hit_return_deferred;
         append_messages = FALSE;
         mp_draw_undrawn_line();

@@ -31,11 +31,11 @@ int16_t filter_redo_pending;
 
 // Refuses shell commands in restricted and secure mode; TRUE when refused.
 static int shell_refused() {
-    if (restricted_mode) {
+    if (main_modes.restricted_mode) {
         mp_error("Shell commands not allowed in rkez");
         return TRUE;
     }
-    if (secure_state) {
+    if (source_state.secure_state) {
         mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
         return TRUE;
     }
@@ -117,7 +117,7 @@ static void run_shell(const char* cmd, int flags) {
     }
     tc_flush();
     os_run_command(cmd, flags | OS_SHELL_COOKED);
-    timestamps_check_due = TRUE;
+    main_flags.timestamps_check_due = TRUE;
     mp_row = (int16_t)(screen_rows - 1);
     mp_col = 0;
     tc_start_fullscreen();

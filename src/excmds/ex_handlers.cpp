@@ -91,8 +91,8 @@ static int defines_mapping(const char* name) {
 
 void ex_map(ExCmdArgs* ea) {
     const char* name = ex_cmd_table[ea->command_index].name;
-    if (defines_mapping(name) && secure_state) {
-        secure_state = 2;
+    if (defines_mapping(name) && source_state.secure_state) {
+        source_state.secure_state = 2;
         mp_put_trans(ea->name_start);
         mp_putc('\n');
     }

@@ -72,7 +72,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
     for (;;) {
         tc_flush();
         int c = key_get();
-        if (interrupt_pending) break;
+        if (main_flags.interrupt_pending) break;
         if (c >= 256) {
             // A special key stands for its bytes: the lead byte or NUL.
             if (c == KEY_SPECIAL_LEAD) c = KEY_LEAD;
@@ -138,20 +138,20 @@ static void show_new_cursor_line(int16_t remembered_row) {
 
 void ex_mode_loop() {
     int16_t saved_append = append_messages;
-    ++redraw_blocked;
+    ++main_modes.redraw_blocked;
     ++hit_return_deferred;
     tc_set_mode(TC_MODE_COOKED);
-    edit_state = MODE_NORMAL;
-    ex_mode_on = TRUE;
+    nm_state.edit_state = MODE_NORMAL;
+    main_modes.ex_mode_on = TRUE;
     // Messages go on after what is on the screen (the startup commands'
     // output, the screen of Normal mode).
     append_messages = TRUE;
     mp_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
-    while (ex_mode_on) {
+    while (main_modes.ex_mode_on) {
         // An interrupt (CTRL-C at the prompt) ended the line being typed;
         // it is answered here, as the main loop answers it, or every
         // following prompt would end at once.
-        if (interrupt_pending && !global_running) interrupt_pending = FALSE;
+        if (main_flags.interrupt_pending && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
         append_messages = TRUE;
         need_hit_return = FALSE;
         ex_empty_line = FALSE;
@@ -165,7 +165,7 @@ void ex_mode_loop() {
         else if (ex_empty_line) mp_error("At end-of-file");
     }
     tc_set_mode(TC_MODE_RAW);
-    --redraw_blocked;
+    --main_modes.redraw_blocked;
     --hit_return_deferred;
     scr_request_redraw(REDRAW_CLEAR);
     need_hit_return = FALSE;

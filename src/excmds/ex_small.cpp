@@ -66,14 +66,14 @@ void ex_cd(ExCmdArgs* ea) {
 // --- Suspending -------------------------------------------------------------
 
 void ex_stop(ExCmdArgs* ea) {
-    if (restricted_mode) {
+    if (main_modes.restricted_mode) {
         mp_error("Shell commands not allowed in rkez");
         return;
     }
     if (!ea->bang) autowrite_all();
     // The GUI's window keeps its picture: no line is scrolled for the
     // shell's prompt.
-    if (!gui_in_use) {
+    if (!gui.in_use) {
         scr_goto(screen_rows - 1, 0);
         mp_putc('\n');
     }
@@ -117,11 +117,11 @@ void ex_winpos(ExCmdArgs* ea) {
     if (*ea->argument) {
         int32_t x, y;
         two_numbers(ea->argument, &x, &y);
-        if (gui_in_use) gx_set_window_pos(x, y);
+        if (gui.in_use) gx_set_window_pos(x, y);
         return;
     }
     int32_t x, y;
-    if (gui_in_use && gx_get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
+    if (gui.in_use && gx_get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
     else mp_error("Obtaining window position not implemented for this platform");
 }
 
@@ -209,7 +209,7 @@ void ex_startinsert(ExCmdArgs* ea) {
         cur_window->wanted_col = 0x7FFF;
         cur_window->set_wanted_col = FALSE;
     }
-    resume_insert = 'i';
+    nm_state.resume_insert = 'i';
 }
 
 void ex_fixdel(ExCmdArgs*) {

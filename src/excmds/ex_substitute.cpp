@@ -165,8 +165,8 @@ enum { ASK_YES, ASK_NO, ASK_ALL, ASK_QUIT };
 // Messages of the command that scrolled the screen are drawn over; the
 // question stands alone on the command line.
 static void show_match() {
-    int16_t saved_blocked = redraw_blocked;
-    redraw_blocked = 0;
+    int16_t saved_blocked = main_modes.redraw_blocked;
+    main_modes.redraw_blocked = 0;
     if (scrolled_lines || need_hit_return) {
         scrolled_lines = 0;
         need_hit_return = FALSE;
@@ -176,7 +176,7 @@ static void show_match() {
     scr_scroll_to_cursor();
     scr_ensure_cursor();
     scr_update(pending_redraw > REDRAW_VALID ? pending_redraw : REDRAW_VALID);
-    redraw_blocked = saved_blocked;
+    main_modes.redraw_blocked = saved_blocked;
     line_has_output = FALSE;
     mp_clear_cmdline();
 }
@@ -185,8 +185,8 @@ static void show_match() {
 static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char* replacement) {
     cur_window->cursor = Pos{lnum, col};
     confirm_match_len = (int16_t)(match_len > 0 ? (match_len > 0x7FFF ? 0x7FFF : match_len) : 1);
-    int16_t saved_state = edit_state;
-    edit_state = MODE_CONFIRM;
+    int16_t saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_CONFIRM;
     ++input_state.mapping_off;
     int16_t saved_append = append_messages;
     int answer = -1;
@@ -206,11 +206,11 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
         else if (c == KEY_CTRL_E) scroll_up(1);
         else if (c == KEY_CTRL_Y) scroll_down(1);
     }
-    if (answer == ASK_QUIT) interrupt_pending = FALSE;
+    if (answer == ASK_QUIT) main_flags.interrupt_pending = FALSE;
     confirm_match_len = 0;
     scr_request_redraw(REDRAW_VALID);
     --input_state.mapping_off;
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
     return answer;
 }
 
@@ -401,7 +401,7 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
             }
             prev_end = end;
             next_from = end;
-            if (!sr->do_all || interrupt_pending) break;
+            if (!sr->do_all || main_flags.interrupt_pending) break;
         }
         // Once the rest of the line is empty no further match is tried.
         if (copy[next_from] == 0) break;
@@ -420,13 +420,13 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
 int subst_message() {
     if (subst_count > p_report && (cmdline_depth > 0 || subst_lines > 1 || p_report < 1)) {
         char text[120];
-        snprintf(text, sizeof text, "%s%ld substitution%s on %ld line%s", interrupt_pending ? "(Interrupted) " : "",
+        snprintf(text, sizeof text, "%s%ld substitution%s on %ld line%s", main_flags.interrupt_pending ? "(Interrupted) " : "",
                  (long)subst_count, subst_count == 1 ? "" : "s", (long)subst_lines, subst_lines == 1 ? "" : "s");
         mp_show(text);
         mp_keep_message(text, 0);
         return TRUE;
     }
-    if (interrupt_pending) {
+    if (main_flags.interrupt_pending) {
         mp_error("Interrupted");
         return TRUE;
     }
@@ -434,7 +434,7 @@ int subst_message() {
 }
 
 static void subst_run(ExCmdArgs* ea, int magic) {
-    if (!global_running) {
+    if (!main_flags.global_running) {
         subst_count = 0;
         subst_lines = 0;
     }
@@ -467,7 +467,7 @@ static void subst_run(ExCmdArgs* ea, int magic) {
     sr.do_ask = sc.do_ask;
     sr.last_line = ea->last_line;
     int32_t count_before = subst_count;
-    for (LineNr lnum = ea->first_line; lnum <= sr.last_line && !interrupt_pending && !sr.quit; ++lnum) {
+    for (LineNr lnum = ea->first_line; lnum <= sr.last_line && !main_flags.interrupt_pending && !sr.quit; ++lnum) {
         if (subst_line(&sr, &lnum) == FAIL) break;
         break_check_counted();
     }
@@ -476,7 +476,7 @@ static void subst_run(ExCmdArgs* ea, int magic) {
     cur_buffer->change_end = Pos{sr.last_line, 0};
     if (subst_count > count_before) {
         buffer_set_changed();
-        if (global_running) {
+        if (main_flags.global_running) {
             global_sub_changed = TRUE;
         } else {
             ln_begin_line(BOL_NONBLANK);
@@ -484,8 +484,8 @@ static void subst_run(ExCmdArgs* ea, int magic) {
             if (!subst_message() && sc.do_ask) mp_clear_cmdline();
         }
         if (sc.print_last) ex_print_line(cur_window->cursor.lnum, FALSE);
-    } else if (!global_running) {
-        if (interrupt_pending) mp_error("Interrupted");
+    } else if (!main_flags.global_running) {
+        if (main_flags.interrupt_pending) mp_error("Interrupted");
         else if (sr.matched_any) mp_clear_cmdline();
         else if (sc.report_errors) mp_error_str("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
     }

@@ -188,7 +188,7 @@ void help_command(ExCmdArgs* ea) {
             return;
         }
     }
-    if (!p_insertmode) resume_insert = 0;
+    if (!p_insertmode) nm_state.resume_insert = 0;
     tag_do(TK_HELP, 1, FALSE, TRUE, *subject ? subject : "help.txt");
     mem_free(best);
 }

@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/types.h"
 
-// The file being sourced and its line (source_name, source_line) and the
+// The file being sourced and its line (source_state.source_name, source_state.source_line) and the
 // secure state are shared state (core/globals.h).
 
 // Command files sourced from command files nest at most this deep; a file

@@ -19,10 +19,10 @@ void gx_read_startup_files() {
             source_file("$KEZ/.gkezrc", TRUE, FALSE);
         if (p_exrc && !source_same_rc_file(".gkezrc", "$HOME/.gkezrc") &&
             !source_same_rc_file(".gkezrc", "$KEZ/.gkezrc")) {
-            secure_state = p_secure;
+            source_state.secure_state = p_secure;
             source_file(".gkezrc", TRUE, FALSE);
-            if (secure_state == 2) need_hit_return = TRUE;
-            secure_state = 0;
+            if (source_state.secure_state == 2) need_hit_return = TRUE;
+            source_state.secure_state = 0;
         }
     }
     if (need_hit_return || message_started) mp_hit_return_prompt(FALSE);

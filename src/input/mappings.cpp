@@ -263,13 +263,13 @@ static int search_entry(MapSearch* s, MapEntry* mp) {
 static int search_table(MapSearch* s) {
     int result = MAP_OK;
     if (s->is_abbr) {
-        for (MapEntry* mp = abbr_list; mp && result == MAP_OK && !interrupt_pending; mp = mp->next)
+        for (MapEntry* mp = abbr_list; mp && result == MAP_OK && !main_flags.interrupt_pending; mp = mp->next)
             result = search_entry(s, mp);
         tidy_list(&abbr_list, -1);
         return result;
     }
-    for (int b = 0; b < MAP_BUCKETS && result == MAP_OK && !interrupt_pending; ++b) {
-        for (MapEntry* mp = map_buckets[b]; mp && result == MAP_OK && !interrupt_pending; mp = mp->next)
+    for (int b = 0; b < MAP_BUCKETS && result == MAP_OK && !main_flags.interrupt_pending; ++b) {
+        for (MapEntry* mp = map_buckets[b]; mp && result == MAP_OK && !main_flags.interrupt_pending; mp = mp->next)
             result = search_entry(s, mp);
         tidy_list(&map_buckets[b], b);
     }

@@ -23,7 +23,7 @@ char* record_take() {
     len = len >= tail ? len - tail : 0;
     p[len] = 0;
     // Stopped from Insert mode through CTRL-O: that CTRL-O is no part of it.
-    if (resume_insert && len > 0 && p[len - 1] == CTRL_O) p[len - 1] = 0;
+    if (nm_state.resume_insert && len > 0 && p[len - 1] == CTRL_O) p[len - 1] = 0;
     return p;
 }
 

@@ -74,12 +74,12 @@ int script_open(const char* file_name) {
         return FAIL;
     }
 
-    if (global_running) {
+    if (main_flags.global_running) {
         // Inside ":global" the commands of the script run at once, one by
         // one, in Normal mode, until this level's file is done.
-        int saved_state = edit_state;
+        int saved_state = nm_state.edit_state;
         int level = input_state.script_level;
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         OperatorArgs oa;
         nm_clear_op(&oa);
         do {
@@ -87,7 +87,7 @@ int script_open(const char* file_name) {
             nm_command(&oa);
             key_peek();
         } while (input_state.script_files[level] != nullptr);
-        edit_state = (int16_t)saved_state;
+        nm_state.edit_state = (int16_t)saved_state;
     }
     return OK;
 }
@@ -137,7 +137,7 @@ void input_reset() {
     typeahead.offset = typeahead.length = 0;
     typeahead.mapped_len = typeahead.no_abbr_count = typeahead.taken_no_abbr = 0;
     typeahead.text[0] = 0;
-    interrupt_pending = 0;
+    main_flags.interrupt_pending = 0;
     input_gui_wait = gx_wait_input;
     input_gui_read = gx_read_input;
 }

@@ -241,10 +241,10 @@ int redo_start(long count, int use_old) {
     }
     if (c == 'v') {
         // The change was made on a Visual area: start one at the cursor.
-        if (cur_window) vis_anchor = cur_window->cursor;
-        vis_active = TRUE;
-        vis_select = FALSE;
-        repeat_visual_busy = TRUE;
+        if (cur_window) vis_state.anchor = cur_window->cursor;
+        vis_state.active = TRUE;
+        vis_state.select = FALSE;
+        vis_state.repeat_busy = TRUE;
         c = redo_read(FALSE, use_old);
     }
     if (count) {

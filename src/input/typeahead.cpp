@@ -170,7 +170,7 @@ int input_read(char* buffer, int max_len, long wait_ms) {
         scr_cursor_on();
         tc_flush();
     }
-    if (edit_state != MODE_HIT_RETURN) {
+    if (nm_state.edit_state != MODE_HIT_RETURN) {
         out_of_memory_shown = FALSE;
         swap_write_error_shown = FALSE;
     }
@@ -180,7 +180,7 @@ int input_read(char* buffer, int max_len, long wait_ms) {
     int from_script = FALSE;
     int script_closed = FALSE;
     while (input_state.script_files[input_state.script_level] != nullptr) {
-        int b = interrupt_pending ? EOF : getc(input_state.script_files[input_state.script_level]);
+        int b = main_flags.interrupt_pending ? EOF : getc(input_state.script_files[input_state.script_level]);
         if (b != EOF) {
             buffer[0] = (char)b;
             len = 1;
@@ -188,12 +188,12 @@ int input_read(char* buffer, int max_len, long wait_ms) {
             break;
         }
         script_close();
-        if (!interrupt_pending) return -1;
+        if (!main_flags.interrupt_pending) return -1;
         script_closed = TRUE;
     }
 
     if (len == 0) {
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             char discard[153];
             while (input_gui_wait(0) == OK && input_gui_read(discard, (int)sizeof discard) > 0) {
             }
@@ -276,7 +276,7 @@ void keys_consumed(const char* bytes, int count) {
         if (input_state.rec_active) chain_append_len(&input_state.record_chain, bytes + i, 1);
     }
     // A typed key outside Insert and Command-line mode ends the undo step.
-    if ((!(edit_state & (MODE_INSERT | MODE_CMDLINE)) || insm_moved) && input_state.script_files[input_state.script_level] == nullptr)
+    if ((!(nm_state.edit_state & (MODE_INSERT | MODE_CMDLINE)) || insm_state.moved) && input_state.script_files[input_state.script_level] == nullptr)
         u_close_step();
 }
 
@@ -284,9 +284,9 @@ void keys_consumed(const char* bytes, int count) {
 // Interrupts
 
 void break_check() {
-    // Processing the window's messages sets interrupt_pending for a typed
+    // Processing the window's messages sets main_flags.interrupt_pending for a typed
     // CTRL-C.
-    if (gui_in_use) input_gui_wait(0);
+    if (gui.in_use) input_gui_wait(0);
 }
 
 void break_check_counted() {
@@ -328,7 +328,7 @@ static void show_escape_taken(int* mode_removed) {
     scr_ensure_cursor();
     int row = w->cursor_row, col = w->cursor_col;
     if (col > 0) {
-        if (insm_auto_indent) {
+        if (insm_state.auto_indent) {
             // Automatic indent goes away: the last non-blank before the
             // cursor.
             const char* line = scr_get_line(w->buffer, w->cursor.lnum, FALSE);
@@ -393,12 +393,12 @@ static int apply_mapping(MapEntry* mp, int* map_depth) {
         mp_error("recursive mapping");
         // (In Command-line mode the command line is drawn again once the
         // command-line editor can redraw itself.)
-        if (edit_state != MODE_CMDLINE) scr_set_cursor();
+        if (nm_state.edit_state != MODE_CMDLINE) scr_set_cursor();
         input_flush(FALSE);
         *map_depth = 0;
         return FALSE;
     }
-    if (vis_active && vis_select) {
+    if (vis_state.active && vis_state.select) {
         // Select form ends before mapped keys act on the area.
         const char select_key[] = {(char)KEY_LEAD, (char)KEY_SUB_SELECT, KEY_FILLER, 0};
         typeahead_insert(select_key, -1, 0, TRUE);
@@ -426,7 +426,7 @@ enum KeyStep { KEY_AGAIN, KEY_DONE, KEY_READ_MORE };
 static int take_stuffed_key(KeyRead* r) {
     Typeahead* t = &typeahead;
     int c = stuff_read(r->advance);
-    if (c == 0 || interrupt_pending) return FALSE;
+    if (c == 0 || main_flags.interrupt_pending) return FALSE;
     if (r->advance) {
         input_state.last_key_typed = FALSE;
         input_state.last_key_stuffed = TRUE;
@@ -446,10 +446,10 @@ static int take_interrupt(KeyRead* r) {
         break_check_counted();
     else
         break_check();
-    if (!interrupt_pending) return FALSE;
+    if (!main_flags.interrupt_pending) return FALSE;
     char discard[TYPEAHEAD_INIT_SIZE];
     int closed = input_read(discard, (int)sizeof discard - 1, 0);
-    r->c = (closed > 0 || t->mapped_len) && (edit_state & (MODE_INSERT | MODE_CMDLINE)) ? CTRL_ESC : CTRL_C;
+    r->c = (closed > 0 || t->mapped_len) && (nm_state.edit_state & (MODE_INSERT | MODE_CMDLINE)) ? CTRL_ESC : CTRL_C;
     input_flush(TRUE);
     return TRUE;
 }
@@ -461,9 +461,9 @@ static int find_mapping(const KeyRead* r, int first_fixed, MapEntry** mp, int* l
     Typeahead* t = &typeahead;
     uint8_t first = (uint8_t)t->text[t->offset];
     if (r->timed_out || input_state.mapping_off || !map_buckets_ready || first_fixed ||
-        (p_paste && (edit_state & (MODE_INSERT | MODE_CMDLINE))) ||
-        (edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) ||
-        edit_state == MODE_ASK_MORE || edit_state == MODE_CONFIRM)
+        (p_paste && (nm_state.edit_state & (MODE_INSERT | MODE_CMDLINE))) ||
+        (nm_state.edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) ||
+        nm_state.edit_state == MODE_ASK_MORE || nm_state.edit_state == MODE_CONFIRM)
         return MAP_FIND_NONE;
     return map_find(t, mp, longest);
 }
@@ -473,7 +473,7 @@ static int find_mapping(const KeyRead* r, int first_fixed, MapEntry** mp, int* l
 // ends. *found becomes MAP_FIND_PARTIAL for a partial one.
 static KeyStep toggle_paste(const KeyRead* r, int* found) {
     Typeahead* t = &typeahead;
-    if (r->timed_out || !p_pastetoggle || !*p_pastetoggle || !(edit_state & (MODE_NORMAL | MODE_INSERT)))
+    if (r->timed_out || !p_pastetoggle || !*p_pastetoggle || !(nm_state.edit_state & (MODE_NORMAL | MODE_INSERT)))
         return KEY_READ_MORE;
     int n = 0;
     while (n < t->length && p_pastetoggle[n] && p_pastetoggle[n] == t->text[t->offset + n]) ++n;
@@ -481,7 +481,7 @@ static KeyStep toggle_paste(const KeyRead* r, int* found) {
         if (n > t->mapped_len) keys_consumed(t->text + t->offset + t->mapped_len, n - t->mapped_len);
         typeahead_delete(n, 0);
         opt_set_by_name("paste", !p_paste, nullptr);
-        if (!(edit_state & MODE_INSERT) && mp_screen_usable()) {
+        if (!(nm_state.edit_state & MODE_INSERT) && mp_screen_usable()) {
             mp_row = (int16_t)(screen_rows - 1);
             mp_col = 0;
             mp_clear_to_end();
@@ -550,7 +550,7 @@ static KeyStep read_more_keys(KeyRead* r) {
     Typeahead* t = &typeahead;
     int room = t->capacity - t->offset - t->length - 1;
     if (r->advance && t->length == 1 && (uint8_t)t->text[t->offset] == CTRL_ESC && t->mapped_len == 0 &&
-        !input_state.mapping_off && (edit_state & MODE_INSERT) && (p_timeout || (r->incomplete && p_ttimeout)) &&
+        !input_state.mapping_off && (nm_state.edit_state & MODE_INSERT) && (p_timeout || (r->incomplete && p_ttimeout)) &&
         room >= 3) {
         int n = input_read(t->text + t->offset + t->length, 3, 25);
         if (n < 0) return KEY_AGAIN;
@@ -599,7 +599,7 @@ static KeyStep key_loop_step(KeyRead* r) {
 
 // In Insert mode with 'showmode' the mode message follows what ESC did.
 static void show_mode_after_key(const KeyRead* r) {
-    if (!p_showmode || !(edit_state & MODE_INSERT)) return;
+    if (!p_showmode || !(nm_state.edit_state & MODE_INSERT)) return;
     int later = typeahead.length && !input_state.last_key_typed;
     if (r->c == CTRL_ESC && !r->mode_removed && !input_state.mapping_off) {
         if (later)

@@ -4,7 +4,7 @@
 #include "modes/insert.h"
 #include "util/ctrl_keys.h"
 
-#define REPLACE_FLAG 0x200   // set in edit_state in Replace and Virtual Replace mode
+#define REPLACE_FLAG 0x200   // set in nm_state.edit_state in Replace and Virtual Replace mode
 
 // Backspace kinds.
 #define BS_CHAR 1

@@ -31,7 +31,7 @@ int16_t mouse_prev_row = -1;
 int16_t mouse_prev_col = -1;
 
 static void end_visual_and_redraw() {
-    if (!vis_active) return;
+    if (!vis_state.active) return;
     nm_end_visual();
     scr_request_redraw_buffer(REDRAW_ALL_LINES);
 }
@@ -55,7 +55,7 @@ static int enter_window_at(int flags, int row, int col, Window* old_win, int* re
         if (s->win_row <= row) w = s;
     row -= w->win_row;
     mouse_status_offset = (int16_t)(row < w->height ? 0 : row - w->height + 1);
-    if (vis_active && (w->buffer != cur_buffer || (mouse_status_offset == 0 && (flags & MJ_MAY_STOP_VISUAL))))
+    if (vis_state.active && (w->buffer != cur_buffer || (mouse_status_offset == 0 && (flags & MJ_MAY_STOP_VISUAL))))
         end_visual_and_redraw();
     if (w != cur_window) layout_enter(w, TRUE);
     if (mouse_status_offset != 0) {
@@ -141,8 +141,8 @@ static void start_visual_at(Pos anchor) {
         if (hlg_attr('v') == 0) mp_show("Warning: terminal cannot highlight");
     }
     nm_start_visual('v');
-    vis_anchor = anchor;
-    vis_select = (int16_t)(input_state.last_key_typed && p_selectmode && strstr(p_selectmode, "mouse") != nullptr);
+    vis_state.anchor = anchor;
+    vis_state.select = (int16_t)(input_state.last_key_typed && p_selectmode && strstr(p_selectmode, "mouse") != nullptr);
 }
 
 int mouse_jump(int flags, int16_t* inclusive_out) {
@@ -165,7 +165,7 @@ int mouse_jump(int flags, int16_t* inclusive_out) {
     if (row < 0) return result;
 
     col = row_to_line(row, col);
-    if ((flags & MJ_MAY_START_VISUAL) && !vis_active) start_visual_at(old_cursor);
+    if ((flags & MJ_MAY_START_VISUAL) && !vis_state.active) start_visual_at(old_cursor);
 
     Window* w = cur_window;
     w->wanted_col = (int16_t)col;

@@ -48,7 +48,7 @@ void nm_update_wanted_col() {
 void nm_cursor_line_changed() { scr_note_cursor_moved(cur_window); }
 
 void nm_adjust_for_sel(CommandArgs* cap) {
-    if (vis_active && cap->oap->inclusive && nm_sel_exclusive() && *ml_get_cursor() != 0) {
+    if (vis_state.active && cap->oap->inclusive && nm_sel_exclusive() && *ml_get_cursor() != 0) {
         cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
         cap->oap->inclusive = FALSE;
     }
@@ -97,7 +97,7 @@ void nv_right(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     set_char_motion(oap, FALSE);
     int key = cap->cmd_key;
-    int past_line = vis_active && !(p_selection && p_selection[0] == 'o');
+    int past_line = vis_state.active && !(p_selection && p_selection[0] == 'o');
     for (int32_t n = cap->count_or_one; n > 0; --n) {
         int at_end = past_line ? *ml_get_cursor() == 0 : ln_step_right() == FAIL;
         if (!at_end) {
@@ -658,7 +658,7 @@ void nm_screen_row_position(CommandArgs* cap, int which) {
 // A search may end on the NUL after a line ("/$"): the cursor moves back
 // onto the last character, and a pending operator then includes it.
 void nm_adjust_cursor(OperatorArgs* oap) {
-    if (cursor().col > 0 && *ml_get_cursor() == 0 && (!vis_active || (p_selection && *p_selection == 'o'))) {
+    if (cursor().col > 0 && *ml_get_cursor() == 0 && (!vis_state.active || (p_selection && *p_selection == 'o'))) {
         cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         if (oap->op_kind != OPR_NONE) oap->inclusive = TRUE;
     }

@@ -17,7 +17,7 @@ void reg_clip_free() { reg_free_lines(clip_register()); }
 
 // The Visual area into register "*" without leaving Visual mode.
 static void yank_visual_area() {
-    if (!vis_active) return;
+    if (!vis_state.active) return;
     OperatorArgs oa;
     nm_clear_op(&oa);
     oa.op_kind = OPR_YANK;
@@ -31,7 +31,7 @@ static void yank_visual_area() {
 int reg_visual_text(char** text_out, int32_t* length_out) {
     *text_out = nullptr;
     *length_out = 0;
-    if (!vis_active || !cur_window) return -1;
+    if (!vis_state.active || !cur_window) return -1;
     // The yank that takes the area changes what a yank changes: the
     // register "*", the current register, the change marks, the area kept
     // for "gv" and the wanted column; taking the area may move its ends
@@ -45,8 +45,8 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
     int16_t area_mode = cur_buffer->visual_mode;
     int16_t wanted_col = cur_window->wanted_col, set_wanted_col = cur_window->set_wanted_col;
     int16_t owner = clip_state.clip_owner;
-    Pos anchor = vis_anchor, cursor = cur_window->cursor;
-    int16_t kind = vis_kind;
+    Pos anchor = vis_state.anchor, cursor = cur_window->cursor;
+    int16_t kind = vis_state.kind;
 
     r->lines = nullptr;
     r->op_lines = 0;
@@ -66,9 +66,9 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
     cur_buffer->visual_mode = area_mode;
     cur_window->wanted_col = wanted_col;
     cur_window->set_wanted_col = set_wanted_col;
-    vis_anchor = anchor;
+    vis_state.anchor = anchor;
     cur_window->cursor = cursor;
-    vis_kind = kind;
+    vis_state.kind = kind;
     return type;
 }
 

@@ -261,7 +261,7 @@ static int clipboard_name(int name) {
 
 int reg_insert(int name, int literally) {
     break_check();
-    if (interrupt_pending) return FAIL;
+    if (main_flags.interrupt_pending) return FAIL;
     if (name != 0 && !reg_valid(name, FALSE)) return FAIL;
     name = clipboard_name(name);
     if (name == '.') {

@@ -781,7 +781,7 @@ int run_program(const char** input) {
     ms.stack_len = 0;
     for (;;) {
         if ((++ms.calls & 4095) == 0) break_check();
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             ms.stopped = TRUE;
             return FALSE;
         }

@@ -167,7 +167,7 @@ static LineNr skip_blocks(Buffer* buf, Literal lit, LineNr lnum, int dir, LineNr
         if (dir == FORWARD ? (lnum < limit && next > limit) : (lnum > limit && next < limit)) return limit;
         lnum = next;
         break_check_counted();
-        if (interrupt_pending) return lnum;
+        if (main_flags.interrupt_pending) return lnum;
     }
     return lnum;
 }
@@ -198,7 +198,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
         for (; lnum > 0 && lnum <= line_count; lnum += dir, s->first_line = FALSE) {
             if (skip && !s->first_line) {
                 lnum = skip_blocks(buf, lit, lnum, dir, pass == 1 ? s->start.lnum : 0);
-                if (interrupt_pending) return SCAN_INTERRUPTED;
+                if (main_flags.interrupt_pending) return SCAN_INTERRUPTED;
                 if (lnum < 1 || lnum > line_count) break;
             }
             const char* line = ml_get(buf, lnum, FALSE);
@@ -213,7 +213,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
             } else {
                 if (re_exec_error) return SCAN_ERROR;
                 break_check_counted();
-                if (interrupt_pending) return SCAN_INTERRUPTED;
+                if (main_flags.interrupt_pending) return SCAN_INTERRUPTED;
             }
             if (re_exec_error) return SCAN_ERROR;
             if (pass == 1 && lnum == s->start.lnum) return SCAN_NOT_FOUND;

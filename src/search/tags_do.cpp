@@ -137,7 +137,7 @@ static void show_selection_list(int current_index, int is_new) {
     mp_clear_to_end();
     list_goto_col(file_col);
     mp_puts_attr("file\n", hlg_attr('t'));
-    for (int i = 0; i < tag_match_count && !interrupt_pending; ++i) {
+    for (int i = 0; i < tag_match_count && !main_flags.interrupt_pending; ++i) {
         tag_parse_match(tag_matches[i], &f);
         char head[32];
         snprintf(head, sizeof head, "%c%2d %s ", (i == current_index && !is_new) ? '>' : ' ', i + 1,
@@ -163,7 +163,7 @@ static void show_selection_list(int current_index, int is_new) {
         list_command(&f);
         mp_putc('\n');
     }
-    interrupt_pending = FALSE;
+    main_flags.interrupt_pending = FALSE;
 }
 
 // --- The stack -------------------------------------------------------------------
@@ -350,8 +350,8 @@ static int ask_for_match(TagRun* t) {
     mp_puts("Enter nr of choice (<CR> to abort): ");
     int32_t answer = key_get_number(TRUE);
     need_hit_return = FALSE;
-    if (answer <= 0 || answer > tag_match_count || interrupt_pending) {
-        interrupt_pending = FALSE;
+    if (answer <= 0 || answer > tag_match_count || main_flags.interrupt_pending) {
+        main_flags.interrupt_pending = FALSE;
         if (t->use_stack) {
             w->tag_stack[t->index].pos = t->old_pos;
             w->tag_stack[t->index].buffer_number = (int16_t)t->old_buffer;

@@ -408,7 +408,7 @@ int tag_find(int flags, int min_count, const char* pattern, int* match_count, ch
         if (!f) continue;
         opened = TRUE;
         while (read_tag_line(f, line)) {
-            if (interrupt_pending) {
+            if (main_flags.interrupt_pending) {
                 failed = TRUE;
                 break;
             }

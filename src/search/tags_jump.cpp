@@ -178,9 +178,9 @@ int tag_jump(char* match, int force) {
     // Phase: the command, under the secure state.
     cur_window->set_wanted_col = TRUE;
     tag_pending_split = 0;
-    int16_t saved_secure = secure_state;
+    int16_t saved_secure = source_state.secure_state;
     int16_t saved_magic = p_magic;
-    secure_state = 1;
+    source_state.secure_state = 1;
     p_magic = FALSE;
     buffer_changed_since_check = FALSE;
     int result = OK;
@@ -200,11 +200,11 @@ int tag_jump(char* match, int force) {
         result = OK;
     }
     if (buffer_changed_since_check) {
-        secure_state = 2;
+        source_state.secure_state = 2;
         mp_error("WARNING: tag command changed a buffer!!!");
     }
-    if (secure_state == 2) need_hit_return = TRUE;
-    secure_state = saved_secure;
+    if (source_state.secure_state == 2) need_hit_return = TRUE;
+    source_state.secure_state = saved_secure;
     p_magic = saved_magic;
     if (edited_other) result = OK;
     ln_clamp_cursor_line();

@@ -107,33 +107,33 @@ int main_source_env(const char* name, int is_kezrc) {
     const char* value = os_getenv(name);
     if (!value || !*value) return FAIL;
     if (is_kezrc) opt_startup_file_found();
-    const char* saved_name = source_name;
-    int32_t saved_line = source_line;
-    source_name = name;
-    source_line = 0;
+    const char* saved_name = source_state.source_name;
+    int32_t saved_line = source_state.source_line;
+    source_state.source_name = name;
+    source_state.source_line = 0;
     ex_execute_lines(value, nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
-    source_name = saved_name;
-    source_line = saved_line;
+    source_state.source_name = saved_name;
+    source_state.source_line = saved_line;
     return OK;
 }
 
 void main_program_name(const char* argv0) {
     const char* tail = path_tail(argv0);
     if (tail[0] == 'r') {
-        restricted_mode = TRUE;
+        main_modes.restricted_mode = TRUE;
         ++tail;
     }
     if (tail[0] == 'g') {
-        gui_starting = TRUE;
+        main_modes.gui_starting = TRUE;
         ++tail;
     }
     if (strncmp(tail, "view", 4) == 0) {
-        readonly_mode = TRUE;
+        main_modes.readonly_mode = TRUE;
         cur_buffer->p_readonly = TRUE;
         opt_set_by_name("updatecount", 10000, nullptr);
     }
     if (strncmp(tail, "ex", 2) == 0) {
-        ex_mode_on = TRUE;
+        main_modes.ex_mode_on = TRUE;
         opt_change_compatible(TRUE);
     }
 }
@@ -182,7 +182,7 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
             sa->tag_name = value;
             break;
         case 'T':
-            if (strcmp(value, "builtin_gui") == 0 || strcmp(value, "gui") == 0) gui_starting = TRUE;
+            if (strcmp(value, "builtin_gui") == 0 || strcmp(value, "gui") == 0) main_modes.gui_starting = TRUE;
             else sa->terminal_name = value;
             break;
         case 'u':
@@ -233,8 +233,8 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
             continue;
         }
         if (arg[1] == 0) {
-            if (ex_mode_on) {
-                silent_batch = TRUE;
+            if (main_modes.ex_mode_on) {
+                main_modes.silent_batch = TRUE;
             } else {
                 if (sa->initial_edit != INITIAL_NONE) main_arg_error(1, arg);
                 sa->initial_edit = INITIAL_STDIN;
@@ -254,13 +254,13 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
                 case 'b': sa->binary_mode = TRUE; break;
                 case 'C': opt_change_compatible(TRUE); break;
                 case 'N': opt_change_compatible(FALSE); break;
-                case 'e': ex_mode_on = TRUE; break;
+                case 'e': main_modes.ex_mode_on = TRUE; break;
                 case 'v':
-                    ex_mode_on = FALSE;
-                    gui_starting = FALSE;
+                    main_modes.ex_mode_on = FALSE;
+                    main_modes.gui_starting = FALSE;
                     break;
-                case 'f': gui_fork_flag = FALSE; break;
-                case 'g': gui_starting = TRUE; break;
+                case 'f': gui.fork_flag = FALSE; break;
+                case 'g': main_modes.gui_starting = TRUE; break;
                 case 'F':
                     fputs("Farsi cannot be used: Not enabled at compile time\n", stderr);
                     exit(2);
@@ -278,14 +278,14 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
                     break;
                 }
                 case 'R':
-                    readonly_mode = TRUE;
+                    main_modes.readonly_mode = TRUE;
                     cur_buffer->p_readonly = TRUE;
                     opt_set_by_name("updatecount", 10000, nullptr);
                     break;
                 case 'r':
-                case 'L': recovery_mode = TRUE; break;
+                case 'L': main_modes.recovery_mode = TRUE; break;
                 case 's':
-                    if (ex_mode_on) silent_batch = TRUE;
+                    if (main_modes.ex_mode_on) main_modes.silent_batch = TRUE;
                     else takes_argument = TRUE;
                     break;
                 case 't':
@@ -303,7 +303,7 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
                     if (is_digit((uint8_t)arg[idx])) finished = TRUE;
                     else takes_argument = TRUE;
                     break;
-                case 'Z': restricted_mode = TRUE; break;
+                case 'Z': main_modes.restricted_mode = TRUE; break;
                 case 'T':
                 case 'U':
                 case 'W':
@@ -325,7 +325,7 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
 }
 
 void main_after_parse(StartupArgs* sa) {
-    gui_starting = TRUE;
+    main_modes.gui_starting = TRUE;
     // The names are host paths as the shell gave them, patterns, variables
     // and backslashes already dealt with: they are not expanded again (a
     // file may be called "$HOME.txt" or "back\slash.txt").

@@ -77,7 +77,7 @@ static void load_windows() {
     for (Window* win = first_window; win; win = win->next) {
         layout_enter(win, FALSE);
         if (!cur_buffer->store.block_file) buffer_open(FALSE);
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             key_get();
             break;
         }
@@ -103,7 +103,7 @@ static void edit_other_windows(int count) {
             if (index == arg_count - 1) arg_had_last = TRUE;
             ++index;
         }
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             key_get();
             break;
         }
@@ -115,10 +115,10 @@ static void edit_other_windows(int count) {
 // The session's last phase: the screen is drawn whole at the next update,
 // and 'insertmode' starts Insert mode.
 static void session_ready() {
-    redraw_blocked = FALSE;
+    main_modes.redraw_blocked = FALSE;
     scr_request_redraw(REDRAW_ALL_LINES);
-    startup_phase = 0;
-    if (p_insertmode) start_insert_pending = TRUE;
+    main_modes.startup_phase = 0;
+    if (p_insertmode) main_flags.start_insert_pending = TRUE;
     nm_clear_op(&loop_operator);
 }
 
@@ -128,10 +128,10 @@ static void session_ready() {
 // command moves it.
 static void run_start_commands(StartupArgs* sa) {
     if (!sa->tag_name) cur_window->cursor.lnum = 0;
-    source_name = "command line";
+    source_state.source_name = "command line";
     for (int i = 0; i < sa->start_command_count; ++i)
         ex_execute_lines(sa->start_commands[i], nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
-    source_name = nullptr;
+    source_state.source_name = nullptr;
     if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
 }
 
@@ -161,7 +161,7 @@ static void read_arguments(int argc, char** argv, StartupArgs* sa) {
     main_parse_args(argc, argv, sa);
 
     main_after_parse(sa);
-    redraw_blocked = TRUE;
+    main_modes.redraw_blocked = TRUE;
     sa->full_screen_wanted = FALSE;
 }
 
@@ -179,7 +179,7 @@ static void start_before_screen(StartupArgs* sa) {
 
     main_read_startup_files(sa);
 
-    if (recovery_mode && !sa->first_file) {
+    if (main_modes.recovery_mode && !sa->first_file) {
         sw_list(nullptr, TRUE, 0);
         app_exit(0);
     }
@@ -190,9 +190,9 @@ static void start_before_screen(StartupArgs* sa) {
 
     if (!cur_buffer->name && sa->first_file) bl_set_name(sa->first_file, sa->first_file, FALSE);
 
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     --hit_return_deferred;
-    if (!ex_mode_on) append_messages = FALSE;
+    if (!main_modes.ex_mode_on) append_messages = FALSE;
     mp_hold_output(FALSE);
 }
 
@@ -200,10 +200,10 @@ static void start_before_screen(StartupArgs* sa) {
 static void read_standard_input(const StartupArgs* sa) {
     // Standard input holds text, not keys: the keyboard gives nothing more,
     // also while the window's first events are taken and the text is read.
-    int text_on_stdin = sa->initial_edit == INITIAL_STDIN && !recovery_mode;
+    int text_on_stdin = sa->initial_edit == INITIAL_STDIN && !main_modes.recovery_mode;
     if (text_on_stdin) gx_keyboard_closed();
     // The window's first events (its size, painting) are handled now.
-    if (gui_in_use) gx_wait_input(50L);
+    if (gui.in_use) gx_wait_input(50L);
 
     if (text_on_stdin) {
         // Reading the text asks for no prompt.
@@ -224,7 +224,7 @@ static void start_screen() {
     tc_start_fullscreen();
     tc_set_scroll_region(0, screen_rows - 1);
     scr_forget_cursor();
-    if (ex_mode_on && !gui_in_use) scr_request_redraw(REDRAW_CLEAR);
+    if (main_modes.ex_mode_on && !gui.in_use) scr_request_redraw(REDRAW_CLEAR);
     else scr_clear();
     // The messages of the startup files come to the screen now, and the
     // prompt they ask for waits for the main loop: the startup commands run
@@ -254,7 +254,7 @@ static void open_start_windows(StartupArgs* sa) {
         sa->windows_wanted = 1;
     }
 
-    if (recovery_mode) {
+    if (main_modes.recovery_mode) {
         append_messages = TRUE;
         sw_recover();
         append_messages = FALSE;
@@ -263,7 +263,7 @@ static void open_start_windows(StartupArgs* sa) {
         load_windows();
     }
 
-    if (ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
+    if (main_modes.ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
     if (sa->windows_wanted > 1) edit_other_windows(sa->windows_wanted);
 
     for (int i = sa->windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
@@ -302,7 +302,7 @@ void main_startup_prepare(int argc, char** argv) {
 // them take their values again: the GUI's terminal with its codes, and the
 // screen the size 'lines' and 'columns' give, as the GUI's start made it.
 static void screen_options_again() {
-    if (!gui_in_use) return;
+    if (!gui.in_use) return;
     tc_init_term("builtin_gui");
     if (screen_rows != p_lines || screen_columns != p_columns) {
         tc_apply_size((int)p_columns, (int)p_lines, TRUE);
@@ -312,8 +312,8 @@ static void screen_options_again() {
 }
 
 void main_restart(const char* file_name) {
-    redraw_blocked = TRUE;
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.redraw_blocked = TRUE;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     session_first_window();
     // The argument list of a start on the one file.
     arg_list = (char**)mem_alloc_report(2 * (int32_t)sizeof(char*));
@@ -324,7 +324,7 @@ void main_restart(const char* file_name) {
     }
     screen_options_again();
     session_after_screen();
-    if (gui_in_use) {
+    if (gui.in_use) {
         gx_default_colors();
         opt_init_after_gui();
     }

@@ -27,7 +27,7 @@ void main_read_startup_files(StartupArgs* sa) {
         }
         return;
     }
-    if (!silent_batch) {
+    if (!main_modes.silent_batch) {
         if (main_source_env("KEZINIT", TRUE) == FAIL && source_file("$HOME/.kezrc", TRUE, TRUE) == FAIL &&
             source_file("$KEZ/.kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
             source_file("$HOME/.exrc", TRUE, FALSE) == FAIL) {
@@ -35,10 +35,10 @@ void main_read_startup_files(StartupArgs* sa) {
         }
     }
     if (p_exrc) {
-        secure_state = p_secure;
+        source_state.secure_state = p_secure;
         if (source_local(".kezrc", "$HOME/.kezrc", "$KEZ/.kezrc", TRUE) == FAIL)
             source_local(".exrc", "$HOME/.exrc", "$KEZ/.exrc", FALSE);
-        if (secure_state == 2) need_hit_return = TRUE;
-        secure_state = 0;
+        if (source_state.secure_state == 2) need_hit_return = TRUE;
+        source_state.secure_state = 0;
     }
 }

@@ -77,7 +77,7 @@ int fz_wait(long wait_ms) {
         // The editor looks for a typed CTRL-C while it works: after two
         // seconds of work without reading a key, one comes.
         if (now - busy_since > 2000) {
-            interrupt_pending = TRUE;
+            main_flags.interrupt_pending = TRUE;
             busy_since = now;
         }
         return feed_pos < feed_len ? OK : FAIL;
@@ -90,11 +90,11 @@ int fz_wait(long wait_ms) {
         fprintf(stderr,
                 "fuzz: the editor keeps waiting for keys that do not bring it back to Normal mode "
                 "(state %#x, ex mode %d, visual %d, operator %d, hit-return %d, stuffed %d, typeahead %d)\n",
-                edit_state, ex_mode_on, vis_active, loop_operator.op_kind, need_hit_return, !stuff_is_empty(),
+                nm_state.edit_state, main_modes.ex_mode_on, vis_state.active, loop_operator.op_kind, need_hit_return, !stuff_is_empty(),
                 typeahead.length);
         abort();
     }
-    if (ex_mode_on) {
+    if (main_modes.ex_mode_on) {
         feed = drain_ex_keys;
         feed_len = sizeof drain_ex_keys - 1;
     } else {
@@ -113,7 +113,7 @@ int fz_read(char* buf, int max) {
         if (c == 0x03) {
             // CTRL-C: the GUI raises the interrupt and drops what was typed
             // before it.
-            interrupt_pending = TRUE;
+            main_flags.interrupt_pending = TRUE;
             return 0;
         }
         buf[n++] = c;
@@ -178,14 +178,14 @@ void fz_exit(int) {
 // forgotten, the editor is in Normal mode with nothing pending.
 void after_exit() {
     close_abandoned_files();
-    app_is_exiting = FALSE;
+    main_flags.app_is_exiting = FALSE;
     source_depth = 0;
     cmdline_depth = 0;
     if_skip_level = 0;
-    secure_state = 0;
-    global_running = FALSE;
-    ex_mode_on = FALSE;
-    vis_active = FALSE;
+    source_state.secure_state = 0;
+    main_flags.global_running = FALSE;
+    main_modes.ex_mode_on = FALSE;
+    vis_state.active = FALSE;
     need_hit_return = FALSE;
     hit_return_deferred = 0;
     in_key_read = 0;
@@ -193,8 +193,8 @@ void after_exit() {
     errors_off = 0;
     redirect_paused = 0;
     history_suspended = 0;
-    redraw_blocked = FALSE;
-    edit_state = MODE_NORMAL;
+    main_modes.redraw_blocked = FALSE;
+    nm_state.edit_state = MODE_NORMAL;
     nm_clear_op(&loop_operator);
     // The run's keys not yet read are dropped with the rest.
     input_flush(TRUE);
@@ -211,8 +211,8 @@ void install_hooks() {
 
 bool back_in_normal_mode() {
     return feed_pos >= feed_len && stuff_is_empty() && typeahead.length == 0 && input_state.pushed_back_key < 0 &&
-           edit_state == MODE_NORMAL &&
-           !ex_mode_on && !vis_active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
+           nm_state.edit_state == MODE_NORMAL &&
+           !main_modes.ex_mode_on && !vis_state.active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
 }
 
 // The keys the next run types (none: only the keys that bring the editor
@@ -377,8 +377,8 @@ void fuzz_reset() {
     // starts again on the starting file, written anew in a sandbox that
     // holds nothing else.
     core_reset();
-    restricted_mode = TRUE;
-    readonly_mode = FALSE;
+    main_modes.restricted_mode = TRUE;
+    main_modes.readonly_mode = FALSE;
     clean_sandbox();
     fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
     install_hooks();

@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         saved_buffer = cur_buffer;
         saved_window = cur_window;
-        saved_state = edit_state;
-        saved_visual = vis_active;
+        saved_state = nm_state.edit_state;
+        saved_visual = vis_state.active;
         saved_tab1 = lcs_tab1;
         saved_initialised = classes_initialised;
         memcpy(saved_classes, char_class, sizeof saved_classes);
@@ -53,8 +53,8 @@ protected:
         set_option_text("isprint", DEFAULT_ISPRINT);
         set_option_text("isfname", DEFAULT_ISFNAME);
         set_option_text("selection", "inclusive");
-        edit_state = MODE_NORMAL;
-        vis_active = FALSE;
+        nm_state.edit_state = MODE_NORMAL;
+        vis_state.active = FALSE;
         lcs_tab1 = 0;
         ASSERT_EQ(classes_build(), OK);
     }
@@ -63,8 +63,8 @@ protected:
         opt_free_buffer_options(&buf);
         cur_buffer = saved_buffer;
         cur_window = saved_window;
-        edit_state = saved_state;
-        vis_active = saved_visual;
+        nm_state.edit_state = saved_state;
+        vis_state.active = saved_visual;
         lcs_tab1 = saved_tab1;
         classes_initialised = saved_initialised;
         memcpy(char_class, saved_classes, sizeof saved_classes);
@@ -281,23 +281,23 @@ TEST_F(CharsTest, ScreenSpanOfAPosition) {
 
 TEST_F(CharsTest, CursorOnATabOutsideNormalModeSitsOnItsFirstCell) {
     int start, cursor, end;
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(cursor, 1);
     EXPECT_EQ(end, 7);
 
-    edit_state = MODE_NORMAL_BUSY;
+    nm_state.edit_state = MODE_NORMAL_BUSY;
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 7);
 
-    vis_active = TRUE;
+    vis_state.active = TRUE;
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 7);
     set_option_text("selection", "exclusive");
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 1);
-    vis_active = FALSE;
+    vis_state.active = FALSE;
 
     // With 'list' and a tab in 'listchars' the tab keeps its width but the
     // cursor goes to its start.

@@ -315,15 +315,15 @@ TEST_F(Reader, ReadOnlyFilesAndBuffers) {
     TearDown();
     SetUp();
     write("rw", "text\n");
-    readonly_mode = TRUE;
+    main_modes.readonly_mode = TRUE;
     load("rw");
     EXPECT_TRUE(cur_buffer->p_readonly);
-    readonly_mode = FALSE;
+    main_modes.readonly_mode = FALSE;
 }
 
 TEST_F(Reader, MessagesWaitWhileTheBuffersAreLoadedAtStartup) {
     write("f", "a\n");
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     EXPECT_EQ(load("f"), "");
     ASSERT_NE(kept_message, nullptr);
     EXPECT_STREQ(kept_message, "\"f\" 1 line, 2 characters");
@@ -331,7 +331,7 @@ TEST_F(Reader, MessagesWaitWhileTheBuffersAreLoadedAtStartup) {
 
     TearDown();
     SetUp();
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     EXPECT_EQ(load("new"), "");
     ASSERT_NE(kept_message, nullptr);
     EXPECT_STREQ(kept_message, "\"new\" [New File]");
@@ -372,7 +372,7 @@ TEST_F(Reader, MissingDirectoryAndUnreadableFiles) {
 
 TEST_F(Reader, InterruptStopsTheReadWithoutError) {
     write("f", "a\nb\n");
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     int result = FAIL;
     std::string err = load("f", &result);
     EXPECT_EQ(result, OK);
@@ -427,10 +427,10 @@ TEST_F(Reader, ReadingIntoABufferAfterALine) {
     EXPECT_EQ(lines(), (Lines{"b", "c", "1", "2", "\ta", "b", "3", "d", "e"}));
 
     // In Ex mode the cursor goes to the last line read.
-    ex_mode_on = TRUE;
+    main_modes.ex_mode_on = TRUE;
     ASSERT_EQ(read_into("ins", 0), OK);
     EXPECT_EQ(cur_window->cursor.lnum, 2);
-    ex_mode_on = FALSE;
+    main_modes.ex_mode_on = FALSE;
 }
 
 // Lines read into a loaded buffer change it as any change does: a

@@ -39,7 +39,7 @@ protected:
         insm_reset_globals();
         u_clear_all(buf);
         u_reset_globals();
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         TypedKeysTest::TearDown();
     }
     // The keys as typed by the user (so that the key reader closes undo

@@ -44,12 +44,12 @@ struct LayoutTest : ::testing::Test {
     void SetUp() override {
         saved_rows = screen_rows;
         saved_columns = screen_columns;
-        saved_blocked = redraw_blocked;
+        saved_blocked = main_modes.redraw_blocked;
         saved_get_line = scr_get_line;
 
         scr_get_line = short_line;
         // Nothing is drawn: only the fields the drawing reads are checked.
-        redraw_blocked = TRUE;
+        main_modes.redraw_blocked = TRUE;
         screen_rows = 24;
         screen_columns = 80;
         command_row = 23;
@@ -74,7 +74,7 @@ struct LayoutTest : ::testing::Test {
         first_buffer = last_buffer = cur_buffer = nullptr;
         screen_rows = saved_rows;
         screen_columns = saved_columns;
-        redraw_blocked = saved_blocked;
+        main_modes.redraw_blocked = saved_blocked;
         scr_get_line = saved_get_line;
         pending_redraw = 0;
     }

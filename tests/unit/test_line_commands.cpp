@@ -38,7 +38,7 @@ protected:
         BufferWindowTest::SetUp();
         set_option_text("cpoptions", "");
         os_init_case_tables();
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         mem_free(last_replacement);
         last_replacement = nullptr;
     }
@@ -186,7 +186,7 @@ TEST_F(LineCommandsTest, GlobalTable) {
         std::string m = run({c.command});
         EXPECT_EQ(lines(), c.after);
         EXPECT_EQ(m, c.message);
-        EXPECT_EQ(global_running, 0);
+        EXPECT_EQ(main_flags.global_running, 0);
         run({"undo"});
         EXPECT_EQ(lines(), c.before);
     }
@@ -307,11 +307,11 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
 
 TEST_F(LineCommandsTest, GlobalStopsOnInterrupt) {
     set_lines(Lines(50, "x"));
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     std::string m = run({"g/x/d _"});
     EXPECT_EQ(m, "Interrupted\n");
     EXPECT_EQ(lines().size(), 50u);
-    interrupt_pending = FALSE;
+    main_flags.interrupt_pending = FALSE;
 }
 
 struct MoveCase {

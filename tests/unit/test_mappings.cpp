@@ -51,14 +51,14 @@ protected:
         p_errorbells = FALSE;
         fake_gui::clear_input();
         map_free_all();
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
     }
     void TearDown() override {
         map_free_all();
         fake_gui::clear_input();
         fake_gui::uninstall();
         cur_buffer = saved_buffer;
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
     }
     // The keys key_get gives until the typed input is used up and nothing
     // is pending.
@@ -192,7 +192,7 @@ TEST_F(Mappings, TheKeyReaderAppliesMappingsByModeAndRemap) {
     define("imap", "i I");
     define("cmap", "c C");
     for (const Case& c : cases) {
-        edit_state = (int16_t)c.mode;
+        nm_state.edit_state = (int16_t)c.mode;
         p_remap = (int16_t)c.remap;
         EXPECT_EQ(keys_for(c.typed), c.keys) << c.what;
     }
@@ -282,7 +282,7 @@ TEST_F(Mappings, AnAbbreviationPutsItsExpansionInFrontOfTheTypeahead) {
     define("cabbrev", "foo bar");
     define("iabbrev", "ins INS");
     define("cnoreabbrev", "nr x");
-    edit_state = MODE_CMDLINE;
+    nm_state.edit_state = MODE_CMDLINE;
     struct Case {
         const char* line;
         int key;
@@ -405,7 +405,7 @@ TEST_F(Mappings, TheDefaultMappings) {
     int entries = count_entries();
     EXPECT_EQ(entries, 31);
     // <S-Insert> in Insert and Command-line mode puts the clipboard register.
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     // The GUI sends the key with its own lead byte.
     EXPECT_EQ(keys_for("\x9b#3"), "\x12*");
 }

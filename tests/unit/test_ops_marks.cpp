@@ -39,7 +39,7 @@ protected:
         BufferWindowTest::SetUp();
         mark_reset();
         reg_clear_all();
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         buf->number = 1;
         set_lines({"one", "two", "three", "four", "five", "six"});
     }

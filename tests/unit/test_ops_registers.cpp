@@ -46,8 +46,8 @@ protected:
     void SetUp() override {
         BufferWindowTest::SetUp();
         reg_clear_all();
-        edit_state = MODE_NORMAL;
-        resume_insert = 0;
+        nm_state.edit_state = MODE_NORMAL;
+        nm_state.resume_insert = 0;
         p_report = 2;
         p_joinspaces = TRUE;
         set_option_text("cpoptions", "aABceFs");
@@ -423,9 +423,9 @@ TEST_F(OpsTest, PutForInsertModeEndsAfterTheText) {
         set_lines({"abcdefghi"});
         cursor(1, r.col);
         reg_store_text('a', text_save(r.reg));
-        resume_insert = 'A';
+        nm_state.resume_insert = 'A';
         reg_put('a', FORWARD, 1, r.flags);
-        resume_insert = 0;
+        nm_state.resume_insert = 0;
         EXPECT_EQ(win->cursor.col, r.want_col) << "[" << r.reg << "] from " << r.col;
     }
 }

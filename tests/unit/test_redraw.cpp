@@ -68,7 +68,7 @@ protected:
     void SetUp() override {
         release_codes();
         tc_load_builtin("gui");
-        gui_in_use = TRUE;
+        gui.in_use = TRUE;
         // The default groups give the occasions their attributes.
         hlg_reset();
         hlg_init_defaults(TRUE);
@@ -108,9 +108,9 @@ protected:
         p_paste = 0;
         p_compatible = 0;
         p_sidescroll = 0;
-        vis_active = vis_kind = vis_select = 0;
-        resume_insert = input_state.rec_active = 0;
-        edit_state = MODE_NORMAL;
+        vis_state.active = vis_state.kind = vis_state.select = 0;
+        nm_state.resume_insert = input_state.rec_active = 0;
+        nm_state.edit_state = MODE_NORMAL;
         change_end_col = 0;
         scr_get_line = ml_get;
         scr_stop_attr();
@@ -119,7 +119,7 @@ protected:
         scr_alloc(FALSE);
         sent();
         release_codes();
-        gui_in_use = FALSE;
+        gui.in_use = FALSE;
         full_screen_active = FALSE;
         input_state.last_key_typed = FALSE;
         pending_redraw = 0;
@@ -376,8 +376,8 @@ TEST_F(RedrawTest, RowsScrolledAwayByMessagesAreBroughtBack) {
 
 TEST_F(RedrawTest, VisualAreaIsHighlighted) {
     set_text({"abcdef", "ghijkl", "mnop"});
-    vis_active = TRUE;
-    vis_anchor = {1, 2};
+    vis_state.active = TRUE;
+    vis_state.anchor = {1, 2};
     win.cursor = {2, 1};
     struct Case {
         int mode;
@@ -391,21 +391,21 @@ TEST_F(RedrawTest, VisualAreaIsHighlighted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        vis_kind = (int16_t)c.mode;
+        vis_state.kind = (int16_t)c.mode;
         draw();
         EXPECT_EQ(attrs(0, 8), c.row0);
         EXPECT_EQ(attrs(1, 8), c.row1);
         EXPECT_EQ(attrs(2, 8), c.row2);
     }
     // Moving the cursor changes only the lines between the old and new end.
-    vis_kind = 'v';
+    vis_state.kind = 'v';
     draw();
     win.cursor = {2, 3};
     scr_update(REDRAW_INVERTED);
     EXPECT_EQ(attrs(1, 8), "vvvv....");
     EXPECT_EQ(attrs(0, 8), "..vvvvv.");
     // Leaving Visual mode takes the highlighting away.
-    vis_active = FALSE;
+    vis_state.active = FALSE;
     scr_update(REDRAW_INVERTED);
     EXPECT_EQ(attrs(0, 8), "........");
     EXPECT_EQ(attrs(1, 8), "........");
@@ -416,9 +416,9 @@ TEST_F(RedrawTest, LinesBelowALineThatChangedSizeAreDrawnAtTheirNewRows) {
     draw();
     // Only line 1 is asked for (the Visual area), but it now takes two rows.
     text[0] = std::string(25, 'a');
-    vis_active = TRUE;
-    vis_kind = 'V';
-    vis_anchor = {1, 0};
+    vis_state.active = TRUE;
+    vis_state.kind = 'V';
+    vis_state.anchor = {1, 0};
     win.cursor = {1, 0};
     scr_update(REDRAW_INVERTED);
     EXPECT_EQ(row(1), "aaaaa");
@@ -463,11 +463,11 @@ TEST_F(RedrawTest, ModeMessageNamesTheMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        edit_state = (int16_t)c.state;
-        resume_insert = (int16_t)c.resume;
-        vis_active = (int16_t)c.visual;
-        vis_kind = (int16_t)c.mode;
-        vis_select = (int16_t)c.select;
+        nm_state.edit_state = (int16_t)c.state;
+        nm_state.resume_insert = (int16_t)c.resume;
+        vis_state.active = (int16_t)c.visual;
+        vis_state.kind = (int16_t)c.mode;
+        vis_state.select = (int16_t)c.select;
         p_paste = (int16_t)c.paste;
         input_state.rec_active = (int16_t)c.recording;
         scr_mode_message();

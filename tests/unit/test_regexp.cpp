@@ -44,13 +44,13 @@ protected:
         set_option_text("cpoptions", "");
         ASSERT_EQ(classes_build(), OK);
         os_init_case_tables();
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         re_reset();
     }
 
     void TearDown() override {
         re_reset();
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         opt_free_buffer_options(&buf);
         cur_buffer = saved_buffer;
         memcpy(char_class, saved_classes, sizeof saved_classes);
@@ -602,7 +602,7 @@ int fake_wait_calls;
 int fake_wait(long) {
     // A CTRL-C typed while the match runs.
     ++fake_wait_calls;
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     return 0;
 }
 
@@ -613,21 +613,21 @@ TEST_F(RegexpTest, TypedInterruptStopsAnExponentialMatch) {
     ASSERT_TRUE(prog);
     std::string text = std::string(60, 'a') + "bc";
 
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     EXPECT_FALSE(re_exec(prog, text.c_str(), TRUE));
 
     int (*saved_wait)(long) = input_gui_wait;
-    int16_t saved_gui = gui_in_use;
+    int16_t saved_gui = gui.in_use;
     input_gui_wait = fake_wait;
-    gui_in_use = TRUE;
-    interrupt_pending = FALSE;
+    gui.in_use = TRUE;
+    main_flags.interrupt_pending = FALSE;
     fake_wait_calls = 0;
     EXPECT_FALSE(re_exec(prog, text.c_str(), TRUE));
     EXPECT_EQ(fake_wait_calls, 1);
     EXPECT_FALSE(re_exec_error);
     input_gui_wait = saved_wait;
-    gui_in_use = saved_gui;
-    interrupt_pending = FALSE;
+    gui.in_use = saved_gui;
+    main_flags.interrupt_pending = FALSE;
     mem_free(prog);
 }
 

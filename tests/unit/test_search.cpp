@@ -43,14 +43,14 @@ protected:
         // The other options are at their defaults from the editor's reset
         // before every test: 'wrapscan' and 'magic', no 'ignorecase' or
         // 'smartcase'.
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         skip_smartcase_next = FALSE;
     }
     void TearDown() override {
         search_free_patterns();
         memcpy(last_patterns, saved_patterns, sizeof last_patterns);
         last_pattern_used = saved_used;
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         re_reset();
         BufferWindowTest::TearDown();
     }
@@ -310,7 +310,7 @@ TEST_F(SearchTest, ExAddresses) {
 TEST_F(SearchTest, InterruptStopsTheSearch) {
     set_lines(std::vector<std::string>(500, "nothing here"));
     Pos pos = {1, 0};
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     std::string m = messages_of([&] { EXPECT_EQ(search_buffer(buf, &pos, FORWARD, "zz", 1, SRCH_MSG | SRCH_NFMSG, PAT_LAST), FAIL); });
     EXPECT_EQ(m, "Interrupted\n");
     EXPECT_EQ(pos.lnum, 1);

@@ -47,8 +47,8 @@ struct Editor : TempDirTest {
         cur_window->buffer = cur_buffer;
         env_find_home();
         opt_init_startup();
-        restricted_mode = readonly_mode = ex_mode_on = silent_batch = recovery_mode = 0;
-        gui_starting = 0;
+        main_modes.restricted_mode = main_modes.readonly_mode = main_modes.ex_mode_on = main_modes.silent_batch = main_modes.recovery_mode = 0;
+        main_modes.gui_starting = 0;
         arg_count = 0;
         arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
     }
@@ -90,7 +90,7 @@ struct Editor : TempDirTest {
 TEST_F(Editor, OptionLettersCombineAndTakeNumbers) {
     StartupArgs sa = parse({"-bR"});
     EXPECT_TRUE(sa.binary_mode);
-    EXPECT_TRUE(readonly_mode);
+    EXPECT_TRUE(main_modes.readonly_mode);
     EXPECT_TRUE(cur_buffer->p_readonly);
     EXPECT_EQ(p_updatecount, 10000);
 
@@ -100,10 +100,10 @@ TEST_F(Editor, OptionLettersCombineAndTakeNumbers) {
     EXPECT_EQ(p_verbose, 10);
     parse({"-V2e"});
     EXPECT_EQ(p_verbose, 2);
-    EXPECT_TRUE(ex_mode_on);
+    EXPECT_TRUE(main_modes.ex_mode_on);
     parse({"-m", "-n", "-Z"});
     EXPECT_EQ(p_write, 0);
-    EXPECT_TRUE(restricted_mode);
+    EXPECT_TRUE(main_modes.restricted_mode);
 }
 
 TEST_F(Editor, CommandsFilesAndEndOfOptions) {
@@ -124,14 +124,14 @@ TEST_F(Editor, TagsStdinTerminalAndStartupFileArguments) {
     EXPECT_STREQ(sa.tag_name, "other");
     EXPECT_EQ(parse({"-"}).initial_edit, INITIAL_STDIN);
     sa = parse({"-T", "gui", "-u", "NONE", "-U", "g.rc", "-d", "x", "-i", "y", "-w12", "-l"});
-    EXPECT_TRUE(gui_starting);
+    EXPECT_TRUE(main_modes.gui_starting);
     EXPECT_EQ(sa.terminal_name, nullptr);
     EXPECT_STREQ(sa.kezrc_file, "NONE");
     EXPECT_STREQ(gkezrc_file, "g.rc");
     EXPECT_STREQ(parse({"-T", "ansi"}).terminal_name, "ansi");
     // In Ex mode a lone minus and -s mean silent batch mode.
     parse({"-e", "-s", "-"});
-    EXPECT_TRUE(silent_batch);
+    EXPECT_TRUE(main_modes.silent_batch);
 }
 
 TEST_F(Editor, ScriptOutputAppendsOrTruncates) {
@@ -164,17 +164,17 @@ TEST_F(Editor, ErrorsExitWithTheirTexts) {
 
 TEST_F(Editor, ProgramNames) {
     main_program_name("/usr/bin/rgview");
-    EXPECT_TRUE(restricted_mode);
-    EXPECT_TRUE(gui_starting);
-    EXPECT_TRUE(readonly_mode);
+    EXPECT_TRUE(main_modes.restricted_mode);
+    EXPECT_TRUE(main_modes.gui_starting);
+    EXPECT_TRUE(main_modes.readonly_mode);
     EXPECT_EQ(p_updatecount, 10000);
     main_program_name("/bin/ex");
-    EXPECT_TRUE(ex_mode_on);
+    EXPECT_TRUE(main_modes.ex_mode_on);
     EXPECT_TRUE(p_compatible);
-    restricted_mode = 0;
+    main_modes.restricted_mode = 0;
     main_program_name("kez");  // "k" is no prefix; names are compared with case
     main_program_name("Rkez");
-    EXPECT_FALSE(restricted_mode);
+    EXPECT_FALSE(main_modes.restricted_mode);
 }
 
 // "-W" onto a file that cannot be written: the first typed key reports it
@@ -461,10 +461,10 @@ TEST(Version, FeatureWordsWrapWithoutSplitting) {
 namespace {
 
 TEST_F(Editor, OptionsThatResetStartupState) {
-    readonly_mode = TRUE;
+    main_modes.readonly_mode = TRUE;
     char arg[] = "noreadonly";
     opt_set_command(arg, FALSE);
-    EXPECT_FALSE(readonly_mode);
+    EXPECT_FALSE(main_modes.readonly_mode);
 
     // KEZRUNTIME found by the editor is computed again after 'helpfile' changes.
     unsetenv("KEZRUNTIME");

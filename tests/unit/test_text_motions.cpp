@@ -32,8 +32,8 @@ protected:
         set_option_text("cpoptions", "");
         set_option_text("paragraphs", "IPLPPPQPP LIpplpipbp");
         set_option_text("sections", "SHNHH HUnhsh");
-        edit_state = MODE_NORMAL;
-        vis_active = FALSE;
+        nm_state.edit_state = MODE_NORMAL;
+        vis_state.active = FALSE;
         input_state.last_key_stuffed = FALSE;   // f, t, F, T remember only typed characters
     }
     void TearDown() override {

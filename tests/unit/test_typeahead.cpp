@@ -41,10 +41,10 @@ void reset_key_reader() {
     chain_free(&input_state.redo_chain);
     chain_free(&input_state.old_redo_chain);
     input_state.redo_blocked = FALSE;
-    edit_state = MODE_NORMAL;
-    resume_insert = 0;
-    vis_active = 0;
-    repeat_visual_busy = 0;
+    nm_state.edit_state = MODE_NORMAL;
+    nm_state.resume_insert = 0;
+    vis_state.active = 0;
+    vis_state.repeat_busy = 0;
 }
 
 class KeyReaderTest : public TempDirTest {
@@ -176,7 +176,7 @@ TEST_F(KeyReaderTest, RecordingCapturesTypedKeysWithoutTheFinalQ) {
     record_toggle('b');
     typed = "ab\x0fq";
     keys(4);
-    resume_insert = 'i';
+    nm_state.resume_insert = 'i';
     record_toggle(0);
     EXPECT_EQ(register_text('b'), "ab");
 
@@ -257,7 +257,7 @@ TEST_F(KeyReaderTest, AScriptsLastPendingKeysOutliveItsEnd) {
         SCOPED_TRACE(c.script);
         write_file("keys", c.script);
         set_option_text("pastetoggle", c.pastetoggle);
-        edit_state = c.state;
+        nm_state.edit_state = c.state;
         typed.clear();
         ASSERT_EQ(script_open("keys"), OK);
         EXPECT_EQ(keys((int)c.keys.size()), c.keys);
@@ -308,30 +308,30 @@ TEST_F(KeyReaderTest, AnInterruptFlushesEverythingWaiting) {
     typeahead_insert("abc", 0, 0, FALSE);
     stuff_string("xyz");
     // The GUI saw CTRL-C: it drops its input and raises the interrupt.
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     typed.clear();
     EXPECT_EQ(key_get(), 3);
     EXPECT_TRUE(stuff_is_empty());
     EXPECT_EQ(typeahead.length, 0);
     EXPECT_EQ(input_state.script_files[0], nullptr);
-    interrupt_pending = FALSE;   // as the main loop does
+    main_flags.interrupt_pending = FALSE;   // as the main loop does
     typed = "k";
     EXPECT_EQ(key_get(), 'k');
 
     // In Insert mode, cutting off a script (or mapped keys) leaves the mode
     // as ESC does.
     ASSERT_EQ(script_open("keys"), OK);
-    edit_state = MODE_INSERT;
-    interrupt_pending = TRUE;
+    nm_state.edit_state = MODE_INSERT;
+    main_flags.interrupt_pending = TRUE;
     EXPECT_EQ(key_get(), 27);
-    interrupt_pending = FALSE;
-    edit_state = MODE_NORMAL;
+    main_flags.interrupt_pending = FALSE;
+    nm_state.edit_state = MODE_NORMAL;
 }
 
 TEST_F(KeyReaderTest, CtrlCAbandonsTheCommandLineAndAnswersTheInterrupt) {
     typed = "ab\x03";
     EXPECT_EQ(cl_getline(':'), nullptr);
-    EXPECT_FALSE(interrupt_pending);
+    EXPECT_FALSE(main_flags.interrupt_pending);
     // Later keys are read again.
     typed = "xy\r";
     char* line = cl_getline(':');
@@ -366,10 +366,10 @@ TEST_F(KeyReaderTest, RepeatingAPutFromANumberedRegisterTakesTheNextOne) {
     redo_reset();
     redo_append_string("vd");
     redo_start(0, FALSE);
-    EXPECT_TRUE(vis_active);
-    EXPECT_TRUE(repeat_visual_busy);
+    EXPECT_TRUE(vis_state.active);
+    EXPECT_TRUE(vis_state.repeat_busy);
     EXPECT_EQ(key_get(), 'd');
-    vis_active = 0;
+    vis_state.active = 0;
 }
 
 TEST_F(KeyReaderTest, RepeatingAnInsertTakesOnlyTheInsertedText) {

@@ -36,7 +36,7 @@ protected:
         p_report = 2;
         set_option_text("cpoptions", "");
         p_startofline = TRUE;
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         u_reset_globals();
         buf->undo_step_closed = TRUE;
         out_of_memory_shown = FALSE;

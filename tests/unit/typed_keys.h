@@ -38,9 +38,9 @@ protected:
                 (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         reg_clear_all();
         nm_clear_op(&oa);
-        edit_state = MODE_NORMAL;
-        resume_insert = 0;
-        vis_active = FALSE;
+        nm_state.edit_state = MODE_NORMAL;
+        nm_state.resume_insert = 0;
+        vis_state.active = FALSE;
         set_option_text("cpoptions", "aABceFs");
     }
     void TearDown() override {
