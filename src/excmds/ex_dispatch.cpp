@@ -20,12 +20,7 @@
 #include "modes/registers.h"
 #include "util/memory.h"
 
-int16_t if_skip_level;
-int16_t cmdline_depth;
-int16_t ex_printed_self;
-int16_t ex_empty_line;
-char* colon_register_text;
-char* colon_register_pending;
+ExState ex_state;
 
 static char* skip_blanks(char* p) {
     while (is_white(*p)) ++p;
