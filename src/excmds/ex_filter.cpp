@@ -26,8 +26,6 @@
 #include "storage/undo.h"
 #include "util/memory.h"
 
-char* prev_shell_cmd;
-int16_t filter_redo_pending;
 
 // Refuses shell commands in restricted and secure mode; TRUE when refused.
 static int shell_refused() {

@@ -28,10 +28,7 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-int32_t subst_count;
-int32_t subst_lines;
-int16_t global_sub_changed;
-char* last_replacement;
+ExLinesState ex_lines_state;
 
 // Kept between commands only with 'edcompatible'.
 static int16_t subst_all;
