@@ -19,16 +19,8 @@
 
 #include <cstring>
 
-int16_t mouse_screen_row;
-int16_t mouse_screen_col;
-int16_t mouse_below_last_line;
-int16_t mouse_beyond_line_end;
-LineNr mouse_prev_top_line;
-Pos paste_start_pos;
+MouseState mouse_state;
 
-int16_t mouse_status_offset;
-int16_t mouse_prev_row = -1;
-int16_t mouse_prev_col = -1;
 
 static void end_visual_and_redraw() {
     if (!vis_state.active) return;
