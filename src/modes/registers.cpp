@@ -24,11 +24,7 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-YankRegister registers[REG_COUNT];
-YankRegister* reg_current;
-YankRegister* reg_previous;
-int16_t reg_append;
-int16_t reg_last_executed;
+RegisterState reg_state;
 
 
 #define CTRL_A 0x01
@@ -89,14 +85,8 @@ void reg_free_lines(YankRegister* r) {
 void reg_free_current() { reg_free_lines(reg_current); }
 
 void reg_clear_all() {
-    for (int i = 0; i < REG_COUNT; ++i) {
-        reg_free_lines(&registers[i]);
-        registers[i] = YankRegister{};   // an empty register is characterwise
-    }
-    reg_current = nullptr;
-    reg_previous = nullptr;
-    reg_append = FALSE;
-    reg_last_executed = 0;
+    for (YankRegister& r : reg_state.registers) reg_free_lines(&r);
+    reg_state = RegisterState{};   // an empty register is characterwise
 }
 
 int reg_store_text(int name, char* text) {
