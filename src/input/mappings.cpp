@@ -24,11 +24,7 @@
 #define CTRL_V 22
 #define MODES_NORMAL_ALL (MODE_NORMAL | MODE_VISUAL | MODE_OP_PENDING)
 
-MapEntry* map_buckets[MAP_BUCKETS];
-int16_t map_buckets_ready;
-MapEntry* abbr_list;
-int16_t ctrl_c_mapped;
-int16_t abbr_disabled;
+MapState map_state;
 
 // ---------------------------------------------------------------------------
 // Lists
