@@ -103,14 +103,22 @@ struct RegProg {
     uint8_t program[1];                 // RX_PROGRAM_MAGIC, then the nodes
 };
 
-extern uint8_t re_class[256];      // RX_CLASS_ bits of every byte
-extern int16_t re_error;           // the last compilation failed with a message
-extern char* re_prev_replace;      // the previous replacement string ("~"), or null
-extern int16_t re_ignore_case;     // the matcher ignores case
-// The last re_exec stopped with an error of its own (a damaged program, or a
-// pattern that needs more backtracking than the matcher allows) rather than
-// by not matching; a search over many lines should stop.
-extern int16_t re_exec_error;
+// RX_CLASS_ bits of every byte: a table built once at the start, which the
+// reset keeps.
+extern uint8_t re_class[256];
+
+// What the compiler and the matcher keep between patterns.
+struct RegexpState {
+    int16_t error;                // the last compilation failed with a message
+    char* prev_replace;           // the previous replacement string ("~"), or null; owned
+    int16_t ignore_case;          // the matcher ignores case
+    // The last re_exec stopped with an error of its own (a damaged program,
+    // or a pattern that needs more backtracking than the matcher allows)
+    // rather than by not matching; a search over many lines should stop.
+    int16_t exec_error;
+};
+
+extern RegexpState re_state;
 
 // The most backtracking entries one re_exec may keep; beyond it the match
 // gives "Pattern too complex" and fails.

@@ -25,8 +25,6 @@
 #include "util/memory.h"
 
 uint8_t re_class[256];
-int16_t re_error;
-char* re_prev_replace;
 
 namespace {
 

@@ -24,8 +24,7 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int16_t re_ignore_case;
-int16_t re_exec_error;
+RegexpState re_state;
 
 namespace {
 
@@ -865,9 +864,6 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
 void re_reset() {
     mem_free(ms.stack);
     memset(&ms, 0, sizeof ms);
-    mem_free(re_prev_replace);
-    re_prev_replace = nullptr;
-    re_error = FALSE;
-    re_exec_error = FALSE;
-    re_ignore_case = FALSE;
+    mem_free(re_state.prev_replace);
+    re_state = RegexpState{};
 }
