@@ -9,11 +9,13 @@
 #include "display/message.h"
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
+#include "excmds/ex_lines.h"
 #include "excmds/history.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
 #include "modes/insert.h"
 #include "modes/marks.h"
+#include "modes/mouse.h"
 #include "modes/registers.h"
 #include "options/option.h"
 #include "search/regexp.h"
@@ -35,13 +37,19 @@ void core_reset() {
 void core_reset_session() {
     input_reset();
     map_free_all();
+    map_state = MapState{};
     reg_clear_all();
     insm_reset_globals();
     re_reset();
     search_free_patterns();
     hist_clear_all();
-    mem_free(colon_register_text);
-    colon_register_text = nullptr;
+    mem_free(ex_state.colon_register_text);
+    mem_free(ex_state.colon_register_pending);
+    ex_state = ExState{};
+    mem_free(ex_lines_state.last_replacement);
+    mem_free(ex_lines_state.prev_shell_cmd);
+    ex_lines_state = ExLinesState{};
+    mouse_state = MouseState{};
     mark_reset();
     tag_reset();
     nm_state = NormalState{};
