@@ -30,8 +30,8 @@
 static int match_attempt(const char* pattern) {
     RegProg* prog = re_compile(pattern, TRUE);
     if (!prog) return -1;
-    int16_t saved_ic = re_ignore_case;
-    re_ignore_case = TRUE;
+    int16_t saved_ic = re_state.ignore_case;
+    re_state.ignore_case = TRUE;
     int found = 0;
     for (Buffer* b = first_buffer; b && found != -2; b = b->next) {
         const char* names[2] = {b->short_name, b->full_name};
@@ -44,7 +44,7 @@ static int match_attempt(const char* pattern) {
         }
         if (hit) found = found == 0 ? b->number : -2;
     }
-    re_ignore_case = saved_ic;
+    re_state.ignore_case = saved_ic;
     mem_free(prog);
     return found;
 }

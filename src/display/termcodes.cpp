@@ -682,8 +682,8 @@ int tc_match_codes(int max, char* buf, int buflen, int bufsize) {
             if ((n = mouse_byte(tp + used, len - used, &row)) == 0) return -1;
             used += n;
             slen = used;
-            mouse_screen_col = (int16_t)(col - 33);
-            mouse_screen_row = (int16_t)(row - 33);
+            mouse_state.screen_col = (int16_t)(col - 33);
+            mouse_state.screen_row = (int16_t)(row - 33);
 
             int modifiers = 0;
             int is_click = FALSE, is_drag = FALSE;

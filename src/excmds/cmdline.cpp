@@ -398,7 +398,7 @@ static void move_left(int word) {
 // Inserts a key: a key code or a key with modifiers as its name, else the
 // byte; abbreviations may expand first.
 static void insert_key(int c, int literal) {
-    if (!literal && (c >= 512 || !is_keyword_char(c)) && abbr_list && !abbr_disabled && !p_paste) {
+    if (!literal && (c >= 512 || !is_keyword_char(c)) && map_state.abbr_list && !map_state.abbr_disabled && !p_paste) {
         if (abbr_check(c, cmdline.text, cmdline.cursor, 0)) return;
     }
     if (c >= 256 || input_state.key_modifiers) {
@@ -439,7 +439,7 @@ static void mouse_key(int c) {
     for (; pos < cmdline.length; pos += bytes) {
         int w = char_cells_at(pos, &bytes);
         int row = cmdline_row + col / cols;
-        if (row >= mouse_screen_row && (col % cols) + w > mouse_screen_col) break;
+        if (row >= mouse_state.screen_row && (col % cols) + w > mouse_state.screen_col) break;
         col += w;
     }
     set_cursor(pos);
@@ -509,7 +509,7 @@ char* cl_getline(int first_char, int indent) {
         int ends = c == '\r' || c == '\n' || c == KEY_K_ENTER ||
                    (c == ESC && (!typed || (p_cpoptions && strchr(p_cpoptions, 'x'))));
         if (ends && !(c == ESC && is_wild)) {
-            if (abbr_list && !abbr_disabled && !p_paste &&
+            if (map_state.abbr_list && !map_state.abbr_disabled && !p_paste &&
                 abbr_check(c + 0x100, cmdline.text, cmdline.cursor, 0))
                 continue;
             break;

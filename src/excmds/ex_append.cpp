@@ -59,7 +59,7 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
     cur_window->cursor = Pos{cursor, 0};
     ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
     need_hit_return = FALSE;
-    ex_printed_self = TRUE;
+    ex_state.ex_printed_self = TRUE;
     scr_request_redraw(REDRAW_ALL_LINES);
 }
 

@@ -291,10 +291,10 @@ static void execute_parsed(CommandState* st) {
         if (!plus) return;
         mem_free(st->line);
         st->line = p = plus;
-        ex_empty_line = TRUE;
+        ex_state.ex_empty_line = TRUE;
     }
     if (*p == 0 || *p == '"') return;
-    ea->parse_only = if_skip_level > 0;
+    ea->parse_only = ex_state.if_skip_level > 0;
 
     // Range.
     st->cmd_start = p;
@@ -331,9 +331,9 @@ static void execute_parsed(CommandState* st) {
     // always skipped; skipped commands look no further (not even for "|").
     static const int cmd_if = index_of("if");
     static const int cmd_endif = index_of("endif");
-    if (index == cmd_if) ++if_skip_level;
-    if (if_skip_level > 0) {
-        if (index == cmd_endif) --if_skip_level;
+    if (index == cmd_if) ++ex_state.if_skip_level;
+    if (ex_state.if_skip_level > 0) {
+        if (index == cmd_endif) --ex_state.if_skip_level;
         return;
     }
 
@@ -506,7 +506,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             }
             pending = block;
         }
-        if (first && !(exec_flags & EXEC_NOWAIT) && cmdline_depth == 0) {
+        if (first && !(exec_flags & EXEC_NOWAIT) && ex_state.cmdline_depth == 0) {
             // One message sequence for the whole line: it starts on the
             // command line, so that one message overwrites the typed line;
             // the messages after it scroll below.
@@ -519,16 +519,16 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             message_setup = TRUE;
         }
         first = FALSE;
-        ++cmdline_depth;
+        ++ex_state.cmdline_depth;
         char* next = ex_execute_command(&block, exec_flags & EXEC_VERBOSE, supplier_data, supplier);
-        --cmdline_depth;
+        --ex_state.cmdline_depth;
         if (!next) {
             mem_free(block);
             block = pending = nullptr;
-            if (supplier == ex_getline_cmdline && colon_register_pending) {
-                mem_free(colon_register_text);
-                colon_register_text = colon_register_pending;
-                colon_register_pending = nullptr;
+            if (supplier == ex_getline_cmdline && ex_state.colon_register_pending) {
+                mem_free(ex_state.colon_register_text);
+                ex_state.colon_register_text = ex_state.colon_register_pending;
+                ex_state.colon_register_pending = nullptr;
             }
         } else {
             memmove(block, next, strlen(next) + 1);
@@ -560,6 +560,6 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             mp_hit_return_prompt(FALSE);
         }
     }
-    if (cmdline_depth == 0) if_skip_level = 0;
+    if (ex_state.cmdline_depth == 0) ex_state.if_skip_level = 0;
     return result;
 }

@@ -46,23 +46,23 @@ static int shell_refused() {
 static char* expand_bangs(const char* cmd, int previous_first) {
     GrowText out{};
     if (previous_first) {
-        if (!prev_shell_cmd) {
+        if (!ex_lines_state.prev_shell_cmd) {
             mp_error("No previous command");
             return nullptr;
         }
-        grow_text_add_str(&out, prev_shell_cmd);
+        grow_text_add_str(&out, ex_lines_state.prev_shell_cmd);
     }
     for (const char* p = cmd; *p; ++p) {
         if (*p == '\\' && p[1] == '!') {
             grow_text_add_char(&out, '!');
             ++p;
         } else if (*p == '!') {
-            if (!prev_shell_cmd) {
+            if (!ex_lines_state.prev_shell_cmd) {
                 grow_text_clear(&out);
                 mp_error("No previous command");
                 return nullptr;
             }
-            grow_text_add_str(&out, prev_shell_cmd);
+            grow_text_add_str(&out, ex_lines_state.prev_shell_cmd);
         } else {
             grow_text_add_char(&out, *p);
         }
@@ -74,8 +74,8 @@ static char* expand_bangs(const char* cmd, int previous_first) {
         mem_free(result);
         return nullptr;
     }
-    mem_free(prev_shell_cmd);
-    prev_shell_cmd = saved;
+    mem_free(ex_lines_state.prev_shell_cmd);
+    ex_lines_state.prev_shell_cmd = saved;
     return result;
 }
 
@@ -262,10 +262,10 @@ void ex_bang(ExCmdArgs* ea) {
     }
     char* cmd = expand_bangs(arg, previous_first);
     if (!cmd) return;
-    if (filter_redo_pending) {
+    if (ex_lines_state.filter_redo_pending) {
         redo_append_string(cmd);
         redo_append_key('\n');
-        filter_redo_pending = FALSE;
+        ex_lines_state.filter_redo_pending = FALSE;
     }
     char* full = quoted(cmd);
     if (!full) {

@@ -69,7 +69,7 @@ static void global_delete_runs() {
 static void global_execute(const char* cmd, LineNr marked) {
     mark_set_context();
     line_has_output = TRUE;
-    global_sub_changed = FALSE;
+    ex_lines_state.global_sub_changed = FALSE;
     main_flags.global_running = 1;
     LineNr count_before = cur_buffer->store.line_count;
     LineNr lnum;
@@ -83,7 +83,7 @@ static void global_execute(const char* cmd, LineNr marked) {
         }
     }
     main_flags.global_running = 0;
-    if (global_sub_changed) ln_begin_line(BOL_NONBLANK);
+    if (ex_lines_state.global_sub_changed) ln_begin_line(BOL_NONBLANK);
     else ln_clamp_cursor();
     scr_request_redraw(REDRAW_ALL_LINES);
     if (mp_col == 0 && scrolled_lines == 0) line_has_output = FALSE;
@@ -97,8 +97,8 @@ void ex_global(ExCmdArgs* ea) {
         mp_error("Cannot do :global recursive");
         return;
     }
-    subst_count = 0;
-    subst_lines = 0;
+    ex_lines_state.subst_count = 0;
+    ex_lines_state.subst_lines = 0;
 
     char* cmd = ea->argument;
     char* pattern;

@@ -24,8 +24,8 @@ char* ex_getline_cmdline(int prompt, void* data, int indent) {
     if (input_state.executing_register && key_peek() == ':') key_get();
     char* line = cl_getline(prompt, indent);
     if (line && prompt == ':') {
-        mem_free(colon_register_pending);
-        colon_register_pending = text_save(line);
+        mem_free(ex_state.colon_register_pending);
+        ex_state.colon_register_pending = text_save(line);
     }
     return line;
 }
@@ -127,7 +127,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
 // Ex mode shows the new cursor line after a command that moved it without
 // printing anything itself.
 static void show_new_cursor_line(int16_t remembered_row) {
-    if (ex_empty_line) {
+    if (ex_state.ex_empty_line) {
         mp_row = remembered_row == screen_rows - 1 ? (int16_t)(remembered_row - 1) : remembered_row;
         if (mp_row < 0) mp_row = 0;
     }
@@ -154,15 +154,15 @@ void ex_mode_loop() {
         if (main_flags.interrupt_pending && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
         append_messages = TRUE;
         need_hit_return = FALSE;
-        ex_empty_line = FALSE;
-        ex_printed_self = FALSE;
+        ex_state.ex_empty_line = FALSE;
+        ex_state.ex_printed_self = FALSE;
         if (mp_col > 0) mp_putc('\n');
         int16_t row = mp_row;
         LineNr line_before = cur_window->cursor.lnum;
         ex_execute_lines(nullptr, ex_getline_exmode, nullptr, EXEC_NOWAIT);
         rows_before_more = (int16_t)(screen_rows - 1);
-        if (cur_window->cursor.lnum != line_before && !ex_printed_self) show_new_cursor_line(row);
-        else if (ex_empty_line) mp_error("At end-of-file");
+        if (cur_window->cursor.lnum != line_before && !ex_state.ex_printed_self) show_new_cursor_line(row);
+        else if (ex_state.ex_empty_line) mp_error("At end-of-file");
     }
     tc_set_mode(TC_MODE_RAW);
     --main_modes.redraw_blocked;

@@ -42,7 +42,7 @@ static void print_range(ExCmdArgs* ea, int with_number, int list) {
     mark_set_context();
     cur_window->cursor = Pos{ea->last_line, 0};
     ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
-    ex_printed_self = TRUE;
+    ex_state.ex_printed_self = TRUE;
 }
 
 void ex_print(ExCmdArgs* ea) { print_range(ea, FALSE, FALSE); }
@@ -101,5 +101,5 @@ void ex_z(ExCmdArgs* ea) {
     if (cursor > count) cursor = count;
     cur_window->cursor = Pos{cursor, 0};
     ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
-    ex_printed_self = TRUE;
+    ex_state.ex_printed_self = TRUE;
 }

@@ -45,7 +45,7 @@ static int16_t subst_ask;
 struct SubstCommand {
     char* pattern;          // into the argument; null: none given
     int use;                // the remembered pattern an empty one stands for
-    char* replacement;      // text_save'd; null: use last_replacement
+    char* replacement;      // text_save'd; null: use ex_lines_state.last_replacement
     int do_all;
     int do_ask;
     int report_errors;
@@ -100,10 +100,10 @@ static int subst_parse(ExCmdArgs* ea, SubstCommand* sc) {
         if (!ea->parse_only) {
             char* copy = text_save(repl);
             if (!copy) return FAIL;
-            mem_free(last_replacement);
-            last_replacement = copy;
+            mem_free(ex_lines_state.last_replacement);
+            ex_lines_state.last_replacement = copy;
         }
-    } else if (!ea->parse_only && last_replacement == nullptr) {
+    } else if (!ea->parse_only && ex_lines_state.last_replacement == nullptr) {
         mp_error("No previous substitute regular expression");
         return FAIL;
     }
@@ -394,7 +394,7 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
                 }
                 copied = end;
                 changed = TRUE;
-                ++subst_count;
+                ++ex_lines_state.subst_count;
             }
             prev_end = end;
             next_from = end;
@@ -403,11 +403,11 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
         // Once the rest of the line is empty no further match is tried.
         if (copy[next_from] == 0) break;
         if (!re_exec(sr->prog, copy + next_from, next_from == 0)) break;
-        if (re_exec_error) break;
+        if (re_state.exec_error) break;
     }
     if (changed) {
         if (result == OK && subst_store_line(sr, *lnum, copy + copied) == FAIL) result = FAIL;
-        ++subst_lines;
+        ++ex_lines_state.subst_lines;
         if (!sr->first_changed) sr->first_changed = *lnum;
         cur_window->cursor = Pos{*lnum, 0};
     }
@@ -415,10 +415,10 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
 }
 
 int subst_message() {
-    if (subst_count > p_report && (cmdline_depth > 0 || subst_lines > 1 || p_report < 1)) {
+    if (ex_lines_state.subst_count > p_report && (ex_state.cmdline_depth > 0 || ex_lines_state.subst_lines > 1 || p_report < 1)) {
         char text[120];
         snprintf(text, sizeof text, "%s%ld substitution%s on %ld line%s", main_flags.interrupt_pending ? "(Interrupted) " : "",
-                 (long)subst_count, subst_count == 1 ? "" : "s", (long)subst_lines, subst_lines == 1 ? "" : "s");
+                 (long)ex_lines_state.subst_count, ex_lines_state.subst_count == 1 ? "" : "s", (long)ex_lines_state.subst_lines, ex_lines_state.subst_lines == 1 ? "" : "s");
         mp_show(text);
         mp_keep_message(text, 0);
         return TRUE;
@@ -432,8 +432,8 @@ int subst_message() {
 
 static void subst_run(ExCmdArgs* ea, int magic) {
     if (!main_flags.global_running) {
-        subst_count = 0;
-        subst_lines = 0;
+        ex_lines_state.subst_count = 0;
+        ex_lines_state.subst_lines = 0;
     }
     SubstCommand sc;
     int16_t saved_magic = p_magic;
@@ -449,8 +449,8 @@ static void subst_run(ExCmdArgs* ea, int magic) {
         if (sc.report_errors) mp_error("Invalid command");
         return;
     }
-    if (sc.ignore_case >= 0) re_ignore_case = (int16_t)sc.ignore_case;
-    char* replacement = re_tilde(last_replacement, magic);
+    if (sc.ignore_case >= 0) re_state.ignore_case = (int16_t)sc.ignore_case;
+    char* replacement = re_tilde(ex_lines_state.last_replacement, magic);
     if (!replacement) {
         mem_free(prog);
         return;
@@ -463,7 +463,7 @@ static void subst_run(ExCmdArgs* ea, int magic) {
     sr.do_all = sc.do_all;
     sr.do_ask = sc.do_ask;
     sr.last_line = ea->last_line;
-    int32_t count_before = subst_count;
+    int32_t count_before = ex_lines_state.subst_count;
     for (LineNr lnum = ea->first_line; lnum <= sr.last_line && !main_flags.interrupt_pending && !sr.quit; ++lnum) {
         if (subst_line(&sr, &lnum) == FAIL) break;
         break_check_counted();
@@ -471,10 +471,10 @@ static void subst_run(ExCmdArgs* ea, int magic) {
 
     cur_buffer->change_start = Pos{ea->first_line, 0};
     cur_buffer->change_end = Pos{sr.last_line, 0};
-    if (subst_count > count_before) {
+    if (ex_lines_state.subst_count > count_before) {
         buffer_set_changed();
         if (main_flags.global_running) {
-            global_sub_changed = TRUE;
+            ex_lines_state.global_sub_changed = TRUE;
         } else {
             ln_begin_line(BOL_NONBLANK);
             scr_request_redraw(REDRAW_ALL_LINES);
@@ -486,7 +486,7 @@ static void subst_run(ExCmdArgs* ea, int magic) {
         else if (sr.matched_any) mp_clear_cmdline();
         else if (sc.report_errors) mp_error_str("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
     }
-    if (replacement != last_replacement) mem_free(replacement);
+    if (replacement != ex_lines_state.last_replacement) mem_free(replacement);
     mem_free(sr.copy);
     mem_free(sr.out);
     mem_free(sr.expanded);

@@ -123,7 +123,7 @@ int w16_key_down(const MSG* msg) {
 }
 
 void w16_char(int c) {
-    if (c == CTRL_C && !ctrl_c_mapped) {
+    if (c == CTRL_C && !map_state.ctrl_c_mapped) {
         tc_input_discard();
         main_flags.interrupt_pending = TRUE;
     }

@@ -511,9 +511,9 @@ int key_mouse_decode(int key, int* is_click, int* is_drag) {
 int key_mouse_encode(int button, int is_click, int is_drag) {
     for (const MouseRow& row : mouse_rows) {
         if (row.button == button && row.click == (is_click != 0) && row.drag == (is_drag != 0)) {
-            if ((row.key == KEY_LEFTMOUSE || row.key == KEY_LEFTRELEASE) && mouse_screen_col < 0) {
+            if ((row.key == KEY_LEFTMOUSE || row.key == KEY_LEFTRELEASE) && mouse_state.screen_col < 0) {
                 // A press or release left of the text must not move the cursor.
-                mouse_screen_col = 0;
+                mouse_state.screen_col = 0;
                 return row.key == KEY_LEFTMOUSE ? KEY_LEFTMOUSE_NM : KEY_LEFTRELEASE_NM;
             }
             return row.key;

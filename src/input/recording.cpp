@@ -55,18 +55,18 @@ int typeahead_put_text(const char* text, int as_ex_commands) {
 }
 
 int register_execute(int name, int as_ex_commands, int add_cr) {
-    if (name == '@') name = reg_last_executed;
+    if (name == '@') name = reg_state.last_executed;
     if (name == '%' || name == '#' || !reg_valid(name, FALSE)) return FAIL;
-    reg_last_executed = (int16_t)name;
+    reg_state.last_executed = (int16_t)name;
 
     if (name == '_') return OK;
     if (name == ':') {
-        if (colon_register_text == nullptr) {
+        if (ex_state.colon_register_text == nullptr) {
             mp_error("No previous command line");
             return FAIL;
         }
         // A copy: executing the line may replace the remembered one.
-        char* line = text_save(colon_register_text);
+        char* line = text_save(ex_state.colon_register_text);
         if (!line) return FAIL;
         int r = typeahead_put_text(line, TRUE);
         mem_free(line);
@@ -84,7 +84,7 @@ int register_execute(int name, int as_ex_commands, int add_cr) {
     }
 
     reg_select(name, FALSE);
-    YankRegister* r = reg_current;
+    YankRegister* r = reg_state.current;
     if (r == nullptr || r->lines == nullptr) return FAIL;
     // Inserted at the front from the last line to the first, so that they
     // come out in order.

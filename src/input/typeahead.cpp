@@ -460,7 +460,7 @@ static int take_interrupt(KeyRead* r) {
 static int find_mapping(const KeyRead* r, int first_fixed, MapEntry** mp, int* longest) {
     Typeahead* t = &typeahead;
     uint8_t first = (uint8_t)t->text[t->offset];
-    if (r->timed_out || input_state.mapping_off || !map_buckets_ready || first_fixed ||
+    if (r->timed_out || input_state.mapping_off || !map_state.buckets_ready || first_fixed ||
         (p_paste && (nm_state.edit_state & (MODE_INSERT | MODE_CMDLINE))) ||
         (nm_state.edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) ||
         nm_state.edit_state == MODE_ASK_MORE || nm_state.edit_state == MODE_CONFIRM)

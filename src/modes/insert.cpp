@@ -240,7 +240,7 @@ int insm_escape(int32_t* count, int command) {
 // Abbreviations belong to the mapping subsystem; until it expands them
 // here, no abbreviation is ever expanded.
 int insm_check_abbr(int c) {
-    if (p_paste || abbr_disabled || !abbr_list) return FALSE;
+    if (p_paste || map_state.abbr_disabled || !map_state.abbr_list) return FALSE;
     // Keys Insert mode handles itself act again after the expansion.
     int key = c;
     if (c == ESC || c == CTRL_O || c == '\r' || c == '\n' || c == TAB || c == CTRL_L) key = c + 0x100;

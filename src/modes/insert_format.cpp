@@ -140,7 +140,7 @@ static int take_batch(char* batch, int n, int width) {
         if (k <= 0 || KEY_IS_SPECIAL(k) || mb_is_multi((uint8_t)k) || k == KEY_LEAD || k == KEY_GUI_LEAD || k < ' ' || k == 0x7F || k == '0' || k == '^' || !is_print_char(k)) break;
         if (width > 0 && vcol + 1 >= width) break;
         // A character that can end an abbreviation is typed on its own.
-        if (abbr_list && !is_keyword_char(k)) break;
+        if (map_state.abbr_list && !is_keyword_char(k)) break;
         key_get_safe();
         batch[n++] = (char)k;
         ++vcol;

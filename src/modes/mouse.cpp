@@ -184,7 +184,7 @@ static int popup_release(int is_click, int is_drag) {
         flags = MJ_MAY_STOP_VISUAL;
     } else {
         Window* w = cur_window;
-        int row = mouse_screen_row;
+        int row = mouse_state.screen_row;
         if (row < w->win_row || row >= w->win_row + w->height) {
             flags = MJ_MAY_STOP_VISUAL;
         } else {
@@ -198,7 +198,7 @@ static int popup_release(int is_click, int is_drag) {
             cursor() = saved;
             w->wanted_col = (int16_t)saved_wanted;
             w->set_wanted_col = (int16_t)saved_set;
-            mouse_prev_row = mouse_prev_col = -1;
+            mouse_state.prev_row = mouse_state.prev_col = -1;
             if ((r & 3) != MJ_IN_BUFFER || before(at, s) || before(e, at)) flags = MJ_MAY_STOP_VISUAL;
         }
     }
@@ -300,7 +300,7 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     int r = mouse_jump(flags, oap ? &oap->inclusive : nullptr);
     int moved = (r & MJ_CURSOR_MOVED) != 0;
     int in_status = (r & 3) == MJ_IN_STATUS_LINE;
-    if (moved && vis_state.active && is_drag && p_scrolloff != 0) mouse_drag_margin = mouse_screen_row == 0 ? 2 : 1;
+    if (moved && vis_state.active && is_drag && p_scrolloff != 0) mouse_drag_margin = mouse_state.screen_row == 0 ? 2 : 1;
 
     if (right_press_in_visual && vis_state.active)
         anchor_far_end(area_start, area_end);
@@ -312,12 +312,12 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     if (button == 1) {
         if (reg_name == 0 && reg_clipboard_usable()) reg_name = '*';
         int linewise = reg_is_linewise(reg_name);
-        if ((linewise && mouse_below_last_line) || (!linewise && mouse_beyond_line_end)) direction = 1;
+        if ((linewise && mouse_state.below_last_line) || (!linewise && mouse_state.beyond_line_end)) direction = 1;
         if (fix_indent)
             nm_set_redo(reg_name, count, direction < 0 ? '[' : ']', 'p', 0, 0);
         else
             nm_set_redo(reg_name, count, direction > 0 ? 'p' : 'P', 0, 0, 0);
-        if (nm_state.resume_insert) paste_start_pos = cursor();
+        if (nm_state.resume_insert) mouse_state.paste_start_pos = cursor();
         reg_put(reg_name, direction, count, fix_indent | PUTF_AFTER_TEXT);
     } else if ((mods & MOD_CTRL) || ((mods & MOD_CLICK2) && cur_buffer->is_help)) {
         if (in_insert_mode()) stuff_key(CTRL_O);

@@ -316,9 +316,9 @@ void reg_put(int name, int direction, int32_t count, int flags) {
         t.count = 1;
     } else {
         reg_select(name, FALSE);
-        t.lines = reg_current->lines;
-        t.count = reg_current->op_lines;
-        t.type = reg_current->type;
+        t.lines = reg_state.current->lines;
+        t.count = reg_state.current->op_lines;
+        t.type = reg_state.current->type;
     }
     if (count == -1) {
         t.type = MOTION_LINE;

@@ -11,7 +11,7 @@
 #include "modes/registers_private.h"
 #include "util/memory.h"
 
-static YankRegister* clip_register() { return &registers[REG_CLIPBOARD]; }
+static YankRegister* clip_register() { return &reg_state.registers[REG_CLIPBOARD]; }
 
 void reg_clip_free() { reg_free_lines(clip_register()); }
 
@@ -38,8 +38,8 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
     // ('selection' "exclusive", a linewise Select area). All are put back.
     YankRegister* r = clip_register();
     YankRegister saved_register = *r;
-    YankRegister* saved_current = reg_current;
-    int16_t saved_append = reg_append;
+    YankRegister* saved_current = reg_state.current;
+    int16_t saved_append = reg_state.append;
     Pos change_start = cur_buffer->change_start, change_end = cur_buffer->change_end;
     Pos area_start = cur_buffer->visual_start, area_end = cur_buffer->visual_end;
     int16_t area_mode = cur_buffer->visual_mode;
@@ -57,8 +57,8 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
 
     clip_state.clip_owner = owner;
     *r = saved_register;
-    reg_current = saved_current;
-    reg_append = saved_append;
+    reg_state.current = saved_current;
+    reg_state.append = saved_append;
     cur_buffer->change_start = change_start;
     cur_buffer->change_end = change_end;
     cur_buffer->visual_start = area_start;

@@ -4,7 +4,7 @@
 //
 // Invariants: a register is empty exactly when `lines` is null (op_lines is
 // then 0); every entry is an allocation of the editor's allocator that the
-// register owns. reg_current and reg_previous point into `registers` (or
+// register owns. reg_state.current and reg_state.previous point into `registers` (or
 // are null before the first selection); a register is only ever emptied in
 // place, so the pointers stay valid for the whole run.
 #include "modes/registers.h"
@@ -45,9 +45,9 @@ int reg_valid(int name, int writing) {
 int reg_clipboard_usable() { return clip_state.clip_usable; }
 
 void reg_select(int name, int writing) {
-    reg_append = FALSE;
-    if (((name == 0 && !writing) || name == '"') && reg_previous) {
-        reg_current = reg_previous;
+    reg_state.append = FALSE;
+    if (((name == 0 && !writing) || name == '"') && reg_state.previous) {
+        reg_state.current = reg_state.previous;
         return;
     }
     int i = 0;
@@ -57,21 +57,21 @@ void reg_select(int name, int writing) {
         i = name - 'a' + 10;
     } else if (is_upper(name)) {
         i = name - 'A' + 10;
-        reg_append = TRUE;
+        reg_state.append = TRUE;
     } else if (name == '-') {
         i = REG_SMALL_DELETE;
     } else if (name == '*' && reg_clipboard_usable()) {
         i = REG_CLIPBOARD;
     }
-    reg_current = &registers[i];
-    if (writing) reg_previous = reg_current;
+    reg_state.current = &reg_state.registers[i];
+    if (writing) reg_state.previous = reg_state.current;
 }
 
 int reg_is_linewise(int name) {
     if (name != 0 && !reg_valid(name, FALSE)) return FALSE;
     if (name == '_') return FALSE;
     reg_select(name, FALSE);
-    return reg_current->type == MOTION_LINE;
+    return reg_state.current->type == MOTION_LINE;
 }
 
 void reg_free_lines(YankRegister* r) {
@@ -82,7 +82,7 @@ void reg_free_lines(YankRegister* r) {
     r->op_lines = 0;
 }
 
-void reg_free_current() { reg_free_lines(reg_current); }
+void reg_free_current() { reg_free_lines(reg_state.current); }
 
 void reg_clear_all() {
     for (YankRegister& r : reg_state.registers) reg_free_lines(&r);
@@ -99,8 +99,8 @@ int reg_store_text(int name, char* text) {
         return OK;
     }
     reg_select(name, TRUE);
-    YankRegister* r = reg_current;
-    if (reg_append && r->lines && r->op_lines > 0) {
+    YankRegister* r = reg_state.current;
+    if (reg_state.append && r->lines && r->op_lines > 0) {
         char** last = &r->lines[r->op_lines - 1];
         size_t a = strlen(*last), b = strlen(text);
         char* joined = (char*)mem_alloc((int32_t)(a + b + 1), TRUE);
@@ -183,7 +183,7 @@ int reg_special(int name, char** text_out, int* allocated_out, int with_messages
         if (!*text_out && with_messages) mp_error("No alternate file");
         return TRUE;
     case ':':
-        *text_out = colon_register_text;
+        *text_out = ex_state.colon_register_text;
         if (!*text_out && with_messages) mp_error("No previous command line");
         return TRUE;
     case '/':
@@ -270,7 +270,7 @@ int reg_insert(int name, int literally) {
         return OK;
     }
     reg_select(name, FALSE);
-    YankRegister* r = reg_current;
+    YankRegister* r = reg_state.current;
     if (!r->lines) return FAIL;
     for (int32_t i = 0; i < r->op_lines; ++i) {
         stuff_text(r->lines[i], literally);
@@ -304,7 +304,7 @@ int reg_paste_cmdline(int name) {
         return OK;
     }
     reg_select(name, FALSE);
-    YankRegister* r = reg_current;
+    YankRegister* r = reg_state.current;
     if (!r->lines) return FAIL;
     for (int32_t i = 0; i < r->op_lines; ++i) {
         reg_cmdline_put(r->lines[i]);

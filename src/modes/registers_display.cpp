@@ -68,7 +68,7 @@ void reg_display(const char* names) {
     for (int i = -1; i < REG_COUNT && !main_flags.interrupt_pending; ++i) {
         int name = i < 0 ? '"' : name_of(i);
         if (!wanted(names, name)) continue;
-        YankRegister* r = i < 0 ? (reg_previous ? reg_previous : &registers[0]) : &registers[i];
+        YankRegister* r = i < 0 ? (reg_state.previous ? reg_state.previous : &reg_state.registers[0]) : &reg_state.registers[i];
         if (!r->lines) continue;
         show_stored(name, r);
         break_check();

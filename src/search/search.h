@@ -38,7 +38,7 @@ extern int32_t search_match_len;
 // the case rules of 'ignorecase' and 'smartcase'; saves it as the search
 // pattern (save_as 0), the substitute pattern (1) or both (2) unless
 // options has SRCH_KEEP; SRCH_HISTORY adds a given pattern to the search
-// history. The caller frees the program; null after an error (re_error
+// history. The caller frees the program; null after an error (re_state.error
 // set when a message was given).
 RegProg* search_compile(const char* pattern, int save_as, int use, int options);
 

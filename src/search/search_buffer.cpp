@@ -190,7 +190,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
         s->first_line = FALSE;
     }
     // Ignoring case, the literal may stand in the text in another case.
-    Literal lit = re_ignore_case ? Literal{nullptr, 0, 0} : required_literal(s->prog);
+    Literal lit = re_state.ignore_case ? Literal{nullptr, 0, 0} : required_literal(s->prog);
     int skip = lit.len > 0;
     // The changed copy of a line must be in its block to be seen there.
     if (skip && (buf->store.flags & LS_COPY_CHANGED)) ml_flush_cached(buf);
@@ -211,11 +211,11 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
                     return SCAN_FOUND;
                 }
             } else {
-                if (re_exec_error) return SCAN_ERROR;
+                if (re_state.exec_error) return SCAN_ERROR;
                 break_check_counted();
                 if (main_flags.interrupt_pending) return SCAN_INTERRUPTED;
             }
-            if (re_exec_error) return SCAN_ERROR;
+            if (re_state.exec_error) return SCAN_ERROR;
             if (pass == 1 && lnum == s->start.lnum) return SCAN_NOT_FOUND;
         }
         if (pass == 1 || !p_wrapscan) break;
@@ -238,7 +238,7 @@ static void not_found_message(int dir) {
 int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t count, int options, int use) {
     RegProg* prog = search_compile(pattern, PAT_SEARCH, use, options & (SRCH_HISTORY | SRCH_KEEP));
     if (prog == nullptr) {
-        if ((options & (SRCH_MSG | SRCH_NFMSG)) && !re_error)
+        if ((options & (SRCH_MSG | SRCH_NFMSG)) && !re_state.error)
             mp_error_str("Invalid search string: %s", last_pattern_text ? last_pattern_text : "");
         return FAIL;
     }

@@ -40,14 +40,14 @@ static int has_upper(const char* p) {
 }
 
 RegProg* search_compile(const char* pattern, int save_as, int use, int options) {
-    re_error = FALSE;
+    re_state.error = FALSE;
     int magic = p_magic;
     int skip_smartcase = skip_smartcase_next;
     if (pattern == nullptr || *pattern == 0) {
         int idx = use == PAT_LAST ? last_pattern_used : use;
         if (last_patterns[idx].pattern == nullptr) {
             mp_error(use == PAT_SUBST ? "No previous substitute regular expression" : "No previous regular expression");
-            re_error = TRUE;
+            re_state.error = TRUE;
             skip_smartcase_next = FALSE;
             return nullptr;
         }
@@ -67,8 +67,8 @@ RegProg* search_compile(const char* pattern, int save_as, int use, int options) 
             last_pattern_text = last_patterns[last_pattern_used].pattern;
     }
 
-    re_ignore_case = p_ignorecase;
-    if (re_ignore_case && !skip_smartcase && p_smartcase && has_upper(pattern)) re_ignore_case = FALSE;
+    re_state.ignore_case = p_ignorecase;
+    if (re_state.ignore_case && !skip_smartcase && p_smartcase && has_upper(pattern)) re_state.ignore_case = FALSE;
     skip_smartcase_next = FALSE;
     return re_compile(pattern, magic);
 }

@@ -180,8 +180,8 @@ void after_exit() {
     close_abandoned_files();
     main_flags.app_is_exiting = FALSE;
     source_depth = 0;
-    cmdline_depth = 0;
-    if_skip_level = 0;
+    ex_state.cmdline_depth = 0;
+    ex_state.if_skip_level = 0;
     source_state.secure_state = 0;
     main_flags.global_running = FALSE;
     main_modes.ex_mode_on = FALSE;

@@ -295,7 +295,7 @@ TEST_F(KeysTest, ShiftFoldsIntoShiftedKeyCodes) {
 }
 
 TEST_F(KeysTest, MouseKeysDecodeAndEncode) {
-    int16_t saved_col = mouse_screen_col;
+    int16_t saved_col = mouse_state.screen_col;
     struct Case {
         int key;
         int button, click, drag;
@@ -313,7 +313,7 @@ TEST_F(KeysTest, MouseKeysDecodeAndEncode) {
         EXPECT_EQ(click, k.click);
         EXPECT_EQ(drag, k.drag);
         if (k.button >= 0 && k.key != KEY_LEFTMOUSE_NM && k.key != KEY_LEFTRELEASE_NM) {
-            mouse_screen_col = 5;
+            mouse_state.screen_col = 5;
             EXPECT_EQ(key_mouse_encode(k.button, k.click, k.drag), k.key);
         }
     }
@@ -333,11 +333,11 @@ TEST_F(KeysTest, MouseKeysDecodeAndEncode) {
     };
     for (const EncodeCase& k : encode) {
         SCOPED_TRACE(k.key);
-        mouse_screen_col = (int16_t)k.col;
+        mouse_state.screen_col = (int16_t)k.col;
         EXPECT_EQ(key_mouse_encode(k.button, k.click, k.drag), k.key);
-        EXPECT_EQ(mouse_screen_col, k.col_after);
+        EXPECT_EQ(mouse_state.screen_col, k.col_after);
     }
-    mouse_screen_col = saved_col;
+    mouse_state.screen_col = saved_col;
 }
 
 }  // namespace

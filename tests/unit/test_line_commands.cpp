@@ -39,8 +39,8 @@ protected:
         set_option_text("cpoptions", "");
         os_init_case_tables();
         main_flags.interrupt_pending = FALSE;
-        mem_free(last_replacement);
-        last_replacement = nullptr;
+        mem_free(ex_lines_state.last_replacement);
+        ex_lines_state.last_replacement = nullptr;
     }
     // Runs the command lines one after the other, each as its own change.
     // (Deletions go to the black-hole register: the registers are shared
@@ -130,8 +130,8 @@ TEST_F(LineCommandsTest, SubstituteErrorsLeaveTheBuffer) {
         EXPECT_EQ(lines(), (Lines{"abc", "def"}));
     }
     set_lines({"abc"});
-    mem_free(last_replacement);
-    last_replacement = nullptr;
+    mem_free(ex_lines_state.last_replacement);
+    ex_lines_state.last_replacement = nullptr;
     EXPECT_EQ(run({"&"}), "No previous substitute regular expression\n");
 }
 
@@ -253,7 +253,7 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
             DeletedState& st = states[runs];
             set_lines(c.before);
             cursor(1, 0);
-            for (int i = 1; i <= 9; ++i) reg_free_lines(&registers[i]);
+            for (int i = 1; i <= 9; ++i) reg_free_lines(&reg_state.registers[i]);
             for (Pos& p : buf->named_marks) p = Pos{0, 0};
             win->context_mark = win->prev_context_mark = Pos{0, 0};
             win->jump_count = win->jump_index = 0;
@@ -265,11 +265,11 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
             st.text = lines();
             for (int i = 1; i <= 9; ++i) {
                 Lines r;
-                for (int j = 0; j < registers[i].op_lines; ++j) r.push_back(registers[i].lines[j]);
+                for (int j = 0; j < reg_state.registers[i].op_lines; ++j) r.push_back(reg_state.registers[i].lines[j]);
                 st.numbered.push_back(r);
-                st.numbered_types.push_back(registers[i].type);
+                st.numbered_types.push_back(reg_state.registers[i].type);
             }
-            st.unnamed = reg_previous ? (long)(reg_previous - registers) : -1;
+            st.unnamed = reg_state.previous ? (long)(reg_state.previous - reg_state.registers) : -1;
             Pos ps[] = {win->cursor, buf->change_start, buf->change_end, win->context_mark,
                         win->prev_context_mark};
             for (const Pos& p : ps) {

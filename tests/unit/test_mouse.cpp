@@ -61,8 +61,8 @@ protected:
     }
     // One mouse key at a screen cell, with modifiers.
     void mouse(int key, int row, int col, int mods = 0) {
-        mouse_screen_row = (int16_t)row;
-        mouse_screen_col = (int16_t)col;
+        mouse_state.screen_row = (int16_t)row;
+        mouse_state.screen_col = (int16_t)col;
         std::string keys;
         if (mods) keys += {(char)KEY_LEAD, (char)KEY_SUB_MODIFIER, (char)mods};
         keys += {(char)KEY_LEAD, (char)KEY_B1(key), (char)KEY_B2(key)};
@@ -84,13 +84,13 @@ TEST_F(MouseTest, APressPutsTheCursorOnTheCharacterOfTheCell) {
     set_lines({"one", "two\tx", "three", "four"});
     click(1, 8);
     EXPECT_POS(cur(), 2, 4);     // the x after the TAB
-    EXPECT_FALSE(mouse_beyond_line_end);
+    EXPECT_FALSE(mouse_state.beyond_line_end);
     click(2, 30);                // beyond the end: the last character
     EXPECT_POS(cur(), 3, 4);
-    EXPECT_TRUE(mouse_beyond_line_end);
+    EXPECT_TRUE(mouse_state.beyond_line_end);
     click(10, 1);                // below the last line: the last line
     EXPECT_POS(cur(), 4, 1);
-    EXPECT_TRUE(mouse_below_last_line);
+    EXPECT_TRUE(mouse_state.below_last_line);
     win->p_number = TRUE;        // the line numbers take 8 columns
     click(0, 10);
     EXPECT_POS(cur(), 1, 2);
@@ -120,9 +120,9 @@ TEST_F(MouseTest, DraggingMakesACharacterwiseAreaAndAPressEndsIt) {
     // The area is there to operate on.
     run("y");
     reg_select(0, FALSE);
-    ASSERT_EQ(reg_current->op_lines, 2);
-    EXPECT_STREQ(reg_current->lines[0], "pha beta");
-    EXPECT_STREQ(reg_current->lines[1], "gamma ");
+    ASSERT_EQ(reg_state.current->op_lines, 2);
+    EXPECT_STREQ(reg_state.current->lines[0], "pha beta");
+    EXPECT_STREQ(reg_state.current->lines[1], "gamma ");
 
     click(0, 0);
     drag(0, 3);
@@ -357,8 +357,8 @@ TEST_F(MouseTest, APressOnAStatusLineEntersThatWindowAndADragMovesIt) {
 
 TEST_F(MouseTest, AClickInInsertModeMovesWhereTypingGoesOn) {
     set_lines({"one", "two"});
-    mouse_screen_row = 1;
-    mouse_screen_col = 1;
+    mouse_state.screen_row = 1;
+    mouse_state.screen_col = 1;
     std::string keys = "iX";
     keys += {(char)KEY_LEAD, (char)KEY_B1(KEY_LEFTMOUSE), (char)KEY_B2(KEY_LEFTMOUSE)};
     keys += "Y\x1b";
@@ -376,8 +376,8 @@ TEST_F(MouseTest, BracketAndTheMiddleButtonPutWithTheIndentOfTheLine) {
     run("yy");
     // "]" puts after the line under the mouse, with that line's indent.
     std::string keys = "]";
-    mouse_screen_row = 0;
-    mouse_screen_col = 5;
+    mouse_state.screen_row = 0;
+    mouse_state.screen_col = 5;
     keys += {(char)KEY_LEAD, (char)KEY_B1(KEY_MIDDLEMOUSE), (char)KEY_B2(KEY_MIDDLEMOUSE)};
     run(keys);
     EXPECT_EQ(lines(), (Lines{"    one", "    two", "two"}));
@@ -540,14 +540,14 @@ TEST_F(MouseTest, InInsertModeAClickMovesAndTheMiddleButtonInsertsAtTheCursor) {
     run("ye");                   // "abc" characterwise
     nm_state.edit_state = MODE_INSERT;
     input_state.key_modifiers = 0;
-    mouse_screen_row = 1;
-    mouse_screen_col = 1;
+    mouse_state.screen_row = 1;
+    mouse_state.screen_col = 1;
     EXPECT_TRUE(nm_mouse(nullptr, KEY_LEFTMOUSE, -1, 1, FALSE));
     EXPECT_POS(cur(), 2, 1);
     nm_mouse(nullptr, KEY_LEFTRELEASE, -1, 1, FALSE);
     // The middle button inserts at the cursor, not where the mouse is.
-    mouse_screen_row = 0;
-    mouse_screen_col = 0;
+    mouse_state.screen_row = 0;
+    mouse_state.screen_col = 0;
     EXPECT_FALSE(nm_mouse(nullptr, KEY_MIDDLEMOUSE, -1, 1, FALSE));
     EXPECT_EQ(lines(), (Lines{"abc", "dabcef"}));
     EXPECT_EQ(cur().lnum, 2);

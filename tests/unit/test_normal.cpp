@@ -53,7 +53,7 @@ TEST_F(NormalTest, CountsMultiplyAcrossTheOperatorAndRegisterPrefix) {
     // The count before the register prefix stays in force: 2 x 3 lines.
     EXPECT_EQ(type("2\"a3yy"), 0);
     reg_select('a', FALSE);
-    EXPECT_EQ(reg_current->op_lines, 6);
+    EXPECT_EQ(reg_state.current->op_lines, 6);
     // After the command the register name is forgotten.
     EXPECT_EQ(oa.reg_name, 0);
 }

@@ -59,8 +59,8 @@ protected:
     }
     RegisterText reg(int name) {
         reg_select(name, FALSE);
-        RegisterText r{{}, reg_current->type};
-        for (int32_t i = 0; reg_current->lines && i < reg_current->op_lines; ++i) r.lines.push_back(reg_current->lines[i]);
+        RegisterText r{{}, reg_state.current->type};
+        for (int32_t i = 0; reg_state.current->lines && i < reg_state.current->op_lines; ++i) r.lines.push_back(reg_state.current->lines[i]);
         return r;
     }
     OperatorArgs chars(int op, Pos a, Pos b, int inclusive, int name = 0) {
@@ -389,7 +389,7 @@ TEST_F(OpsTest, CharacterwisePutsWithCounts) {
             if (&l == &r.reg[0]) reg_store_text('a', t);
             else {
                 // A second line: build the register by hand.
-                YankRegister* y = &registers[10];
+                YankRegister* y = &reg_state.registers[10];
                 char** n = (char**)mem_alloc(sizeof(char*) * (y->op_lines + 1), TRUE);
                 memcpy(n, y->lines, sizeof(char*) * y->op_lines);
                 n[y->op_lines++] = t;
@@ -646,7 +646,7 @@ TEST_F(OpsTest, RegistersGoToInsertModeAndTheCommandLine) {
 TEST_F(OpsTest, ClipboardTextRoundTrips) {
     const char text[] = "one\ntw\0o\n";
     reg_clip_store(MOTION_LINE, text, (int32_t)sizeof text - 1);
-    YankRegister* r = &registers[REG_CLIPBOARD];
+    YankRegister* r = &reg_state.registers[REG_CLIPBOARD];
     ASSERT_EQ(r->op_lines, 2);
     EXPECT_STREQ(r->lines[1], "tw\no");
     char* back;

@@ -182,13 +182,13 @@ TEST_F(SearchTest, CaseRules) {
         p_smartcase = (int16_t)c.scs;
         skip_smartcase_next = (int16_t)c.skip;
         mem_free(search_compile(c.pattern, PAT_SEARCH, PAT_LAST, 0));
-        EXPECT_EQ(re_ignore_case, c.ignore);
+        EXPECT_EQ(re_state.ignore_case, c.ignore);
         EXPECT_EQ(skip_smartcase_next, 0);
         // The remembered pattern keeps its own smartcase rule.
         p_smartcase = 1;
         mem_free(search_compile("", PAT_SEARCH, PAT_LAST, 0));
         if (c.ic) {
-            EXPECT_EQ(re_ignore_case, c.skip || !strchr(c.pattern, 'F') ? 1 : 0);
+            EXPECT_EQ(re_state.ignore_case, c.skip || !strchr(c.pattern, 'F') ? 1 : 0);
         }
     }
 }

@@ -255,8 +255,8 @@ TEST_F(TermCodesTest, GuiKeysAndMouseEventsAreDecoded) {
         expect += std::string("\x80") + (char)KEY_B1(c.key) + (char)KEY_B2(c.key);
         ASSERT_EQ(len, (int)expect.size());
         EXPECT_EQ(std::string(buf, (size_t)len), expect);
-        EXPECT_EQ(mouse_screen_col, 7);
-        EXPECT_EQ(mouse_screen_row, 2);
+        EXPECT_EQ(mouse_state.screen_col, 7);
+        EXPECT_EQ(mouse_state.screen_row, 2);
     }
     // The position bytes may not all be there yet.
     EXPECT_EQ(match("\x9b\xfbX\x20!", 5), -1);

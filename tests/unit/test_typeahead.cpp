@@ -69,7 +69,7 @@ protected:
         if (input_state.script_out) fclose(input_state.script_out);
         input_state.script_out = nullptr;
         fake_gui::uninstall();
-        colon_register_text = nullptr;
+        ex_state.colon_register_text = nullptr;
         TempDirTest::TearDown();
     }
     // The next n keys.
@@ -80,9 +80,9 @@ protected:
     }
     static std::string register_text(int name) {
         reg_select(name, FALSE);
-        if (!reg_current->lines) return "<empty>";
+        if (!reg_state.current->lines) return "<empty>";
         std::string s;
-        for (int32_t i = 0; i < reg_current->op_lines; ++i) s += (i ? "|" : "") + std::string(reg_current->lines[i]);
+        for (int32_t i = 0; i < reg_state.current->op_lines; ++i) s += (i ? "|" : "") + std::string(reg_state.current->lines[i]);
         return s;
     }
 };
@@ -202,11 +202,11 @@ TEST_F(KeyReaderTest, ExecutingARegisterPutsItsLinesInFrontAsUntyped) {
 
     // As Ex commands: each line after ":" and nothing remappable.
     reg_select('b', TRUE);
-    reg_current->lines = (char**)mem_alloc(2 * sizeof(char*), TRUE);
-    reg_current->lines[0] = text_save("echo 1");
-    reg_current->lines[1] = text_save("echo 2");
-    reg_current->op_lines = 2;
-    reg_current->type = MOTION_LINE;
+    reg_state.current->lines = (char**)mem_alloc(2 * sizeof(char*), TRUE);
+    reg_state.current->lines[0] = text_save("echo 1");
+    reg_state.current->lines[1] = text_save("echo 2");
+    reg_state.current->op_lines = 2;
+    reg_state.current->type = MOTION_LINE;
     ASSERT_EQ(register_execute('b', TRUE, FALSE), OK);
     EXPECT_EQ(std::string(typeahead.text + typeahead.offset, (size_t)typeahead.length), ":echo 1\n:echo 2\n");
     for (int i = 0; i < typeahead.length; ++i) EXPECT_TRUE(typeahead.noremap[typeahead.offset + i]);
@@ -220,7 +220,7 @@ TEST_F(KeyReaderTest, RegistersThatCannotBeExecuted) {
     EXPECT_EQ(messages_of([] { EXPECT_EQ(register_execute('.', FALSE, FALSE), FAIL); }), "No inserted text yet\n");
     EXPECT_EQ(register_execute('c', FALSE, FALSE), FAIL);   // empty
     EXPECT_EQ(register_execute('_', FALSE, FALSE), OK);
-    colon_register_text = (char*)"set ts=4";
+    ex_state.colon_register_text = (char*)"set ts=4";
     ASSERT_EQ(register_execute(':', FALSE, FALSE), OK);
     EXPECT_EQ(std::string(typeahead.text + typeahead.offset, (size_t)typeahead.length), ":set ts=4\n");
 }
