@@ -16,10 +16,7 @@
 #include "os/paths.h"
 #include "util/memory.h"
 
-char** arg_list;
-int16_t arg_count;
-int16_t arg_had_last;
-int16_t quit_retry_count;
+ArgListState arglist_state;
 
 static void free_list() {
     for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
@@ -30,8 +27,7 @@ static void free_list() {
 
 void arglist_reset() {
     free_list();
-    arg_had_last = FALSE;
-    quit_retry_count = 0;
+    arglist_state = ArgListState{};
 }
 
 void arglist_check_index(Window* win) {
