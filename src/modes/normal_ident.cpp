@@ -13,6 +13,7 @@
 #include "modes/normal.h"
 #include "modes/normal_private.h"
 #include "search/motions.h"
+#include "search/search.h"
 #include "search/search_command.h"
 #include "storage/line_store.h"
 #include "util/chars.h"

@@ -15,7 +15,6 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int32_t search_match_len;
 
 // Where a search starts and what a match in the start line must satisfy.
 struct SearchScan {

@@ -17,7 +17,6 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int32_t search_used_len;
 
 // --- Stepping one character through the buffer -----------------------------------
 

@@ -12,10 +12,7 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-SearchPattern last_patterns[2] = {{nullptr, 1, 0, {'/', 0, 0, 0}}, {nullptr, 1, 0, {'/', 0, 0, 0}}};
-int16_t last_pattern_used;
-const char* last_pattern_text;
-int16_t skip_smartcase_next;
+SearchState search_state;
 
 // Stores pattern as remembered pattern idx (a copy, unless it already is
 // that text).
