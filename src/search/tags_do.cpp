@@ -21,7 +21,7 @@
 #define MATCH_INDEX_MAX 32766
 #define MATCH_LIMIT_ALL 32767
 
-char* tag_missing_file;
+TagState tag_state;
 
 static char** tag_matches;
 static int tag_match_count;
@@ -497,11 +497,8 @@ void tag_reset() {
     mem_free(tag_match_name);
     tag_match_name = nullptr;
     tag_match_limit = 0;
-    mem_free(tag_missing_file);
-    tag_missing_file = nullptr;
-    tag_pending_split = 0;
-    tag_preview_height = 0;
-    tag_command_depth = 0;
+    mem_free(tag_state.missing_file);
+    tag_state = TagState{};
 }
 
 // --- :tags ---------------------------------------------------------------------------

@@ -25,9 +25,6 @@
 
 #define TAG_COMMAND_MAX 512
 
-int32_t tag_pending_split;
-int16_t tag_command_depth;
-int32_t tag_preview_height;
 
 void tag_prepare_preview() {
     if (cur_window->is_preview) return;
