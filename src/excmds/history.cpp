@@ -15,10 +15,7 @@
 #include "input/typeahead.h"
 #include "util/memory.h"
 
-HistoryItem* history[HISTORY_TYPES];
-int16_t hist_newest[HISTORY_TYPES] = {-1, -1, -1, -1};
-int16_t hist_counter[HISTORY_TYPES];
-int16_t history_size;
+HistoryState hist_state;
 
 // The typed-key counter when the last search pattern of a mapping was
 // added (-1: none), so the searches of one mapping leave one entry.
@@ -34,15 +31,12 @@ int hist_kind_for_key(int c) {
 }
 
 void hist_clear_all() {
-    for (int t = 0; t < HISTORY_TYPES; ++t) {
-        if (history[t])
-            for (int i = 0; i < history_size; ++i) mem_free(history[t][i].text);
-        mem_free(history[t]);
-        history[t] = nullptr;
-        hist_newest[t] = -1;
-        hist_counter[t] = 0;
+    for (HistoryItem* list : hist_state.lists) {
+        if (list)
+            for (int i = 0; i < hist_state.size; ++i) mem_free(list[i].text);
+        mem_free(list);
     }
-    history_size = 0;
+    hist_state = HistoryState{};
     search_key_count = -1;
 }
 
