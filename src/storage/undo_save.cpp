@@ -26,10 +26,7 @@
 #include "storage/undo_private.h"
 #include "util/memory.h"
 
-int16_t undo_disabled;
-int16_t undo_goes_back;
-int32_t lines_added;
-int32_t lines_removed;
+UndoState u_state;
 
 void u_reset_globals() {
     undo_disabled = FALSE;
