@@ -19,8 +19,7 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-char* help_saved_iskeyword;
-int32_t help_saved_tabstop;
+HelpState help_state;
 
 // Subjects whose pattern cannot be had by the general translation; searched
 // from the last entry to the first.

@@ -5,8 +5,12 @@
 
 // The current buffer's 'iskeyword' (owned, or null) and 'tabstop' just
 // before the first help window was opened.
-extern char* help_saved_iskeyword;
-extern int32_t help_saved_tabstop;
+struct HelpState {
+    char* saved_iskeyword;
+    int32_t saved_tabstop;
+};
+
+extern HelpState help_state;
 
 // The help tags for a subject, best first: *count owned strings in
 // *matches (free with path_free_list). OK, or FAIL when none matched.
