@@ -21,6 +21,7 @@ struct MainModes {
     int16_t gui_starting;         // the GUI is to be started ("-g", "gkez")
     int16_t startup_phase;        // STARTUP_NO_BUFFERS while the first buffers are not loaded
     int16_t redraw_blocked;       // the screen is not drawn yet (the start is not done)
+    char* gkezrc_file;            // "-U": the GUI startup file, "NONE", or null; not owned
 };
 
 extern MainModes main_modes;
@@ -61,6 +62,7 @@ struct SourceState {
     // refused or echoed since (whoever set the state then asks for a
     // hit-return prompt).
     int16_t secure_state;
+    int16_t source_depth;         // source_file calls under way
 };
 
 extern SourceState source_state;

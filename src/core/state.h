@@ -11,6 +11,9 @@ struct NormalState {
     int16_t resume_insert;        // the Insert command to resume after a command (0: none)
     int16_t visual_mapping_len;   // mapped typeahead length while a mapping started in Visual mode runs
     int16_t select_resume;        // 2 after CTRL-O in Select mode, 1 after the next command
+    // The command left Insert mode by CTRL-O: a Normal command follows
+    // before Insert mode restarts.
+    int16_t insert_busy;
 };
 
 extern NormalState nm_state;

@@ -21,7 +21,6 @@
 #include "platform/dos/dos.h"
 #include "util/memory.h"
 
-int16_t source_depth;
 
 static const int CTRL_V = 22;
 static const int CTRL_Z = 26;

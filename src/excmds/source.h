@@ -16,7 +16,7 @@
 // instead of exhausting the stack.
 #define SOURCE_DEPTH_MAX 50
 
-extern int16_t source_depth;   // source_file calls under way
+// source_state.source_depth (core/globals.h): source_file calls under way.
 
 // One command file being read.
 struct SourceReader {

@@ -1,6 +1,7 @@
 // The GUI startup files, read when the window opens.
 #include <cstring>
 
+#include "core/globals.h"
 #include "display/message.h"
 #include "excmds/source.h"
 #include "gui/gui_core.h"

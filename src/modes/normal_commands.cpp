@@ -48,7 +48,6 @@ void nm_stuff_op(CommandArgs* cap, const char* keys) {
     stuff_string(keys);
 }
 
-int16_t nm_insert_busy;
 
 int nm_edit(int command, int start_of_line, int32_t count) {
     // A command typed after CTRL-O that enters Insert mode starts a new

@@ -20,7 +20,6 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-char* gkezrc_file;
 
 static const char* const arg_error_texts[] = {
     "Unknown option",
