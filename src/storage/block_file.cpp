@@ -26,9 +26,7 @@
 #include "storage/store_editor.h"
 #include "util/memory.h"
 
-int64_t total_block_memory;
-int16_t release_blocked;
-int16_t swap_write_error_shown;
+BlockFileState bf_state;
 
 // ---- lists ----
 

@@ -15,9 +15,7 @@
 #define FREE_CHECK_INTERVAL 8192  // bytes handed out between free-memory checks
 #define FREE_RESERVE 0x4000       // free bytes kept for Windows
 
-int32_t alloc_running_total;
-int16_t alloc_releasing;
-int16_t out_of_memory_shown;
+MemState mem_state;
 
 static void give_error(const char* message) {
     if (mem_error_hook) mem_error_hook(message);
