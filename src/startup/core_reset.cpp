@@ -10,6 +10,7 @@
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
+#include "excmds/help.h"
 #include "excmds/history.h"
 #include "input/mappings.h"
 #include "input/typeahead.h"
@@ -21,6 +22,7 @@
 #include "search/regexp.h"
 #include "search/search.h"
 #include "search/tags.h"
+#include "storage/undo.h"
 #include "util/memory.h"
 
 void core_reset() {
@@ -42,6 +44,7 @@ void core_reset_session() {
     insm_reset_globals();
     re_reset();
     search_free_patterns();
+    search_state = SearchState{};
     hist_clear_all();
     mem_free(ex_state.colon_register_text);
     mem_free(ex_state.colon_register_pending);
@@ -50,6 +53,9 @@ void core_reset_session() {
     mem_free(ex_lines_state.prev_shell_cmd);
     ex_lines_state = ExLinesState{};
     mouse_state = MouseState{};
+    mem_free(help_state.saved_iskeyword);
+    help_state = HelpState{};
+    u_state = UndoState{};
     mark_reset();
     tag_reset();
     nm_state = NormalState{};

@@ -15,7 +15,9 @@ void core_reset();
 // key reader with its chains and scripts, the mappings and abbreviations,
 // the registers, Insert mode's remembered text, the pattern matcher's
 // remembered replacement, the last search patterns, the histories, the last
-// command line, the file marks, the tag matches, Normal and Visual mode, the
-// main loop's flags and the command file being sourced. The windows, the
-// screen and the options stay as they are.
+// command line and the line-range commands' remembered texts, the mouse,
+// the help window's saved options, the undo flags, the file marks, the tag
+// matches, Normal and Visual mode, the main loop's flags and the command
+// file being sourced. The windows, the screen and the options stay as they
+// are.
 void core_reset_session();
