@@ -79,15 +79,15 @@ void ex_args(ExCmdArgs* ea) {
         ex_next(ea);
         return;
     }
-    if (arg_count == 0) {
+    if (arglist_state.arg_count == 0) {
         if (cur_buffer->full_name) mp_show_fmt("[%s]", cur_buffer->full_name);
         return;
     }
     mp_begin();
-    for (int i = 0; i < arg_count; ++i) {
+    for (int i = 0; i < arglist_state.arg_count; ++i) {
         int current = i == cur_window->arg_index;
         if (current) mp_putc('[');
-        mp_put_trans(arg_list[i]);
+        mp_put_trans(arglist_state.arg_list[i]);
         if (current) mp_putc(']');
         mp_putc(' ');
     }
@@ -104,7 +104,7 @@ void ex_argument(ExCmdArgs* ea) {
     if (!strcmp(name, "argument")) index = ea->address_count > 0 ? (int)ea->last_line - 1 : cur_window->arg_index;
     else if (!strcmp(name, "previous") || !strcmp(name, "Next")) index = cur_window->arg_index - (int)ea->last_line;
     else if (!strcmp(name, "rewind")) index = 0;
-    else index = arg_count - 1;
+    else index = arglist_state.arg_count - 1;
     arglist_goto(index, ea->bang, 0, ea->plus_command, split);
 }
 

@@ -162,10 +162,10 @@ static void wc_split_tag(int32_t count, int key) {
         g_key = 'g';
     }
     if (tag_key == '}') {
-        tag_preview_height = count ? count : p_previewheight;
+        tag_state.preview_height = count ? count : p_previewheight;
         tag_key = g_key ? ']' : CTRL(']');
     }
-    tag_pending_split = count ? count : -1;
+    tag_state.pending_split = count ? count : -1;
     if (g_key) stuff_key(g_key);
     stuff_key(tag_key);
 }

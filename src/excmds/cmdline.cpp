@@ -208,7 +208,7 @@ static void paste_hook(const char* text) { cl_insert_text(text, -1, TRUE); }
 struct Recall {
     char* prefix;     // the text before the cursor when recall began (owned)
     char* saved;      // the text as typed, restored past the newest entry
-    int position;     // history index, history_size: past the newest
+    int position;     // history index, hist_state.size: past the newest
     int type;
 };
 
@@ -225,25 +225,25 @@ static int is_older_key(int c) {
 
 // One step through the history; FALSE when it cannot go on.
 static int recall_step(Recall* r, int older) {
-    int newest = hist_newest[r->type];
+    int newest = hist_state.newest[r->type];
     int i = r->position;
     if (older) {
-        if (i == history_size) i = newest;
+        if (i == hist_state.size) i = newest;
         else if (i == 0) {
-            if (newest == history_size - 1) return FALSE;
-            i = history_size - 1;
+            if (newest == hist_state.size - 1) return FALSE;
+            i = hist_state.size - 1;
         } else {
-            int oldest = newest + 1 == history_size ? 0 : newest + 1;
+            int oldest = newest + 1 == hist_state.size ? 0 : newest + 1;
             if (i == oldest) return FALSE;
             --i;
         }
     } else {
-        if (i == newest) i = history_size;
-        else if (i == history_size) return FALSE;
-        else i = i + 1 == history_size ? 0 : i + 1;
+        if (i == newest) i = hist_state.size;
+        else if (i == hist_state.size) return FALSE;
+        else i = i + 1 == hist_state.size ? 0 : i + 1;
     }
     if (i < 0) return FALSE;
-    if (i != history_size && history[r->type][i].text == nullptr) return FALSE;
+    if (i != hist_state.size && hist_state.lists[r->type][i].text == nullptr) return FALSE;
     r->position = i;
     return TRUE;
 }
@@ -260,7 +260,7 @@ static void replace_text(const char* text) {
 }
 
 static void recall(Recall* r, int key) {
-    if (history_size <= 0 || cmdline.first_char == 0 || !history[r->type]) return;
+    if (hist_state.size <= 0 || cmdline.first_char == 0 || !hist_state.lists[r->type]) return;
     int start = r->position;
     cmdline.text[cmdline.length] = 0;
     if (!r->prefix) {
@@ -280,15 +280,15 @@ static void recall(Recall* r, int key) {
             break;
         }
         if (!match_prefix) break;
-        if (r->position == history_size) break;
-        if (strncmp(history[r->type][r->position].text, r->prefix, plen) == 0) break;
+        if (r->position == hist_state.size) break;
+        if (strncmp(hist_state.lists[r->type][r->position].text, r->prefix, plen) == 0) break;
         if (r->position == start) break;
     }
     if (r->position == start) {
         mp_beep();
         return;
     }
-    replace_text(r->position == history_size ? r->saved : history[r->type][r->position].text);
+    replace_text(r->position == hist_state.size ? r->saved : hist_state.lists[r->type][r->position].text);
 }
 
 // ---- Editing keys ----
@@ -471,7 +471,7 @@ char* cl_getline(int first_char, int indent) {
     nm_state.edit_state = MODE_CMDLINE;
     reg_cmdline_put = paste_hook;
     hist_resize();
-    Recall recall_state = {nullptr, nullptr, history_size, hist_kind_for_key(first_char)};
+    Recall recall_state = {nullptr, nullptr, hist_state.size, hist_kind_for_key(first_char)};
     CompletionState completion;
     cl_completion_begin(&completion);
 

@@ -452,7 +452,7 @@ char* ex_execute_command(char** line, int verbose, void* supplier_data, ExGetLin
     st.ea.supplier_data = supplier_data;
     st.line = *line;
     st.verbose = verbose;
-    if (quit_retry_count > 0) --quit_retry_count;
+    if (arglist_state.quit_retry_count > 0) --arglist_state.quit_retry_count;
     // The error of this command is given unless its handler gave one: an
     // error of an earlier command of the same line does not hide it.
     int16_t shown_before = error_shown;

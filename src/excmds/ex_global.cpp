@@ -61,7 +61,7 @@ static void global_delete_runs() {
         error_shown = FALSE;
         break_check_counted();
     }
-    quit_retry_count = (int16_t)(quit_retry_count > done ? quit_retry_count - done : 0);
+    arglist_state.quit_retry_count = (int16_t)(arglist_state.quit_retry_count > done ? arglist_state.quit_retry_count - done : 0);
 }
 
 // Pass 2: runs cmd on each marked line until none is left, an error
@@ -135,7 +135,7 @@ void ex_global(ExCmdArgs* ea) {
     if (main_flags.interrupt_pending) {
         mp_error("Interrupted");
     } else if (marked == 0) {
-        mp_show_fmt("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
+        mp_show_fmt("Pattern not found: %s", search_state.last_pattern_text ? search_state.last_pattern_text : "");
     } else {
         global_execute(cmd, marked);
     }

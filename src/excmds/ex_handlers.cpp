@@ -37,7 +37,7 @@ void ex_source(ExCmdArgs* ea) {
         script_open(ea->argument);
         return;
     }
-    if (source_file(ea->argument, FALSE, FALSE) == FAIL && source_depth < SOURCE_DEPTH_MAX) {
+    if (source_file(ea->argument, FALSE, FALSE) == FAIL && source_state.source_depth < SOURCE_DEPTH_MAX) {
         int error = os_last_error();
         char text[NAME_BUFFER_SIZE + 20];
         snprintf(text, sizeof text, "Can't open file %s", ea->argument);

@@ -484,7 +484,7 @@ static void subst_run(ExCmdArgs* ea, int magic) {
     } else if (!main_flags.global_running) {
         if (main_flags.interrupt_pending) mp_error("Interrupted");
         else if (sr.matched_any) mp_clear_cmdline();
-        else if (sc.report_errors) mp_error_str("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
+        else if (sc.report_errors) mp_error_str("Pattern not found: %s", search_state.last_pattern_text ? search_state.last_pattern_text : "");
     }
     if (replacement != ex_lines_state.last_replacement) mem_free(replacement);
     mem_free(sr.copy);

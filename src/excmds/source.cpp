@@ -173,7 +173,7 @@ static void verbose_message(const char* fmt, const char* name) {
 }
 
 int source_file(const char* name, int try_other_name, int is_kezrc) {
-    if (source_depth >= SOURCE_DEPTH_MAX) {
+    if (source_state.source_depth >= SOURCE_DEPTH_MAX) {
         mp_error("Command files nested too deep");
         return FAIL;
     }
@@ -200,9 +200,9 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
     int32_t saved_line = source_state.source_line;
     source_state.source_name = expanded;
     source_state.source_line = 0;
-    ++source_depth;
+    ++source_state.source_depth;
     ex_execute_lines(nullptr, source_next_line, &reader, EXEC_VERBOSE | EXEC_NOWAIT | EXEC_REPEAT);
-    --source_depth;
+    --source_state.source_depth;
     fclose(f);
     mem_free(reader.next_line);
     if (main_flags.interrupt_pending) mp_error("Interrupted");

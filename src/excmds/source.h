@@ -27,7 +27,7 @@ struct SourceReader {
 };
 
 // FAIL when the file cannot be opened, or when the nesting is too deep (the
-// error is then given here and source_depth is SOURCE_DEPTH_MAX).
+// error is then given here and source_state.source_depth is SOURCE_DEPTH_MAX).
 int source_file(const char* name, int try_other_name, int is_kezrc);
 // Whether the startup file `name` of the current directory is the user's
 // file `other` ("$HOME/.kezrc"...), each taken under the name it is read by:

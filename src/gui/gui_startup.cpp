@@ -11,9 +11,9 @@
 
 void gx_read_startup_files() {
     if (!opt_was_set("mouse")) opt_set_by_name("mouse", 0, "a");
-    if (gkezrc_file) {
-        if (strcmp(gkezrc_file, "NONE") != 0 && source_file(gkezrc_file, FALSE, FALSE) == FAIL)
-            source_cannot_read(gkezrc_file, os_last_error());
+    if (main_modes.gkezrc_file) {
+        if (strcmp(main_modes.gkezrc_file, "NONE") != 0 && source_file(main_modes.gkezrc_file, FALSE, FALSE) == FAIL)
+            source_cannot_read(main_modes.gkezrc_file, os_last_error());
     } else {
         // The dot names, each also found under its "_" name.
         if (main_source_env("GKEZINIT", FALSE) == FAIL && source_file("$HOME/.gkezrc", TRUE, FALSE) == FAIL)

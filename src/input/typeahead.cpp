@@ -171,10 +171,10 @@ int input_read(char* buffer, int max_len, long wait_ms) {
         tc_flush();
     }
     if (nm_state.edit_state != MODE_HIT_RETURN) {
-        out_of_memory_shown = FALSE;
-        swap_write_error_shown = FALSE;
+        mem_state.out_of_memory_shown = FALSE;
+        bf_state.swap_write_error_shown = FALSE;
     }
-    undo_disabled = FALSE;
+    u_state.undo_disabled = FALSE;
 
     int len = 0;
     int from_script = FALSE;

@@ -381,14 +381,14 @@ void nm_command(OperatorArgs* oap) {
         const NmCommand* cmd = nm_find_command(ca.cmd_key);
         ColNr old_col = cur_window->wanted_col;
         old_pos = cur_window->cursor;
-        nm_insert_busy = FALSE;
+        nm_state.insert_busy = FALSE;
         if (!cmd) {
             nm_cancel_op_beep(oap);
         } else {
             ca.arg = cmd->arg;
             cmd->handler(&ca);
         }
-        if (nm_insert_busy) command_busy = TRUE;
+        if (nm_state.insert_busy) command_busy = TRUE;
 
         // The register is kept only by some commands.
         if (oap->op_kind == OPR_NONE && !nm_state.op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))

@@ -56,7 +56,7 @@ int nm_edit(int command, int start_of_line, int32_t count) {
     int keep = command == 'r' || command == 'v' ? nm_state.resume_insert : 0;
     nm_state.resume_insert = 0;
     int busy = insm_edit(command, start_of_line, count);
-    if (busy) nm_insert_busy = TRUE;
+    if (busy) nm_state.insert_busy = TRUE;
     if (nm_state.resume_insert == 0) nm_state.resume_insert = (int16_t)keep;
     return busy;
 }

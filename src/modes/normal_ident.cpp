@@ -129,7 +129,7 @@ void nv_ident(CommandArgs* cap) {
         if (!g_cmd && word) strcpy(buf, "\\<");
         append_escaped(buf, sizeof buf, text, len, p_magic ? "/?.*~[^$\\" : "/?^$\\", FALSE);
         if (!g_cmd && is_keyword_char((uint8_t)text[len - 1])) strcat(buf, "\\>");
-        skip_smartcase_next = TRUE;
+        search_state.skip_smartcase_next = TRUE;
         oap->motion_kind = MOTION_CHAR;
         oap->inclusive = FALSE;
         cur_window->set_wanted_col = TRUE;

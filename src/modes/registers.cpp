@@ -187,7 +187,7 @@ int reg_special(int name, char** text_out, int* allocated_out, int with_messages
         if (!*text_out && with_messages) mp_error("No previous command line");
         return TRUE;
     case '/':
-        *text_out = last_patterns[0].pattern;
+        *text_out = search_state.last_patterns[0].pattern;
         if (!*text_out && with_messages) mp_error("No previous regular expression");
         return TRUE;
     case '.':

@@ -228,7 +228,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
 }
 
 static void not_found_message(int dir) {
-    const char* text = last_pattern_text ? last_pattern_text : "";
+    const char* text = search_state.last_pattern_text ? search_state.last_pattern_text : "";
     if (p_wrapscan) mp_error_str("Pattern not found: %s", text);
     else if (dir == BACKWARD) mp_error_str("search hit TOP without match for: %s", text);
     else mp_error_str("search hit BOTTOM without match for: %s", text);
@@ -238,7 +238,7 @@ int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t c
     RegProg* prog = search_compile(pattern, PAT_SEARCH, use, options & (SRCH_HISTORY | SRCH_KEEP));
     if (prog == nullptr) {
         if ((options & (SRCH_MSG | SRCH_NFMSG)) && !re_state.error)
-            mp_error_str("Invalid search string: %s", last_pattern_text ? last_pattern_text : "");
+            mp_error_str("Invalid search string: %s", search_state.last_pattern_text ? search_state.last_pattern_text : "");
         return FAIL;
     }
     SearchScan s;
@@ -255,7 +255,7 @@ int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t c
         s.start = at;
         result = scan_buffer(buf, &s, dir, messages, &at, &end_col);
         if (result != SCAN_FOUND) break;
-        search_match_len = end_col - at.col;
+        search_state.match_len = end_col - at.col;
         // With SRCH_END the position is the match's last character (the
         // next count starts from there too).
         if (s.end && !(options & SRCH_NOOFFSET))

@@ -438,7 +438,7 @@ static int jump_to_matches(TagRun* t) {
         if (find_matches(t) == FAIL) return FAIL;
         if (tag_match_count == 0) {
             if (t->verbose) mp_error("tag not found");
-            tag_preview_height = 0;
+            tag_state.preview_height = 0;
             return FAIL;
         }
         if ((t->kind == TK_SELECT || (t->kind == TK_JUMP && tag_match_count > 1)) && !ask_for_match(t))
@@ -448,8 +448,8 @@ static int jump_to_matches(TagRun* t) {
             t->w->tag_stack[t->index].match_index = (int16_t)t->wanted;
             t->w->tag_stack_index = (int16_t)(t->index + 1);
         }
-        if (tag_missing_file && t->wanted != failed_index)
-            mp_show_fmt("File \"%s\" does not exist", tag_missing_file);
+        if (tag_state.missing_file && t->wanted != failed_index)
+            mp_show_fmt("File \"%s\" does not exist", tag_state.missing_file);
         char* match = tag_matches[t->wanted];
         announce_match(t, match, warning, &warning_attr);
         int r = jump_to_match(t, match, warning, warning_attr);
@@ -457,14 +457,14 @@ static int jump_to_matches(TagRun* t) {
         if (r != TAG_NO_FILE) return r;
         failed_index = t->wanted;
         if (!try_next_match(t)) {
-            mp_error_str("File \"%s\" does not exist", tag_missing_file);
+            mp_error_str("File \"%s\" does not exist", tag_state.missing_file);
             return FAIL;
         }
     }
 }
 
 int tag_do(int kind, int count, int force, int verbose, const char* name) {
-    if (tag_command_depth >= TAG_NESTING_MAX) {
+    if (tag_state.command_depth >= TAG_NESTING_MAX) {
         // A tag whose command jumps to itself would never end.
         mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
         return FAIL;
@@ -476,8 +476,8 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
     t.force = force;
     t.verbose = verbose;
     t.prev_count = tag_match_count;
-    mem_free(tag_missing_file);
-    tag_missing_file = nullptr;
+    mem_free(tag_state.missing_file);
+    tag_state.missing_file = nullptr;
     t.w = cur_window;
     t.use_stack = !(!p_tagstack && name && *name);
     t.name = name ? name : "";
@@ -486,9 +486,9 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
     Window* w = t.w;
     if (t.use_stack && w == cur_window && w->tag_stack_index > w->tag_stack_len)
         w->tag_stack_index = w->tag_stack_len;
-    tag_pending_split = 0;
+    tag_state.pending_split = 0;
     // ":ppop" asked for the preview window, which a pop never uses.
-    if (t.kind == TK_POP) tag_preview_height = 0;
+    if (t.kind == TK_POP) tag_state.preview_height = 0;
     return result;
 }
 
@@ -549,10 +549,10 @@ static int command_count(ExCmdArgs* ea) { return ea->address_count ? (int)ea->la
 static void set_split_forms(ExCmdArgs* ea, int split_with_preview) {
     const char* name = ex_cmd_table[ea->command_index].name;
     char c = strcmp(name, "pop") ? name[0] : 0;
-    if (c == 's') tag_pending_split = -1;
+    if (c == 's') tag_state.pending_split = -1;
     if (c == 'p') {
-        tag_preview_height = p_previewheight;
-        if (split_with_preview) tag_pending_split = -1;
+        tag_state.preview_height = p_previewheight;
+        if (split_with_preview) tag_state.pending_split = -1;
     }
 }
 

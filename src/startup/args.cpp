@@ -146,9 +146,9 @@ static void add_file_argument(StartupArgs* sa, const char* arg) {
     if (sa->initial_edit != INITIAL_NONE && sa->initial_edit != INITIAL_FILES) main_arg_error(1, arg);
     sa->initial_edit = INITIAL_FILES;
     // The argument count is 16 bits: a name beyond its range is refused.
-    if (arg_count >= ARG_COUNT_MAX) main_arg_error(1, arg);
+    if (arglist_state.arg_count >= ARG_COUNT_MAX) main_arg_error(1, arg);
     char* copy = text_save(arg);
-    if (copy) arg_list[arg_count++] = copy;
+    if (copy) arglist_state.arg_list[arglist_state.arg_count++] = copy;
 }
 
 // "-s", "-w" and "-W": refuse a second script file of the same direction.
@@ -188,7 +188,7 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
             sa->kezrc_file = value;
             break;
         case 'U':
-            gkezrc_file = value;
+            main_modes.gkezrc_file = value;
             break;
         case 'w':
         case 'W': {
@@ -328,9 +328,9 @@ void main_after_parse(StartupArgs* sa) {
     // The names are host paths as the shell gave them, patterns, variables
     // and backslashes already dealt with: they are not expanded again (a
     // file may be called "$HOME.txt" or "back\slash.txt").
-    sa->first_file = arg_count > 0 ? arg_list[0] : nullptr;
-    if (arg_count > 1) {
-        printf("%d files to edit\n", arg_count);
+    sa->first_file = arglist_state.arg_count > 0 ? arglist_state.arg_list[0] : nullptr;
+    if (arglist_state.arg_count > 1) {
+        printf("%d files to edit\n", arglist_state.arg_count);
         fflush(stdout);
     }
 }

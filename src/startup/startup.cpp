@@ -96,11 +96,11 @@ static void edit_other_windows(int count) {
         layout_enter(win, FALSE);
         if (cur_buffer == first_buf || !cur_buffer->name) {
             cur_window->arg_index = (int16_t)index;
-            if (index < arg_count)
-                edit_file(0, EF_HIDE, 0, nullptr, arg_list[index], arg_list[index]);
+            if (index < arglist_state.arg_count)
+                edit_file(0, EF_HIDE, 0, nullptr, arglist_state.arg_list[index], arglist_state.arg_list[index]);
             else
                 edit_file(0, EF_HIDE, 0, nullptr, nullptr, nullptr);
-            if (index == arg_count - 1) arg_had_last = TRUE;
+            if (index == arglist_state.arg_count - 1) arglist_state.arg_had_last = TRUE;
             ++index;
         }
         if (main_flags.interrupt_pending) {
@@ -156,8 +156,8 @@ static void start_services() {
 // Phase: the command line, its file names made the argument list.
 static void read_arguments(int argc, char** argv, StartupArgs* sa) {
     main_program_name(argv[0]);
-    arg_list = (char**)mem_alloc_report((argc + 1) * (int32_t)sizeof(char*));
-    if (!arg_list) exit(2);
+    arglist_state.arg_list = (char**)mem_alloc_report((argc + 1) * (int32_t)sizeof(char*));
+    if (!arglist_state.arg_list) exit(2);
     main_parse_args(argc, argv, sa);
 
     main_after_parse(sa);
@@ -240,7 +240,7 @@ static void start_screen() {
 // Phase: the windows "-o" asks for, the files loaded or recovered into
 // them, the other arguments as buffers.
 static void open_start_windows(StartupArgs* sa) {
-    if (sa->windows_wanted == 0) sa->windows_wanted = arg_count;
+    if (sa->windows_wanted == 0) sa->windows_wanted = arglist_state.arg_count;
     if (sa->windows_wanted > 1) {
         if (first_window == last_window) {
             sa->windows_wanted = (int16_t)layout_open_several(sa->windows_wanted);
@@ -266,7 +266,7 @@ static void open_start_windows(StartupArgs* sa) {
     if (main_modes.ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
     if (sa->windows_wanted > 1) edit_other_windows(sa->windows_wanted);
 
-    for (int i = sa->windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
+    for (int i = sa->windows_wanted; i < arglist_state.arg_count; ++i) bl_add(arglist_state.arg_list[i]);
     fio_shorten_names(FALSE);
 }
 
@@ -316,11 +316,11 @@ void main_restart(const char* file_name) {
     main_modes.startup_phase = STARTUP_NO_BUFFERS;
     session_first_window();
     // The argument list of a start on the one file.
-    arg_list = (char**)mem_alloc_report(2 * (int32_t)sizeof(char*));
-    if (arg_list) {
-        arg_list[0] = text_save(file_name);
-        arg_list[1] = nullptr;
-        arg_count = arg_list[0] ? 1 : 0;
+    arglist_state.arg_list = (char**)mem_alloc_report(2 * (int32_t)sizeof(char*));
+    if (arglist_state.arg_list) {
+        arglist_state.arg_list[0] = text_save(file_name);
+        arglist_state.arg_list[1] = nullptr;
+        arglist_state.arg_count = arglist_state.arg_list[0] ? 1 : 0;
     }
     screen_options_again();
     session_after_screen();

@@ -21,7 +21,7 @@ static int source_local(const char* name, const char* home_name, const char* kez
 void main_read_startup_files(StartupArgs* sa) {
     if (sa->kezrc_file) {
         if (strcmp(sa->kezrc_file, "NONE") == 0) {
-            if (!gkezrc_file) gkezrc_file = (char*)"NONE";
+            if (!main_modes.gkezrc_file) main_modes.gkezrc_file = (char*)"NONE";
         } else if (source_file(sa->kezrc_file, FALSE, FALSE) == FAIL) {
             source_cannot_read(sa->kezrc_file, os_last_error());
         }

@@ -179,7 +179,7 @@ void fz_exit(int) {
 void after_exit() {
     close_abandoned_files();
     main_flags.app_is_exiting = FALSE;
-    source_depth = 0;
+    source_state.source_depth = 0;
     ex_state.cmdline_depth = 0;
     ex_state.if_skip_level = 0;
     source_state.secure_state = 0;

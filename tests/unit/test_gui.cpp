@@ -86,7 +86,7 @@ struct Gui : TempDirTest {
         scrolled_lines = 0;
         line_has_output = FALSE;
 
-        gkezrc_file = (char*)"NONE";
+        main_modes.gkezrc_file = (char*)"NONE";
         main_modes.redraw_blocked = TRUE;
         gx_prepare();
         gx_parse_cursor_shapes();
@@ -106,15 +106,15 @@ struct Gui : TempDirTest {
         full_screen_active = FALSE;
         scr_get_line = ml_get;
         text.clear();
-        gkezrc_file = nullptr;
+        main_modes.gkezrc_file = nullptr;
         nm_state.edit_state = MODE_NORMAL;
         vis_state.active = FALSE;
         main_flags.interrupt_pending = FALSE;
         bl_free_all();
-        for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
-        mem_free(arg_list);
-        arg_list = nullptr;
-        arg_count = 0;
+        for (int i = 0; i < arglist_state.arg_count; ++i) mem_free(arglist_state.arg_list[i]);
+        mem_free(arglist_state.arg_list);
+        arglist_state.arg_list = nullptr;
+        arglist_state.arg_count = 0;
         TempDirTest::TearDown();
     }
 
@@ -1077,10 +1077,10 @@ struct Drops : Gui {
 
 TEST_F(Drops, ADroppedDirectoryBecomesTheCurrentDirectory) {
     mkdir((dir + "/sub").c_str(), 0755);
-    int16_t args_before = arg_count;
+    int16_t args_before = arglist_state.arg_count;
     drop({dir + "/sub"});
     EXPECT_EQ(cwd(), dir + "/sub");
-    EXPECT_EQ(arg_count, args_before);
+    EXPECT_EQ(arglist_state.arg_count, args_before);
 }
 
 TEST_F(Drops, FilesWithShiftChangeToTheFirstFilesDirectory) {
@@ -1089,9 +1089,9 @@ TEST_F(Drops, FilesWithShiftChangeToTheFirstFilesDirectory) {
     touch("sub/b.txt");
     drop({dir + "/sub/a.txt", dir + "/sub/b.txt"}, SHIFT);
     EXPECT_EQ(cwd(), dir + "/sub");
-    ASSERT_EQ(arg_count, 2);
-    EXPECT_STREQ(arg_list[0], "a.txt");
-    EXPECT_STREQ(arg_list[1], "b.txt");
+    ASSERT_EQ(arglist_state.arg_count, 2);
+    EXPECT_STREQ(arglist_state.arg_list[0], "a.txt");
+    EXPECT_STREQ(arglist_state.arg_list[1], "b.txt");
 }
 
 TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
@@ -1099,9 +1099,9 @@ TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
     touch("sub/a.txt");
     drop({dir + "/sub/a.txt", "/etc/hostname"});
     EXPECT_EQ(cwd(), dir);
-    ASSERT_EQ(arg_count, 2);
-    EXPECT_STREQ(arg_list[0], "sub/a.txt");
-    EXPECT_STREQ(arg_list[1], "/etc/hostname");
+    ASSERT_EQ(arglist_state.arg_count, 2);
+    EXPECT_STREQ(arglist_state.arg_list[0], "sub/a.txt");
+    EXPECT_STREQ(arglist_state.arg_list[1], "/etc/hostname");
     // The unchanged, unnamed buffer gives way to the first file.
     EXPECT_STREQ(cur_buffer->name, "sub/a.txt");
 }
@@ -1112,7 +1112,7 @@ TEST_F(Drops, AChangedBufferKeepsItsWindowAndTheFileGetsANewOne) {
     Buffer* before = cur_buffer;
     Window* old = cur_window;
     drop({dir + "/a.txt"});
-    ASSERT_EQ(arg_count, 1);
+    ASSERT_EQ(arglist_state.arg_count, 1);
     ASSERT_NE(cur_window, old);
     EXPECT_EQ(old->buffer, before);
     EXPECT_TRUE(before->changed);
@@ -1127,7 +1127,7 @@ TEST_F(Drops, WithCtrlEachFileGetsAWindow) {
     stuff_string("\r\r\r\r");
     drop({dir + "/a.txt", dir + "/b.txt", dir + "/c.txt"}, CTRL);
     input_flush(TRUE);
-    ASSERT_EQ(arg_count, 3);
+    ASSERT_EQ(arglist_state.arg_count, 3);
     std::vector<std::string> shown;
     for (Window* w = first_window; w; w = w->next) shown.push_back(w->buffer->name ? w->buffer->name : "");
     EXPECT_EQ(shown, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));

@@ -258,7 +258,7 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
             win->context_mark = win->prev_context_mark = Pos{0, 0};
             win->jump_count = win->jump_index = 0;
             run(c.first);
-            quit_retry_count = 3;
+            arglist_state.quit_retry_count = 3;
             mp_keep_message(nullptr, 0);
             st.message = run({runs ? (std::string("g/") + c.pattern + "/d").c_str()
                                    : (std::string("g/") + c.pattern + "/delete").c_str()});
@@ -288,7 +288,7 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
                 st.undo_cursors.push_back(buf->undo_newest->cursor.lnum);
                 st.undo_cursors.push_back(buf->undo_newest->cursor.col);
             }
-            st.quit_retries = quit_retry_count;
+            st.quit_retries = arglist_state.quit_retry_count;
             run({"undo"});
             st.after_undo = lines();
             st.undo_cursors.push_back(win->cursor.lnum);
@@ -301,8 +301,8 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
         expect_same(states[0], states[1]);
         EXPECT_NE(states[1].text, c.before);
     }
-    EXPECT_EQ(quit_retry_count, 0);
-    quit_retry_count = 0;
+    EXPECT_EQ(arglist_state.quit_retry_count, 0);
+    arglist_state.quit_retry_count = 0;
 }
 
 TEST_F(LineCommandsTest, GlobalStopsOnInterrupt) {

@@ -299,8 +299,8 @@ TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
     };
     for (const Row& r : rows) {
         answer = r.key;
-        alloc_running_total = 8191;   // the next allocation checks and fails
-        out_of_memory_shown = FALSE;
+        mem_state.alloc_running_total = 8191;   // the next allocation checks and fails
+        mem_state.out_of_memory_shown = FALSE;
         OperatorArgs oa = chars(OPR_DELETE, Pos{1, 0}, Pos{1, 5}, FALSE);
         std::string msgs = messages_of([&] { opr_delete(&oa); });
         EXPECT_EQ(lines(), r.want) << (char)r.key;
@@ -310,8 +310,8 @@ TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
     kernel_set_free_space_hook(nullptr);
     mem_release_hook = saved_release;
     mp_key_source = saved_keys;
-    alloc_running_total = 0;
-    out_of_memory_shown = FALSE;
+    mem_state.alloc_running_total = 0;
+    mem_state.out_of_memory_shown = FALSE;
 }
 
 TEST_F(OpsTest, BlockDeleteSplitsACutTabIntoSpaces) {

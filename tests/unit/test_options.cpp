@@ -551,8 +551,8 @@ TEST_F(Options, CopyBufferOptions) {
 TEST_F(Options, CopyFromHelpBuffer) {
     EXPECT_EQ(set("isk=a-z ts=8"), OK);
     buf->is_help = TRUE;
-    help_saved_iskeyword = strdup("@,48-57");
-    help_saved_tabstop = 4;
+    help_state.saved_iskeyword = strdup("@,48-57");
+    help_state.saved_tabstop = 4;
     Buffer* other = add_buffer();
     opt_copy_buffer_options(other, buf, COPY_ALWAYS);
     EXPECT_STREQ(other->p_iskeyword, "@,48-57");
@@ -568,8 +568,8 @@ TEST_F(Options, CopyFromHelpBuffer) {
     keep_help_options = FALSE;
     EXPECT_STREQ(other->p_iskeyword, "a-z");
     EXPECT_EQ(other->is_help, 1);
-    free(help_saved_iskeyword);
-    help_saved_iskeyword = nullptr;
+    free(help_state.saved_iskeyword);
+    help_state.saved_iskeyword = nullptr;
 }
 
 TEST_F(Options, FlagTests) {

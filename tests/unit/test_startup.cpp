@@ -49,13 +49,13 @@ struct Editor : TempDirTest {
         opt_init_startup();
         main_modes.restricted_mode = main_modes.readonly_mode = main_modes.ex_mode_on = main_modes.silent_batch = main_modes.recovery_mode = 0;
         main_modes.gui_starting = 0;
-        arg_count = 0;
-        arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
+        arglist_state.arg_count = 0;
+        arglist_state.arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
     }
     void TearDown() override {
-        path_free_list(arg_count, arg_list);
-        arg_count = 0;
-        arg_list = nullptr;
+        path_free_list(arglist_state.arg_count, arglist_state.arg_list);
+        arglist_state.arg_count = 0;
+        arglist_state.arg_list = nullptr;
         free_windows_and_buffers();
         mem_free(home_dir);
         home_dir = nullptr;
@@ -76,13 +76,13 @@ struct Editor : TempDirTest {
     }
     void reset_args() { reset_args_to(64); }
     void reset_args_to(int room) {
-        path_free_list(arg_count, arg_list);
-        arg_count = 0;
-        arg_list = (char**)mem_alloc_clear(room * (int32_t)sizeof(char*));
+        path_free_list(arglist_state.arg_count, arglist_state.arg_list);
+        arglist_state.arg_count = 0;
+        arglist_state.arg_list = (char**)mem_alloc_clear(room * (int32_t)sizeof(char*));
     }
     std::vector<std::string> args() {
         std::vector<std::string> r;
-        for (int i = 0; i < arg_count; ++i) r.push_back(arg_list[i]);
+        for (int i = 0; i < arglist_state.arg_count; ++i) r.push_back(arglist_state.arg_list[i]);
         return r;
     }
 };
@@ -127,7 +127,7 @@ TEST_F(Editor, TagsStdinTerminalAndStartupFileArguments) {
     EXPECT_TRUE(main_modes.gui_starting);
     EXPECT_EQ(sa.terminal_name, nullptr);
     EXPECT_STREQ(sa.kezrc_file, "NONE");
-    EXPECT_STREQ(gkezrc_file, "g.rc");
+    EXPECT_STREQ(main_modes.gkezrc_file, "g.rc");
     EXPECT_STREQ(parse({"-T", "ansi"}).terminal_name, "ansi");
     // In Ex mode a lone minus and -s mean silent batch mode.
     parse({"-e", "-s", "-"});
@@ -227,12 +227,12 @@ TEST_F(Editor, BuffersAreFoundByTheirFullName) {
 // a command-line error, whether typed or found by a pattern.
 TEST_F(Editor, MoreFileNamesThanTheCountHoldsAreRefused) {
     const int most = 32767;
-    mem_free(arg_list);
-    arg_list = (char**)mem_alloc_clear((most + 2) * (int32_t)sizeof(char*));
+    mem_free(arglist_state.arg_list);
+    arglist_state.arg_list = (char**)mem_alloc_clear((most + 2) * (int32_t)sizeof(char*));
     std::vector<std::string> names;
     for (int i = 1; i <= most; ++i) names.push_back("f" + std::to_string(i));
     parse(names);
-    EXPECT_EQ(arg_count, most);
+    EXPECT_EQ(arglist_state.arg_count, most);
     reset_args_to(most + 2);
     names.push_back("f32768");
     EXPECT_EXIT(parse(names), ::testing::ExitedWithCode(1), "Too many edit arguments: \"f32768\"");
