@@ -26,7 +26,6 @@
 #include "util/memory.h"
 
 CmdLine cmdline;
-int16_t cmdline_row;
 
 // The line is on the screen. Drawing waits until a key has to be waited
 // for: a line whose keys are all typed ahead (a mapping, a register, keys
