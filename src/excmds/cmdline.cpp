@@ -106,7 +106,7 @@ static int column_of(int pos) {
 
 static void place_cursor() {
     int cols = screen_columns > 0 ? screen_columns : 80;
-    int row = cmdline_row + cmdline.cursor_col / cols;
+    int row = cmdline.row + cmdline.cursor_col / cols;
     if (row > screen_rows - 1) row = screen_rows - 1;
     if (mp_screen_usable()) scr_goto(row, cmdline.cursor_col % cols);
 }
@@ -114,7 +114,7 @@ static void place_cursor() {
 // Message cursor to the cell col of the area.
 static void message_cursor_to(int col) {
     int cols = screen_columns > 0 ? screen_columns : 80;
-    mp_row = (int16_t)(cmdline_row + col / cols);
+    mp_row = (int16_t)(cmdline.row + col / cols);
     mp_col = (int16_t)(col % cols);
 }
 
@@ -128,7 +128,7 @@ static void draw_from(int from) {
 
 static void draw_prompt() {
     if (!line_shown) return;
-    mp_row = cmdline_row;
+    mp_row = cmdline.row;
     mp_col = 0;
     if (cmdline.prompt) mp_puts_attr(cmdline.prompt, cmdline.prompt_attr);
     else if (cmdline.first_char) mp_putc(cmdline.first_char);
@@ -169,7 +169,7 @@ void cl_show() {
     if (line_shown) return;
     line_shown = TRUE;
     if (mp_screen_usable() && !main_modes.ex_mode_on) take_area();
-    cmdline_row = mp_row;
+    cmdline.row = mp_row;
     if (!main_modes.ex_mode_on) cl_redraw();
 }
 
@@ -437,7 +437,7 @@ static void mouse_key(int c) {
     int bytes = 1;
     for (; pos < cmdline.length; pos += bytes) {
         int w = char_cells_at(pos, &bytes);
-        int row = cmdline_row + col / cols;
+        int row = cmdline.row + col / cols;
         if (row >= mouse_state.screen_row && (col % cols) + w > mouse_state.screen_col) break;
         col += w;
     }
@@ -533,10 +533,10 @@ char* cl_getline(int first_char, int indent) {
                 mem_free(cmdline.text);
                 cmdline.text = nullptr;
                 if (line_shown) {
-                    mp_row = cmdline_row;
+                    mp_row = cmdline.row;
                     mp_col = 0;
                     mp_putc(' ');
-                    mp_row = cmdline_row;
+                    mp_row = cmdline.row;
                     mp_col = 0;
                 }
                 break;

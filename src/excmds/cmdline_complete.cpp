@@ -407,7 +407,7 @@ static void show_list(CompletionState* s) {
         }
     }
     mp_putc('\n');
-    cmdline_row = mp_row;
+    cmdline.row = mp_row;
     cl_redraw();
 }
 
