@@ -7,7 +7,7 @@
 //   re_compile owns it and frees it with mem_free.
 // - The group pointers of a RegProg point into the text of its last
 //   successful re_exec; they are valid only while that text is.
-// - re_prev_replace is owned here (re_tilde replaces it); re_reset frees it
+// - re_state.prev_replace is owned here (re_tilde replaces it); re_reset frees it
 //   and the matcher's backtracking stack.
 // - Compiling and matching are not re-entrant: both keep their state in
 //   globals of this module for the length of one call.
@@ -125,14 +125,14 @@ extern RegexpState re_state;
 #define RX_BACKTRACK_LIMIT (1L << 20)
 
 // Compiles pattern in the magic (non-zero) or nomagic dialect; null after an
-// error message (re_error set) or a failed allocation.
+// error message (re_state.error set) or a failed allocation.
 RegProg* re_compile(const char* pattern, int magic);
 // The first unescaped delimiter of pattern, or its terminating NUL; a
 // collection is passed over whole.
 char* re_skip(const char* pattern, int delimiter, int magic);
 // The replacement with "~" ("\~" in nomagic) replaced by the previous
 // replacement; a new string, or replacement itself when nothing changed
-// (null when memory ran out). Either way re_prev_replace gets a copy.
+// (null when memory ran out). Either way re_state.prev_replace gets a copy.
 char* re_tilde(char* replacement, int magic);
 
 // TRUE when prog matches in text (the leftmost match, groups set in prog).
