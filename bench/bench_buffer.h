@@ -32,7 +32,7 @@ inline Buffer* new_bench_buffer() {
     p_updatecount = 200;
     buf->p_swapfile = TRUE;
     io_buffer = (char*)mem_alloc_clear(IO_BUFFER_SIZE);
-    silent_batch = TRUE;
+    main_modes.silent_batch = TRUE;
     return buf;
 }
 

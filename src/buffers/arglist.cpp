@@ -16,32 +16,28 @@
 #include "os/paths.h"
 #include "util/memory.h"
 
-char** arg_list;
-int16_t arg_count;
-int16_t arg_had_last;
-int16_t quit_retry_count;
+ArgListState arglist_state;
 
 static void free_list() {
-    for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
-    mem_free(arg_list);
-    arg_list = nullptr;
-    arg_count = 0;
+    for (int i = 0; i < arglist_state.arg_count; ++i) mem_free(arglist_state.arg_list[i]);
+    mem_free(arglist_state.arg_list);
+    arglist_state.arg_list = nullptr;
+    arglist_state.arg_count = 0;
 }
 
 void arglist_reset() {
     free_list();
-    arg_had_last = FALSE;
-    quit_retry_count = 0;
+    arglist_state = ArgListState{};
 }
 
 void arglist_check_index(Window* win) {
-    if (arg_count < 2) {
+    if (arglist_state.arg_count < 2) {
         win->arg_index_invalid = FALSE;
         return;
     }
     Buffer* b = win->buffer;
-    win->arg_index_invalid = !(b && b->full_name && win->arg_index >= 0 && win->arg_index < arg_count &&
-                               path_compare(arg_list[win->arg_index], b->full_name, TRUE) == PATH_SAME);
+    win->arg_index_invalid = !(b && b->full_name && win->arg_index >= 0 && win->arg_index < arglist_state.arg_count &&
+                               path_compare(arglist_state.arg_list[win->arg_index], b->full_name, TRUE) == PATH_SAME);
 }
 
 static void check_all_windows() {
@@ -105,23 +101,23 @@ int arglist_set(char* text) {
         for (int i = ARG_COUNT_MAX; i < name_count; ++i) mem_free(names[i]);
         name_count = ARG_COUNT_MAX;
     }
-    arg_list = names;
-    arg_count = (int16_t)name_count;
-    arg_had_last = FALSE;
-    for (int i = 0; i < arg_count; ++i) bl_add(arg_list[i]);
+    arglist_state.arg_list = names;
+    arglist_state.arg_count = (int16_t)name_count;
+    arglist_state.arg_had_last = FALSE;
+    for (int i = 0; i < arglist_state.arg_count; ++i) bl_add(arglist_state.arg_list[i]);
     check_all_windows();
     return OK;
 }
 
 int arglist_goto(int index, int bang, LineNr lnum, char* command, int split) {
-    if (index < 0 || index >= arg_count) {
-        if (arg_count <= 1) mp_error("There is only one file to edit");
+    if (index < 0 || index >= arglist_state.arg_count) {
+        if (arglist_state.arg_count <= 1) mp_error("There is only one file to edit");
         else if (index < 0) mp_error("Cannot go before first file");
         else mp_error("Cannot go beyond last file");
         return FAIL;
     }
     mark_set_context();
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     if (split) {
         // The old window keeps its buffer, changed or not: only a window
         // that cannot be had ends the command.
@@ -130,29 +126,29 @@ int arglist_goto(int index, int bang, LineNr lnum, char* command, int split) {
         int other = TRUE;
         if (p_hidden) {
             char full[NAME_BUFFER_SIZE];
-            bl_full_name(arg_list[index], full);
+            bl_full_name(arglist_state.arg_list[index], full);
             other = bl_is_other_file(cur_buffer, full);
         }
         if (!(p_hidden && other) && buffer_check_changed(cur_buffer, TRUE, !other, bang)) return FAIL;
     }
     cur_window->arg_index = (int16_t)index;
-    if (index == arg_count - 1) arg_had_last = TRUE;
+    if (index == arglist_state.arg_count - 1) arglist_state.arg_had_last = TRUE;
     if (lnum == 0) {
         char full[NAME_BUFFER_SIZE];
-        bl_full_name(arg_list[index], full);
+        bl_full_name(arglist_state.arg_list[index], full);
         if (Buffer* b = bl_find_by_name(full)) lnum = bl_get_line(b);
     }
     int flags = (p_hidden ? EF_HIDE : 0) | (bang ? EF_FORCE : 0);
-    return edit_file(0, flags, lnum, command, nullptr, arg_list[index]);
+    return edit_file(0, flags, lnum, command, nullptr, arglist_state.arg_list[index]);
 }
 
 int arglist_more_files(int message, int force) {
-    if (force || !layout_one_real_window() || arg_count < 2 || arg_had_last) return OK;
-    int32_t n = arg_count - cur_window->arg_index - 1;
-    if (n < 0 || quit_retry_count > 0) return OK;
+    if (force || !layout_one_real_window() || arglist_state.arg_count < 2 || arglist_state.arg_had_last) return OK;
+    int32_t n = arglist_state.arg_count - cur_window->arg_index - 1;
+    if (n < 0 || arglist_state.quit_retry_count > 0) return OK;
     if (message) {
         mp_error_num("%ld more files to edit", n);
-        quit_retry_count = 2;
+        arglist_state.quit_retry_count = 2;
     }
     return FAIL;
 }
@@ -176,9 +172,9 @@ void arglist_from_drop(int count, char** names) {
         bl_add(name);
     }
     free_list();
-    arg_list = list;
-    arg_count = (int16_t)n;
-    arg_had_last = FALSE;
+    arglist_state.arg_list = list;
+    arglist_state.arg_count = (int16_t)n;
+    arglist_state.arg_had_last = FALSE;
     check_all_windows();
     if (n == 0) return;
     // A changed buffer stays in its window; the first file gets a new one.

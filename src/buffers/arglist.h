@@ -6,11 +6,16 @@
 struct Buffer;
 struct Window;
 
-extern char** arg_list;     // owned names
-extern int16_t arg_count;
 #define ARG_COUNT_MAX 32767 // the most names arg_count can hold
-extern int16_t arg_had_last;
-extern int16_t quit_retry_count;
+
+struct ArgListState {
+    char** arg_list;              // owned names
+    int16_t arg_count;
+    int16_t arg_had_last;         // the last file of the list was edited
+    int16_t quit_retry_count;     // quitting was refused for files left to edit; the next try goes
+};
+
+extern ArgListState arglist_state;
 
 // The argument list empty, its names freed, as before a start.
 void arglist_reset();

@@ -30,8 +30,8 @@
 static int match_attempt(const char* pattern) {
     RegProg* prog = re_compile(pattern, TRUE);
     if (!prog) return -1;
-    int16_t saved_ic = re_ignore_case;
-    re_ignore_case = TRUE;
+    int16_t saved_ic = re_state.ignore_case;
+    re_state.ignore_case = TRUE;
     int found = 0;
     for (Buffer* b = first_buffer; b && found != -2; b = b->next) {
         const char* names[2] = {b->short_name, b->full_name};
@@ -44,7 +44,7 @@ static int match_attempt(const char* pattern) {
         }
         if (hit) found = found == 0 ? b->number : -2;
     }
-    re_ignore_case = saved_ic;
+    re_state.ignore_case = saved_ic;
     mem_free(prog);
     return found;
 }
@@ -204,7 +204,7 @@ int buffer_command(int action, int start, int direction, int count, int force) {
         else if (action == BC_GOTO || action == BC_SPLIT) mp_error_num("Cannot go to buffer %ld", count);
         return FAIL;
     }
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     if (action == BC_UNLOAD || action == BC_DELETE) return unload_or_delete(buf, action, force);
     if (action == BC_SPLIT) {
         // With "useopen" a window that already shows the buffer will do.
@@ -260,13 +260,13 @@ const char* buffer_delete_command(int action, int range_count, int first, int la
     if (range_count == 2) number = first;
     else if (range_count == 1) number = last;
     else have = next_buffer_argument(&p, &number);
-    while (have && !interrupt_pending) {
+    while (have && !main_flags.interrupt_pending) {
         if (number == cur_buffer->number) postponed = TRUE;
         else if (buffer_command(action, BS_FIRST, 1, number, force) == OK) ++done;
         if (range_count == 2) have = ++number <= last;
         else have = next_buffer_argument(&p, &number);
     }
-    if (!interrupt_pending && postponed && buffer_command(action, BS_CURRENT, 1, 0, force) == OK) ++done;
+    if (!main_flags.interrupt_pending && postponed && buffer_command(action, BS_CURRENT, 1, 0, force) == OK) ++done;
     if (done == 0) {
         static char message[40];
         snprintf(message, sizeof message, "No buffers were %s", word);
@@ -280,7 +280,7 @@ const char* buffer_delete_command(int action, int range_count, int first, int la
 // The listing
 
 void bl_list() {
-    for (Buffer* b = first_buffer; b && !interrupt_pending; b = b->next) {
+    for (Buffer* b = first_buffer; b && !main_flags.interrupt_pending; b = b->next) {
         mp_putc('\n');
         char name[NAME_BUFFER_SIZE];
         if (b->name) env_shorten_home(nullptr, b->name, name, sizeof name, TRUE);

@@ -197,7 +197,7 @@ int bl_set_name(const char* full_name, const char* short_name, int report) {
 // the standard input.
 int buffer_open(int read_stdin) {
     Buffer* buf = cur_buffer;
-    if (readonly_mode && buf->full_name && (buf->flags & BUF_NEVER_LOADED)) {
+    if (main_modes.readonly_mode && buf->full_name && (buf->flags & BUF_NEVER_LOADED)) {
         int index = opt_find("readonly");
         if (index >= 0) opt_set_bool(index, TRUE);
     }
@@ -224,13 +224,13 @@ int buffer_open(int read_stdin) {
 
     // The flag goes through the line operations, so that the swap file's
     // flag and the status lines follow.
-    if (read_stdin && !buf->full_name && !readonly_mode)
+    if (read_stdin && !buf->full_name && !main_modes.readonly_mode)
         buffer_set_changed();
     else if (result == OK)
         buffer_set_unchanged(buf, FALSE);
 
     buf->start_fileformat = (int16_t)(uint8_t)(buf->p_fileformat ? buf->p_fileformat[0] : 0);
-    if (interrupt_pending) buf->flags |= BUF_READ_ERROR;
+    if (main_flags.interrupt_pending) buf->flags |= BUF_READ_ERROR;
 
     if (result == OK) {
         modelines_apply();

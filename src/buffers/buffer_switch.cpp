@@ -201,7 +201,7 @@ void buffer_enter(Buffer* buf) {
     if (!buf->store.block_file) {
         buffer_open(FALSE);
     } else {
-        file_info_due = TRUE;
+        main_flags.file_info_due = TRUE;
         fio_check_buffer_time(buf);
     }
     bl_restore_position();
@@ -247,9 +247,9 @@ int bl_get_file(int n, LineNr lnum, int options, int force) {
     Pos remembered = bl_get_position(buf);
     if (lnum == 0 && !entered) lnum = remembered.lnum;
     else remembered.col = 0;
-    ++redraw_blocked;
+    ++main_modes.redraw_blocked;
     int result = get_file(buf->number, nullptr, nullptr, options & GF_SET_MARK, lnum, force);
-    --redraw_blocked;
+    --main_modes.redraw_blocked;
     if (result > 0) return FAIL;
     if (!p_startofline && remembered.col != 0) {
         cur_window->cursor.col = remembered.col;

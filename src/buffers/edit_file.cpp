@@ -115,7 +115,7 @@ static Buffer* switch_to_other(EditTarget* t, int number, int flags, LineNr* lnu
 
 // Phases 9 to 16: load the buffer, place the cursor, run the command.
 static void load_and_show(int old, LineNr lnum, char* command) {
-    ++redraw_blocked;
+    ++main_modes.redraw_blocked;
     ln_clamp_cursor();
     arglist_check_index(cur_window);
     window_reset_empty(cur_window);
@@ -147,7 +147,7 @@ static void load_and_show(int old, LineNr lnum, char* command) {
             ln_clamp_cursor_line();
             ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
         } else {
-            if (ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
+            if (main_modes.ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
             ln_begin_line(BOL_NONBLANK);
         }
         cur_window->set_wanted_col = TRUE;
@@ -155,15 +155,15 @@ static void load_and_show(int old, LineNr lnum, char* command) {
     layout_clamp_to_buffer(FALSE);
     if (old) file_info_message(FALSE, TRUE, FALSE);
     if (command) editing_above.execute_lines(command, nullptr, nullptr, EXEC_VERBOSE);
-    --redraw_blocked;
-    if (!skip_next_redraw) {
+    --main_modes.redraw_blocked;
+    if (!main_flags.skip_next_redraw) {
         int32_t saved = p_scrolloff;
         if (!top_set && !command) p_scrolloff = 999;
         scroll_cursor_to_middle(FALSE);
         p_scrolloff = saved;
         scr_request_redraw_buffer(REDRAW_ALL_LINES);
     }
-    if (p_insertmode) start_insert_pending = TRUE;
+    if (p_insertmode) main_flags.start_insert_pending = TRUE;
 }
 
 int edit_file(int number, int flags, LineNr lnum, char* command, char* short_name, char* full_name) {
@@ -179,8 +179,8 @@ int edit_file(int number, int flags, LineNr lnum, char* command, char* short_nam
         }
     }
 
-    if (vis_active) nm_end_visual();
-    vis_reselect = FALSE;
+    if (vis_state.active) nm_end_visual();
+    vis_state.reselect = FALSE;
 
     int old = FALSE;
     if (t.other_file) {
@@ -271,7 +271,7 @@ int buffers_find_changed(int hidden_only) {
         }
     }
     if (!found) return FALSE;
-    app_is_exiting = FALSE;
+    main_flags.app_is_exiting = FALSE;
     int shown = message_started;
     if (shown) mp_row = command_row;
     mp_error_str("No write since last change for buffer \"%s\"", buffer_display_name(found));

@@ -20,17 +20,17 @@
 void ex_edit(ExCmdArgs* ea) {
     const char* name = ea->command_name;
     int is_view = !strcmp(name, "view");
-    if ((is_view || !strcmp(name, "visual")) && ex_mode_on) {
-        ex_mode_on = FALSE;
+    if ((is_view || !strcmp(name, "visual")) && main_modes.ex_mode_on) {
+        main_modes.ex_mode_on = FALSE;
         if (!*ea->argument) return;
     }
     int add_only = !strcmp(name, "badd");
     if (!add_only) mark_set_context();
     int flags = (p_hidden ? EF_HIDE : 0) | (ea->bang ? EF_FORCE : 0) | (add_only ? EF_ADD_ONLY : 0);
-    int16_t was_readonly = readonly_mode;
-    if (is_view) readonly_mode = TRUE;
+    int16_t was_readonly = main_modes.readonly_mode;
+    if (is_view) main_modes.readonly_mode = TRUE;
     edit_file(0, flags, ea->start_line, ea->plus_command, nullptr, ea->argument);
-    readonly_mode = was_readonly;
+    main_modes.readonly_mode = was_readonly;
 }
 
 // ":file [name]".
@@ -77,15 +77,15 @@ void ex_args(ExCmdArgs* ea) {
         ex_next(ea);
         return;
     }
-    if (arg_count == 0) {
+    if (arglist_state.arg_count == 0) {
         if (cur_buffer->full_name) mp_show_fmt("[%s]", cur_buffer->full_name);
         return;
     }
     mp_begin();
-    for (int i = 0; i < arg_count; ++i) {
+    for (int i = 0; i < arglist_state.arg_count; ++i) {
         int current = i == cur_window->arg_index;
         if (current) mp_putc('[');
-        mp_put_trans(arg_list[i]);
+        mp_put_trans(arglist_state.arg_list[i]);
         if (current) mp_putc(']');
         mp_putc(' ');
     }
@@ -102,7 +102,7 @@ void ex_argument(ExCmdArgs* ea) {
     if (!strcmp(name, "argument")) index = ea->address_count > 0 ? (int)ea->last_line - 1 : cur_window->arg_index;
     else if (!strcmp(name, "previous") || !strcmp(name, "Next")) index = cur_window->arg_index - (int)ea->last_line;
     else if (!strcmp(name, "rewind")) index = 0;
-    else index = arg_count - 1;
+    else index = arglist_state.arg_count - 1;
     arglist_goto(index, ea->bang, 0, ea->plus_command, split);
 }
 

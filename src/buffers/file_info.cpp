@@ -83,12 +83,12 @@ void file_info_message(int full, int short_home, int no_truncate) {
                  (int)((int64_t)lnum * 100 / count), col);
     }
     len = strlen(info);
-    if (arg_count > 1 && INFO_SIZE - len >= 35) {
+    if (arglist_state.arg_count > 1 && INFO_SIZE - len >= 35) {
         int index = cur_window->arg_index;
-        const char* arg = index < arg_count ? arg_list[index] : nullptr;
+        const char* arg = index < arglist_state.arg_count ? arglist_state.arg_list[index] : nullptr;
         int same = arg && b->full_name && path_compare(arg, b->full_name, TRUE) == PATH_SAME;
         snprintf(info + len, INFO_SIZE - len, same ? " (%s%d of %d)" : " (%s(%d) of %d)",
-                 shortmess_has('f') ? "" : "file ", index + 1, arg_count);
+                 shortmess_has('f') ? "" : "file ", index + 1, arglist_state.arg_count);
     }
     if (no_truncate) {
         mp_show(info);
@@ -121,7 +121,7 @@ void cursor_info_message() {
         if (total >= next_check) {
             next_check = total + 100000;
             break_check();
-            if (interrupt_pending) return;
+            if (main_flags.interrupt_pending) return;
         }
     }
     if (b->p_binary && !b->p_endofline) total -= eol_size;

@@ -130,14 +130,14 @@ void layout_enter_ext(Window* win, int sync_undo, int current_is_invalid) {
     kez_assert(cur_buffer == cur_window->buffer);
     scr_note_change_above_cursor();
     win->redraw_status = TRUE;
-    if (resume_insert) win->redraw_kind = REDRAW_VALID;
+    if (nm_state.resume_insert) win->redraw_kind = REDRAW_VALID;
     if (win->height < p_winheight && first_window != last_window) layout_set_height(p_winheight);
 }
 
 void layout_goto(Window* win) {
-    if (win->buffer != cur_buffer && vis_active) nm_end_visual();
-    vis_reselect = FALSE;
-    pointer_to_cursor_due = TRUE;
+    if (win->buffer != cur_buffer && vis_state.active) nm_end_visual();
+    vis_state.reselect = FALSE;
+    main_flags.pointer_to_cursor_due = TRUE;
     layout_enter(win, TRUE);
 }
 

@@ -37,9 +37,9 @@ static int split_below_equal() {
 // The first argument naming buf's file, or -1.
 static int argument_of(Buffer* buf) {
     if (!buf->full_name) return -1;
-    for (int i = 0; i < arg_count; ++i) {
+    for (int i = 0; i < arglist_state.arg_count; ++i) {
         char full[NAME_BUFFER_SIZE];
-        os_absolute_name(arg_list[i], full, sizeof full, FALSE);
+        os_absolute_name(arglist_state.arg_list[i], full, sizeof full, FALSE);
         if (path_compare(full, buf->full_name, FALSE) == PATH_SAME) return i;
     }
     return -1;
@@ -52,11 +52,11 @@ static void close_unwanted(Window* w) {
 }
 
 void layout_open_per_argument(int32_t count, int force) {
-    if (arg_count <= 0) return;
+    if (arglist_state.arg_count <= 0) return;
     mark_set_context();
-    char* has_window = (char*)mem_alloc_clear(arg_count);
+    char* has_window = (char*)mem_alloc_clear(arglist_state.arg_count);
     if (!has_window) return;
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
 
     // Windows that show an argument stay; the others are closed or reused.
     Window* reused = nullptr;
@@ -64,7 +64,7 @@ void layout_open_per_argument(int32_t count, int force) {
         Window* next = w->next;
         int index = w->buffer->window_count < 2 ? argument_of(w->buffer) : -1;
         if (index >= 0) has_window[index] = TRUE;
-        w->arg_index = (int16_t)(index >= 0 ? index : arg_count);
+        w->arg_index = (int16_t)(index >= 0 ? index : arglist_state.arg_count);
         if (index < 0) {
             int keep = buffer_is_changed(w->buffer) && w->buffer->window_count <= 1 && !p_hidden && !force;
             if (!keep) {
@@ -76,11 +76,11 @@ void layout_open_per_argument(int32_t count, int force) {
         w = next;
     }
 
-    if (count <= 0 || count > arg_count) count = arg_count;
+    if (count <= 0 || count > arglist_state.arg_count) count = arglist_state.arg_count;
     layout_enter(last_window, FALSE);
     int split_failed = FALSE;
-    for (int i = 0; i < count && !interrupt_pending; ++i) {
-        if (i == arg_count - 1) arg_had_last = TRUE;
+    for (int i = 0; i < count && !main_flags.interrupt_pending; ++i) {
+        if (i == arglist_state.arg_count - 1) arglist_state.arg_had_last = TRUE;
         if (has_window[i]) {
             for (Window* w = first_window; w; w = w->next)
                 if (w->arg_index == i && w != cur_window) {
@@ -101,7 +101,7 @@ void layout_open_per_argument(int32_t count, int force) {
         reused = nullptr;
         cur_window->arg_index = (int16_t)i;
         int hide = p_hidden || buffer_is_changed(cur_buffer);
-        edit_file(0, hide ? EF_HIDE : 0, 0, nullptr, arg_list[i], arg_list[i]);
+        edit_file(0, hide ? EF_HIDE : 0, 0, nullptr, arglist_state.arg_list[i], arglist_state.arg_list[i]);
     }
     mem_free(has_window);
     layout_enter(first_window, FALSE);
@@ -110,7 +110,7 @@ void layout_open_per_argument(int32_t count, int force) {
 
 void layout_open_per_buffer(int32_t count, int all) {
     mark_set_context();
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     // Windows sharing a buffer with another window go first.
     for (Window* w = first_window; w && first_window != last_window;) {
         Window* next = w->next;
@@ -137,7 +137,7 @@ void layout_open_per_buffer(int32_t count, int all) {
         ++open;
         if (split_failed) continue;
         edit_file(buf->number, EF_HIDE, 0, nullptr, nullptr, nullptr);
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             input_flush(TRUE);
             break;
         }

@@ -28,8 +28,8 @@
 // CTRL-W
 
 static void end_visual_for_window_command() {
-    if (vis_active) nm_end_visual();
-    vis_reselect = FALSE;
+    if (vis_state.active) nm_end_visual();
+    vis_state.reselect = FALSE;
 }
 
 // Inserts ":" [count] name and a line break into the stuff buffer.
@@ -55,7 +55,7 @@ static int32_t count_or_one(int32_t count) { return count ? count : 1; }
 
 static void wc_split(int32_t count, int) {
     end_visual_for_window_command();
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     layout_split(count, TRUE, FALSE);
 }
 
@@ -125,22 +125,22 @@ static void wc_rotate(int32_t count, int key) {
 }
 
 static void wc_equalize(int32_t, int) {
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     layout_equalize(nullptr, TRUE);
 }
 
 static void wc_taller(int32_t count, int) {
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     layout_set_height(cur_window->height + count_or_one(count));
 }
 
 static void wc_shorter(int32_t count, int) {
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     layout_set_height(cur_window->height - count_or_one(count));
 }
 
 static void wc_set_height(int32_t count, int) {
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     layout_set_height(count ? count : 9999);
 }
 
@@ -150,11 +150,11 @@ static void wc_split_tag(int32_t count, int key) {
     int tag_key = key == ']' ? CTRL(']') : key;
     int g_key = 0;
     if (key == 'g' || key == CTRL('G')) {
-        ++mapping_off;
-        ++keys_allowed;
+        ++input_state.mapping_off;
+        ++input_state.keys_allowed;
         tag_key = key_get_safe();
-        --keys_allowed;
-        --mapping_off;
+        --input_state.keys_allowed;
+        --input_state.mapping_off;
         if (tag_key != CTRL(']') && tag_key != ']' && tag_key != '}') {
             scr_beep(FALSE);
             return;
@@ -162,10 +162,10 @@ static void wc_split_tag(int32_t count, int key) {
         g_key = 'g';
     }
     if (tag_key == '}') {
-        tag_preview_height = count ? count : p_previewheight;
+        tag_state.preview_height = count ? count : p_previewheight;
         tag_key = g_key ? ']' : CTRL(']');
     }
-    tag_pending_split = count ? count : -1;
+    tag_state.pending_split = count ? count : -1;
     if (g_key) stuff_key(g_key);
     stuff_key(tag_key);
 }
@@ -220,7 +220,7 @@ static int32_t ex_count(ExCmdArgs* ea) { return ea->address_count ? ea->last_lin
 // ":split", ":new", ":sview" and ":sfind" (":find" has no search path here,
 // so ":sfind" is ":split" with a file).
 void ex_split(ExCmdArgs* ea) {
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     const char* name = ea->command_name;
     int is_new = name[0] == 'n';
     int is_view = !strcmp(name, "sview");
@@ -247,10 +247,10 @@ void ex_split(ExCmdArgs* ea) {
         scr_request_redraw(REDRAW_ALL_LINES);
         return;
     }
-    int16_t was_readonly = readonly_mode;
-    if (is_view) readonly_mode = TRUE;
+    int16_t was_readonly = main_modes.readonly_mode;
+    if (is_view) main_modes.readonly_mode = TRUE;
     int result = edit_file(number, flags, ea->start_line, ea->plus_command, ea->arg, ea->arg);
-    readonly_mode = was_readonly;
+    main_modes.readonly_mode = was_readonly;
     if (result == FAIL) {
         // The file cannot be edited: the new window goes again.
         if (first_window != last_window) layout_close(!p_hidden && !buffer_is_changed(cur_buffer), cur_window);
@@ -272,21 +272,21 @@ static void close_window(Window* win, int force) {
 }
 
 void ex_close(ExCmdArgs* ea) {
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     close_window(cur_window, ea->bang);
 }
 
 void ex_pclose(ExCmdArgs* ea) {
     for (Window* w = first_window; w; w = w->next)
         if (w->is_preview) {
-            pointer_to_cursor_due = TRUE;
+            main_flags.pointer_to_cursor_due = TRUE;
             close_window(w, ea->bang);
             return;
         }
 }
 
 void ex_only(ExCmdArgs* ea) {
-    pointer_to_cursor_due = TRUE;
+    main_flags.pointer_to_cursor_due = TRUE;
     layout_only(TRUE, ea->bang);
 }
 

@@ -28,10 +28,10 @@ static int apply_modeline(const char* text, LineNr lnum) {
     char* copy = (char*)mem_alloc((int32_t)len + 1, TRUE);
     if (!copy) return FAIL;
     memcpy(copy, text, len + 1);
-    const char* saved_name = source_name;
-    int32_t saved_line = source_line;
-    source_name = "modelines";
-    source_line = lnum;
+    const char* saved_name = source_state.source_name;
+    int32_t saved_line = source_state.source_line;
+    source_state.source_name = "modelines";
+    source_state.source_line = lnum;
     int result = OK;
     char* p = copy;
     while (*p && result == OK) {
@@ -55,8 +55,8 @@ static int apply_modeline(const char* text, LineNr lnum) {
         if (*part) result = opt_set_command(part, TRUE);
         if (!terminated) break;
     }
-    source_name = saved_name;
-    source_line = saved_line;
+    source_state.source_name = saved_name;
+    source_state.source_line = saved_line;
     mem_free(copy);
     return result;
 }

@@ -1,5 +1,6 @@
 // The version number, the current buffer and window, the buffer and window
-// lists, the interrupt flag, and the command file being sourced.
+// lists, the start's modes, the main loop's flags, and the command file
+// being sourced.
 #include "core/globals.h"
 #include "core/records.h"
 
@@ -13,8 +14,6 @@ Window* first_window;
 Window* last_window;
 Window* prev_window;
 
-int16_t interrupt_pending;
-
-const char* source_name;
-int32_t source_line;
-int16_t secure_state;
+MainModes main_modes;
+MainFlags main_flags;
+SourceState source_state;

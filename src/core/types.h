@@ -24,7 +24,7 @@ enum { FALSE = 0, TRUE = 1 };
 #define IO_BUFFER_SIZE 1025
 #define NAME_BUFFER_SIZE 256
 
-// Modes kept in edit_state; tested by value and by bits.
+// Modes kept in nm_state.edit_state; tested by value and by bits.
 #define MODE_NORMAL 0x01
 #define MODE_VISUAL 0x02
 #define MODE_OP_PENDING 0x04

@@ -84,8 +84,8 @@ void line_screen_span(Window* win, const char* line, int col, int* start, int* c
     if (cursor) {
         // In Normal mode the cursor sits on the last cell of a tab, except
         // when 'list' shows the tab or an exclusive selection is being made.
-        int on_last = c == '\t' && (edit_state & MODE_NORMAL) && !win->p_list &&
-                      !(vis_active && p_selection && p_selection[0] == 'e');
+        int on_last = c == '\t' && (nm_state.edit_state & MODE_NORMAL) && !win->p_list &&
+                      !(vis_state.active && p_selection && p_selection[0] == 'e');
         *cursor = on_last ? last : vcol;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "core/records.h"
 #include "core/types.h"
+#include "display/scrollbar.h"
 
 // A colour: 0x00BBGGRR (red in the low byte); GX_NO_COLOR when not valid.
 typedef int32_t GuiColor;
@@ -22,7 +23,7 @@ typedef uintptr_t GuiFont;
 
 // The GUI's state.
 struct GuiState {
-    int16_t running;          // the GUI is running (gui_in_use follows it)
+    int16_t running;          // the GUI is running (in_use follows it)
     int16_t launching;        // the GUI is being started
     int16_t window_made;      // the window exists: size changes may be applied
     int16_t check_state;      // 2 not yet determined, 1 possible, 0 not possible
@@ -46,13 +47,23 @@ struct GuiState {
     int32_t pending_width, pending_height;  // 0: none
     int16_t blink_phase;       // GX_BLINK_ value
     int32_t blink_wait_ms, blink_on_ms, blink_off_ms;
+    Scrollbar bottom_scrollbar;  // the one scrollbar at the bottom
+    // The GUI is in use: output goes to the text area, input comes from its
+    // window. Kept equal to running.
+    int16_t in_use;
+    int16_t dying;             // the emergency exit runs: the window is about to go
+    int16_t fork_flag;         // set at the start, cleared by "-f" (read by nothing)
+    // Set when a wait without limit finds that the keyboard can give no more
+    // input (end of input or a read error).
+    int16_t input_failed;
+    // While set, the scrollbars do not scroll the windows at once (a prompt
+    // waits for its answer); the next refresh puts them back.
+    int16_t scroll_held;
+    int16_t events_held;       // while set, mouse events are not put into the input buffer
 };
 
+// The GUI's state. It is the process's, set up once: `core_reset` keeps it.
 extern GuiState gui;
-
-// The GUI is in use: output goes to the text area, input comes from its
-// window. Kept equal to gui.running.
-extern int16_t gui_in_use;
 
 // The modeless selection and the clipboard's ownership.
 #define SEL_NONE 0

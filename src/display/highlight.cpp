@@ -94,7 +94,7 @@ int hlg_follow_links(int id) {
 int hlg_id_to_attr(int id) {
     HighlightGroup* g = hlg_group(hlg_follow_links(id));
     if (!g) return 0;
-    if (gui_in_use) return g->gui_attr;
+    if (gui.in_use) return g->gui_attr;
     if (*tc_code(TC_Co)) return g->cterm_attr;
     return g->term_attr;
 }

@@ -170,7 +170,7 @@ static void link_command(const char* args, int force, int init) {
     HighlightGroup* g = hlg_group(from_id);
     if (init && (g->set_by_user & HLG_SET_LINK)) return;
     if (to_id > 0 && !force && !init && has_settings(g)) {
-        if (source_name == nullptr) mp_error("group has settings, highlight link ignored");
+        if (source_state.source_name == nullptr) mp_error("group has settings, highlight link ignored");
         return;
     }
     if (!init) g->set_by_user = (int16_t)(g->set_by_user | HLG_SET_LINK);
@@ -280,7 +280,7 @@ static void gui_color(KeyState* ks, int is_fg, const char* arg) {
     if (!ks->init) g->set_by_user = (int16_t)(g->set_by_user | HLG_SET_GUI);
     int is_none = strcasecmp(arg, "NONE") == 0;
     int32_t color = hlg_gui_color(arg);
-    if (color == -1 && gui_in_use && !is_none) return;
+    if (color == -1 && gui.in_use && !is_none) return;
     char* name = is_none ? nullptr : text_save(arg);
     if (is_fg) {
         g->gui_fg = color + 1;
@@ -329,10 +329,10 @@ static int term_code_value(const char* arg, char** out) {
 static int font_key(KeyState* ks, const char* arg) {
     HighlightGroup* g = hlg_group(ks->id);
     if (g->font) gui_calls.free_font(g->font);
-    g->font = gui_in_use ? hlg_gui_font(arg) : 0;
+    g->font = gui.in_use ? hlg_gui_font(arg) : 0;
     mem_free(g->font_name);
     g->font_name = strcasecmp(arg, "NONE") == 0 ? nullptr : text_save(arg);
-    if (ks->is_normal && gui_in_use && g->font_name) gui_calls.load_font(g->font_name);
+    if (ks->is_normal && gui.in_use && g->font_name) gui_calls.load_font(g->font_name);
     return OK;
 }
 
@@ -448,7 +448,7 @@ static void process_keys(KeyState* ks, const char* p) {
 void hlg_command(const char* line, int force, int init) {
     line = skip_white(line);
     if (*line == 0) {
-        for (int id = 1; id <= hlg_groups.len && !interrupt_pending; ++id) list_group(id);
+        for (int id = 1; id <= hlg_groups.len && !main_flags.interrupt_pending; ++id) list_group(id);
         return;
     }
     const char* name_end = skip_to_white(line);
@@ -499,7 +499,7 @@ void hlg_command(const char* line, int force, int init) {
     if (ks.is_normal) {
         HighlightGroup* g = hlg_group(ks.id);
         g->term_attr = g->cterm_attr = g->gui_attr = 0;
-        if (gui_in_use) hlg_gui_started();
+        if (gui.in_use) hlg_gui_started();
     } else {
         hlg_group_changed(ks.id);
     }

@@ -175,7 +175,7 @@ int mp_show_held_output() {
 static void write_without_screen(const char* text, int attr) {
     if (holding_output) hold_text(text, attr);
     for (const char* s = text; *s != 0; ++s) {
-        if (!silent_batch) {
+        if (!main_modes.silent_batch) {
             fputc(*s, stderr);
             stderr_line_open = *s != '\n';
         }
@@ -202,9 +202,9 @@ static int scroll_for_output() {
     need_hit_return = TRUE;
     scr_request_redraw_all(REDRAW_ALL_LINES);
     cmdline_redraw_due = TRUE;
-    if (command_row > 0 && !ex_mode_on) --command_row;
-    if (p_more && --rows_before_more == 0 && edit_state != MODE_HIT_RETURN && !no_more_prompt &&
-        !ex_mode_on)
+    if (command_row > 0 && !main_modes.ex_mode_on) --command_row;
+    if (p_more && --rows_before_more == 0 && nm_state.edit_state != MODE_HIT_RETURN && !no_more_prompt &&
+        !main_modes.ex_mode_on)
         return !mp_more_prompt();
     return TRUE;
 }
@@ -252,7 +252,7 @@ static void draw_undrawn_line();
 static int16_t batch_printing;   // the output goes to standard output
 
 int mp_batch_print_begin() {
-    if (!silent_batch) return FALSE;
+    if (!main_modes.silent_batch) return FALSE;
     ++batch_printing;
     line_has_output = FALSE;
     return TRUE;
@@ -387,7 +387,7 @@ void mp_begin() {
     } else if (line_has_output) {
         mp_putc('\n');
         newline_done = TRUE;
-        if (!ex_mode_on) command_row = mp_row;
+        if (!main_modes.ex_mode_on) command_row = mp_row;
     }
     if (!message_started) rows_before_more = command_row;
     line_has_output = FALSE;
@@ -410,7 +410,7 @@ void mp_clear_cmdline() {
 }
 
 int mp_end() {
-    if (need_hit_return && !app_is_exiting && edit_state != MODE_CMDLINE) {
+    if (need_hit_return && !main_flags.app_is_exiting && nm_state.edit_state != MODE_CMDLINE) {
         mp_hit_return_prompt(FALSE);
         return FALSE;
     }
@@ -463,7 +463,7 @@ int mp_show_attr(const char* text, int attr) {
         mp_history_add(text, -1, attr);
 
     char* shortened = nullptr;
-    if (append_messages == 0 && !need_hit_return && !ex_mode_on && opt_shortmess_has('T')) {
+    if (append_messages == 0 && !need_hit_return && !main_modes.ex_mode_on && opt_shortmess_has('T')) {
         int room = message_room() - 1;
         if (text_cells(text) > room) {
             shortened = mp_shorten_middle(text, room);
@@ -503,7 +503,7 @@ int mp_show_fmt_attr(int attr, const char* fmt, ...) {
 }
 
 char* mp_trunc_front(char* text, int force) {
-    if (force || (opt_shortmess_has('t') && !ex_mode_on)) {
+    if (force || (opt_shortmess_has('t') && !main_modes.ex_mode_on)) {
         // With no room at all (the command line below the screen's last
         // row) the text is cut to its "<" and nothing more.
         int len = (int)strlen(text);
@@ -531,35 +531,35 @@ char* mp_show_trunc(char* text, int force, int attr) {
 // errors: the file once for a run of errors from it, the line again for
 // each new line.
 static void show_source_heading(int error_attr) {
-    int name_differs = source_name != nullptr &&
-                       (heading_file == nullptr || strcmp(source_name, heading_file) != 0);
-    if (source_name != nullptr && (name_differs || source_line != heading_line)) {
+    int name_differs = source_state.source_name != nullptr &&
+                       (heading_file == nullptr || strcmp(source_state.source_name, heading_file) != 0);
+    if (source_state.source_name != nullptr && (name_differs || source_state.source_line != heading_line)) {
         ++hit_return_deferred;
         if (name_differs) {
             static const char fmt[] = "Error detected while processing %s:";
-            size_t size = sizeof fmt + strlen(source_name);
+            size_t size = sizeof fmt + strlen(source_state.source_name);
             char* heading = (char*)mem_alloc((int32_t)size, FALSE);
             if (heading != nullptr) {
-                snprintf(heading, size, fmt, source_name);
+                snprintf(heading, size, fmt, source_state.source_name);
                 mp_show_attr(heading, error_attr);
                 mem_free(heading);
             }
         }
-        if (source_line != 0) {
+        if (source_state.source_line != 0) {
             char line[32];
-            snprintf(line, sizeof line, "line %4ld:", (long)source_line);
+            snprintf(line, sizeof line, "line %4ld:", (long)source_state.source_line);
             mp_show_attr(line, hlg_attr('n'));
         }
-        heading_line = source_line;
+        heading_line = source_state.source_line;
         --hit_return_deferred;
     }
-    if (name_differs || source_name == nullptr) {
+    if (name_differs || source_state.source_name == nullptr) {
         mem_free(heading_file);
         heading_file = nullptr;
-        if (source_name != nullptr) {
-            size_t size = strlen(source_name) + 1;
+        if (source_state.source_name != nullptr) {
+            size_t size = strlen(source_state.source_name) + 1;
             heading_file = (char*)mem_alloc((int32_t)size, FALSE);
-            if (heading_file != nullptr) memcpy(heading_file, source_name, size);
+            if (heading_file != nullptr) memcpy(heading_file, source_state.source_name, size);
         }
     }
 }
@@ -567,7 +567,7 @@ static void show_source_heading(int error_attr) {
 int mp_error(const char* text) {
     if (errors_off) return TRUE;
     ++errors_given;
-    if (global_running) ++global_running;   // ends the ":global" loop
+    if (main_flags.global_running) ++main_flags.global_running;   // ends the ":global" loop
     if (p_errorbells)
         mp_beep();
     else
@@ -582,7 +582,7 @@ int mp_error(const char* text) {
     // In Insert mode the error holds the last row in place of the mode
     // message, which a redraw still due would put back over it at once: it
     // comes back with the next redraw that asks for it.
-    if (stayed && (edit_state & MODE_INSERT) && !scrolled_lines) cmdline_redraw_due = FALSE;
+    if (stayed && (nm_state.edit_state & MODE_INSERT) && !scrolled_lines) cmdline_redraw_due = FALSE;
     return stayed;
 }
 

@@ -47,8 +47,8 @@ static void show_more(int with_help) {
 }
 
 int mp_more_prompt() {
-    int16_t saved_state = edit_state;
-    edit_state = MODE_ASK_MORE;
+    int16_t saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_ASK_MORE;
     // (The GUI sets the mouse shape of the prompt here once it exists.)
     show_more(FALSE);
     int stopped = FALSE;
@@ -71,12 +71,12 @@ int mp_more_prompt() {
             // End the listing and start a command line on the last row.
             stuff_key(':');
             command_row = (int16_t)(screen_rows - 1);
-            skip_next_redraw = TRUE;
+            main_flags.skip_next_redraw = TRUE;
             need_hit_return = FALSE;
             c = 'q';
         }
         if (c == 'q' || c == KEY_ESC || c == KEY_CTRL_C) {
-            interrupt_pending = TRUE;
+            main_flags.interrupt_pending = TRUE;
             quit_listing = TRUE;
             stopped = TRUE;
             break;
@@ -84,13 +84,13 @@ int mp_more_prompt() {
         show_more(TRUE);
     }
     scr_fill(screen_rows - 1, screen_rows, 0, screen_columns, ' ', ' ', 0);
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
     return stopped;
 }
 
 static void show_hit_return_text() {
     if (line_has_output) mp_putc('\n');
-    if (interrupt_pending) mp_puts("Interrupt: ");
+    if (main_flags.interrupt_pending) mp_puts("Interrupt: ");
     mp_puts_attr(hit_return_text, hlg_attr('r'));
     if (mp_screen_usable()) mp_clear_to_end();
 }
@@ -116,30 +116,30 @@ void mp_hit_return_prompt(int redraw) {
     if (in_key_read) return;
     if (hit_return_deferred) {
         need_hit_return = TRUE;
-        if (!ex_mode_on) command_row = mp_row;
+        if (!main_modes.ex_mode_on) command_row = mp_row;
         return;
     }
 
     redirect_paused = TRUE;
-    int16_t saved_state = edit_state;
+    int16_t saved_state = nm_state.edit_state;
     int c;
     if (quit_listing) {
         // The user quit a listing at the more prompt: answer for him.
         quit_listing = FALSE;
         c = KEY_CR;
-        interrupt_pending = FALSE;
-    } else if (ex_mode_on) {
+        main_flags.interrupt_pending = FALSE;
+    } else if (main_modes.ex_mode_on) {
         mp_puts(" ");
         c = KEY_CR;
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
     } else {
-        edit_state = MODE_HIT_RETURN;
+        nm_state.edit_state = MODE_HIT_RETURN;
         // (The GUI sets the mouse shape and stops scrolling by the
         // scrollbars while the prompt waits, once it exists.)
         show_hit_return_text();
         do {
             c = read_key(mp_key_source);
-            if (!global_running) interrupt_pending = FALSE;
+            if (!main_flags.global_running) main_flags.interrupt_pending = FALSE;
         } while (c > 0 && ignored_at_hit_return(c));
         if (c <= 0) c = KEY_CR;   // no key can be read: do not wait forever
         // Any other key is executed as a command after the prompt; a mouse
@@ -148,19 +148,19 @@ void mp_hit_return_prompt(int redraw) {
         if (key_mouse_decode(c, &is_click, nullptr) >= 0 && is_click) terminal_above.mouse_set_position();
         if (c != KEY_CR && c != KEY_NL && c != ' ') {
             stuff_key(c);
-            redraw_requested = TRUE;
+            main_flags.redraw_requested = TRUE;
         }
     }
     redirect_paused = FALSE;
     if (c == ':' || c == '?' || c == '/') {
         // A command line starts below the messages, which stay.
-        if (!ex_mode_on) command_row = mp_row;
-        skip_next_redraw = TRUE;
-        redraw_requested = FALSE;
+        if (!main_modes.ex_mode_on) command_row = mp_row;
+        main_flags.skip_next_redraw = TRUE;
+        main_flags.redraw_requested = FALSE;
     }
 
-    int16_t state_at_end = edit_state;
-    edit_state = saved_state;
+    int16_t state_at_end = nm_state.edit_state;
+    nm_state.edit_state = saved_state;
     mp_check_last_col();
     need_hit_return = FALSE;
     error_on_display = FALSE;
@@ -177,31 +177,31 @@ void mp_hit_return_prompt(int redraw) {
         // The window was resized while the prompt waited.
         tc_start_fullscreen();
         // (The GUI applies the new size here once it exists.)
-    } else if (!skip_next_redraw && (redraw == TRUE || (scrolled_lines && redraw != -1))) {
+    } else if (!main_flags.skip_next_redraw && (redraw == TRUE || (scrolled_lines && redraw != -1))) {
         tc_start_fullscreen();
         scr_update(REDRAW_VALID);
     }
 }
 
 void mp_repeat_prompt() {
-    if (edit_state == MODE_ASK_MORE) {
+    if (nm_state.edit_state == MODE_ASK_MORE) {
         show_more(TRUE);
         mp_row = (int16_t)(screen_rows - 1);
-    } else if (edit_state == MODE_HIT_RETURN || edit_state == MODE_SET_WSIZE) {
+    } else if (nm_state.edit_state == MODE_HIT_RETURN || nm_state.edit_state == MODE_SET_WSIZE) {
         show_hit_return_text();
         mp_row = (int16_t)(screen_rows - 1);
     }
 }
 
 int mp_yes_no_question(const char* question, int direct) {
-    if (app_is_exiting) tc_set_mode(TC_MODE_RAW);
+    if (main_flags.app_is_exiting) tc_set_mode(TC_MODE_RAW);
     ++hit_return_deferred;
-    ++mapping_off;
-    ++keys_allowed;
+    ++input_state.mapping_off;
+    ++input_state.keys_allowed;
     // (The GUI stops scrolling by the scrollbars and sets the mouse shape
     // here once it exists.)
-    int16_t saved_state = edit_state;
-    edit_state = MODE_CONFIRM;
+    int16_t saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_CONFIRM;
     int c;
     do {
         mp_show_fmt_attr(hlg_attr('r'), "%s (y/n)?", question);
@@ -210,9 +210,9 @@ int mp_yes_no_question(const char* question, int direct) {
         mp_putc(c);
         tc_flush();
     } while (c != 'y' && c != 'n');
-    edit_state = saved_state;
-    --keys_allowed;
-    --mapping_off;
+    nm_state.edit_state = saved_state;
+    --input_state.keys_allowed;
+    --input_state.mapping_off;
     --hit_return_deferred;
     return c;
 }
@@ -220,13 +220,13 @@ int mp_yes_no_question(const char* question, int direct) {
 void mp_report_lines(int32_t n) {
     // Not while ":global" runs (it reports once at its end), not over a
     // kept message, and not while a lazy redraw holds back the screen.
-    if (global_running || kept_message != nullptr) return;
-    if (p_lazyredraw && key_available() && !last_key_typed) return;
+    if (main_flags.global_running || kept_message != nullptr) return;
+    if (p_lazyredraw && key_available() && !input_state.last_key_typed) return;
     long p = n < 0 ? -(long)n : (long)n;
     if (p <= p_report) return;
     char text[80];
     snprintf(text, sizeof text, "%ld %s line%s %s", p, n > 0 ? "more" : "fewer", p == 1 ? "" : "s",
-             interrupt_pending ? "(Interrupted)" : "");
+             main_flags.interrupt_pending ? "(Interrupted)" : "");
     if (mp_show(text)) mp_keep_message(text, 0);
 }
 

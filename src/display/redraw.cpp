@@ -49,9 +49,9 @@ static int current_window_unchanged(int kind) {
     if (kind == REDRAW_VALID) return w->rows_valid > 0 && w->row_line[0] == w->top_line;
     if (kind != REDRAW_INVERTED) return FALSE;
     scr_note_cursor_moved(w);
-    return vis_active && w->cursor.lnum == w->old_cursor_line && vis_kind == w->old_visual_mode &&
-           w->wanted_col == w->old_wanted_col && vis_anchor.lnum == w->old_visual_start.lnum &&
-           vis_anchor.col == w->old_visual_start.col && (w->valid & CACHED_VIRTUAL_COL) &&
+    return vis_state.active && w->cursor.lnum == w->old_cursor_line && vis_state.kind == w->old_visual_mode &&
+           w->wanted_col == w->old_wanted_col && vis_state.anchor.lnum == w->old_visual_start.lnum &&
+           vis_state.anchor.col == w->old_visual_start.col && (w->valid & CACHED_VIRTUAL_COL) &&
            !scr_visual_cursor_moved(w);
 }
 

@@ -49,7 +49,7 @@ static int16_t grid_rows;
 static int16_t grid_columns;
 static int16_t allocating;
 
-int scr_in_startup() { return redraw_blocked || startup_phase; }
+int scr_in_startup() { return main_modes.redraw_blocked || main_modes.startup_phase; }
 
 static void clear_row(uint8_t* row, int columns, int c) {
     memset(row, c, (size_t)columns);
@@ -148,7 +148,7 @@ int scr_alloc(int keep) {
     grid_rows = (int16_t)rows;
     grid_columns = (int16_t)columns;
     scr_request_redraw(REDRAW_CLEAR);
-    if (gui_in_use && old_rows != 0 && old_rows != rows) {
+    if (gui.in_use && old_rows != 0 && old_rows != rows) {
         // (The GUI clears its text area here.) The message cursor moves
         // with the rows.
         int r = mp_row + rows - old_rows;
@@ -395,7 +395,7 @@ void scr_output_build_row(int row, int end_col, int clear_rest) {
 static int may_clear_with_code(int attr) {
     if (*tc_code(TC_ce) == 0) return FALSE;
     if (attr == 0) return TRUE;
-    return !gui_in_use && *tc_code(TC_Co) == 0 && attr <= 31 && (attr & ~(2 | 4)) == 0;
+    return !gui.in_use && *tc_code(TC_Co) == 0 && attr <= 31 && (attr & ~(2 | 4)) == 0;
 }
 
 void scr_fill(int start_row, int end_row, int start_col, int end_col, int first_char,
@@ -571,7 +571,7 @@ int scr_insert_lines(int offset, int row, int count, int end) {
         }
     }
     rotate_down(top, bottom, count);
-    if (gui_in_use) tc_flush();
+    if (gui.in_use) tc_flush();
     return OK;
 }
 
@@ -597,7 +597,7 @@ int scr_delete_lines(int offset, int row, int count, int end, int force) {
     scr_stop_attr();
     output_deletion(method, top, bottom, count);
     rotate_up(top, bottom, count);
-    if (gui_in_use) tc_flush();
+    if (gui.in_use) tc_flush();
     return OK;
 }
 
@@ -721,7 +721,7 @@ static int attr_entries(int attr, HlgTermEntry** te, HlgCtermEntry** ce) {
 void scr_start_attr(int attr) {
     current_attr = (int16_t)attr;
     if (attr == 0) return;
-    if (gui_in_use) {
+    if (gui.in_use) {
         char code[16];
         snprintf(code, sizeof code, "\x1b|%dh", attr);
         tc_write_str(code);
@@ -746,7 +746,7 @@ void scr_stop_attr() {
     int attr = current_attr;
     if (attr == 0) return;
     current_attr = 0;
-    if (gui_in_use) {
+    if (gui.in_use) {
         char code[16];
         snprintf(code, sizeof code, "\x1b|%dH", attr);
         tc_write_str(code);
@@ -816,8 +816,8 @@ void scr_request_redraw_buffer(int kind) {
 }
 
 int scr_can_redraw() {
-    if (redraw_blocked) return FALSE;
-    if (p_lazyredraw && key_available() && !last_key_typed) return FALSE;
+    if (main_modes.redraw_blocked) return FALSE;
+    if (p_lazyredraw && key_available() && !input_state.last_key_typed) return FALSE;
     return TRUE;
 }
 

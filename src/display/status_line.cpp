@@ -93,11 +93,11 @@ void scr_draw_status_line(Window* win) {
 
 // The mode message is due: Insert or Replace mode, an Insert mode to resume
 // or Visual mode, with 'showmode' set.
-static int mode_shown() { return p_showmode && ((edit_state & MODE_INSERT) || resume_insert || vis_active); }
+static int mode_shown() { return p_showmode && ((nm_state.edit_state & MODE_INSERT) || nm_state.resume_insert || vis_state.active); }
 
 // Output that the user did not type is waiting: the message would be
 // overwritten at once.
-static int untyped_input_waiting() { return !last_key_typed && key_available(); }
+static int untyped_input_waiting() { return !input_state.last_key_typed && key_available(); }
 
 void scr_mode_message() {
     int do_mode = mode_shown();
@@ -105,7 +105,7 @@ void scr_mode_message() {
         cmdline_redraw_due = FALSE;
         return;
     }
-    if (do_mode || rec_active) {
+    if (do_mode || input_state.rec_active) {
         if (!scr_can_redraw() || untyped_input_waiting()) {
             cmdline_redraw_due = TRUE;
             return;
@@ -119,33 +119,33 @@ void scr_mode_message() {
         int attr = hlg_attr('M');
         if (do_mode) {
             mp_puts_attr("--", attr);
-            if (edit_state & MODE_INSERT) {
-                if (edit_state == MODE_VREPLACE)
+            if (nm_state.edit_state & MODE_INSERT) {
+                if (nm_state.edit_state == MODE_VREPLACE)
                     mp_puts_attr(" VREPLACE", attr);
-                else if (edit_state == MODE_REPLACE)
+                else if (nm_state.edit_state == MODE_REPLACE)
                     mp_puts_attr(" REPLACE", attr);
                 else
                     mp_puts_attr(" INSERT", attr);
-            } else if (resume_insert) {
-                if (resume_insert == 'R')
+            } else if (nm_state.resume_insert) {
+                if (nm_state.resume_insert == 'R')
                     mp_puts_attr(" (replace)", attr);
-                else if (resume_insert == 'V')
+                else if (nm_state.resume_insert == 'V')
                     mp_puts_attr(" (vreplace)", attr);
                 else
                     mp_puts_attr(" (insert)", attr);
             }
-            if ((edit_state & MODE_INSERT) && p_paste) mp_puts_attr(" (paste)", attr);
-            if (vis_active) {
-                mp_puts_attr(vis_select ? " SELECT" : " VISUAL", attr);
-                if (vis_kind == CTRL_V)
+            if ((nm_state.edit_state & MODE_INSERT) && p_paste) mp_puts_attr(" (paste)", attr);
+            if (vis_state.active) {
+                mp_puts_attr(vis_state.select ? " SELECT" : " VISUAL", attr);
+                if (vis_state.kind == CTRL_V)
                     mp_puts_attr(" BLOCK", attr);
-                else if (vis_kind == 'V')
+                else if (vis_state.kind == 'V')
                     mp_puts_attr(" LINE", attr);
             }
             mp_puts_attr(" --", attr);
             need_clear = TRUE;
         }
-        if (rec_active) {
+        if (input_state.rec_active) {
             mp_puts_attr("recording", attr);
             need_clear = TRUE;
         }
@@ -167,7 +167,7 @@ void scr_show_recording(int force) {
         scr_mode_message();
         return;
     }
-    if (!rec_active && !force) return;
+    if (!input_state.rec_active && !force) return;
     if (!mp_screen_usable()) return;
     if (!scr_can_redraw()) {
         cmdline_redraw_due = TRUE;
@@ -176,7 +176,7 @@ void scr_show_recording(int force) {
     int16_t saved_hit_return = need_hit_return;
     mp_row = (int16_t)(screen_rows - 1);
     mp_col = 0;
-    if (rec_active) mp_puts_attr("recording", hlg_attr('M'));
+    if (input_state.rec_active) mp_puts_attr("recording", hlg_attr('M'));
     mp_clear_to_end();
     need_hit_return = saved_hit_return;
     line_has_output = FALSE;

@@ -13,7 +13,7 @@
 
 int tc_query_size() {
     // The GUI's text area is sized from 'lines' and 'columns'.
-    if (!gui_in_use || p_lines <= 0 || p_columns <= 0) return FAIL;
+    if (!gui.in_use || p_lines <= 0 || p_columns <= 0) return FAIL;
     screen_rows = (int16_t)p_lines;
     screen_columns = (int16_t)p_columns;
     // (The defaults of 'lines' and 'columns' become these values once the
@@ -49,13 +49,13 @@ void tc_check_size() {
 void tc_apply_size(int width, int height, int force_size) {
     static int16_t busy;
     if (busy || width < 0 || height < 0) return;
-    if (edit_state == MODE_HIT_RETURN || edit_state == MODE_SET_WSIZE) {
+    if (nm_state.edit_state == MODE_HIT_RETURN || nm_state.edit_state == MODE_SET_WSIZE) {
         // Applied when the prompt is done.
-        edit_state = MODE_SET_WSIZE;
+        nm_state.edit_state = MODE_SET_WSIZE;
         return;
     }
     busy = TRUE;
-    int at_prompt = edit_state == MODE_ASK_MORE || edit_state == MODE_CONFIRM;
+    int at_prompt = nm_state.edit_state == MODE_ASK_MORE || nm_state.edit_state == MODE_CONFIRM;
     if (at_prompt)
         scr_forget_cursor();
     else
@@ -72,7 +72,7 @@ void tc_apply_size(int width, int height, int force_size) {
         if (at_prompt) {
             scr_alloc(FALSE);
             mp_repeat_prompt();
-        } else if (edit_state & MODE_CMDLINE) {
+        } else if (nm_state.edit_state & MODE_CMDLINE) {
             scr_update(REDRAW_ALL_LINES);
             // (The command line is drawn again here by the command-line
             // editor.)

@@ -272,11 +272,11 @@ int tc_select_terminal(const char* name) {
     if (tc_is_gui_term(name)) {
         // The GUI starts when its terminal is selected; in this edition it
         // is started by the GUI's own start, which selects this terminal.
-        if (!gui_in_use) return FAIL;
+        if (!gui.in_use) return FAIL;
     }
     set_code(TC_CS, strcmp(without_prefix(name), "pcterm") == 0 ? "yes" : "");
 
-    if (!gui_in_use) {
+    if (!gui.in_use) {
         if (tc_find_code("kb") < 0) tc_add_code("kb", "\b");
         int kb = tc_find_code("kb");
         const char* bs = kb >= 0 ? tc_code_string(kb) : "";
@@ -468,7 +468,7 @@ static const char* builtin_key_code(const char* name) {
 }
 
 int tc_code_at(const char* name, int force) {
-    if (gui_in_use) {
+    if (gui.in_use) {
         // The GUI produces the keys it knows itself: those with a name.
         return key_table_index(KEY_CODE(name[0], name[1])) >= 0 ? OK : FAIL;
     }
@@ -478,7 +478,7 @@ int tc_code_at(const char* name, int force) {
         tc_add_code(name, code);
         return OK;
     }
-    if (source_name == nullptr) {
+    if (source_state.source_name == nullptr) {
         char two[3] = {name[0], name[1], 0};
         mp_error_str("No \"%s\" entry in termcap", two);
     }
@@ -534,7 +534,7 @@ void tc_list_codes() {
     for (int i = 0; i < key_codes.len; ++i)
         if (entry_width(entries() + i) <= 25) order[n++] = i;
     int rows = (short_count + columns - 1) / columns;
-    for (int row = 0; row < rows && !interrupt_pending; ++row) {
+    for (int row = 0; row < rows && !main_flags.interrupt_pending; ++row) {
         mp_putc('\n');
         for (int col = 0; col < columns; ++col) {
             int k = row + col * rows;
@@ -543,7 +543,7 @@ void tc_list_codes() {
             show_entry(entries() + order[k]);
         }
     }
-    for (int i = 0; i < key_codes.len && !interrupt_pending; ++i) {
+    for (int i = 0; i < key_codes.len && !main_flags.interrupt_pending; ++i) {
         if (entry_width(entries() + i) <= 25) continue;
         mp_putc('\n');
         show_entry(entries() + i);
@@ -556,7 +556,7 @@ void tc_list_codes() {
 static void collect_first_bytes() {
     memset(first_bytes, 0, sizeof first_bytes);
     for (int i = 0; i < key_codes.len; ++i) first_bytes[(uint8_t)entries()[i].code[0]] = 1;
-    if (gui_in_use) first_bytes[KEY_GUI_LEAD] = 1;
+    if (gui.in_use) first_bytes[KEY_GUI_LEAD] = 1;
     first_bytes_stale = FALSE;
 }
 
@@ -619,11 +619,11 @@ int tc_match_codes(int max, char* buf, int buflen, int bufsize) {
             continue;
         }
         if (!first_bytes[c]) continue;
-        if (c == 0x1b && (edit_state & MODE_INSERT) && !p_esckeys) continue;
+        if (c == 0x1b && (nm_state.edit_state & MODE_INSERT) && !p_esckeys) continue;
 
         char name[2] = {0, 0};
         int slen = 0;
-        if (gui_in_use) {
+        if (gui.in_use) {
             if (c != KEY_GUI_LEAD) continue;
             if (len < 3) return -1;
             name[0] = (char)tp[1];

@@ -57,7 +57,7 @@ static void span_of(Window* win, Pos pos, int* start, int* end) {
 // The Visual block's columns from its two corners.
 static void block_columns(Window* win, int* left, int* right) {
     int s1, e1, s2, e2;
-    span_of(win, vis_anchor, &s1, &e1);
+    span_of(win, vis_state.anchor, &s1, &e1);
     span_of(win, cur_window->cursor, &s2, &e2);
     *left = s1 < s2 ? s1 : s2;
     if (selection_exclusive()) {
@@ -73,20 +73,20 @@ static void block_columns(Window* win, int* left, int* right) {
 }
 
 static int visual_shown_in(const Window* win) {
-    return vis_active && cur_window != nullptr && win->buffer == cur_window->buffer;
+    return vis_state.active && cur_window != nullptr && win->buffer == cur_window->buffer;
 }
 
 static LineHighlight highlight_for(Window* win, LineNr lnum, const char* line) {
     LineHighlight h = {1, 0, 1, 0};
     if (visual_shown_in(win)) {
-        Pos a = vis_anchor, c = cur_window->cursor;
+        Pos a = vis_state.anchor, c = cur_window->cursor;
         int a_first = a.lnum < c.lnum || (a.lnum == c.lnum && a.col <= c.col);
         Pos top = a_first ? a : c, bot = a_first ? c : a;
         if (lnum >= top.lnum && lnum <= bot.lnum) {
-            if (vis_kind == 'V') {
+            if (vis_state.kind == 'V') {
                 h.visual_from = 0;
                 h.visual_to = WHOLE_LINE;
-            } else if (vis_kind == CTRL_V) {
+            } else if (vis_state.kind == CTRL_V) {
                 h.visual_from = win->old_block_left;
                 h.visual_to = win->old_block_right == COL_END ? WHOLE_LINE : win->old_block_right;
             } else {
@@ -363,18 +363,18 @@ static void visual_lines_to_redraw(Window* win, LineNr* from, LineNr* to) {
         if (b > hi) hi = b;
     };
     int left = 0, right = 0;
-    if (shown && vis_kind == CTRL_V) block_columns(win, &left, &right);
+    if (shown && vis_state.kind == CTRL_V) block_columns(win, &left, &right);
     LineNr cursor_line = shown ? cur_window->cursor.lnum : 0;
-    if (!shown || win->old_visual_mode != vis_kind ||
-        (vis_kind == CTRL_V && (left != win->old_block_left || right != win->old_block_right))) {
+    if (!shown || win->old_visual_mode != vis_state.kind ||
+        (vis_state.kind == CTRL_V && (left != win->old_block_left || right != win->old_block_right))) {
         // The whole old and new areas.
         if (win->old_visual_mode) widen(win->old_cursor_line, win->old_visual_start.lnum);
-        if (shown) widen(cursor_line, vis_anchor.lnum);
+        if (shown) widen(cursor_line, vis_state.anchor.lnum);
     } else {
         // Only what lies between the old and new ends.
-        if (win->old_cursor_line != cursor_line || vis_kind == 'v') widen(win->old_cursor_line, cursor_line);
-        if (win->old_visual_start.lnum != vis_anchor.lnum || win->old_visual_start.col != vis_anchor.col)
-            widen(win->old_visual_start.lnum, vis_anchor.lnum);
+        if (win->old_cursor_line != cursor_line || vis_state.kind == 'v') widen(win->old_cursor_line, cursor_line);
+        if (win->old_visual_start.lnum != vis_state.anchor.lnum || win->old_visual_start.col != vis_state.anchor.col)
+            widen(win->old_visual_start.lnum, vis_state.anchor.lnum);
     }
     if (lo != 0) {
         if (*from == 0 || lo < *from) *from = lo;
@@ -382,9 +382,9 @@ static void visual_lines_to_redraw(Window* win, LineNr* from, LineNr* to) {
     }
     if (shown) {
         if (win == cur_window) visual_cursor_drawn = win->cursor;
-        win->old_visual_mode = vis_kind;
+        win->old_visual_mode = vis_state.kind;
         win->old_cursor_line = cursor_line;
-        win->old_visual_start = vis_anchor;
+        win->old_visual_start = vis_state.anchor;
         win->old_wanted_col = cur_window->wanted_col;
         win->old_block_left = cells_to_col16(left);
         win->old_block_right = right == WHOLE_LINE ? (int16_t)COL_END : cells_to_col16(right);

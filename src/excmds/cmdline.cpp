@@ -27,7 +27,6 @@
 #include "util/memory.h"
 
 CmdLine cmdline;
-int16_t cmdline_row;
 
 // The line is on the screen. Drawing waits until a key has to be waited
 // for: a line whose keys are all typed ahead (a mapping, a register, keys
@@ -108,7 +107,7 @@ static int column_of(int pos) {
 
 static void place_cursor() {
     int cols = screen_columns > 0 ? screen_columns : 80;
-    int row = cmdline_row + cmdline.cursor_col / cols;
+    int row = cmdline.row + cmdline.cursor_col / cols;
     if (row > screen_rows - 1) row = screen_rows - 1;
     if (mp_screen_usable()) scr_goto(row, cmdline.cursor_col % cols);
 }
@@ -116,7 +115,7 @@ static void place_cursor() {
 // Message cursor to the cell col of the area.
 static void message_cursor_to(int col) {
     int cols = screen_columns > 0 ? screen_columns : 80;
-    mp_row = (int16_t)(cmdline_row + col / cols);
+    mp_row = (int16_t)(cmdline.row + col / cols);
     mp_col = (int16_t)(col % cols);
 }
 
@@ -130,7 +129,7 @@ static void draw_from(int from) {
 
 static void draw_prompt() {
     if (!line_shown) return;
-    mp_row = cmdline_row;
+    mp_row = cmdline.row;
     mp_col = 0;
     if (cmdline.prompt) mp_puts_attr(cmdline.prompt, cmdline.prompt_attr);
     else if (cmdline.first_char) mp_putc(cmdline.first_char);
@@ -170,9 +169,9 @@ static void take_area() {
 void cl_show() {
     if (line_shown) return;
     line_shown = TRUE;
-    if (mp_screen_usable() && !ex_mode_on) take_area();
-    cmdline_row = mp_row;
-    if (!ex_mode_on) cl_redraw();
+    if (mp_screen_usable() && !main_modes.ex_mode_on) take_area();
+    cmdline.row = mp_row;
+    if (!main_modes.ex_mode_on) cl_redraw();
 }
 
 // ---- Inserting ----
@@ -209,7 +208,7 @@ static void paste_hook(const char* text) { cl_insert_text(text, -1, TRUE); }
 struct Recall {
     char* prefix;     // the text before the cursor when recall began (owned)
     char* saved;      // the text as typed, restored past the newest entry
-    int position;     // history index, history_size: past the newest
+    int position;     // history index, hist_state.size: past the newest
     int type;
 };
 
@@ -226,25 +225,25 @@ static int is_older_key(int c) {
 
 // One step through the history; FALSE when it cannot go on.
 static int recall_step(Recall* r, int older) {
-    int newest = hist_newest[r->type];
+    int newest = hist_state.newest[r->type];
     int i = r->position;
     if (older) {
-        if (i == history_size) i = newest;
+        if (i == hist_state.size) i = newest;
         else if (i == 0) {
-            if (newest == history_size - 1) return FALSE;
-            i = history_size - 1;
+            if (newest == hist_state.size - 1) return FALSE;
+            i = hist_state.size - 1;
         } else {
-            int oldest = newest + 1 == history_size ? 0 : newest + 1;
+            int oldest = newest + 1 == hist_state.size ? 0 : newest + 1;
             if (i == oldest) return FALSE;
             --i;
         }
     } else {
-        if (i == newest) i = history_size;
-        else if (i == history_size) return FALSE;
-        else i = i + 1 == history_size ? 0 : i + 1;
+        if (i == newest) i = hist_state.size;
+        else if (i == hist_state.size) return FALSE;
+        else i = i + 1 == hist_state.size ? 0 : i + 1;
     }
     if (i < 0) return FALSE;
-    if (i != history_size && history[r->type][i].text == nullptr) return FALSE;
+    if (i != hist_state.size && hist_state.lists[r->type][i].text == nullptr) return FALSE;
     r->position = i;
     return TRUE;
 }
@@ -261,7 +260,7 @@ static void replace_text(const char* text) {
 }
 
 static void recall(Recall* r, int key) {
-    if (history_size <= 0 || cmdline.first_char == 0 || !history[r->type]) return;
+    if (hist_state.size <= 0 || cmdline.first_char == 0 || !hist_state.lists[r->type]) return;
     int start = r->position;
     cmdline.text[cmdline.length] = 0;
     if (!r->prefix) {
@@ -281,15 +280,15 @@ static void recall(Recall* r, int key) {
             break;
         }
         if (!match_prefix) break;
-        if (r->position == history_size) break;
-        if (strncmp(history[r->type][r->position].text, r->prefix, plen) == 0) break;
+        if (r->position == hist_state.size) break;
+        if (strncmp(hist_state.lists[r->type][r->position].text, r->prefix, plen) == 0) break;
         if (r->position == start) break;
     }
     if (r->position == start) {
         mp_beep();
         return;
     }
-    replace_text(r->position == history_size ? r->saved : history[r->type][r->position].text);
+    replace_text(r->position == hist_state.size ? r->saved : hist_state.lists[r->type][r->position].text);
 }
 
 // ---- Editing keys ----
@@ -339,7 +338,7 @@ static int delete_key(int c) {
 // any other key itself. With "utf-8", "u" and four hex digits (or "U" and
 // eight) give a character by its code point, which is inserted here: -1.
 static int read_literal() {
-    ++mapping_off;
+    ++input_state.mapping_off;
     int c = key_get();
     if (enc_utf8 && (c == 'u' || c == 'U')) {
         int32_t code = 0;
@@ -354,7 +353,7 @@ static int read_literal() {
             code = code * 16 + hex_digit_value(d);
             if (code > 0x10FFFF) code = 0x10FFFF;
         }
-        --mapping_off;
+        --input_state.mapping_off;
         if (digits == 0) return c;
         char ch[4];
         int n = code > 0 ? utf8_encode(code, ch) : 0;
@@ -373,7 +372,7 @@ static int read_literal() {
         }
         c = code > 255 ? 255 : code;
     }
-    --mapping_off;
+    --input_state.mapping_off;
     return c;
 }
 
@@ -399,11 +398,11 @@ static void move_left(int word) {
 // Inserts a key: a key code or a key with modifiers as its name, else the
 // byte; abbreviations may expand first.
 static void insert_key(int c, int literal) {
-    if (!literal && (c >= 512 || !is_keyword_char(c)) && abbr_list && !abbr_disabled && !p_paste) {
+    if (!literal && (c >= 512 || !is_keyword_char(c)) && map_state.abbr_list && !map_state.abbr_disabled && !p_paste) {
         if (abbr_check(c, cmdline.text, cmdline.cursor, 0)) return;
     }
-    if (c >= 256 || key_modifiers) {
-        const char* name = key_to_name(c, key_modifiers);
+    if (c >= 256 || input_state.key_modifiers) {
+        const char* name = key_to_name(c, input_state.key_modifiers);
         cl_insert_text(name, -1, TRUE);
     } else {
         char b = (char)c;
@@ -439,7 +438,7 @@ static void mouse_key(int c) {
     int bytes = 1;
     for (; pos < cmdline.length; pos += bytes) {
         int w = char_cells_at(pos, &bytes);
-        int row = cmdline_row + col / cols;
+        int row = cmdline.row + col / cols;
         if (row >= mouse_screen_row && (col % cols) + w > mouse_screen_col) break;
         col += w;
     }
@@ -451,13 +450,13 @@ static void mouse_key(int c) {
 char* cl_getline(int first_char, int indent) {
     // 1. Remember the state; start the line.
     int16_t saved_append = append_messages;
-    int16_t saved_state = edit_state;
+    int16_t saved_state = nm_state.edit_state;
     cmdline.replace_mode = FALSE;
     cmdline.first_char = (int16_t)(first_char == '@' ? 0 : first_char);
     cmdline.indent = (int16_t)indent;
     cmdline.prompt = nullptr;
     cmdline.length = cmdline.cursor = 0;
-    cmdline.capacity = (int16_t)block_size(ex_mode_on ? 250 : 0);
+    cmdline.capacity = (int16_t)block_size(main_modes.ex_mode_on ? 250 : 0);
     cmdline.text = (char*)mem_alloc_report(cmdline.capacity);
     if (!cmdline.text) return nullptr;
     cmdline.text[0] = 0;
@@ -469,10 +468,10 @@ char* cl_getline(int first_char, int indent) {
 
     // 3. Command-line state; the histories follow 'history'.
     append_messages = FALSE;
-    edit_state = MODE_CMDLINE;
+    nm_state.edit_state = MODE_CMDLINE;
     reg_cmdline_put = paste_hook;
     hist_resize();
-    Recall recall_state = {nullptr, nullptr, history_size, hist_kind_for_key(first_char)};
+    Recall recall_state = {nullptr, nullptr, hist_state.size, hist_kind_for_key(first_char)};
     CompletionState completion;
     cl_completion_begin(&completion);
 
@@ -483,9 +482,9 @@ char* cl_getline(int first_char, int indent) {
         if (!key_available()) cl_show();
         if (line_shown) place_cursor();
         int c = key_get();
-        int typed = last_key_typed;
+        int typed = input_state.last_key_typed;
         if (typed) typed_any = TRUE;
-        if (c == CTRL_C && !global_running) interrupt_pending = FALSE;
+        if (c == CTRL_C && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
 
         int is_history_key = c == KEY_UP || c == KEY_DOWN || c == KEY_S_UP || c == KEY_S_DOWN || c == KEY_PAGEUP ||
                              c == KEY_PAGEDOWN || c == KEY_K_PAGEUP || c == KEY_K_PAGEDOWN ||
@@ -510,7 +509,7 @@ char* cl_getline(int first_char, int indent) {
         int ends = c == '\r' || c == '\n' || c == KEY_K_ENTER ||
                    (c == ESC && (!typed || (p_cpoptions && strchr(p_cpoptions, 'x'))));
         if (ends && !(c == ESC && is_wild)) {
-            if (abbr_list && !abbr_disabled && !p_paste &&
+            if (map_state.abbr_list && !map_state.abbr_disabled && !p_paste &&
                 abbr_check(c + 0x100, cmdline.text, cmdline.cursor, 0))
                 continue;
             break;
@@ -535,10 +534,10 @@ char* cl_getline(int first_char, int indent) {
                 mem_free(cmdline.text);
                 cmdline.text = nullptr;
                 if (line_shown) {
-                    mp_row = cmdline_row;
+                    mp_row = cmdline.row;
                     mp_col = 0;
                     mp_putc(' ');
-                    mp_row = cmdline_row;
+                    mp_row = cmdline.row;
                     mp_col = 0;
                 }
                 break;
@@ -558,17 +557,17 @@ char* cl_getline(int first_char, int indent) {
             message_cursor_to(cmdline.cursor_col);
             mp_putc('"');
             place_cursor();
-            ++mapping_off;
+            ++input_state.mapping_off;
             int name = key_get();
-            --mapping_off;
+            --input_state.mapping_off;
             if (name != ESC) reg_paste_cmdline(name);
             cl_redraw();
         } else if (c == CTRL_D) {
             if (!cl_completion_list(&completion)) insert_key(c, TRUE);
         } else if (c == KEY_RIGHT || c == KEY_S_RIGHT) {
-            move_right(c == KEY_S_RIGHT || (key_modifiers & MOD_CTRL), typed);
+            move_right(c == KEY_S_RIGHT || (input_state.key_modifiers & MOD_CTRL), typed);
         } else if (c == KEY_LEFT || c == KEY_S_LEFT) {
-            move_left(c == KEY_S_LEFT || (key_modifiers & MOD_CTRL));
+            move_left(c == KEY_S_LEFT || (input_state.key_modifiers & MOD_CTRL));
         } else if (c == CTRL_B || c == KEY_HOME || c == KEY_K_HOME || c == KEY_S_HOME || c == KEY_X_HOME) {
             set_cursor(0);
         } else if (c == CTRL_E || c == KEY_END || c == KEY_K_END || c == KEY_S_END || c == KEY_X_END) {
@@ -586,7 +585,7 @@ char* cl_getline(int first_char, int indent) {
             place_cursor();
             ignore_drag_release = TRUE;
             int lit = read_literal();
-            key_modifiers = 0;
+            input_state.key_modifiers = 0;
             draw_from(cmdline.cursor);
             if (lit >= 0) insert_key(lit, TRUE);
         } else if (c == KEY_K_PLUS || c == KEY_K_MINUS || c == KEY_K_DIVIDE || c == KEY_K_MULTIPLY) {
@@ -609,7 +608,7 @@ char* cl_getline(int first_char, int indent) {
         } else if (is_mouse_ignored(c)) {
             // Nothing to do on the command line.
         } else {
-            if (c < 512) key_modifiers = 0;
+            if (c < 512) input_state.key_modifiers = 0;
             insert_key(c, FALSE);
         }
     }
@@ -630,7 +629,7 @@ char* cl_getline(int first_char, int indent) {
         }
     }
     cmdline.text = nullptr;
-    if (result && !line_shown && mp_screen_usable() && !ex_mode_on) {
+    if (result && !line_shown && mp_screen_usable() && !main_modes.ex_mode_on) {
         // The line was typed ahead and never drawn: the messages go on as
         // if it had been, but its area still shows older output, which the
         // line's first message clears.
@@ -642,7 +641,7 @@ char* cl_getline(int first_char, int indent) {
     }
     append_messages = saved_append;
     if (typed_any) need_hit_return = FALSE;
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
     reg_cmdline_put = nullptr;
     return result;
 }

@@ -17,11 +17,10 @@ struct CmdLine {
     const char* prompt;   // shown instead of first_char, or null
     int16_t prompt_attr;
     int16_t replace_mode; // typed characters overstrike (toggled by <Insert>)
+    int16_t row;          // the screen row on which the line starts
 };
 
 extern CmdLine cmdline;
-// The row on which the line being edited starts.
-extern int16_t cmdline_row;
 
 // Reads a command line typed after first_char ("@": no prompt character)
 // with indent blanks after it; an owned string, or null when it was

@@ -206,7 +206,7 @@ static int expand(CompletionState* s) {
         s->match_count = count;
     }
     mem_free(pattern);
-    if (interrupt_pending) {
+    if (main_flags.interrupt_pending) {
         free_matches(s);
         return 0;
     }
@@ -392,7 +392,7 @@ static void show_list(CompletionState* s) {
     if (columns < 1) columns = 1;
     int rows = (s->match_count + columns - 1) / columns;
     int dir_attr = hlg_attr('d');
-    for (int r = 0; r < rows && !interrupt_pending && !quit_listing; ++r) {
+    for (int r = 0; r < rows && !main_flags.interrupt_pending && !quit_listing; ++r) {
         if (r) mp_putc('\n');
         int col = 0;
         for (int c = 0; c < columns; ++c) {
@@ -407,7 +407,7 @@ static void show_list(CompletionState* s) {
         }
     }
     mp_putc('\n');
-    cmdline_row = mp_row;
+    cmdline.row = mp_row;
     cl_redraw();
 }
 

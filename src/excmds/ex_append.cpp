@@ -20,8 +20,8 @@
 #include "util/memory.h"
 
 void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
-    int16_t saved_state = edit_state;
-    edit_state = MODE_INSERT;
+    int16_t saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_INSERT;
     LineNr lnum = after;
     int saved_undo = FALSE;
     for (;;) {
@@ -49,7 +49,7 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
         buffer_set_changed();
         line_has_output = TRUE;
     }
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
     if (lnum > after) {
         cur_buffer->change_start = Pos{after + 1, 0};
         cur_buffer->change_end = Pos{lnum, 0};
@@ -59,7 +59,7 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
     cur_window->cursor = Pos{cursor, 0};
     ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
     need_hit_return = FALSE;
-    ex_printed_self = TRUE;
+    ex_state.ex_printed_self = TRUE;
     scr_request_redraw(REDRAW_ALL_LINES);
 }
 

@@ -20,12 +20,7 @@
 #include "modes/registers.h"
 #include "util/memory.h"
 
-int16_t if_skip_level;
-int16_t cmdline_depth;
-int16_t ex_printed_self;
-int16_t ex_empty_line;
-char* colon_register_text;
-char* colon_register_pending;
+ExState ex_state;
 
 static char* skip_blanks(char* p) {
     while (is_white(*p)) ++p;
@@ -291,16 +286,16 @@ static void execute_parsed(CommandState* st) {
     ExCmdArgs* ea = &st->ea;
     char* p = st->line;
     while (*p == ':' || is_white(*p)) ++p;
-    if (*p == 0 && ex_mode_on && st->ea.supplier == ex_getline_exmode) {
+    if (*p == 0 && main_modes.ex_mode_on && st->ea.supplier == ex_getline_exmode) {
         // An empty line in Ex mode means the next line.
         char* plus = text_save("+");
         if (!plus) return;
         mem_free(st->line);
         st->line = p = plus;
-        ex_empty_line = TRUE;
+        ex_state.ex_empty_line = TRUE;
     }
     if (*p == 0 || *p == '"') return;
-    ea->parse_only = if_skip_level > 0;
+    ea->parse_only = ex_state.if_skip_level > 0;
 
     // Range.
     st->cmd_start = p;
@@ -338,9 +333,9 @@ static void execute_parsed(CommandState* st) {
     // always skipped; skipped commands look no further (not even for "|").
     static const int cmd_if = index_of("if");
     static const int cmd_endif = index_of("endif");
-    if (index == cmd_if) ++if_skip_level;
-    if (if_skip_level > 0) {
-        if (index == cmd_endif) --if_skip_level;
+    if (index == cmd_if) ++ex_state.if_skip_level;
+    if (ex_state.if_skip_level > 0) {
+        if (index == cmd_endif) --ex_state.if_skip_level;
         return;
     }
 
@@ -371,7 +366,7 @@ static void execute_parsed(CommandState* st) {
         return;
     }
 
-    if (!global_running && ea->first_line > ea->last_line) {
+    if (!main_flags.global_running && ea->first_line > ea->last_line) {
         if (st->verbose) {
             st->error = "Backwards range given";
             return;
@@ -460,7 +455,7 @@ char* ex_execute_command(char** line, int verbose, void* supplier_data, ExGetLin
     st.ea.supplier_data = supplier_data;
     st.line = *line;
     st.verbose = verbose;
-    if (quit_retry_count > 0) --quit_retry_count;
+    if (arglist_state.quit_retry_count > 0) --arglist_state.quit_retry_count;
     // The error of this command is given unless its handler gave one: an
     // error of an earlier command of the same line does not hide it.
     int16_t shown_before = error_shown;
@@ -492,7 +487,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     int first = TRUE, lines_asked = 0, message_setup = FALSE;
     int16_t saved_line_output = 0;
     error_shown = FALSE;
-    if (supplier != ex_getline_cmdline) last_key_typed = FALSE;
+    if (supplier != ex_getline_cmdline) input_state.last_key_typed = FALSE;
     for (;;) {
         if (!pending) {
             if (first && line) {
@@ -507,14 +502,14 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
                 block = supplier ? supplier(':', supplier_data, 0) : nullptr;
                 ++lines_asked;
                 if (!block) {
-                    if (last_key_typed) need_hit_return = FALSE;
+                    if (input_state.last_key_typed) need_hit_return = FALSE;
                     result = FAIL;
                     break;
                 }
             }
             pending = block;
         }
-        if (first && !(exec_flags & EXEC_NOWAIT) && cmdline_depth == 0) {
+        if (first && !(exec_flags & EXEC_NOWAIT) && ex_state.cmdline_depth == 0) {
             // One message sequence for the whole line: it starts on the
             // command line, so that one message overwrites the typed line;
             // the messages after it scroll below.
@@ -523,20 +518,20 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             mp_begin();
             append_messages = TRUE;
             ++hit_return_deferred;
-            ++redraw_blocked;
+            ++main_modes.redraw_blocked;
             message_setup = TRUE;
         }
         first = FALSE;
-        ++cmdline_depth;
+        ++ex_state.cmdline_depth;
         char* next = ex_execute_command(&block, exec_flags & EXEC_VERBOSE, supplier_data, supplier);
-        --cmdline_depth;
+        --ex_state.cmdline_depth;
         if (!next) {
             mem_free(block);
             block = pending = nullptr;
-            if (supplier == ex_getline_cmdline && colon_register_pending) {
-                mem_free(colon_register_text);
-                colon_register_text = colon_register_pending;
-                colon_register_pending = nullptr;
+            if (supplier == ex_getline_cmdline && ex_state.colon_register_pending) {
+                mem_free(ex_state.colon_register_text);
+                ex_state.colon_register_text = ex_state.colon_register_pending;
+                ex_state.colon_register_pending = nullptr;
             }
         } else {
             memmove(block, next, strlen(next) + 1);
@@ -545,7 +540,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
         // A typed line goes on after an error with its next command; lines
         // from a file, a register or the startup stop at the error, but
         // with EXEC_REPEAT the reading goes on with the next line.
-        if (interrupt_pending) break;
+        if (main_flags.interrupt_pending) break;
         int typed = supplier == ex_getline_exmode || supplier == ex_getline_cmdline;
         if (pending && error_shown && !typed) {
             mem_free(block);
@@ -555,7 +550,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     }
     mem_free(block);
     if (message_setup) {
-        --redraw_blocked;
+        --main_modes.redraw_blocked;
         --hit_return_deferred;
         append_messages = FALSE;
         mp_draw_undrawn_line();
@@ -568,6 +563,6 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             mp_hit_return_prompt(FALSE);
         }
     }
-    if (cmdline_depth == 0) if_skip_level = 0;
+    if (ex_state.cmdline_depth == 0) ex_state.if_skip_level = 0;
     return result;
 }

@@ -69,11 +69,17 @@ void ex_mode_loop();
 // was given) with its "!", ">>" and file name; OK or FAIL.
 int ex_write_range(ExCmdArgs* ea);
 
-extern int16_t if_skip_level;
-extern int16_t cmdline_depth;
-extern int16_t ex_printed_self;
-extern int16_t ex_empty_line;
-// The last command line typed at ":" that was executed completely (the
-// contents of register ":"), or null; the line being executed.
-extern char* colon_register_text;
-extern char* colon_register_pending;
+
+// What the dispatcher keeps between command lines.
+struct ExState {
+    int16_t if_skip_level;        // ":if" levels being skipped (commands are only parsed)
+    int16_t cmdline_depth;        // command lines executing inside one another
+    int16_t ex_printed_self;      // the command printed its lines (Ex mode shows no cursor line)
+    int16_t ex_empty_line;        // the command line was empty (Ex mode steps a line)
+    // The last command line typed at ":" that was executed completely (the
+    // contents of register ":"), or null; the line being executed. Both owned.
+    char* colon_register_text;
+    char* colon_register_pending;
+};
+
+extern ExState ex_state;

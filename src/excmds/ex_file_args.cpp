@@ -115,11 +115,11 @@ char* ex_eval_keyword(char* text, int* used_len, LineNr* start_line, const char*
             }
             break;
         case 5:
-            if (!source_name) {
+            if (!source_state.source_name) {
                 *error_text = "no :source file name to substitute for \"<sfile>\"";
                 return nullptr;
             }
-            value = source_name;
+            value = source_state.source_name;
             value_len = (int)strlen(value);
             break;
     }

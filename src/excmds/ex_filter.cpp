@@ -26,16 +26,14 @@
 #include "storage/undo.h"
 #include "util/memory.h"
 
-char* prev_shell_cmd;
-int16_t filter_redo_pending;
 
 // Refuses shell commands in restricted and secure mode; TRUE when refused.
 static int shell_refused() {
-    if (restricted_mode) {
+    if (main_modes.restricted_mode) {
         mp_error("Shell commands not allowed in rkez");
         return TRUE;
     }
-    if (secure_state) {
+    if (source_state.secure_state) {
         mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
         return TRUE;
     }
@@ -48,23 +46,23 @@ static int shell_refused() {
 static char* expand_bangs(const char* cmd, int previous_first) {
     GrowText out{};
     if (previous_first) {
-        if (!prev_shell_cmd) {
+        if (!ex_lines_state.prev_shell_cmd) {
             mp_error("No previous command");
             return nullptr;
         }
-        grow_text_add_str(&out, prev_shell_cmd);
+        grow_text_add_str(&out, ex_lines_state.prev_shell_cmd);
     }
     for (const char* p = cmd; *p; ++p) {
         if (*p == '\\' && p[1] == '!') {
             grow_text_add_char(&out, '!');
             ++p;
         } else if (*p == '!') {
-            if (!prev_shell_cmd) {
+            if (!ex_lines_state.prev_shell_cmd) {
                 grow_text_clear(&out);
                 mp_error("No previous command");
                 return nullptr;
             }
-            grow_text_add_str(&out, prev_shell_cmd);
+            grow_text_add_str(&out, ex_lines_state.prev_shell_cmd);
         } else {
             grow_text_add_char(&out, *p);
         }
@@ -76,8 +74,8 @@ static char* expand_bangs(const char* cmd, int previous_first) {
         mem_free(result);
         return nullptr;
     }
-    mem_free(prev_shell_cmd);
-    prev_shell_cmd = saved;
+    mem_free(ex_lines_state.prev_shell_cmd);
+    ex_lines_state.prev_shell_cmd = saved;
     return result;
 }
 
@@ -117,7 +115,7 @@ static void run_shell(const char* cmd, int flags) {
     }
     tc_flush();
     os_run_command(cmd, flags | OS_SHELL_COOKED);
-    timestamps_check_due = TRUE;
+    main_flags.timestamps_check_due = TRUE;
     mp_row = (int16_t)(screen_rows - 1);
     mp_col = 0;
     tc_start_fullscreen();
@@ -264,10 +262,10 @@ void ex_bang(ExCmdArgs* ea) {
     }
     char* cmd = expand_bangs(arg, previous_first);
     if (!cmd) return;
-    if (filter_redo_pending) {
+    if (ex_lines_state.filter_redo_pending) {
         redo_append_string(cmd);
         redo_append_key('\n');
-        filter_redo_pending = FALSE;
+        ex_lines_state.filter_redo_pending = FALSE;
     }
     char* full = quoted(cmd);
     if (!full) {

@@ -27,7 +27,7 @@
 // the number marked.
 static LineNr global_mark_lines(RegProg* prog, LineNr first, LineNr last, int invert) {
     LineNr marked = 0;
-    for (LineNr l = first; l <= last && !interrupt_pending; ++l) {
+    for (LineNr l = first; l <= last && !main_flags.interrupt_pending; ++l) {
         int match = re_exec(prog, ml_get_line(l), TRUE) ? TRUE : FALSE;
         if (match != invert) {
             ml_mark_line(l);
@@ -53,15 +53,15 @@ static int deletes_runs(const char* cmd, LineNr marked) {
 // started with no error shown and no typed key.
 static void global_delete_runs() {
     LineNr lnum, count, done = 0;
-    while (!interrupt_pending && global_running == 1 &&
+    while (!main_flags.interrupt_pending && main_flags.global_running == 1 &&
            (lnum = ml_take_marked_run(&count, UNDO_MAX_LINES)) != 0) {
         opr_delete_line_run(lnum, count);
         done += count;
-        last_key_typed = FALSE;
+        input_state.last_key_typed = FALSE;
         error_shown = FALSE;
         break_check_counted();
     }
-    quit_retry_count = (int16_t)(quit_retry_count > done ? quit_retry_count - done : 0);
+    arglist_state.quit_retry_count = (int16_t)(arglist_state.quit_retry_count > done ? arglist_state.quit_retry_count - done : 0);
 }
 
 // Pass 2: runs cmd on each marked line until none is left, an error
@@ -69,21 +69,21 @@ static void global_delete_runs() {
 static void global_execute(const char* cmd, LineNr marked) {
     mark_set_context();
     line_has_output = TRUE;
-    global_sub_changed = FALSE;
-    global_running = 1;
+    ex_lines_state.global_sub_changed = FALSE;
+    main_flags.global_running = 1;
     LineNr count_before = cur_buffer->store.line_count;
     LineNr lnum;
     if (deletes_runs(cmd, marked)) {
         global_delete_runs();
     } else {
-        while (!interrupt_pending && global_running == 1 && (lnum = ml_take_marked()) != 0) {
+        while (!main_flags.interrupt_pending && main_flags.global_running == 1 && (lnum = ml_take_marked()) != 0) {
             cur_window->cursor = Pos{lnum, 0};
             ex_execute_lines(*cmd ? cmd : "p", nullptr, nullptr, EXEC_NOWAIT);
             break_check_counted();
         }
     }
-    global_running = 0;
-    if (global_sub_changed) ln_begin_line(BOL_NONBLANK);
+    main_flags.global_running = 0;
+    if (ex_lines_state.global_sub_changed) ln_begin_line(BOL_NONBLANK);
     else ln_clamp_cursor();
     scr_request_redraw(REDRAW_ALL_LINES);
     if (mp_col == 0 && scrolled_lines == 0) line_has_output = FALSE;
@@ -93,12 +93,12 @@ static void global_execute(const char* cmd, LineNr marked) {
 void ex_global(ExCmdArgs* ea) {
     // ":global!" arrives as ":vglobal".
     int invert = strcmp(ea->command_name, "vglobal") == 0;
-    if (global_running) {
+    if (main_flags.global_running) {
         mp_error("Cannot do :global recursive");
         return;
     }
-    subst_count = 0;
-    subst_lines = 0;
+    ex_lines_state.subst_count = 0;
+    ex_lines_state.subst_lines = 0;
 
     char* cmd = ea->argument;
     char* pattern;
@@ -132,10 +132,10 @@ void ex_global(ExCmdArgs* ea) {
     ml_clear_marks();
     LineNr marked = global_mark_lines(prog, ea->first_line, ea->last_line, invert);
     mem_free(prog);
-    if (interrupt_pending) {
+    if (main_flags.interrupt_pending) {
         mp_error("Interrupted");
     } else if (marked == 0) {
-        mp_show_fmt("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
+        mp_show_fmt("Pattern not found: %s", search_state.last_pattern_text ? search_state.last_pattern_text : "");
     } else {
         global_execute(cmd, marked);
     }

@@ -37,7 +37,7 @@ void ex_source(ExCmdArgs* ea) {
         script_open(ea->argument);
         return;
     }
-    if (source_file(ea->argument, FALSE, FALSE) == FAIL && source_depth < SOURCE_DEPTH_MAX) {
+    if (source_file(ea->argument, FALSE, FALSE) == FAIL && source_state.source_depth < SOURCE_DEPTH_MAX) {
         int error = os_last_error();
         char text[NAME_BUFFER_SIZE + 20];
         snprintf(text, sizeof text, "Can't open file %s", ea->argument);
@@ -91,8 +91,8 @@ static int defines_mapping(const char* name) {
 
 void ex_map(ExCmdArgs* ea) {
     const char* name = ea->command_name;
-    if (defines_mapping(name) && secure_state) {
-        secure_state = 2;
+    if (defines_mapping(name) && source_state.secure_state) {
+        source_state.secure_state = 2;
         mp_put_trans(ea->name_start);
         mp_putc('\n');
     }

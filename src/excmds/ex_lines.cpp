@@ -144,7 +144,7 @@ int move_lines(LineNr first, LineNr last, LineNr dest) {
     if (u_save_deleted_lines(old_first, num) == FAIL) return FAIL;
     for (LineNr i = 0; i < num; ++i) ml_remove_line(old_first, FALSE);
     buffer_set_changed();
-    if (!global_running && num > p_report)
+    if (!main_flags.global_running && num > p_report)
         mp_show_fmt("%ld line%s moved", (long)num, num == 1 ? "" : "s");
     cur_window->cursor = Pos{dest >= last ? dest : dest + num, 0};
     return OK;

@@ -3,14 +3,21 @@
 #pragma once
 #include "core/types.h"
 
-// Substitutions and lines with one made by the current ":substitute", or by
-// all of those one ":global" runs.
-extern int32_t subst_count;
-extern int32_t subst_lines;
-// A ":substitute" run by ":global" made changes.
-extern int16_t global_sub_changed;
-// The last replacement string as typed (owned), or null.
-extern char* last_replacement;
+// What the line-range commands keep between runs.
+struct ExLinesState {
+    // Substitutions and lines with one made by the current ":substitute", or
+    // by all of those one ":global" runs.
+    int32_t subst_count;
+    int32_t subst_lines;
+    int16_t global_sub_changed;   // a ":substitute" run by ":global" made changes
+    char* last_replacement;       // the last replacement string as typed (owned), or null
+    char* prev_shell_cmd;         // the last external command, which "!" in the next one stands for (owned), or null
+    // Set by the Normal-mode "!" operator: the filter command also goes into
+    // the redo buffer.
+    int16_t filter_redo_pending;
+};
+
+extern ExLinesState ex_lines_state;
 
 // The "N substitutions on N lines" report; whether anything was reported.
 int subst_message();
@@ -23,10 +30,6 @@ void ex_print_line(LineNr lnum, int with_number);
 void ex_char_code_message();
 
 // External commands (ex_filter.cpp).
-extern char* prev_shell_cmd;
-// Set by the Normal-mode "!" operator: the filter command also goes into
-// the redo buffer.
-extern int16_t filter_redo_pending;
 // Filters lines first..last through cmd: feeding them as its input and/or
 // reading its output in their place (":{range}!", ":write !", ":read !").
 void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, int read_output);

@@ -21,11 +21,11 @@
 // the command is taken here.
 char* ex_getline_cmdline(int prompt, void* data, int indent) {
     (void)data;
-    if (executing_register && key_peek() == ':') key_get();
+    if (input_state.executing_register && key_peek() == ':') key_get();
     char* line = cl_getline(prompt, indent);
     if (line && prompt == ':') {
-        mem_free(colon_register_pending);
-        colon_register_pending = text_save(line);
+        mem_free(ex_state.colon_register_pending);
+        ex_state.colon_register_pending = text_save(line);
     }
     return line;
 }
@@ -68,11 +68,11 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
     GrowText line{};
     int literal = FALSE;
     char* result = nullptr;
-    ++mapping_off;
+    ++input_state.mapping_off;
     for (;;) {
         tc_flush();
         int c = key_get();
-        if (interrupt_pending) break;
+        if (main_flags.interrupt_pending) break;
         if (c >= 256) {
             // A special key stands for its bytes: the lead byte or NUL.
             if (c == KEY_SPECIAL_LEAD) c = KEY_LEAD;
@@ -117,7 +117,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
         echo_byte(c);
     }
     grow_text_clear(&line);
-    --mapping_off;
+    --input_state.mapping_off;
     // The output of the command starts on the row after the echoed line.
     mp_col = 0;
     line_has_output = FALSE;
@@ -127,7 +127,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
 // Ex mode shows the new cursor line after a command that moved it without
 // printing anything itself.
 static void show_new_cursor_line(int16_t remembered_row) {
-    if (ex_empty_line) {
+    if (ex_state.ex_empty_line) {
         mp_row = remembered_row == screen_rows - 1 ? (int16_t)(remembered_row - 1) : remembered_row;
         if (mp_row < 0) mp_row = 0;
     }
@@ -138,34 +138,34 @@ static void show_new_cursor_line(int16_t remembered_row) {
 
 void ex_mode_loop() {
     int16_t saved_append = append_messages;
-    ++redraw_blocked;
+    ++main_modes.redraw_blocked;
     ++hit_return_deferred;
     tc_set_mode(TC_MODE_COOKED);
-    edit_state = MODE_NORMAL;
-    ex_mode_on = TRUE;
+    nm_state.edit_state = MODE_NORMAL;
+    main_modes.ex_mode_on = TRUE;
     // Messages go on after what is on the screen (the startup commands'
     // output, the screen of Normal mode).
     append_messages = TRUE;
     mp_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
-    while (ex_mode_on) {
+    while (main_modes.ex_mode_on) {
         // An interrupt (CTRL-C at the prompt) ended the line being typed;
         // it is answered here, as the main loop answers it, or every
         // following prompt would end at once.
-        if (interrupt_pending && !global_running) interrupt_pending = FALSE;
+        if (main_flags.interrupt_pending && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
         append_messages = TRUE;
         need_hit_return = FALSE;
-        ex_empty_line = FALSE;
-        ex_printed_self = FALSE;
+        ex_state.ex_empty_line = FALSE;
+        ex_state.ex_printed_self = FALSE;
         if (mp_col > 0) mp_putc('\n');
         int16_t row = mp_row;
         LineNr line_before = cur_window->cursor.lnum;
         ex_execute_lines(nullptr, ex_getline_exmode, nullptr, EXEC_NOWAIT);
         rows_before_more = (int16_t)(screen_rows - 1);
-        if (cur_window->cursor.lnum != line_before && !ex_printed_self) show_new_cursor_line(row);
-        else if (ex_empty_line) mp_error("At end-of-file");
+        if (cur_window->cursor.lnum != line_before && !ex_state.ex_printed_self) show_new_cursor_line(row);
+        else if (ex_state.ex_empty_line) mp_error("At end-of-file");
     }
     tc_set_mode(TC_MODE_RAW);
-    --redraw_blocked;
+    --main_modes.redraw_blocked;
     --hit_return_deferred;
     scr_request_redraw(REDRAW_CLEAR);
     need_hit_return = FALSE;

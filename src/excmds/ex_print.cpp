@@ -33,7 +33,7 @@ void ex_print_line(LineNr lnum, int with_number) {
 static void print_range(ExCmdArgs* ea, int with_number, int list) {
     int16_t saved_list = cur_window->p_list;
     if (list) cur_window->p_list = TRUE;
-    for (LineNr l = ea->first_line; l <= ea->last_line && !interrupt_pending; ++l) {
+    for (LineNr l = ea->first_line; l <= ea->last_line && !main_flags.interrupt_pending; ++l) {
         ex_print_line(l, with_number);
         tc_flush();
         break_check();
@@ -42,7 +42,7 @@ static void print_range(ExCmdArgs* ea, int with_number, int list) {
     mark_set_context();
     cur_window->cursor = Pos{ea->last_line, 0};
     ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
-    ex_printed_self = TRUE;
+    ex_state.ex_printed_self = TRUE;
 }
 
 void ex_print(ExCmdArgs* ea) { print_range(ea, FALSE, FALSE); }
@@ -91,7 +91,7 @@ void ex_z(ExCmdArgs* ea) {
     LineNr count = cur_buffer->store.line_count;
     if (first < 1) first = 1;
     if (last > count) last = count;
-    for (LineNr l = first; l <= last && !interrupt_pending; ++l) {
+    for (LineNr l = first; l <= last && !main_flags.interrupt_pending; ++l) {
         if (kind == '=' && l == lnum) print_dashes();
         ex_print_line(l, FALSE);
         if (kind == '=' && l == lnum) print_dashes();
@@ -101,5 +101,5 @@ void ex_z(ExCmdArgs* ea) {
     if (cursor > count) cursor = count;
     cur_window->cursor = Pos{cursor, 0};
     ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
-    ex_printed_self = TRUE;
+    ex_state.ex_printed_self = TRUE;
 }

@@ -66,14 +66,14 @@ void ex_cd(ExCmdArgs* ea) {
 // --- Suspending -------------------------------------------------------------
 
 void ex_stop(ExCmdArgs* ea) {
-    if (restricted_mode) {
+    if (main_modes.restricted_mode) {
         mp_error("Shell commands not allowed in rkez");
         return;
     }
     if (!ea->bang) autowrite_all();
     // The GUI's window keeps its picture: no line is scrolled for the
     // shell's prompt.
-    if (!gui_in_use) {
+    if (!gui.in_use) {
         scr_goto(screen_rows - 1, 0);
         mp_putc('\n');
     }
@@ -117,11 +117,11 @@ void ex_winpos(ExCmdArgs* ea) {
     if (*ea->argument) {
         int32_t x, y;
         two_numbers(ea->argument, &x, &y);
-        if (gui_in_use) gui_calls.set_window_pos(x, y);
+        if (gui.in_use) gui_calls.set_window_pos(x, y);
         return;
     }
     int32_t x, y;
-    if (gui_in_use && gui_calls.get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
+    if (gui.in_use && gui_calls.get_window_pos(&x, &y) == OK) mp_show_fmt("Window position: X %d, Y %d", (int)x, (int)y);
     else mp_error("Obtaining window position not implemented for this platform");
 }
 
@@ -192,13 +192,13 @@ void ex_at(ExCmdArgs* ea) {
         input_flush(TRUE);
         return;
     }
-    int16_t saved = executing_register;
-    executing_register = TRUE;
+    int16_t saved = input_state.executing_register;
+    input_state.executing_register = TRUE;
     while (key_peek() == ':') {
         key_get();
         ex_execute_lines(nullptr, ex_getline_cmdline, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
     }
-    executing_register = saved;
+    input_state.executing_register = saved;
 }
 
 // --- Insert mode and the Delete key -------------------------------------------
@@ -209,7 +209,7 @@ void ex_startinsert(ExCmdArgs* ea) {
         cur_window->wanted_col = 0x7FFF;
         cur_window->set_wanted_col = FALSE;
     }
-    resume_insert = 'i';
+    nm_state.resume_insert = 'i';
 }
 
 void ex_fixdel(ExCmdArgs*) {

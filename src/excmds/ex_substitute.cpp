@@ -28,10 +28,7 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-int32_t subst_count;
-int32_t subst_lines;
-int16_t global_sub_changed;
-char* last_replacement;
+ExLinesState ex_lines_state;
 
 // Kept between commands only with 'edcompatible'.
 static int16_t subst_all;
@@ -48,7 +45,7 @@ static int16_t subst_ask;
 struct SubstCommand {
     char* pattern;          // into the argument; null: none given
     int use;                // the remembered pattern an empty one stands for
-    char* replacement;      // text_save'd; null: use last_replacement
+    char* replacement;      // text_save'd; null: use ex_lines_state.last_replacement
     int do_all;
     int do_ask;
     int report_errors;
@@ -103,10 +100,10 @@ static int subst_parse(ExCmdArgs* ea, SubstCommand* sc) {
         if (!ea->parse_only) {
             char* copy = text_save(repl);
             if (!copy) return FAIL;
-            mem_free(last_replacement);
-            last_replacement = copy;
+            mem_free(ex_lines_state.last_replacement);
+            ex_lines_state.last_replacement = copy;
         }
-    } else if (!ea->parse_only && last_replacement == nullptr) {
+    } else if (!ea->parse_only && ex_lines_state.last_replacement == nullptr) {
         mp_error("No previous substitute regular expression");
         return FAIL;
     }
@@ -165,8 +162,8 @@ enum { ASK_YES, ASK_NO, ASK_ALL, ASK_QUIT };
 // Messages of the command that scrolled the screen are drawn over; the
 // question stands alone on the command line.
 static void show_match() {
-    int16_t saved_blocked = redraw_blocked;
-    redraw_blocked = 0;
+    int16_t saved_blocked = main_modes.redraw_blocked;
+    main_modes.redraw_blocked = 0;
     if (scrolled_lines || need_hit_return) {
         scrolled_lines = 0;
         need_hit_return = FALSE;
@@ -176,7 +173,7 @@ static void show_match() {
     scr_scroll_to_cursor();
     scr_ensure_cursor();
     scr_update(pending_redraw > REDRAW_VALID ? pending_redraw : REDRAW_VALID);
-    redraw_blocked = saved_blocked;
+    main_modes.redraw_blocked = saved_blocked;
     line_has_output = FALSE;
     mp_clear_cmdline();
 }
@@ -185,9 +182,9 @@ static void show_match() {
 static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char* replacement) {
     cur_window->cursor = Pos{lnum, col};
     confirm_match_len = (int16_t)(match_len > 0 ? (match_len > 0x7FFF ? 0x7FFF : match_len) : 1);
-    int16_t saved_state = edit_state;
-    edit_state = MODE_CONFIRM;
-    ++mapping_off;
+    int16_t saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_CONFIRM;
+    ++input_state.mapping_off;
     int16_t saved_append = append_messages;
     int answer = -1;
     while (answer < 0) {
@@ -206,11 +203,11 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
         else if (c == KEY_CTRL_E) scroll_up(1);
         else if (c == KEY_CTRL_Y) scroll_down(1);
     }
-    if (answer == ASK_QUIT) interrupt_pending = FALSE;
+    if (answer == ASK_QUIT) main_flags.interrupt_pending = FALSE;
     confirm_match_len = 0;
     scr_request_redraw(REDRAW_VALID);
-    --mapping_off;
-    edit_state = saved_state;
+    --input_state.mapping_off;
+    nm_state.edit_state = saved_state;
     return answer;
 }
 
@@ -397,20 +394,20 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
                 }
                 copied = end;
                 changed = TRUE;
-                ++subst_count;
+                ++ex_lines_state.subst_count;
             }
             prev_end = end;
             next_from = end;
-            if (!sr->do_all || interrupt_pending) break;
+            if (!sr->do_all || main_flags.interrupt_pending) break;
         }
         // Once the rest of the line is empty no further match is tried.
         if (copy[next_from] == 0) break;
         if (!re_exec(sr->prog, copy + next_from, next_from == 0)) break;
-        if (re_exec_error) break;
+        if (re_state.exec_error) break;
     }
     if (changed) {
         if (result == OK && subst_store_line(sr, *lnum, copy + copied) == FAIL) result = FAIL;
-        ++subst_lines;
+        ++ex_lines_state.subst_lines;
         if (!sr->first_changed) sr->first_changed = *lnum;
         cur_window->cursor = Pos{*lnum, 0};
     }
@@ -418,15 +415,15 @@ static int subst_line(SubstRun* sr, LineNr* lnum) {
 }
 
 int subst_message() {
-    if (subst_count > p_report && (cmdline_depth > 0 || subst_lines > 1 || p_report < 1)) {
+    if (ex_lines_state.subst_count > p_report && (ex_state.cmdline_depth > 0 || ex_lines_state.subst_lines > 1 || p_report < 1)) {
         char text[120];
-        snprintf(text, sizeof text, "%s%ld substitution%s on %ld line%s", interrupt_pending ? "(Interrupted) " : "",
-                 (long)subst_count, subst_count == 1 ? "" : "s", (long)subst_lines, subst_lines == 1 ? "" : "s");
+        snprintf(text, sizeof text, "%s%ld substitution%s on %ld line%s", main_flags.interrupt_pending ? "(Interrupted) " : "",
+                 (long)ex_lines_state.subst_count, ex_lines_state.subst_count == 1 ? "" : "s", (long)ex_lines_state.subst_lines, ex_lines_state.subst_lines == 1 ? "" : "s");
         mp_show(text);
         mp_keep_message(text, 0);
         return TRUE;
     }
-    if (interrupt_pending) {
+    if (main_flags.interrupt_pending) {
         mp_error("Interrupted");
         return TRUE;
     }
@@ -434,9 +431,9 @@ int subst_message() {
 }
 
 static void subst_run(ExCmdArgs* ea, int magic) {
-    if (!global_running) {
-        subst_count = 0;
-        subst_lines = 0;
+    if (!main_flags.global_running) {
+        ex_lines_state.subst_count = 0;
+        ex_lines_state.subst_lines = 0;
     }
     SubstCommand sc;
     int16_t saved_magic = p_magic;
@@ -452,8 +449,8 @@ static void subst_run(ExCmdArgs* ea, int magic) {
         if (sc.report_errors) mp_error("Invalid command");
         return;
     }
-    if (sc.ignore_case >= 0) re_ignore_case = (int16_t)sc.ignore_case;
-    char* replacement = re_tilde(last_replacement, magic);
+    if (sc.ignore_case >= 0) re_state.ignore_case = (int16_t)sc.ignore_case;
+    char* replacement = re_tilde(ex_lines_state.last_replacement, magic);
     if (!replacement) {
         mem_free(prog);
         return;
@@ -466,30 +463,30 @@ static void subst_run(ExCmdArgs* ea, int magic) {
     sr.do_all = sc.do_all;
     sr.do_ask = sc.do_ask;
     sr.last_line = ea->last_line;
-    int32_t count_before = subst_count;
-    for (LineNr lnum = ea->first_line; lnum <= sr.last_line && !interrupt_pending && !sr.quit; ++lnum) {
+    int32_t count_before = ex_lines_state.subst_count;
+    for (LineNr lnum = ea->first_line; lnum <= sr.last_line && !main_flags.interrupt_pending && !sr.quit; ++lnum) {
         if (subst_line(&sr, &lnum) == FAIL) break;
         break_check_counted();
     }
 
     cur_buffer->change_start = Pos{ea->first_line, 0};
     cur_buffer->change_end = Pos{sr.last_line, 0};
-    if (subst_count > count_before) {
+    if (ex_lines_state.subst_count > count_before) {
         buffer_set_changed();
-        if (global_running) {
-            global_sub_changed = TRUE;
+        if (main_flags.global_running) {
+            ex_lines_state.global_sub_changed = TRUE;
         } else {
             ln_begin_line(BOL_NONBLANK);
             scr_request_redraw(REDRAW_ALL_LINES);
             if (!subst_message() && sc.do_ask) mp_clear_cmdline();
         }
         if (sc.print_last) ex_print_line(cur_window->cursor.lnum, FALSE);
-    } else if (!global_running) {
-        if (interrupt_pending) mp_error("Interrupted");
+    } else if (!main_flags.global_running) {
+        if (main_flags.interrupt_pending) mp_error("Interrupted");
         else if (sr.matched_any) mp_clear_cmdline();
-        else if (sc.report_errors) mp_error_str("Pattern not found: %s", last_pattern_text ? last_pattern_text : "");
+        else if (sc.report_errors) mp_error_str("Pattern not found: %s", search_state.last_pattern_text ? search_state.last_pattern_text : "");
     }
-    if (replacement != last_replacement) mem_free(replacement);
+    if (replacement != ex_lines_state.last_replacement) mem_free(replacement);
     mem_free(sr.copy);
     mem_free(sr.out);
     mem_free(sr.expanded);

@@ -136,9 +136,9 @@ static int open_help_window() {
     if (layout_split(0, FALSE, FALSE) == FAIL) return FAIL;
     if (cur_window->height < p_helpheight) layout_set_height(p_helpheight);
     cur_window->p_number = FALSE;
-    mem_free(help_saved_iskeyword);
-    help_saved_iskeyword = text_save(cur_buffer->p_iskeyword);
-    help_saved_tabstop = cur_buffer->p_tabstop;
+    mem_free(help_state.saved_iskeyword);
+    help_state.saved_iskeyword = text_save(cur_buffer->p_iskeyword);
+    help_state.saved_tabstop = cur_buffer->p_tabstop;
     if (edit_file(0, EF_HIDE | EF_SET_HELP, 0, nullptr, name, name) == FAIL) return FAIL;
     char* keyword = text_save("!-~,^*,^|,^\"");
     if (keyword) {
@@ -187,7 +187,7 @@ void help_command(ExCmdArgs* ea) {
             return;
         }
     }
-    if (!p_insertmode) resume_insert = 0;
+    if (!p_insertmode) nm_state.resume_insert = 0;
     tag_do(TK_HELP, 1, FALSE, TRUE, *subject ? subject : "help.txt");
     mem_free(best);
 }

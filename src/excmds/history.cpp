@@ -1,5 +1,5 @@
 // The four command-line histories: rings of 'history' entries, the newest
-// at hist_newest, resized lazily when a command line starts; and the
+// at hist_state.newest, resized lazily when a command line starts; and the
 // ":history" listing.
 #include "excmds/history.h"
 
@@ -15,10 +15,7 @@
 #include "input/typeahead.h"
 #include "util/memory.h"
 
-HistoryItem* history[HISTORY_TYPES];
-int16_t hist_newest[HISTORY_TYPES] = {-1, -1, -1, -1};
-int16_t hist_counter[HISTORY_TYPES];
-int16_t history_size;
+HistoryState hist_state;
 
 // The typed-key counter when the last search pattern of a mapping was
 // added (-1: none), so the searches of one mapping leave one entry.
@@ -34,30 +31,27 @@ int hist_kind_for_key(int c) {
 }
 
 void hist_clear_all() {
-    for (int t = 0; t < HISTORY_TYPES; ++t) {
-        if (history[t])
-            for (int i = 0; i < history_size; ++i) mem_free(history[t][i].text);
-        mem_free(history[t]);
-        history[t] = nullptr;
-        hist_newest[t] = -1;
-        hist_counter[t] = 0;
+    for (HistoryItem* list : hist_state.lists) {
+        if (list)
+            for (int i = 0; i < hist_state.size; ++i) mem_free(list[i].text);
+        mem_free(list);
     }
-    history_size = 0;
+    hist_state = HistoryState{};
     search_key_count = -1;
 }
 
 // One list copied into a new array of new_len entries; the old array's
 // entries that do not fit are freed.
 static void resize_list(int t, HistoryItem* fresh, int new_len) {
-    HistoryItem* old = history[t];
-    int newest = hist_newest[t];
+    HistoryItem* old = hist_state.lists[t];
+    int newest = hist_state.newest[t];
     if (newest < 0 || !old) {
-        hist_newest[t] = -1;
-    } else if (new_len > history_size) {
+        hist_state.newest[t] = -1;
+    } else if (new_len > hist_state.size) {
         // Growing: entries up to the newest keep their index; the older
         // ones move to the end.
         for (int i = 0; i <= newest; ++i) fresh[i] = old[i];
-        int older = history_size - newest - 1;
+        int older = hist_state.size - newest - 1;
         for (int i = 0; i < older; ++i) fresh[new_len - older + i] = old[newest + 1 + i];
     } else {
         // Shrinking: the newest entries, newest at the last index.
@@ -65,20 +59,20 @@ static void resize_list(int t, HistoryItem* fresh, int new_len) {
         for (int i = new_len - 1; i >= 0; --i) {
             fresh[i] = old[from];
             old[from].text = nullptr;
-            from = from == 0 ? history_size - 1 : from - 1;
+            from = from == 0 ? hist_state.size - 1 : from - 1;
         }
-        for (int i = 0; i < history_size; ++i) mem_free(old[i].text);
-        hist_newest[t] = (int16_t)(new_len - 1);
+        for (int i = 0; i < hist_state.size; ++i) mem_free(old[i].text);
+        hist_state.newest[t] = (int16_t)(new_len - 1);
         // A shrunk list without entries at the front stays consistent:
         // the empty slots have no text.
     }
     mem_free(old);
-    history[t] = fresh;
+    hist_state.lists[t] = fresh;
 }
 
 void hist_resize() {
     int new_len = p_history < 0 ? 0 : p_history > 10000 ? 10000 : (int)p_history;
-    if (new_len == history_size) return;
+    if (new_len == hist_state.size) return;
     for (int t = 0; t < HISTORY_TYPES; ++t) {
         HistoryItem* fresh = nullptr;
         if (new_len > 0) {
@@ -87,60 +81,60 @@ void hist_resize() {
                 if (t == 0) return;   // keep the old length
                 // Some lists were resized, the others not: all become empty.
                 for (int k = 0; k < t; ++k) {
-                    for (int i = 0; i < new_len; ++i) mem_free(history[k][i].text);
-                    mem_free(history[k]);
-                    history[k] = nullptr;
-                    hist_newest[k] = -1;
+                    for (int i = 0; i < new_len; ++i) mem_free(hist_state.lists[k][i].text);
+                    mem_free(hist_state.lists[k]);
+                    hist_state.lists[k] = nullptr;
+                    hist_state.newest[k] = -1;
                 }
                 for (int k = t; k < HISTORY_TYPES; ++k) {
-                    if (history[k])
-                        for (int i = 0; i < history_size; ++i) mem_free(history[k][i].text);
-                    mem_free(history[k]);
-                    history[k] = nullptr;
-                    hist_newest[k] = -1;
+                    if (hist_state.lists[k])
+                        for (int i = 0; i < hist_state.size; ++i) mem_free(hist_state.lists[k][i].text);
+                    mem_free(hist_state.lists[k]);
+                    hist_state.lists[k] = nullptr;
+                    hist_state.newest[k] = -1;
                 }
-                history_size = 0;
+                hist_state.size = 0;
                 return;
             }
         }
         if (new_len == 0) {
-            if (history[t])
-                for (int i = 0; i < history_size; ++i) mem_free(history[t][i].text);
-            mem_free(history[t]);
-            history[t] = nullptr;
-            hist_newest[t] = -1;
+            if (hist_state.lists[t])
+                for (int i = 0; i < hist_state.size; ++i) mem_free(hist_state.lists[t][i].text);
+            mem_free(hist_state.lists[t]);
+            hist_state.lists[t] = nullptr;
+            hist_state.newest[t] = -1;
             continue;
         }
         resize_list(t, fresh, new_len);
     }
-    history_size = (int16_t)new_len;
+    hist_state.size = (int16_t)new_len;
 }
 
 // Index of the entry with exactly text, or -1.
 static int find_entry(int t, const char* text) {
-    int i = hist_newest[t];
+    int i = hist_state.newest[t];
     if (i < 0) return -1;
-    for (int n = 0; n < history_size; ++n) {
-        if (history[t][i].text == nullptr) return -1;
-        if (strcmp(history[t][i].text, text) == 0) return i;
-        i = i == 0 ? history_size - 1 : i - 1;
-        if (i == hist_newest[t]) break;
+    for (int n = 0; n < hist_state.size; ++n) {
+        if (hist_state.lists[t][i].text == nullptr) return -1;
+        if (strcmp(hist_state.lists[t][i].text, text) == 0) return i;
+        i = i == 0 ? hist_state.size - 1 : i - 1;
+        if (i == hist_state.newest[t]) break;
     }
     return -1;
 }
 
 void hist_add(int type, const char* text, int from_mapping) {
-    if (history_size == 0 || !history[type] || !text) return;
-    HistoryItem* list = history[type];
+    if (hist_state.size == 0 || !hist_state.lists[type] || !text) return;
+    HistoryItem* list = hist_state.lists[type];
     if (type == HISTORY_SEARCH && from_mapping) {
-        if (search_key_count == typed_key_count && hist_newest[type] >= 0) {
+        if (search_key_count == input_state.typed_key_count && hist_state.newest[type] >= 0) {
             // The previous pattern came from the same mapping: drop it.
-            int n = hist_newest[type];
+            int n = hist_state.newest[type];
             mem_free(list[n].text);
             list[n].text = nullptr;
-            --hist_counter[type];
-            hist_newest[type] = (int16_t)(n == 0 ? history_size - 1 : n - 1);
-            if (list[hist_newest[type]].text == nullptr) hist_newest[type] = -1;
+            --hist_state.counter[type];
+            hist_state.newest[type] = (int16_t)(n == 0 ? hist_state.size - 1 : n - 1);
+            if (list[hist_state.newest[type]].text == nullptr) hist_state.newest[type] = -1;
         }
         search_key_count = -1;
     }
@@ -149,24 +143,24 @@ void hist_add(int type, const char* text, int from_mapping) {
         // Move the entry to the newest position, the newer ones back by one.
         HistoryItem item = list[found];
         int i = found;
-        while (i != hist_newest[type]) {
-            int next = i + 1 == history_size ? 0 : i + 1;
+        while (i != hist_state.newest[type]) {
+            int next = i + 1 == hist_state.size ? 0 : i + 1;
             list[i] = list[next];
             i = next;
         }
-        item.number = ++hist_counter[type];
+        item.number = ++hist_state.counter[type];
         list[i] = item;
     } else {
         char* copy = text_save(text);
         if (!copy) return;
-        int n = hist_newest[type] + 1;
-        if (n >= history_size) n = 0;
-        hist_newest[type] = (int16_t)n;
+        int n = hist_state.newest[type] + 1;
+        if (n >= hist_state.size) n = 0;
+        hist_state.newest[type] = (int16_t)n;
         mem_free(list[n].text);
         list[n].text = copy;
-        list[n].number = ++hist_counter[type];
+        list[n].number = ++hist_state.counter[type];
     }
-    if (type == HISTORY_SEARCH && from_mapping) search_key_count = typed_key_count;
+    if (type == HISTORY_SEARCH && from_mapping) search_key_count = input_state.typed_key_count;
 }
 
 // ---- ":history" ----
@@ -191,10 +185,10 @@ static int parse_history_name(const char** p) {
 // newest entry of type.
 static int range_number(int type, int n) {
     if (n >= 0) return n;
-    if (-n > history_size || hist_newest[type] < 0) return 0;
-    int i = hist_newest[type] + n + 1;
-    if (i < 0) i += history_size;
-    return history[type][i].text ? history[type][i].number : 0;
+    if (-n > hist_state.size || hist_state.newest[type] < 0) return 0;
+    int i = hist_state.newest[type] + n + 1;
+    if (i < 0) i += hist_state.size;
+    return hist_state.lists[type][i].text ? hist_state.lists[type][i].number : 0;
 }
 
 static int parse_number(const char** p, int* n) {
@@ -206,18 +200,18 @@ static int parse_number(const char** p, int* n) {
 
 static void list_type(int type, int has_first, int first, int has_last, int last) {
     int from = has_first ? range_number(type, first) : 1;
-    int to = has_last ? range_number(type, last) : hist_counter[type];
+    int to = has_last ? range_number(type, last) : hist_state.counter[type];
     if (has_first && !has_last) to = from;
     mp_putc('\n');
     char title[40];
     snprintf(title, sizeof title, "      #  %s history", history_names[type]);
     mp_puts_attr(title, hlg_attr('t'));
-    int newest = hist_newest[type];
+    int newest = hist_state.newest[type];
     if (newest < 0) return;
     int i = newest;
-    for (int n = 0; n < history_size; ++n) {
-        i = i + 1 == history_size ? 0 : i + 1;
-        HistoryItem* item = &history[type][i];
+    for (int n = 0; n < hist_state.size; ++n) {
+        i = i + 1 == hist_state.size ? 0 : i + 1;
+        HistoryItem* item = &hist_state.lists[type][i];
         if (item->text && item->number >= from && item->number <= to) {
             mp_putc('\n');
             char head[20];
@@ -225,12 +219,12 @@ static void list_type(int type, int has_first, int first, int has_last, int last
             mp_puts(head);
             mp_put_trans(item->text);
         }
-        if (quit_listing || interrupt_pending) break;
+        if (quit_listing || main_flags.interrupt_pending) break;
     }
 }
 
 void hist_list_command(const char* argument) {
-    if (history_size == 0) {
+    if (hist_state.size == 0) {
         mp_show("'history' option is zero");
         return;
     }
@@ -269,7 +263,7 @@ void hist_list_command(const char* argument) {
     for (int t = 0; t < HISTORY_TYPES; ++t) {
         if (type != -2 && type != t) continue;
         list_type(t, has_first, first, has_last, last);
-        if (quit_listing || interrupt_pending) break;
+        if (quit_listing || main_flags.interrupt_pending) break;
     }
 }
 

@@ -15,10 +15,14 @@ struct HistoryItem {
     char* text;       // owned, or null
 };
 
-extern HistoryItem* history[HISTORY_TYPES];
-extern int16_t hist_newest[HISTORY_TYPES];   // -1 while the list is empty
-extern int16_t hist_counter[HISTORY_TYPES];  // the last sequence number given
-extern int16_t history_size;
+struct HistoryState {
+    HistoryItem* lists[HISTORY_TYPES];  // of each type, size entries (owned), or null
+    int16_t newest[HISTORY_TYPES] = {-1, -1, -1, -1};  // -1 while the list is empty
+    int16_t counter[HISTORY_TYPES];  // the last sequence number given
+    int16_t size;                 // entries of each list
+};
+
+extern HistoryState hist_state;
 
 // Adds text to the history of type; from_mapping: a search pattern that a
 // mapping may have given (the searches of one mapping leave one entry).

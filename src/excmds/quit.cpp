@@ -20,7 +20,7 @@
 
 // A quit command that does not quit after all.
 static void leave_exiting_state() {
-    app_is_exiting = FALSE;
+    main_flags.app_is_exiting = FALSE;
     tc_set_mode(TC_MODE_RAW);
 }
 
@@ -40,7 +40,7 @@ static void quit_or_close(int free_buffer) {
 
 void ex_quit(ExCmdArgs* ea) {
     int force = ea->bang;
-    if (arglist_more_files(FALSE, force) == OK && layout_one_real_window()) app_is_exiting = TRUE;
+    if (arglist_more_files(FALSE, force) == OK && layout_one_real_window()) main_flags.app_is_exiting = TRUE;
     if (quit_refused(force)) {
         leave_exiting_state();
         return;
@@ -49,7 +49,7 @@ void ex_quit(ExCmdArgs* ea) {
 }
 
 void ex_qall(ExCmdArgs* ea) {
-    app_is_exiting = TRUE;
+    main_flags.app_is_exiting = TRUE;
     if (ea->bang || !buffers_find_changed(FALSE)) commands_above.exit(0);
     leave_exiting_state();
 }
@@ -67,7 +67,7 @@ void ex_hide(ExCmdArgs*) {
 void ex_exit(ExCmdArgs* ea) {
     int force = ea->bang;
     int always_write = strcmp(ea->command_name, "wq") == 0;
-    if (arglist_more_files(FALSE, force) == OK && layout_one_real_window()) app_is_exiting = TRUE;
+    if (arglist_more_files(FALSE, force) == OK && layout_one_real_window()) main_flags.app_is_exiting = TRUE;
     if ((always_write || buffer_is_changed(cur_buffer)) && ex_write_range(ea) == FAIL) {
         leave_exiting_state();
         return;
@@ -104,7 +104,7 @@ static int write_changed_buffers(int force) {
 
 void ex_wqall(ExCmdArgs* ea) {
     int exiting = strcmp(ea->command_name, "wall") != 0;
-    if (exiting) app_is_exiting = TRUE;
+    if (exiting) main_flags.app_is_exiting = TRUE;
     int errors = write_changed_buffers(ea->bang);
     if (!exiting) return;
     if (errors == 0) commands_above.exit(0);

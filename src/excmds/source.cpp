@@ -21,7 +21,6 @@
 #include "platform/dos/dos.h"
 #include "util/memory.h"
 
-int16_t source_depth;
 
 static const int CTRL_V = 22;
 static const int CTRL_Z = 26;
@@ -44,9 +43,9 @@ static int read_raw(FILE* f, GrowText* line) {
 char* source_read_line(SourceReader* reader) {
     GrowText line{};
     for (;;) {
-        ++source_line;
+        ++source_state.source_line;
         int32_t start = line.len;
-        if (interrupt_pending || !read_raw(reader->file, &line)) break;
+        if (main_flags.interrupt_pending || !read_raw(reader->file, &line)) break;
         if (line.failed) break;
         const char* text = line.text;
         // A CTRL-Z alone on a line of a CR LF file marks the end of a DOS
@@ -83,9 +82,9 @@ char* source_read_line(SourceReader* reader) {
         grow_text_truncate(&line, lf);
         break;
     }
-    if (line.len == 0 && (feof(reader->file) || interrupt_pending)) {
+    if (line.len == 0 && (feof(reader->file) || main_flags.interrupt_pending)) {
         grow_text_clear(&line);
-        --source_line;   // no line was read
+        --source_state.source_line;   // no line was read
         return nullptr;
     }
     return grow_text_take(&line);
@@ -99,14 +98,14 @@ char* source_next_line(int prompt, void* data, int indent) {
     if (reader->next_line) {
         line = reader->next_line;
         reader->next_line = nullptr;
-        ++source_line;
+        ++source_state.source_line;
     } else {
         line = source_read_line(reader);
     }
     if (!line) return nullptr;
     if (p_cpoptions && strchr(p_cpoptions, 'C')) return line;
     // Continuation lines: the look-ahead line is counted once it is used.
-    --source_line;
+    --source_state.source_line;
     reader->next_line = source_read_line(reader);
     while (reader->next_line) {
         const char* p = reader->next_line;
@@ -123,8 +122,8 @@ char* source_next_line(int prompt, void* data, int indent) {
         reader->next_line = source_read_line(reader);
     }
     // The look-ahead line is counted again when it is handed out.
-    if (reader->next_line) --source_line;
-    ++source_line;
+    if (reader->next_line) --source_state.source_line;
+    ++source_state.source_line;
     return line;
 }
 
@@ -174,7 +173,7 @@ static void verbose_message(const char* fmt, const char* name) {
 }
 
 int source_file(const char* name, int try_other_name, int is_kezrc) {
-    if (source_depth >= SOURCE_DEPTH_MAX) {
+    if (source_state.source_depth >= SOURCE_DEPTH_MAX) {
         mp_error("Command files nested too deep");
         return FAIL;
     }
@@ -197,18 +196,18 @@ int source_file(const char* name, int try_other_name, int is_kezrc) {
     verbose_message("sourcing \"%s\"", name);
     if (is_kezrc) opt_startup_file_found();
     SourceReader reader = {f, nullptr, (int16_t)(p_fileformats && *p_fileformats ? -1 : 1), FALSE};
-    const char* saved_name = source_name;
-    int32_t saved_line = source_line;
-    source_name = expanded;
-    source_line = 0;
-    ++source_depth;
+    const char* saved_name = source_state.source_name;
+    int32_t saved_line = source_state.source_line;
+    source_state.source_name = expanded;
+    source_state.source_line = 0;
+    ++source_state.source_depth;
     ex_execute_lines(nullptr, source_next_line, &reader, EXEC_VERBOSE | EXEC_NOWAIT | EXEC_REPEAT);
-    --source_depth;
+    --source_state.source_depth;
     fclose(f);
     mem_free(reader.next_line);
-    if (interrupt_pending) mp_error("Interrupted");
-    source_name = saved_name;
-    source_line = saved_line;
+    if (main_flags.interrupt_pending) mp_error("Interrupted");
+    source_state.source_name = saved_name;
+    source_state.source_line = saved_line;
     mem_free(expanded);
     verbose_message("finished sourcing \"%s\"", name);
     return OK;

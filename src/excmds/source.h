@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/types.h"
 
-// The file being sourced and its line (source_name, source_line) and the
+// The file being sourced and its line (source_state.source_name, source_state.source_line) and the
 // secure state are shared state (core/globals.h).
 
 // Command files sourced from command files nest at most this deep; a file
@@ -16,7 +16,7 @@
 // instead of exhausting the stack.
 #define SOURCE_DEPTH_MAX 50
 
-extern int16_t source_depth;   // source_file calls under way
+// source_state.source_depth (core/globals.h): source_file calls under way.
 
 // One command file being read.
 struct SourceReader {
@@ -27,7 +27,7 @@ struct SourceReader {
 };
 
 // FAIL when the file cannot be opened, or when the nesting is too deep (the
-// error is then given here and source_depth is SOURCE_DEPTH_MAX).
+// error is then given here and source_state.source_depth is SOURCE_DEPTH_MAX).
 int source_file(const char* name, int try_other_name, int is_kezrc);
 // Whether the startup file `name` of the current directory is the user's
 // file `other` ("$HOME/.kezrc"...), each taken under the name it is read by:

@@ -77,7 +77,7 @@ void fio_add_lines(int space, LineNr lines, int64_t characters) {
 // command line down (only with 't' in 'shortmess', outside Ex mode): it
 // then starts with "<".
 static char* cut_front(char* text) {
-    if (!opt_shortmess_has('t') || ex_mode_on) return text;
+    if (!opt_shortmess_has('t') || main_modes.ex_mode_on) return text;
     int len = (int)strlen(text);
     int n = len - ((screen_rows - command_row - 1) * screen_columns + info_column) + 1;
     if (n > 0 && n < len) {
@@ -87,7 +87,7 @@ static char* cut_front(char* text) {
     return text;
 }
 
-int fio_message_postponed() { return startup_phase == STARTUP_NO_BUFFERS; }
+int fio_message_postponed() { return main_modes.startup_phase == STARTUP_NO_BUFFERS; }
 
 void fio_file_message(int attr, const char* text, const char* name, Buffer* buf) {
     fio_add_file_name(buf, name);

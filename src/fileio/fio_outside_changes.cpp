@@ -44,7 +44,7 @@ int fio_check_buffer_time(Buffer* buf) {
     env_shorten_home(buf, buf->name ? buf->name : buf->full_name, name, sizeof name, TRUE);
     char message[NAME_BUFFER_SIZE + 80];
     snprintf(message, sizeof message, text, name);
-    if (edit_state > MODE_NORMAL_BUSY || edit_state == MODE_CMDLINE || already_warned) {
+    if (nm_state.edit_state > MODE_NORMAL_BUSY || nm_state.edit_state == MODE_CMDLINE || already_warned) {
         mp_error(message);
         return 1;
     }
@@ -61,15 +61,15 @@ int fio_check_buffer_time(Buffer* buf) {
 }
 
 void fio_check_outside_changes(int focus) {
-    if (!stuff_is_empty() || global_running || !typeahead_all_typed()) {
-        timestamps_check_due = TRUE;
+    if (!stuff_is_empty() || main_flags.global_running || !typeahead_all_typed()) {
+        main_flags.timestamps_check_due = TRUE;
         return;
     }
     ++hit_return_deferred;
     already_warned = FALSE;
     int errors = 0;
     for (Buffer* buf = first_buffer; buf; buf = buf->next) errors += fio_check_buffer_time(buf);
-    timestamps_check_due = FALSE;
+    main_flags.timestamps_check_due = FALSE;
     if (need_hit_return && errors) {
         mp_putc('\n');
         tc_flush();

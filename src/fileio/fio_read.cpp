@@ -262,7 +262,7 @@ char* split_lines(Reader* r, char* line, char* p, char* end) {
 void read_lines(Reader* r, char** buffer, char** rest, int32_t* carried) {
     int first_chunk = r->format == FF_UNKNOWN;
     int32_t read_size = (r->flags & RD_STDIN) ? READ_CHUNK_SIZE : READ_AHEAD_SIZE;
-    while (!r->error && !r->count_reached && !r->restart && !interrupt_pending) {
+    while (!r->error && !r->count_reached && !r->restart && !main_flags.interrupt_pending) {
         int32_t want = read_size - (read_size == READ_CHUNK_SIZE ? *carried : 0);
         int32_t room = *buffer ? r->buffer_size - 1 - *carried : 0;
         if (room >= want) {
@@ -351,7 +351,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
     if (new_edit) {
         buf->flags &= (int16_t)~BUF_LINES_SPLIT;
         if (p_fileformats && *p_fileformats) ff_set(ff_default());
-        if ((buf->flags & BUF_CHECK_READONLY) && !readonly_mode && buf->p_readonly)
+        if ((buf->flags & BUF_CHECK_READONLY) && !main_modes.readonly_mode && buf->p_readonly)
             set_bool_option("readonly", FALSE);
         if (!from_stdin) {
             ml_stamp_file(buf, name);
@@ -366,7 +366,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         r.handle = 0;
     } else {
         r.handle = -1;
-        if (new_edit && !readonly_mode && name) r.handle = dos_open(name, DOS_O_RDWR | DOS_O_BINARY, 0);
+        if (new_edit && !main_modes.readonly_mode && name) r.handle = dos_open(name, DOS_O_RDWR | DOS_O_BINARY, 0);
         if (r.handle < 0) {
             opened_readonly = TRUE;
             if (name) r.handle = dos_open(name, DOS_O_RDONLY | DOS_O_BINARY, 0);
@@ -407,12 +407,12 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
     // Text from the standard input exists nowhere else: the buffer is
     // modified from its first line on, so that a session that ends while it
     // is read keeps the swap file, and the lines read until then in it.
-    if (from_stdin && new_edit && !readonly_mode) files_above.set_changed();
+    if (from_stdin && new_edit && !main_modes.readonly_mode) files_above.set_changed();
     ++hit_return_deferred;
     buf->change_start.lnum = insert_after + 1;
     buf->change_start.col = 0;
     int was_empty = (buf->store.flags & LS_EMPTY_BUFFER) != 0;
-    if (!recovery_mode && !filtering) fio_file_message(0, "", short_name, buf);
+    if (!main_modes.recovery_mode && !filtering) fio_file_message(0, "", short_name, buf);
     append_messages = FALSE;
 
     if (buf->p_binary) r.format = FF_UNIX;
@@ -445,7 +445,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
 
     // A last line without a line end; a lone CTRL-Z at the end of a DOS
     // file is no line.
-    if (!r.error && !r.count_reached && !interrupt_pending && carried > 0) {
+    if (!r.error && !r.count_reached && !main_flags.interrupt_pending && carried > 0) {
         if (!buf->p_binary && r.format == FF_DOS && carried == 1 && rest[0] == CTRL_Z) {
             // dropped
         } else if (r.skip > 0) {
@@ -470,7 +470,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
     mem_free(buffer);
     --hit_return_deferred;
 
-    if (!recovery_mode) {
+    if (!main_modes.recovery_mode) {
         if (new_edit && was_empty && !(buf->store.flags & LS_EMPTY_BUFFER)) {
             // The empty line the new buffer had is now the last one.
             ml_remove_line(buf->store.line_count, FALSE);
@@ -481,7 +481,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         // The marks below the new lines move down.
         if (!new_edit && lines_read > 0) files_above.shift_marks_below(insert_after, lines_read);
 
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             fio_file_message(0, "Interrupted", short_name, buf);
             return OK;
         }
@@ -539,7 +539,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         if (new_edit && !from_stdin && r.lines_split) buf->flags |= BUF_LINES_SPLIT;
 
         u_forget_line();
-        LineNr target = ex_mode_on ? insert_after + lines_read : insert_after + 1;
+        LineNr target = main_modes.ex_mode_on ? insert_after + lines_read : insert_after + 1;
         if (target > buf->store.line_count) target = buf->store.line_count;
         if (target < 1) target = 1;
         cur_window->cursor.lnum = target;
@@ -550,7 +550,7 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
         buf->change_end.col = 0;
     }
 
-    return recovery_mode && r.error ? FAIL : OK;
+    return main_modes.recovery_mode && r.error ? FAIL : OK;
 }
 
 int fio_read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,

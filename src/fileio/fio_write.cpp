@@ -420,7 +420,7 @@ void after_success(Writer* w) {
         files_above.set_unchanged(buf, TRUE);
         u_mark_all_changed(buf);
     }
-    if (!app_is_exiting && w->writes_own_file) {
+    if (!main_flags.app_is_exiting && w->writes_own_file) {
         ml_timestamp(buf);
         buf->flags &= (int16_t)~(BUF_NOT_EDITED | BUF_NEW_FILE | BUF_READ_ERROR);
     }
@@ -464,19 +464,19 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     const char* ext = p_backupext && *p_backupext ? p_backupext : ".bak";
     w.writes_own_file = buf->full_name && names_equal(name, buf->full_name);
 
-    if (secure_state) {
+    if (source_state.secure_state) {
         mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
         return FAIL;
     }
-    if (app_is_exiting) tc_set_mode(TC_MODE_COOKED);
+    if (main_flags.app_is_exiting) tc_set_mode(TC_MODE_COOKED);
     ++hit_return_deferred;
     // The name being written overwrites the previous message unless
     // 'shortmess' says otherwise; the messages of the write overwrite it.
     // (Ex mode writes its lines one below the other.)
     int16_t saved_append = append_messages;
-    if (!ex_mode_on) append_messages = !opt_shortmess_has('o');
+    if (!main_modes.ex_mode_on) append_messages = !opt_shortmess_has('o');
     if (!to_filter) fio_file_message(0, "", w.short_name, buf);
-    if (!ex_mode_on) append_messages = FALSE;
+    if (!main_modes.ex_mode_on) append_messages = FALSE;
 
     w.out = (char*)mem_alloc(WRITE_BUFFER_SIZE, FALSE);
     w.out_size = WRITE_BUFFER_SIZE;
@@ -496,7 +496,7 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     if (force && w.writes_own_file && buf->p_readonly) opt_set_by_name("readonly", 0, nullptr);
     // The lines the swap file does not hold are read back from this file at
     // recovery: the swap file must hold them all before it is touched.
-    if (reset_modified && !w.is_new_file && w.writes_own_file && !(app_is_exiting && w.backup_name))
+    if (reset_modified && !w.is_new_file && w.writes_own_file && !(main_flags.app_is_exiting && w.backup_name))
         sw_preserve(buf, FALSE);
     if (open_output(&w) == FAIL) goto end;
 

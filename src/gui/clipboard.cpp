@@ -19,7 +19,7 @@ void clip_own() {
 }
 
 int clip_autoselect() {
-    if (gui_in_use) return p_guioptions && strchr(p_guioptions, 'a') != nullptr;
+    if (gui.in_use) return p_guioptions && strchr(p_guioptions, 'a') != nullptr;
     return p_clipboard && strchr(p_clipboard, 't') != nullptr;
 }
 
@@ -35,18 +35,18 @@ void clip_fetch() { w16_clip_request(); }
 static int pos_before(Pos a, Pos b) { return a.lnum < b.lnum || (a.lnum == b.lnum && a.col < b.col); }
 
 void clip_update_visual() {
-    if (!vis_active || repeat_visual_busy || !cur_window) return;
+    if (!vis_state.active || vis_state.repeat_busy || !cur_window) return;
     Pos c = cur_window->cursor;
-    Pos s = pos_before(c, vis_anchor) ? c : vis_anchor;
-    Pos e = pos_before(c, vis_anchor) ? vis_anchor : c;
+    Pos s = pos_before(c, vis_state.anchor) ? c : vis_state.anchor;
+    Pos e = pos_before(c, vis_state.anchor) ? vis_state.anchor : c;
     ClipState& cs = clip_state;
     if (cs.start.row == s.lnum && cs.start.col == s.col && cs.end.row == e.lnum && cs.end.col == e.col &&
-        cs.visual_mode == vis_kind)
+        cs.visual_mode == vis_state.kind)
         return;
     sel_clear();
     cs.start = ClipPos{s.lnum, (int16_t)s.col};
     cs.end = ClipPos{e.lnum, (int16_t)e.col};
-    cs.visual_mode = vis_kind;
+    cs.visual_mode = vis_state.kind;
     reg_clip_free();
     clip_own();
     clip_hand_over();
@@ -80,7 +80,7 @@ static void make_selection_text() {
 }
 
 void clip_visual_ending() {
-    if (vis_active && !repeat_visual_busy) make_selection_text();
+    if (vis_state.active && !vis_state.repeat_busy) make_selection_text();
     selected_area.text_due = FALSE;
 }
 
@@ -90,16 +90,16 @@ void clip_visual_ending() {
 // is made only when it is wanted, so that moving over a large area does
 // not copy it at every step.
 static void visual_to_selection() {
-    if (!vis_active || repeat_visual_busy || !cur_window || !w16_selection_usable()) return;
+    if (!vis_state.active || vis_state.repeat_busy || !cur_window || !w16_selection_usable()) return;
     Pos c = cur_window->cursor;
-    Pos s = pos_before(c, vis_anchor) ? c : vis_anchor;
-    Pos e = pos_before(c, vis_anchor) ? vis_anchor : c;
-    if (selected_area.mode == vis_kind && selected_area.start.lnum == s.lnum && selected_area.start.col == s.col &&
+    Pos s = pos_before(c, vis_state.anchor) ? c : vis_state.anchor;
+    Pos e = pos_before(c, vis_state.anchor) ? vis_state.anchor : c;
+    if (selected_area.mode == vis_state.kind && selected_area.start.lnum == s.lnum && selected_area.start.col == s.col &&
         selected_area.end.lnum == e.lnum && selected_area.end.col == e.col)
         return;
     selected_area.start = s;
     selected_area.end = e;
-    selected_area.mode = vis_kind;
+    selected_area.mode = vis_state.kind;
     selected_area.text_due = TRUE;
     w16_selection_offer(make_selection_text);
 }

@@ -24,26 +24,18 @@
 #include "util/memory.h"
 
 GuiState gui;
-Scrollbar bottom_scrollbar;
-
-int16_t gui_in_use;
-int16_t gui_dying;
-int16_t gui_fork_flag;
-int16_t gui_input_failed;
-int16_t gui_scroll_held;
-int16_t gui_events_held;
 
 // The keyboard was closed (standard input holds text instead of keys).
 
 static void set_running(int running) {
     gui.running = (int16_t)running;
-    gui_in_use = (int16_t)running;
+    gui.in_use = (int16_t)running;
 }
 
 void gx_prepare() {
     set_running(FALSE);
-    gui_starting = FALSE;
-    gui_fork_flag = TRUE;
+    main_modes.gui_starting = FALSE;
+    gui.fork_flag = TRUE;
     gui.check_state = 2;
 }
 
@@ -93,10 +85,10 @@ int gx_init() {
                 gui.scroll_top = 0;
                 gui.scroll_bot = (int16_t)(gui.grid_rows - 1);
                 for (Window* w = first_window; w; w = w->next) gx_create_window_scrollbars(w);
-                if (!bottom_scrollbar.handle) {
-                    bottom_scrollbar.ident = 0;
-                    bottom_scrollbar.window = nullptr;
-                    w16_create_scrollbar(&bottom_scrollbar, FALSE);
+                if (!gui.bottom_scrollbar.handle) {
+                    gui.bottom_scrollbar.ident = 0;
+                    gui.bottom_scrollbar.window = nullptr;
+                    w16_create_scrollbar(&gui.bottom_scrollbar, FALSE);
                 }
                 gx_choose_components();
                 gui.window_made = TRUE;
@@ -141,7 +133,7 @@ void gx_exit() {
     // The scrollbars went with the window.
     for (Window* w = first_window; w; w = w->next)
         for (int i = 0; i < 2; ++i) w->scrollbars[i].handle = 0;
-    bottom_scrollbar.handle = 0;
+    gui.bottom_scrollbar.handle = 0;
     gui.check_state = 2;
 }
 
@@ -176,7 +168,7 @@ void gx_keyboard_closed() { user_keyboard_closed(); }
 static int wait_without_window(long wait_ms) {
     if (gx_input_available()) return OK;
     if (!user_app_initialized()) {
-        if (wait_ms < 0) gui_input_failed = TRUE;
+        if (wait_ms < 0) gui.input_failed = TRUE;
         return FAIL;
     }
     static int16_t timed_out;
@@ -198,7 +190,7 @@ static int wait_without_window(long wait_ms) {
             if (msg.wParam) gui_above.end_session();
         } else if (msg.message == WM_INPUTFAILED) {
             w16_input_ended = TRUE;
-            if (wait_ms < 0) gui_input_failed = TRUE;
+            if (wait_ms < 0) gui.input_failed = TRUE;
             break;
         } else {
             DispatchMessage(&msg);
@@ -217,7 +209,7 @@ int gx_wait_input(long wait_ms) {
     if (wait_ms == 0) return FAIL;
     if (w16_input_ended) {
         // Nothing can be typed any more: a wait would never end.
-        if (wait_ms < 0) gui_input_failed = TRUE;
+        if (wait_ms < 0) gui.input_failed = TRUE;
         return FAIL;
     }
     w16_start_blink();
@@ -235,7 +227,7 @@ int gx_wait_input(long wait_ms) {
     }
     w16_stop_blink();
     if (got == OK) mp_history_mark_read();
-    if (got == FAIL && wait_ms < 0 && w16_input_ended) gui_input_failed = TRUE;
+    if (got == FAIL && wait_ms < 0 && w16_input_ended) gui.input_failed = TRUE;
     return got;
 }
 
@@ -298,7 +290,7 @@ void gx_default_colors() {
 }
 
 void gx_show_title() {
-    if (!gui_in_use || !cur_buffer) return;
+    if (!gui.in_use || !cur_buffer) return;
     static char shown[NAME_BUFFER_SIZE + 32];
     char name[NAME_BUFFER_SIZE];
     if (cur_buffer->name) env_shorten_home(cur_buffer, cur_buffer->name, name, (int)sizeof name, TRUE);

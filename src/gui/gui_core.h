@@ -44,21 +44,6 @@
 #define GX_BLINK_ON 2
 
 
-// The one scrollbar at the bottom.
-extern Scrollbar bottom_scrollbar;
-
-// The emergency exit runs: the window is about to go.
-extern int16_t gui_dying;
-extern int16_t gui_fork_flag;
-// Set when a wait without limit finds that the keyboard can give no more
-// input (end of input or a read error).
-extern int16_t gui_input_failed;
-// While set, the scrollbars do not scroll the windows at once (a prompt
-// waits for its answer); the next refresh puts them back.
-extern int16_t gui_scroll_held;
-// While set, mouse events are not put into the input buffer.
-extern int16_t gui_events_held;
-
 // ---- Start and end ----
 void gx_prepare();
 // Starts the GUI: selects the terminal "builtin_gui", which opens the
@@ -72,8 +57,6 @@ void gx_stop();
 // come and go as UTF-8 bytes.
 void gx_set_utf8_text(int on);
 void gx_read_startup_files();
-// The GUI startup file named by "-U" ("NONE": none), or null.
-extern char* gkezrc_file;
 
 // ---- Input ----
 // Waits for input (-1: without limit) while the cursor blinks; OK when

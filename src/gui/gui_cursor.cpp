@@ -143,10 +143,10 @@ const char* gx_parse_cursor_shapes() {
 }
 
 int gx_cursor_shape_index() {
-    if (edit_state == MODE_SHOWMATCH) return SHAPE_SM;
-    if (edit_state == MODE_REPLACE || edit_state == MODE_VREPLACE) return SHAPE_R;
-    if (edit_state & MODE_INSERT) return SHAPE_I;
-    if (edit_state & MODE_CMDLINE) {
+    if (nm_state.edit_state == MODE_SHOWMATCH) return SHAPE_SM;
+    if (nm_state.edit_state == MODE_REPLACE || nm_state.edit_state == MODE_VREPLACE) return SHAPE_R;
+    if (nm_state.edit_state & MODE_INSERT) return SHAPE_I;
+    if (nm_state.edit_state & MODE_CMDLINE) {
         // At the end of the line "c"; inside it overstrike or inserting.
         if (cmdline.cursor >= cmdline.length) return SHAPE_C;
         return cmdline.replace_mode ? SHAPE_CR : SHAPE_CI;

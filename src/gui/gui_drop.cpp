@@ -28,15 +28,15 @@ static const char* below_dir(const char* full, const char* dir) {
 }
 
 void gx_drop_files(char** names, int n, int shift_held, int ctrl_held) {
-    if (vis_active) {
+    if (vis_state.active) {
         clip_visual_ending();
-        vis_active = FALSE;
+        vis_state.active = FALSE;
         scr_request_redraw_buffer(REDRAW_ALL_LINES);
     }
     if (!names) return;
 
     int edit = TRUE, names_moved = FALSE;
-    if (!(edit_state & MODE_CMDLINE) && n > 0) {
+    if (!(nm_state.edit_state & MODE_CMDLINE) && n > 0) {
         if (n == 1 && os_is_dir(names[0])) {
             // A directory dropped alone becomes the current directory.
             if (os_chdir(names[0]) == OK) {
@@ -61,7 +61,7 @@ void gx_drop_files(char** names, int n, int shift_held, int ctrl_held) {
         if (rel != names[i]) memmove(names[i], rel, strlen(rel) + 1);
     }
 
-    if (edit_state & MODE_CMDLINE) {
+    if (nm_state.edit_state & MODE_CMDLINE) {
         for (int i = 0; i < n; ++i) {
             if (i > 0) gx_add_to_input(" ", 1);
             gx_add_to_input(names[i], (int)strlen(names[i]));

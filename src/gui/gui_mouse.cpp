@@ -40,7 +40,7 @@ static uint8_t position_byte(int n) { return (uint8_t)(n + 33 > 255 ? 255 : n + 
 // The 'mouse' flag that applies to an event on `row`.
 static int flag_for(int button, int row) {
     int flag = CHECK_NONE;
-    switch (edit_state) {
+    switch (nm_state.edit_state) {
         case MODE_NORMAL:
         case MODE_NORMAL_BUSY:
             flag = nm_effective_mode() == MODE_VISUAL ? 'v' : 'n';
@@ -58,10 +58,10 @@ static int flag_for(int button, int row) {
             break;
     }
     // A click in the command-line area while editing text selects there.
-    if ((edit_state == MODE_NORMAL || edit_state == MODE_NORMAL_BUSY || (edit_state & MODE_INSERT)) &&
+    if ((nm_state.edit_state == MODE_NORMAL || nm_state.edit_state == MODE_NORMAL_BUSY || (nm_state.edit_state & MODE_INSERT)) &&
         row >= screen_rows - p_cmdheight && button != GX_MOUSE_DRAG)
         flag = CHECK_NONE;
-    if (ex_mode_on) flag = CHECK_NONE;
+    if (main_modes.ex_mode_on) flag = CHECK_NONE;
     return flag;
 }
 
@@ -70,7 +70,7 @@ void gx_queue_mouse_event(int button, int32_t x, int32_t y, int is_repeat, int m
     static LineNr prev_top;
 
     if (button == GX_MOUSE_X1 || button == GX_MOUSE_X2) {
-        if (gui_events_held) return;
+        if (gui.events_held) return;
         uint8_t bytes[6];
         int n = 0;
         int mods = ((modifiers & GX_MOUSE_SHIFT) ? MOD_SHIFT : 0) | ((modifiers & GX_MOUSE_CTRL) ? MOD_CTRL : 0) |
@@ -121,7 +121,7 @@ void gx_queue_mouse_event(int button, int32_t x, int32_t y, int is_repeat, int m
         is_repeat = FALSE;
     }
     if (clip_state.sel_phase != SEL_NONE && !selection_took_it) sel_clear();
-    if (gui_events_held) return;
+    if (gui.events_held) return;
 
     if (button == GX_MOUSE_DRAG && row == prev_row && col == prev_col) return;
     if (cur_window && cur_window->top_line != prev_top) is_repeat = FALSE;
@@ -154,8 +154,8 @@ static Window* window_at_row(int row) {
 }
 
 void gx_mouse_moved(int32_t y) {
-    if (!p_mousefocus || !gui.has_focus || edit_state == MODE_HIT_RETURN || scrolled_lines) return;
-    if (!(edit_state == MODE_NORMAL || edit_state == MODE_NORMAL_BUSY || (edit_state & MODE_INSERT))) return;
+    if (!p_mousefocus || !gui.has_focus || nm_state.edit_state == MODE_HIT_RETURN || scrolled_lines) return;
+    if (!(nm_state.edit_state == MODE_NORMAL || nm_state.edit_state == MODE_NORMAL_BUSY || (nm_state.edit_state & MODE_INSERT))) return;
     Window* w = window_at_row(pixel_to_row(y));
     if (!w || w == cur_window) return;
     // A click on that window's status line makes it the current window.

@@ -25,15 +25,15 @@ void terminal_cooked(int cooked) { tc_set_mode(cooked ? TC_MODE_COOKED : TC_MODE
 // In the GUI a delay is a wait for input that ends early when a key comes;
 // outside it there is nothing to wait for.
 void wait_input(long ms) {
-    if (gui_in_use) gx_wait_input(ms);
+    if (gui.in_use) gx_wait_input(ms);
 }
 
 void wait_time(long ms) {
-    if (gui_in_use) gx_wait_time(ms);
+    if (gui.in_use) gx_wait_time(ms);
 }
 
 int suspend() {
-    if (gui_in_use) {
+    if (gui.in_use) {
         // In a terminal minimising suspends the process, which needs a
         // shell with job control.
         if (!user_can_minimise()) return FAIL;

@@ -46,7 +46,7 @@ void gx_destroy_window_scrollbars(Window* win) {
 
 Scrollbar* gx_find_scrollbar(uintptr_t handle) {
     if (!handle) return nullptr;
-    if (bottom_scrollbar.handle == handle) return &bottom_scrollbar;
+    if (gui.bottom_scrollbar.handle == handle) return &gui.bottom_scrollbar;
     for (Window* w = first_window; w; w = w->next)
         for (int side = GX_SB_LEFT; side <= GX_SB_RIGHT; ++side)
             if (w->scrollbars[side].handle == handle) return &w->scrollbars[side];
@@ -118,7 +118,7 @@ static int32_t width_to_last_char(Window* w, LineNr lnum) {
 
 void gx_sync_bottom_scrollbar(int force) {
     Window* w = cur_window;
-    if (!gui.running || !gui.scrollbars_on[GX_SB_BOTTOM] || !bottom_scrollbar.handle || !w) return;
+    if (!gui.running || !gui.scrollbars_on[GX_SB_BOTTOM] || !gui.bottom_scrollbar.handle || !w) return;
     if (!force && gui.sb_being_dragged == GX_SB_BOTTOM) return;
     if (w->cursor.lnum > line_count(w)) return;
     int32_t value, size = screen_columns, max;
@@ -135,7 +135,7 @@ void gx_sync_bottom_scrollbar(int force) {
     }
     if (value > max - size + 1) value = max - size + 1;
     if (value < 0) value = 0;
-    Scrollbar* sb = &bottom_scrollbar;
+    Scrollbar* sb = &gui.bottom_scrollbar;
     if (!force && sb->value == value && sb->size == size && sb->max == max) return;
     sb->value = value;
     sb->size = size;
@@ -144,7 +144,7 @@ void gx_sync_bottom_scrollbar(int force) {
 }
 
 static int which_side(const Scrollbar* sb) {
-    if (sb == &bottom_scrollbar) return GX_SB_BOTTOM;
+    if (sb == &gui.bottom_scrollbar) return GX_SB_BOTTOM;
     return sb->window && sb == &sb->window->scrollbars[GX_SB_RIGHT] ? GX_SB_RIGHT : GX_SB_LEFT;
 }
 
@@ -211,7 +211,7 @@ void gx_scrollbar_event(Scrollbar* sb, int32_t value, int is_dragging) {
     }
     // A prompt waits, or keys are waiting: the next refresh puts the
     // scrollbar back where its window is.
-    if (gui_scroll_held || gx_input_available()) return;
+    if (gui.scroll_held || gx_input_available()) return;
 
     if (side == GX_SB_BOTTOM) {
         Window* w = cur_window;
@@ -221,9 +221,9 @@ void gx_scrollbar_event(Scrollbar* sb, int32_t value, int is_dragging) {
     } else {
         // Not at a prompt: the hit-return, more and confirm states wait for
         // their answer.
-        int normal = edit_state == MODE_NORMAL || edit_state == MODE_NORMAL_BUSY;
-        int insert = (edit_state & MODE_INSERT) != 0;
-        int cmdline = (edit_state & MODE_CMDLINE) && scrolled_lines == 0;
+        int normal = nm_state.edit_state == MODE_NORMAL || nm_state.edit_state == MODE_NORMAL_BUSY;
+        int insert = (nm_state.edit_state & MODE_INSERT) != 0;
+        int cmdline = (nm_state.edit_state & MODE_CMDLINE) && scrolled_lines == 0;
         if (!sb->window || !(normal || insert || cmdline)) return;
         scroll_window_to(sb->window, value);
         if (sb->window == cur_window) scr_set_cursor();

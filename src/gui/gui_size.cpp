@@ -56,8 +56,8 @@ static void position_components() {
     int32_t w = (int32_t)gui.grid_cols * gui.cell_width + 2 * gui.border;
     int32_t h = (int32_t)gui.grid_rows * gui.cell_height + 2 * gui.border;
     w16_position_text_area(x, 0, w, h);
-    if (gui.scrollbars_on[GX_SB_BOTTOM] && bottom_scrollbar.handle)
-        w16_position_scrollbar(&bottom_scrollbar, x, h, w, gui.sb_height);
+    if (gui.scrollbars_on[GX_SB_BOTTOM] && gui.bottom_scrollbar.handle)
+        w16_position_scrollbar(&gui.bottom_scrollbar, x, h, w, gui.sb_height);
 }
 
 void gx_fit_window(int must_fit) {
@@ -118,7 +118,7 @@ void gx_resize(int32_t width_px, int32_t height_px) {
         gui.scroll_bot = (int16_t)(gui.grid_rows - 1);
         // At the more and confirm prompts nothing is redrawn: the output
         // stays at the bottom.
-        if (edit_state == MODE_ASK_MORE || edit_state == MODE_CONFIRM) gui.out_row = (int16_t)(gui.grid_rows - 1);
+        if (nm_state.edit_state == MODE_ASK_MORE || nm_state.edit_state == MODE_CONFIRM) gui.out_row = (int16_t)(gui.grid_rows - 1);
         if (rows != screen_rows || cols != screen_columns) tc_apply_size(cols, rows, TRUE);
         gx_sync_scrollbars(TRUE);
         gx_draw_cursor(FALSE, TRUE);
@@ -156,7 +156,7 @@ void gx_choose_components() {
         if (gui.scrollbars_on[i] == was[i]) continue;
         changed = TRUE;
         if (i == GX_SB_BOTTOM) {
-            if (bottom_scrollbar.handle) w16_show_scrollbar(&bottom_scrollbar, gui.scrollbars_on[i]);
+            if (gui.bottom_scrollbar.handle) w16_show_scrollbar(&gui.bottom_scrollbar, gui.scrollbars_on[i]);
         } else {
             show_window_bars(i, gui.scrollbars_on[i]);
         }

@@ -228,7 +228,7 @@ static void copy_selection() {
 static void release_selection() {
     ClipState& s = clip_state;
     if (s.start.row == s.end.row && s.start.col == s.end.col) {
-        if (gui_in_use) gx_draw_cursor(FALSE, FALSE);
+        if (gui.in_use) gx_draw_cursor(FALSE, FALSE);
         s.sel_phase = SEL_NONE;
         return;
     }
@@ -236,7 +236,7 @@ static void release_selection() {
     clip_own();
     copy_selection();
     clip_hand_over();
-    if (gui_in_use) gx_draw_cursor(FALSE, FALSE);
+    if (gui.in_use) gx_draw_cursor(FALSE, FALSE);
     s.sel_phase = SEL_MADE;
 }
 

@@ -92,7 +92,7 @@ int w16_key_down(const MSG* msg) {
     if (vk == VK_CANCEL) {
         // Ctrl-Break interrupts whatever runs.
         tc_input_discard();
-        interrupt_pending = TRUE;
+        main_flags.interrupt_pending = TRUE;
         char c = CTRL_C;
         gx_add_to_input(&c, 1);
     }
@@ -123,9 +123,9 @@ int w16_key_down(const MSG* msg) {
 }
 
 void w16_char(int c) {
-    if (c == CTRL_C && !ctrl_c_mapped) {
+    if (c == CTRL_C && !map_state.ctrl_c_mapped) {
         tc_input_discard();
-        interrupt_pending = TRUE;
+        main_flags.interrupt_pending = TRUE;
     }
     char b = (char)c;
     gx_add_to_input(&b, 1);

@@ -69,8 +69,8 @@ int abbr_check(int key, const char* line, int col, int min_col) {
     if (len <= 0) return FALSE;
 
     MapEntry* found = nullptr;
-    for (MapEntry* mp = abbr_list; mp && !found; mp = mp->next)
-        if ((mp->modes & edit_state) && mp->lhs_len == len && memcmp(mp->lhs, line + start, (size_t)len) == 0)
+    for (MapEntry* mp = map_state.abbr_list; mp && !found; mp = mp->next)
+        if ((mp->modes & nm_state.edit_state) && mp->lhs_len == len && memcmp(mp->lhs, line + start, (size_t)len) == 0)
             found = mp;
     if (!found) return FALSE;
 

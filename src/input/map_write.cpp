@@ -119,10 +119,10 @@ static int write_entry(FILE* file, const MapEntry* mp, int is_abbr, int* cpo_sav
 
 int map_write_commands(FILE* file) {
     int cpo_saved = FALSE;
-    for (int b = 0; map_buckets_ready && b < MAP_BUCKETS; ++b)
-        for (MapEntry* mp = map_buckets[b]; mp; mp = mp->next)
+    for (int b = 0; map_state.buckets_ready && b < MAP_BUCKETS; ++b)
+        for (MapEntry* mp = map_state.buckets[b]; mp; mp = mp->next)
             if (write_entry(file, mp, FALSE, &cpo_saved) == FAIL) return FAIL;
-    for (MapEntry* mp = abbr_list; mp; mp = mp->next)
+    for (MapEntry* mp = map_state.abbr_list; mp; mp = mp->next)
         if (write_entry(file, mp, TRUE, &cpo_saved) == FAIL) return FAIL;
     // 'cpoptions' back to its value now; the file is read by an editor
     // without variables, so the value is written out.

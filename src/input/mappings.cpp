@@ -24,11 +24,7 @@
 #define CTRL_V 22
 #define MODES_NORMAL_ALL (MODE_NORMAL | MODE_VISUAL | MODE_OP_PENDING)
 
-MapEntry* map_buckets[MAP_BUCKETS];
-int16_t map_buckets_ready;
-MapEntry* abbr_list;
-int16_t ctrl_c_mapped;
-int16_t abbr_disabled;
+MapState map_state;
 
 // ---------------------------------------------------------------------------
 // Lists
@@ -39,9 +35,9 @@ static int bucket_of(const char* lhs, int modes) {
 }
 
 static void setup_buckets() {
-    if (map_buckets_ready) return;
-    for (MapEntry*& head : map_buckets) head = nullptr;
-    map_buckets_ready = TRUE;
+    if (map_state.buckets_ready) return;
+    for (MapEntry*& head : map_state.buckets) head = nullptr;
+    map_state.buckets_ready = TRUE;
 }
 
 static void free_entry(MapEntry* mp) {
@@ -64,8 +60,8 @@ static void tidy_list(MapEntry** head, int at) {
         int b = at < 0 ? at : bucket_of(mp->lhs, mp->modes);
         if (b != at) {
             *pp = mp->next;
-            mp->next = map_buckets[b];
-            map_buckets[b] = mp;
+            mp->next = map_state.buckets[b];
+            map_state.buckets[b] = mp;
             continue;
         }
         pp = &mp->next;
@@ -73,14 +69,14 @@ static void tidy_list(MapEntry** head, int at) {
 }
 
 void map_free_all() {
-    for (MapEntry*& head : map_buckets) {
+    for (MapEntry*& head : map_state.buckets) {
         while (MapEntry* mp = head) {
             head = mp->next;
             free_entry(mp);
         }
     }
-    while (MapEntry* mp = abbr_list) {
-        abbr_list = mp->next;
+    while (MapEntry* mp = map_state.abbr_list) {
+        map_state.abbr_list = mp->next;
         free_entry(mp);
     }
 }
@@ -116,14 +112,14 @@ int map_mode_from_command(const char* name, int bang_or_abbr, const char** rest)
 void map_clear(const char* command_name, int bang, int is_abbr) {
     int modes = map_mode_from_command(command_name, bang || is_abbr, nullptr);
     if (is_abbr) {
-        for (MapEntry* mp = abbr_list; mp; mp = mp->next) mp->modes = (int16_t)(mp->modes & ~modes);
-        tidy_list(&abbr_list, -1);
+        for (MapEntry* mp = map_state.abbr_list; mp; mp = mp->next) mp->modes = (int16_t)(mp->modes & ~modes);
+        tidy_list(&map_state.abbr_list, -1);
         return;
     }
-    if (!map_buckets_ready) return;
+    if (!map_state.buckets_ready) return;
     for (int b = 0; b < MAP_BUCKETS; ++b) {
-        for (MapEntry* mp = map_buckets[b]; mp; mp = mp->next) mp->modes = (int16_t)(mp->modes & ~modes);
-        tidy_list(&map_buckets[b], b);
+        for (MapEntry* mp = map_state.buckets[b]; mp; mp = mp->next) mp->modes = (int16_t)(mp->modes & ~modes);
+        tidy_list(&map_state.buckets[b], b);
     }
 }
 
@@ -263,15 +259,15 @@ static int search_entry(MapSearch* s, MapEntry* mp) {
 static int search_table(MapSearch* s) {
     int result = MAP_OK;
     if (s->is_abbr) {
-        for (MapEntry* mp = abbr_list; mp && result == MAP_OK && !interrupt_pending; mp = mp->next)
+        for (MapEntry* mp = map_state.abbr_list; mp && result == MAP_OK && !main_flags.interrupt_pending; mp = mp->next)
             result = search_entry(s, mp);
-        tidy_list(&abbr_list, -1);
+        tidy_list(&map_state.abbr_list, -1);
         return result;
     }
-    for (int b = 0; b < MAP_BUCKETS && result == MAP_OK && !interrupt_pending; ++b) {
-        for (MapEntry* mp = map_buckets[b]; mp && result == MAP_OK && !interrupt_pending; mp = mp->next)
+    for (int b = 0; b < MAP_BUCKETS && result == MAP_OK && !main_flags.interrupt_pending; ++b) {
+        for (MapEntry* mp = map_state.buckets[b]; mp && result == MAP_OK && !main_flags.interrupt_pending; mp = mp->next)
             result = search_entry(s, mp);
-        tidy_list(&map_buckets[b], b);
+        tidy_list(&map_state.buckets[b], b);
     }
     return result;
 }
@@ -292,14 +288,14 @@ static int add_entry(MapSearch* s) {
     mp->map_type = (int16_t)s->map_type;
     mp->modes = (int16_t)s->modes;
     if (s->is_abbr) {
-        mp->next = abbr_list;
-        abbr_list = mp;
+        mp->next = map_state.abbr_list;
+        map_state.abbr_list = mp;
     } else {
         int b = bucket_of(lhs, s->modes);
-        mp->next = map_buckets[b];
-        map_buckets[b] = mp;
+        mp->next = map_state.buckets[b];
+        map_state.buckets[b] = mp;
     }
-    if ((uint8_t)lhs[0] == CTRL_C) ctrl_c_mapped = TRUE;
+    if ((uint8_t)lhs[0] == CTRL_C) map_state.ctrl_c_mapped = TRUE;
     return MAP_OK;
 }
 
@@ -347,7 +343,7 @@ int map_define(int map_type, int modes, int is_abbr, const char* argument) {
             result = MAP_INVALID;
             goto done;
         }
-        if (is_abbr && map_type != 1 && s.has_rhs) abbr_disabled = FALSE;
+        if (is_abbr && map_type != 1 && s.has_rhs) map_state.abbr_disabled = FALSE;
         int listing = !s.lhs || (map_type != 1 && !s.has_rhs);
         if (listing) mp_begin();
 
@@ -406,13 +402,13 @@ void map_clear_command(const char* command, int bang) {
 int map_find(Typeahead* ta, MapEntry** entry, int* longest_prefix) {
     *entry = nullptr;
     *longest_prefix = 0;
-    if (!map_buckets_ready || ta->length <= 0) return MAP_FIND_NONE;
+    if (!map_state.buckets_ready || ta->length <= 0) return MAP_FIND_NONE;
     const char* keys = ta->text + ta->offset;
     const char* fixed = ta->noremap + ta->offset;
     int pending = ta->length;
     int c = (uint8_t)keys[0];
     int mode = nm_effective_mode();
-    MapEntry* list = map_buckets[(mode & MODES_NORMAL_ALL) ? c : c ^ 0x80];
+    MapEntry* list = map_state.buckets[(mode & MODES_NORMAL_ALL) ? c : c ^ 0x80];
     for (MapEntry* mp = list; mp; mp = mp->next) {
         if ((uint8_t)mp->lhs[0] != c || !(mp->modes & mode)) continue;
         int n = 1;

@@ -22,18 +22,20 @@ struct MapEntry {
 
 #define MAP_BUCKETS 256
 
-// The mapping lists, by the first byte of the left-hand side (XOR 0x80 for
-// entries with only Insert and Command-line modes); newest first.
-extern MapEntry* map_buckets[MAP_BUCKETS];
-// The mapping table was set up: while it was not, no lookup is done.
-extern int16_t map_buckets_ready;
-// The abbreviations, newest first.
-extern MapEntry* abbr_list;
-// A mapping of CTRL-C was made: a typed CTRL-C is then an ordinary key.
-// Never cleared.
-extern int16_t ctrl_c_mapped;
-// Abbreviations are switched off; cleared when one is defined.
-extern int16_t abbr_disabled;
+// The mappings and abbreviations.
+struct MapState {
+    // The mapping lists, by the first byte of the left-hand side (XOR 0x80
+    // for entries with only Insert and Command-line modes); newest first.
+    MapEntry* buckets[MAP_BUCKETS];
+    int16_t buckets_ready;        // the lists were set up: while they were not, no lookup is done
+    MapEntry* abbr_list;          // the abbreviations, newest first
+    // A mapping of CTRL-C was made: a typed CTRL-C is then an ordinary key.
+    // Cleared only by the reset.
+    int16_t ctrl_c_mapped;
+    int16_t abbr_disabled;        // abbreviations are switched off; cleared when one is defined
+};
+
+extern MapState map_state;
 
 // Results of map_define.
 #define MAP_OK 0

@@ -62,7 +62,7 @@ int key_read_raw() {
         int b1 = (uint8_t)raw_buf[1], b2 = (uint8_t)raw_buf[2];
         raw_take(3);
         if (b1 == KEY_SUB_MODIFIER) {
-            key_modifiers = (int16_t)b2;
+            input_state.key_modifiers = (int16_t)b2;
             continue;
         }
         if (b1 == KEY_SUB_LEAD) return KEY_LITERAL_LEAD;
@@ -79,8 +79,8 @@ int key_read_raw() {
 int32_t key_get_number(int colon_allowed) {
     int32_t n = 0;
     int typed = 0;
-    ++mapping_off;
-    ++keys_allowed;
+    ++input_state.mapping_off;
+    ++input_state.keys_allowed;
     for (;;) {
         scr_goto(mp_row, mp_col);
         int c = key_get_safe();
@@ -104,7 +104,7 @@ int32_t key_get_number(int colon_allowed) {
             break;
         }
     }
-    --keys_allowed;
-    --mapping_off;
+    --input_state.keys_allowed;
+    --input_state.mapping_off;
     return n;
 }

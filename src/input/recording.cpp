@@ -11,40 +11,35 @@
 
 #define CTRL_O 15
 
-int16_t rec_active;
-int16_t rec_register;
-int16_t rec_tail_len;
-int16_t reg_last_executed;
-
 char* record_take() {
-    char* p = chain_contents(&record_chain, TRUE);
-    chain_free(&record_chain);
+    char* p = chain_contents(&input_state.record_chain, TRUE);
+    chain_free(&input_state.record_chain);
     if (!p) return nullptr;
     // Drop the keys of the command that stopped the recording.
     size_t len = strlen(p);
-    size_t tail = rec_tail_len > 0 ? (size_t)rec_tail_len : 0;
+    size_t tail = input_state.rec_tail_len > 0 ? (size_t)input_state.rec_tail_len : 0;
     len = len >= tail ? len - tail : 0;
     p[len] = 0;
     // Stopped from Insert mode through CTRL-O: that CTRL-O is no part of it.
-    if (resume_insert && len > 0 && p[len - 1] == CTRL_O) p[len - 1] = 0;
+    if (nm_state.resume_insert && len > 0 && p[len - 1] == CTRL_O) p[len - 1] = 0;
     return p;
 }
 
 int record_toggle(int name) {
     // "q" does nothing while a register is being executed.
-    if (executing_register) return OK;
-    if (rec_active) {
-        rec_active = FALSE;
+    if (input_state.executing_register) return OK;
+    if (input_state.rec_active) {
+        input_state.rec_active = FALSE;
         scr_show_recording(TRUE);
         char* text = record_take();
         if (!text) return FAIL;
-        return terminal_above.register_store_text(rec_register, text);
+        return terminal_above.register_store_text(input_state.rec_register, text);
     }
     int ok = (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z') || (name >= '0' && name <= '9') || name == '"';
     if (!ok) return FAIL;
-    chain_free(&record_chain);
-    rec_active = TRUE;
-    rec_register = (int16_t)name;
+    chain_free(&input_state.record_chain);
+    input_state.rec_active = TRUE;
+    input_state.rec_register = (int16_t)name;
     scr_show_recording(FALSE);
     return OK;
 }
@@ -58,9 +53,9 @@ int typeahead_put_text(const char* text, int as_ex_commands) {
 }
 
 int register_execute(int name, int as_ex_commands, int add_cr) {
-    if (name == '@') name = reg_last_executed;
+    if (name == '@') name = input_state.last_executed_register;
     if (name == '%' || name == '#' || !terminal_above.register_valid(name, FALSE)) return FAIL;
-    reg_last_executed = (int16_t)name;
+    input_state.last_executed_register = (int16_t)name;
 
     if (name == '_') return OK;
     if (name == ':') {
@@ -100,6 +95,6 @@ int register_execute(int name, int as_ex_commands, int add_cr) {
         if (typeahead_insert(lines[i], noremap, 0, TRUE) == FAIL) return FAIL;
         if (as_ex_commands && typeahead_insert(":", noremap, 0, TRUE) == FAIL) return FAIL;
     }
-    executing_register = TRUE;
+    input_state.executing_register = TRUE;
     return OK;
 }

@@ -15,22 +15,19 @@
 #include "platform/dos/dos.h"
 #include "util/memory.h"
 
-FILE* script_files[SCRIPT_LEVELS];
-int16_t script_level;
-
 // The typeahead of the level below each script level, while the script
 // reads keys into a fresh one.
 static Typeahead saved_typeahead[SCRIPT_LEVELS];
 
 int typeahead_save() {
-    saved_typeahead[script_level] = typeahead;
+    saved_typeahead[input_state.script_level] = typeahead;
     char* text = (char*)mem_alloc(TYPEAHEAD_INIT_SIZE, TRUE);
     char* noremap = (char*)mem_alloc(TYPEAHEAD_INIT_SIZE, TRUE);
     if (!text || !noremap) {
         mem_free(text);
         mem_free(noremap);
         // The level keeps the typeahead it had.
-        memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
+        memset(&saved_typeahead[input_state.script_level], 0, sizeof(Typeahead));
         return FAIL;
     }
     typeahead.text = text;
@@ -46,13 +43,13 @@ int typeahead_save() {
 }
 
 int script_open(const char* file_name) {
-    if (script_level == SCRIPT_LEVELS - 1) {
+    if (input_state.script_level == SCRIPT_LEVELS - 1) {
         mp_error("Scripts nested too deep");
         return FAIL;
     }
     int raised = FALSE;
-    if (script_files[script_level] != nullptr) {
-        ++script_level;
+    if (input_state.script_files[input_state.script_level] != nullptr) {
+        ++input_state.script_level;
         raised = TRUE;
     }
     char expanded[NAME_BUFFER_SIZE];
@@ -64,21 +61,21 @@ int script_open(const char* file_name) {
         snprintf(text, sizeof text, "Can't open file %s", file_name);
         os_add_reason(text, sizeof text, error);
         mp_error(text);
-        if (raised) --script_level;
+        if (raised) --input_state.script_level;
         return FAIL;
     }
-    script_files[script_level] = f;
+    input_state.script_files[input_state.script_level] = f;
     if (typeahead_save() == FAIL) {
         // Nothing to restore: drop the file without touching the typeahead.
         fclose(f);
-        script_files[script_level] = nullptr;
-        if (raised) --script_level;
+        input_state.script_files[input_state.script_level] = nullptr;
+        if (raised) --input_state.script_level;
         return FAIL;
     }
 
     // Inside ":global" the commands of the script run at once, one by one,
     // in Normal mode, until this level's file is done.
-    if (global_running) terminal_above.run_script_commands(script_level);
+    if (main_flags.global_running) terminal_above.run_script_commands(input_state.script_level);
     return OK;
 }
 
@@ -105,35 +102,29 @@ static void keep_pending_keys(Typeahead* ending) {
 
 void script_close() {
     Typeahead ending = typeahead;
-    typeahead = saved_typeahead[script_level];
-    memset(&saved_typeahead[script_level], 0, sizeof(Typeahead));
+    typeahead = saved_typeahead[input_state.script_level];
+    memset(&saved_typeahead[input_state.script_level], 0, sizeof(Typeahead));
     typeahead_init();
     keep_pending_keys(&ending);
     typeahead_free_arrays(&ending);
-    if (script_files[script_level]) fclose(script_files[script_level]);
-    script_files[script_level] = nullptr;
-    if (script_level > 0) --script_level;
+    if (input_state.script_files[input_state.script_level]) fclose(input_state.script_files[input_state.script_level]);
+    input_state.script_files[input_state.script_level] = nullptr;
+    if (input_state.script_level > 0) --input_state.script_level;
 }
 
 void input_reset() {
-    while (script_files[script_level]) script_close();
-    script_level = 0;
-    if (script_out) fclose(script_out);
-    script_out = nullptr;
-    while (stuff_read(TRUE) != 0) {
-    }
+    while (input_state.script_files[input_state.script_level]) script_close();
+    if (input_state.script_out) fclose(input_state.script_out);
+    chain_free(&input_state.stuff_chain);
+    chain_free(&input_state.record_chain);
+    chain_free(&input_state.redo_chain);
+    chain_free(&input_state.old_redo_chain);
+    input_state = InputState{};
     typeahead_init();
     typeahead.offset = typeahead.length = 0;
     typeahead.mapped_len = typeahead.no_abbr_count = typeahead.taken_no_abbr = 0;
     typeahead.text[0] = 0;
-    pushed_back_key = -1;
-    interrupt_pending = executing_register = get_busy = 0;
-    rec_active = 0;
-    chain_free(&record_chain);
-    chain_free(&redo_chain);
-    chain_free(&old_redo_chain);
-    redo_blocked = FALSE;
-    mapping_off = keys_allowed = 0;
+    main_flags.interrupt_pending = 0;
     input_gui_wait = gui_calls.wait_input;
     input_gui_read = gui_calls.read_input;
 }

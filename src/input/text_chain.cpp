@@ -15,13 +15,6 @@
 #include "input/typeahead.h"
 #include "util/memory.h"
 
-TextChain stuff_chain;
-TextChain redo_chain;
-TextChain old_redo_chain;
-TextChain record_chain;
-
-int16_t redo_blocked;
-
 // The chain head as a place to link blocks after: `current` points here
 // when new text goes in front of the first block.
 static ChainBlock chain_head_marker;
@@ -141,33 +134,33 @@ char* chain_contents(TextChain* chain, int allow_empty) {
 // ---------------------------------------------------------------------------
 // The stuff buffer
 
-void stuff_string(const char* text) { chain_append(&stuff_chain, text); }
+void stuff_string(const char* text) { chain_append(&input_state.stuff_chain, text); }
 
-void stuff_key(int key) { chain_append_key(&stuff_chain, key); }
+void stuff_key(int key) { chain_append_key(&input_state.stuff_chain, key); }
 
-void stuff_number(long n) { chain_append_number(&stuff_chain, n); }
+void stuff_number(long n) { chain_append_number(&input_state.stuff_chain, n); }
 
-int stuff_is_empty() { return stuff_chain.first == nullptr; }
+int stuff_is_empty() { return input_state.stuff_chain.first == nullptr; }
 
 void stuff_prepare() {
-    if (stuff_chain.first != nullptr) {
-        stuff_chain.current = chain_head();
-        stuff_chain.space = 0;
+    if (input_state.stuff_chain.first != nullptr) {
+        input_state.stuff_chain.current = chain_head();
+        input_state.stuff_chain.space = 0;
     }
 }
 
 int stuff_read(int advance) {
-    ChainBlock* b = stuff_chain.first;
+    ChainBlock* b = input_state.stuff_chain.first;
     if (b == nullptr) return 0;
-    int c = (uint8_t)b->text[stuff_chain.read_index];
+    int c = (uint8_t)b->text[input_state.stuff_chain.read_index];
     if (advance) {
-        if (b->text[++stuff_chain.read_index] == 0) {
-            stuff_chain.first = b->next;
-            stuff_chain.read_index = 0;
+        if (b->text[++input_state.stuff_chain.read_index] == 0) {
+            input_state.stuff_chain.first = b->next;
+            input_state.stuff_chain.read_index = 0;
             // Text appended later must not go into the freed block.
-            if (stuff_chain.current == b) {
-                stuff_chain.current = stuff_chain.first ? chain_head() : nullptr;
-                stuff_chain.space = 0;
+            if (input_state.stuff_chain.current == b) {
+                input_state.stuff_chain.current = input_state.stuff_chain.first ? chain_head() : nullptr;
+                input_state.stuff_chain.space = 0;
             }
             mem_free(b);
         }
@@ -179,25 +172,25 @@ int stuff_read(int advance) {
 // The redo chain
 
 void redo_reset() {
-    if (redo_blocked) return;
-    chain_free(&old_redo_chain);
-    old_redo_chain = redo_chain;
-    redo_chain.first = nullptr;
-    redo_chain.current = nullptr;
-    redo_chain.read_index = 0;
-    redo_chain.space = 0;
+    if (input_state.redo_blocked) return;
+    chain_free(&input_state.old_redo_chain);
+    input_state.old_redo_chain = input_state.redo_chain;
+    input_state.redo_chain.first = nullptr;
+    input_state.redo_chain.current = nullptr;
+    input_state.redo_chain.read_index = 0;
+    input_state.redo_chain.space = 0;
 }
 
 void redo_append_string(const char* text) {
-    if (!redo_blocked) chain_append(&redo_chain, text);
+    if (!input_state.redo_blocked) chain_append(&input_state.redo_chain, text);
 }
 
 void redo_append_key(int key) {
-    if (!redo_blocked) chain_append_key(&redo_chain, key);
+    if (!input_state.redo_blocked) chain_append_key(&input_state.redo_chain, key);
 }
 
 void redo_append_number(long n) {
-    if (!redo_blocked) chain_append_number(&redo_chain, n);
+    if (!input_state.redo_blocked) chain_append_number(&input_state.redo_chain, n);
 }
 
 // Where redo_read is in the chain it reads.
@@ -206,7 +199,7 @@ static const char* redo_pos;
 
 int redo_read(int init, int use_old) {
     if (init) {
-        TextChain* chain = use_old ? &old_redo_chain : &redo_chain;
+        TextChain* chain = use_old ? &input_state.old_redo_chain : &input_state.redo_chain;
         if (chain->first == nullptr) return FAIL;
         redo_block = chain->first;
         redo_pos = redo_block->text;
@@ -248,10 +241,10 @@ int redo_start(long count, int use_old) {
     }
     if (c == 'v') {
         // The change was made on a Visual area: start one at the cursor.
-        if (cur_window) vis_anchor = cur_window->cursor;
-        vis_active = TRUE;
-        vis_select = FALSE;
-        repeat_visual_busy = TRUE;
+        if (cur_window) vis_state.anchor = cur_window->cursor;
+        vis_state.active = TRUE;
+        vis_state.select = FALSE;
+        vis_state.repeat_busy = TRUE;
         c = redo_read(FALSE, use_old);
     }
     if (count) {
@@ -274,10 +267,10 @@ int redo_start_insert() {
         }
     }
     redo_copy(FALSE);
-    redo_blocked = TRUE;
+    input_state.redo_blocked = TRUE;
     return OK;
 }
 
-void redo_unblock() { redo_blocked = FALSE; }
+void redo_unblock() { input_state.redo_blocked = FALSE; }
 
-char* redo_contents() { return chain_contents(&redo_chain, FALSE); }
+char* redo_contents() { return chain_contents(&input_state.redo_chain, FALSE); }

@@ -32,17 +32,7 @@ Typeahead typeahead;
 static char initial_text[TYPEAHEAD_INIT_SIZE];
 static char initial_noremap[TYPEAHEAD_INIT_SIZE];
 
-int16_t last_key_typed;
-int16_t last_key_stuffed;
-int16_t key_modifiers;
-int16_t mapping_off;
-int16_t keys_allowed;
-int16_t pushed_back_key = -1;
-int16_t get_busy;
-int16_t executing_register;
-int32_t typed_key_count;
-int32_t updatecount_counter;
-FILE* script_out;
+InputState input_state;
 
 int (*input_gui_wait)(long wait_ms) = gui_calls.wait_input;
 int (*input_gui_read)(char* buf, int max) = gui_calls.read_input;
@@ -178,17 +168,17 @@ int input_read(char* buffer, int max_len, long wait_ms) {
         scr_cursor_on();
         tc_flush();
     }
-    if (edit_state != MODE_HIT_RETURN) {
-        out_of_memory_shown = FALSE;
-        swap_write_error_shown = FALSE;
+    if (nm_state.edit_state != MODE_HIT_RETURN) {
+        mem_state.out_of_memory_shown = FALSE;
+        bf_state.swap_write_error_shown = FALSE;
     }
-    undo_disabled = FALSE;
+    u_state.undo_disabled = FALSE;
 
     int len = 0;
     int from_script = FALSE;
     int script_closed = FALSE;
-    while (script_files[script_level] != nullptr) {
-        int b = interrupt_pending ? EOF : getc(script_files[script_level]);
+    while (input_state.script_files[input_state.script_level] != nullptr) {
+        int b = main_flags.interrupt_pending ? EOF : getc(input_state.script_files[input_state.script_level]);
         if (b != EOF) {
             buffer[0] = (char)b;
             len = 1;
@@ -196,12 +186,12 @@ int input_read(char* buffer, int max_len, long wait_ms) {
             break;
         }
         script_close();
-        if (!interrupt_pending) return -1;
+        if (!main_flags.interrupt_pending) return -1;
         script_closed = TRUE;
     }
 
     if (len == 0) {
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             char discard[153];
             while (input_gui_wait(0) == OK && input_gui_read(discard, (int)sizeof discard) > 0) {
             }
@@ -265,26 +255,26 @@ int input_read(char* buffer, int max_len, long wait_ms) {
 // Typed keys consumed: recording, the script output, undo steps
 
 void script_out_key(int byte) {
-    if (byte != 0 && script_out && putc(byte, script_out) == EOF) {
+    if (byte != 0 && input_state.script_out && putc(byte, input_state.script_out) == EOF) {
         // The keys can no longer be recorded: say so once and stop trying.
-        fclose(script_out);
-        script_out = nullptr;
+        fclose(input_state.script_out);
+        input_state.script_out = nullptr;
         mp_error("Write error in script file");
     }
-    if (byte == 0 || (p_updatecount > 0 && ++updatecount_counter >= p_updatecount)) {
+    if (byte == 0 || (p_updatecount > 0 && ++input_state.updatecount_counter >= p_updatecount)) {
         sw_sync_all(byte == 0, TRUE);
-        updatecount_counter = 0;
+        input_state.updatecount_counter = 0;
     }
 }
 
 void keys_consumed(const char* bytes, int count) {
-    if (rec_active) rec_tail_len = (int16_t)(rec_tail_len + count);
+    if (input_state.rec_active) input_state.rec_tail_len = (int16_t)(input_state.rec_tail_len + count);
     for (int i = 0; i < count; ++i) {
         script_out_key((uint8_t)bytes[i]);
-        if (rec_active) chain_append_len(&record_chain, bytes + i, 1);
+        if (input_state.rec_active) chain_append_len(&input_state.record_chain, bytes + i, 1);
     }
     // A typed key outside Insert and Command-line mode ends the undo step.
-    if ((!(edit_state & (MODE_INSERT | MODE_CMDLINE)) || terminal_above.insert_cursor_moved()) && script_files[script_level] == nullptr)
+    if ((!(nm_state.edit_state & (MODE_INSERT | MODE_CMDLINE)) || terminal_above.insert_cursor_moved()) && input_state.script_files[input_state.script_level] == nullptr)
         u_close_step();
 }
 
@@ -292,9 +282,9 @@ void keys_consumed(const char* bytes, int count) {
 // Interrupts
 
 void break_check() {
-    // Processing the window's messages sets interrupt_pending for a typed
+    // Processing the window's messages sets main_flags.interrupt_pending for a typed
     // CTRL-C.
-    if (gui_in_use) input_gui_wait(0);
+    if (gui.in_use) input_gui_wait(0);
 }
 
 void break_check_counted() {
@@ -317,7 +307,7 @@ static void remove_mode_message() {
     }
     mp_row = (int16_t)(screen_rows - 1);
     mp_col = 0;
-    if (rec_active) mp_puts_attr("recording", hlg_attr('M'));
+    if (input_state.rec_active) mp_puts_attr("recording", hlg_attr('M'));
     mp_clear_to_end();
 }
 
@@ -401,12 +391,12 @@ static int apply_mapping(MapEntry* mp, int* map_depth) {
         mp_error("recursive mapping");
         // (In Command-line mode the command line is drawn again once the
         // command-line editor can redraw itself.)
-        if (edit_state != MODE_CMDLINE) scr_set_cursor();
+        if (nm_state.edit_state != MODE_CMDLINE) scr_set_cursor();
         input_flush(FALSE);
         *map_depth = 0;
         return FALSE;
     }
-    if (vis_active && vis_select) {
+    if (vis_state.active && vis_state.select) {
         // Select form ends before mapped keys act on the area.
         const char select_key[] = {(char)KEY_LEAD, (char)KEY_SUB_SELECT, KEY_FILLER, 0};
         typeahead_insert(select_key, -1, 0, TRUE);
@@ -434,10 +424,10 @@ enum KeyStep { KEY_AGAIN, KEY_DONE, KEY_READ_MORE };
 static int take_stuffed_key(KeyRead* r) {
     Typeahead* t = &typeahead;
     int c = stuff_read(r->advance);
-    if (c == 0 || interrupt_pending) return FALSE;
+    if (c == 0 || main_flags.interrupt_pending) return FALSE;
     if (r->advance) {
-        last_key_typed = FALSE;
-        last_key_stuffed = TRUE;
+        input_state.last_key_typed = FALSE;
+        input_state.last_key_stuffed = TRUE;
     }
     if (t->no_abbr_count == 0) t->no_abbr_count = 1;
     if (r->advance) t->taken_no_abbr = TRUE;
@@ -454,10 +444,10 @@ static int take_interrupt(KeyRead* r) {
         break_check_counted();
     else
         break_check();
-    if (!interrupt_pending) return FALSE;
+    if (!main_flags.interrupt_pending) return FALSE;
     char discard[TYPEAHEAD_INIT_SIZE];
     int closed = input_read(discard, (int)sizeof discard - 1, 0);
-    r->c = (closed > 0 || t->mapped_len) && (edit_state & (MODE_INSERT | MODE_CMDLINE)) ? CTRL_ESC : CTRL_C;
+    r->c = (closed > 0 || t->mapped_len) && (nm_state.edit_state & (MODE_INSERT | MODE_CMDLINE)) ? CTRL_ESC : CTRL_C;
     input_flush(TRUE);
     return TRUE;
 }
@@ -468,10 +458,10 @@ static int take_interrupt(KeyRead* r) {
 static int find_mapping(const KeyRead* r, int first_fixed, MapEntry** mp, int* longest) {
     Typeahead* t = &typeahead;
     uint8_t first = (uint8_t)t->text[t->offset];
-    if (r->timed_out || mapping_off || !map_buckets_ready || first_fixed ||
-        (p_paste && (edit_state & (MODE_INSERT | MODE_CMDLINE))) ||
-        (edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) ||
-        edit_state == MODE_ASK_MORE || edit_state == MODE_CONFIRM)
+    if (r->timed_out || input_state.mapping_off || !map_state.buckets_ready || first_fixed ||
+        (p_paste && (nm_state.edit_state & (MODE_INSERT | MODE_CMDLINE))) ||
+        (nm_state.edit_state == MODE_HIT_RETURN && (first == '\r' || first == ' ')) ||
+        nm_state.edit_state == MODE_ASK_MORE || nm_state.edit_state == MODE_CONFIRM)
         return MAP_FIND_NONE;
     return map_find(t, mp, longest);
 }
@@ -481,7 +471,7 @@ static int find_mapping(const KeyRead* r, int first_fixed, MapEntry** mp, int* l
 // ends. *found becomes MAP_FIND_PARTIAL for a partial one.
 static KeyStep toggle_paste(const KeyRead* r, int* found) {
     Typeahead* t = &typeahead;
-    if (r->timed_out || !p_pastetoggle || !*p_pastetoggle || !(edit_state & (MODE_NORMAL | MODE_INSERT)))
+    if (r->timed_out || !p_pastetoggle || !*p_pastetoggle || !(nm_state.edit_state & (MODE_NORMAL | MODE_INSERT)))
         return KEY_READ_MORE;
     int n = 0;
     while (n < t->length && p_pastetoggle[n] && p_pastetoggle[n] == t->text[t->offset + n]) ++n;
@@ -489,7 +479,7 @@ static KeyStep toggle_paste(const KeyRead* r, int* found) {
         if (n > t->mapped_len) keys_consumed(t->text + t->offset + t->mapped_len, n - t->mapped_len);
         typeahead_delete(n, 0);
         terminal_above.set_option("paste", !p_paste, nullptr);
-        if (!(edit_state & MODE_INSERT) && mp_screen_usable()) {
+        if (!(nm_state.edit_state & MODE_INSERT) && mp_screen_usable()) {
             mp_row = (int16_t)(screen_rows - 1);
             mp_col = 0;
             mp_clear_to_end();
@@ -507,7 +497,7 @@ static KeyStep toggle_paste(const KeyRead* r, int* found) {
 static KeyStep take_key(KeyRead* r, int longest, int first_fixed) {
     Typeahead* t = &typeahead;
     int code = 0;
-    if ((!mapping_off || keys_allowed) && !first_fixed && !r->timed_out) {
+    if ((!input_state.mapping_off || input_state.keys_allowed) && !first_fixed && !r->timed_out) {
         code = replace_key_code(longest + 1);
         // Mapped keys do not wait for a key code to complete.
         if (code < 0 && t->length == t->mapped_len) code = 0;
@@ -520,10 +510,10 @@ static KeyStep take_key(KeyRead* r, int longest, int first_fixed) {
     r->c = (uint8_t)t->text[t->offset];
     if (r->advance) {
         if (t->mapped_len > 0) {
-            last_key_typed = FALSE;
+            input_state.last_key_typed = FALSE;
         } else {
-            last_key_typed = TRUE;
-            ++typed_key_count;
+            input_state.last_key_typed = TRUE;
+            ++input_state.typed_key_count;
             keys_consumed(t->text + t->offset, 1);
         }
         // The count is spent once the key is taken; the key itself still
@@ -558,7 +548,7 @@ static KeyStep read_more_keys(KeyRead* r) {
     Typeahead* t = &typeahead;
     int room = t->capacity - t->offset - t->length - 1;
     if (r->advance && t->length == 1 && (uint8_t)t->text[t->offset] == CTRL_ESC && t->mapped_len == 0 &&
-        !mapping_off && (edit_state & MODE_INSERT) && (p_timeout || (r->incomplete && p_ttimeout)) &&
+        !input_state.mapping_off && (nm_state.edit_state & MODE_INSERT) && (p_timeout || (r->incomplete && p_ttimeout)) &&
         room >= 3) {
         int n = input_read(t->text + t->offset + t->length, 3, 25);
         if (n < 0) return KEY_AGAIN;
@@ -607,9 +597,9 @@ static KeyStep key_loop_step(KeyRead* r) {
 
 // In Insert mode with 'showmode' the mode message follows what ESC did.
 static void show_mode_after_key(const KeyRead* r) {
-    if (!p_showmode || !(edit_state & MODE_INSERT)) return;
-    int later = typeahead.length && !last_key_typed;
-    if (r->c == CTRL_ESC && !r->mode_removed && !mapping_off) {
+    if (!p_showmode || !(nm_state.edit_state & MODE_INSERT)) return;
+    int later = typeahead.length && !input_state.last_key_typed;
+    if (r->c == CTRL_ESC && !r->mode_removed && !input_state.mapping_off) {
         if (later)
             cmdline_redraw_due = TRUE;
         else
@@ -623,17 +613,17 @@ static void show_mode_after_key(const KeyRead* r) {
 }
 
 static int key_get_or_peek(int advance) {
-    if (get_busy) return 0;
-    if (pushed_back_key >= 0) {
-        int k = pushed_back_key;
-        if (advance) pushed_back_key = -1;
+    if (input_state.get_busy) return 0;
+    if (input_state.pushed_back_key >= 0) {
+        int k = input_state.pushed_back_key;
+        if (advance) input_state.pushed_back_key = -1;
         return k;
     }
-    get_busy = TRUE;
-    if (advance) last_key_stuffed = FALSE;
+    input_state.get_busy = TRUE;
+    if (advance) input_state.last_key_stuffed = FALSE;
     typeahead_init();
     stuff_prepare();
-    if (advance && typeahead.mapped_len == 0) executing_register = FALSE;
+    if (advance && typeahead.mapped_len == 0) input_state.executing_register = FALSE;
 
     KeyRead r = {};
     r.advance = advance;
@@ -647,38 +637,38 @@ static int key_get_or_peek(int advance) {
     } while (r.c < 0 || (advance && r.c == 0));
 
     if (advance) show_mode_after_key(&r);
-    get_busy = FALSE;
+    input_state.get_busy = FALSE;
     return r.c;
 }
 
 int key_get() {
-    key_modifiers = 0;
-    rec_tail_len = 0;
-    if (pushed_back_key >= 0) {
-        int k = pushed_back_key;
-        pushed_back_key = -1;
+    input_state.key_modifiers = 0;
+    input_state.rec_tail_len = 0;
+    if (input_state.pushed_back_key >= 0) {
+        int k = input_state.pushed_back_key;
+        input_state.pushed_back_key = -1;
         return k;
     }
     for (;;) {
         // No mapping for the key after a modifier; a key code it starts is
         // still recognised (the window's wheel and keys with modifiers).
-        int had_modifier = key_modifiers != 0;
+        int had_modifier = input_state.key_modifiers != 0;
         if (had_modifier) {
-            ++mapping_off;
-            ++keys_allowed;
+            ++input_state.mapping_off;
+            ++input_state.keys_allowed;
         }
         int c = key_get_or_peek(TRUE);
         if (had_modifier) {
-            --mapping_off;
-            --keys_allowed;
+            --input_state.mapping_off;
+            --input_state.keys_allowed;
         }
         if (c != KEY_LEAD) return c;
-        ++mapping_off;
+        ++input_state.mapping_off;
         int b1 = key_get_or_peek(TRUE);
         int b2 = key_get_or_peek(TRUE);
-        --mapping_off;
+        --input_state.mapping_off;
         if (b1 == KEY_SUB_MODIFIER) {
-            key_modifiers = (int16_t)b2;
+            input_state.key_modifiers = (int16_t)b2;
             continue;
         }
         if (b1 == KEY_SUB_LEAD) return KEY_LITERAL_LEAD;
@@ -696,13 +686,13 @@ int key_get_safe() {
 int key_peek() { return key_get_or_peek(FALSE); }
 
 int key_available() {
-    ++mapping_off;
+    ++input_state.mapping_off;
     int c = key_peek();
-    --mapping_off;
+    --input_state.mapping_off;
     return c != 0;
 }
 
-void key_unget(int key) { pushed_back_key = (int16_t)key; }
+void key_unget(int key) { input_state.pushed_back_key = (int16_t)key; }
 
 int key_get_char_rest(int first, char* out) {
     int len = 0;

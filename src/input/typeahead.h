@@ -27,10 +27,40 @@ struct TextChain {
     int16_t space;       // free bytes left in current
 };
 
-extern TextChain stuff_chain;     // keys stuffed by commands
-extern TextChain redo_chain;      // keys of the last change, for "."
-extern TextChain old_redo_chain;  // the redo chain before the last reset
-extern TextChain record_chain;    // keys typed while recording
+#define SCRIPT_LEVELS 15
+
+// What the key reader keeps between calls: the queues of keys besides the
+// typeahead, recording, the last key taken and the script files. `core_reset`
+// frees the chains and closes the files, then puts back a new record.
+struct InputState {
+    TextChain stuff_chain;        // keys stuffed by commands
+    TextChain redo_chain;         // keys of the last change, for "."
+    TextChain old_redo_chain;     // the redo chain before the last reset
+    TextChain record_chain;       // keys typed while recording
+    int16_t redo_blocked;         // the redo chain takes no keys now
+
+    int16_t rec_active;           // "q" recording into a register is on
+    int16_t rec_register;         // the register recorded into
+    int16_t rec_tail_len;         // bytes recorded since the current key_get began
+    int16_t last_executed_register;  // the register last run by "@"
+
+    int16_t last_key_typed;       // the last key from key_get was typed by the user
+    int16_t last_key_stuffed;     // the last key came from the stuff buffer
+    int16_t key_modifiers;        // modifier mask of the last key (MOD_ bits)
+    int16_t mapping_off;          // counter: while non-zero, mappings are not applied
+    int16_t keys_allowed;         // counter: key codes still recognised while mapping_off
+    int16_t pushed_back_key = -1; // key given to key_unget, or -1
+    int16_t get_busy;             // the key loop is running
+    int16_t executing_register;   // a register's contents were put into the typeahead
+    int32_t typed_key_count;      // typed bytes consumed
+    int32_t updatecount_counter;  // typed bytes since the last swap-file sync
+
+    FILE* script_files[SCRIPT_LEVELS];  // "-s" and ":source!" files, nested
+    int16_t script_level;         // the entry of script_files read from
+    FILE* script_out;             // where typed keys are written ("-w", "-W"), or null
+};
+
+extern InputState input_state;
 
 void chain_append(TextChain* chain, const char* text);
 void chain_append_len(TextChain* chain, const char* text, int len);
@@ -57,8 +87,6 @@ int stuff_read(int advance);
 // ---------------------------------------------------------------------------
 // The redo chain ("." repeats it) and recording ("q").
 
-extern int16_t redo_blocked;
-
 void redo_reset();
 void redo_append_string(const char* text);
 void redo_append_key(int key);
@@ -71,11 +99,6 @@ int redo_start(long count, int use_old);
 int redo_start_insert();
 void redo_unblock();
 char* redo_contents();
-
-extern int16_t rec_active;       // "q" recording into a register is on
-extern int16_t rec_register;     // the register recorded into
-extern int16_t rec_tail_len;     // bytes recorded since the current key_get began
-extern int16_t reg_last_executed;  // the register last run by "@"
 
 char* record_take();
 int record_toggle(int name);
@@ -118,17 +141,6 @@ void input_reset();
 // ---------------------------------------------------------------------------
 // Keys.
 
-extern int16_t last_key_typed;     // the last key from key_get was typed by the user
-extern int16_t last_key_stuffed;   // the last key came from the stuff buffer
-extern int16_t key_modifiers;      // modifier mask of the last key (MOD_ bits)
-extern int16_t mapping_off;        // counter: while non-zero, mappings are not applied
-extern int16_t keys_allowed;       // counter: key codes still recognised while mapping_off
-extern int16_t pushed_back_key;    // key given to key_unget, or -1
-extern int16_t get_busy;           // the key loop is running
-extern int16_t executing_register; // a register's contents were put into the typeahead
-extern int32_t typed_key_count;    // typed bytes consumed
-extern int32_t updatecount_counter;// typed bytes since the last swap-file sync
-
 int key_get();
 int key_get_safe();
 int key_peek();
@@ -159,12 +171,6 @@ int input_read(char* buffer, int max_len, long wait_ms);
 
 // ---------------------------------------------------------------------------
 // Script files ("-s", ":source!") and the script output ("-w", "-W").
-
-#define SCRIPT_LEVELS 15
-
-extern FILE* script_files[SCRIPT_LEVELS];
-extern int16_t script_level;
-extern FILE* script_out;
 
 int script_open(const char* file_name);
 void script_close();

@@ -23,7 +23,7 @@ static LineNr line_count() {
 
 
 int ln_nul_allowed() {
-    return (edit_state & MODE_INSERT) || resume_insert || (vis_active && !(p_selection && p_selection[0] == 'o'));
+    return (nm_state.edit_state & MODE_INSERT) || nm_state.resume_insert || (vis_state.active && !(p_selection && p_selection[0] == 'o'));
 }
 
 // The cursor moved to another line: everything cached about its line is

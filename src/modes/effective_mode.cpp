@@ -2,9 +2,9 @@
 #include "core/state.h"
 
 int nm_effective_mode() {
-    if (edit_state & MODE_NORMAL) {
-        if (vis_active) return MODE_VISUAL;
-        if (op_pending_at_start) return MODE_OP_PENDING;
+    if (nm_state.edit_state & MODE_NORMAL) {
+        if (vis_state.active) return MODE_VISUAL;
+        if (nm_state.op_pending_at_start) return MODE_OP_PENDING;
     }
-    return edit_state;
+    return nm_state.edit_state;
 }

@@ -4,8 +4,8 @@
 // An insertion runs from insm_edit (or from the first change after a
 // cursor key) to insm_finish. While it runs:
 // - the redo chain holds its command and every key that changed the text,
-//   so that "." repeats it; insm_new_skip is the length of the command
-//   part. After a cursor key (insm_moved) the chain is not touched until
+//   so that "." repeats it; insm_state.new_skip is the length of the command
+//   part. After a cursor key (insm_state.moved) the chain is not touched until
 //   the next change restarts it as "1i".
 // - every change first calls insm_restart_after_move, which saves the
 //   cursor line for undo unless the open undo step already holds it in a
@@ -38,52 +38,24 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-Pos insm_start_pos;
-int insm_start_width;
-ColNr insm_first_blank_col = COL_END;
-int16_t insm_moved;
-int16_t insm_auto_indent;
-ColNr insm_auto_indent_end;
-int insm_next_indent;
-int16_t insm_ctrl_o_at_end;
-LineNr insm_ctrl_o_line;
-int insm_dollar_col;
-LineNr insm_vr_line_count;
-int32_t insm_vr_lines_changed;
-ColNr insm_vr_col = COL_END;
-int32_t insm_new_skip;
-int16_t insm_no_format;
+InsertState insm_state;
 
 static char* insm_last_text;     // the redo chain of the last insertion, ending in ESC
 static int32_t insm_last_skip;   // bytes at its front that are the command
 static int32_t errors_at_repetition;  // errors_given when the insertion or its repetition began
 
 void insm_reset_globals() {
-    insm_start_pos = Pos{0, 0};
-    insm_start_width = 0;
-    insm_first_blank_col = COL_END;
-    insm_moved = FALSE;
-    insm_auto_indent = FALSE;
-    insm_auto_indent_end = 0;
-    insm_next_indent = 0;
-    insm_ctrl_o_at_end = FALSE;
-    insm_ctrl_o_line = 0;
-    insm_dollar_col = 0;
-    insm_vr_line_count = 0;
-    insm_vr_lines_changed = 0;
-    insm_vr_col = COL_END;
-    insm_new_skip = 0;
-    insm_no_format = FALSE;
     mem_free(insm_last_text);
     insm_last_text = nullptr;
     insm_last_skip = 0;
     errors_at_repetition = 0;
     rstack_clear();
+    insm_state = InsertState{};
 }
 
 static Pos& cursor() { return cur_window->cursor; }
 
-int insm_is_replace() { return (edit_state & REPLACE_FLAG) != 0; }
+int insm_is_replace() { return (nm_state.edit_state & REPLACE_FLAG) != 0; }
 
 int insm_cursor_vcol() {
     const char* line = ml_get_curline();
@@ -166,22 +138,22 @@ int insm_save_lines(LineNr first, LineNr last) {
 }
 
 int insm_restart_after_move() {
-    if (insm_moved) {
+    if (insm_state.moved) {
         // The first change after a cursor key starts a new insertion: "."
         // repeats only what is typed from here.
         if (u_save_cursor_line() == FAIL) return FAIL;
-        insm_moved = FALSE;
-        insm_start_pos = cursor();
-        insm_start_width = line_width(ml_get_curline());
-        insm_auto_indent_end = 0;
-        if (edit_state == MODE_VREPLACE) {
-            insm_vr_line_count = cur_buffer->store.line_count;
-            insm_vr_lines_changed = 1;
-            insm_vr_col = COL_END;
+        insm_state.moved = FALSE;
+        insm_state.start_pos = cursor();
+        insm_state.start_width = line_width(ml_get_curline());
+        insm_state.auto_indent_end = 0;
+        if (nm_state.edit_state == MODE_VREPLACE) {
+            insm_state.vr_line_count = cur_buffer->store.line_count;
+            insm_state.vr_lines_changed = 1;
+            insm_state.vr_col = COL_END;
         }
         redo_reset();
         redo_append_string("1i");
-        insm_new_skip = 2;
+        insm_state.new_skip = 2;
         return OK;
     }
     LineNr lnum = cursor().lnum;
@@ -217,26 +189,26 @@ void insm_finish(Pos end_pos) {
     if (text) {
         mem_free(insm_last_text);
         insm_last_text = text;
-        insm_last_skip = insm_new_skip;
+        insm_last_skip = insm_state.new_skip;
     }
-    if (insm_auto_indent && !insm_moved) {
+    if (insm_state.auto_indent && !insm_state.moved) {
         drop_unused_indent(end_pos);
         ColNr len = (ColNr)strlen(ml_get_line(end_pos.lnum));
         if (end_pos.col > len) end_pos.col = len;
     }
-    insm_auto_indent = FALSE;
-    cur_buffer->change_start = insm_start_pos;
+    insm_state.auto_indent = FALSE;
+    cur_buffer->change_start = insm_state.start_pos;
     cur_buffer->change_end = end_pos;
 }
 
 int insm_escape(int32_t* count, int command) {
-    if (!insm_moved) {
+    if (!insm_state.moved) {
         if (command != 'r' && command != 'v') redo_append_key(ESC);
         // The repetitions stop at an interrupt and at the first one that
         // failed ("Line is becoming too long"): the others would fail too.
         if (*count > 1) {
             break_check();
-            if (interrupt_pending || errors_given != errors_at_repetition) *count = 0;
+            if (main_flags.interrupt_pending || errors_given != errors_at_repetition) *count = 0;
         }
         // With a count the insertion is typed again before the mode ends.
         if (--*count > 0) {
@@ -247,16 +219,16 @@ int insm_escape(int32_t* count, int command) {
     }
     insm_hide_dollar();
 
-    int after_ctrl_o = resume_insert != 0;
-    if (!after_ctrl_o && !insm_moved) cur_window->set_wanted_col = TRUE;
+    int after_ctrl_o = nm_state.resume_insert != 0;
+    if (!after_ctrl_o && !insm_state.moved) cur_window->set_wanted_col = TRUE;
     if (cursor().col > 0 && (!after_ctrl_o || *ml_get_cursor() == 0)) {
         cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         cur_window->set_wanted_col = TRUE;
     }
     // A paste whose end was flushed away ends with the mode.
     insm_paste_end();
-    edit_state = MODE_NORMAL;
-    if (rec_active || after_ctrl_o) cmdline_redraw_due = TRUE;
+    nm_state.edit_state = MODE_NORMAL;
+    if (input_state.rec_active || after_ctrl_o) cmdline_redraw_due = TRUE;
     else if (p_showmode) cmdline_clear_due = TRUE;
     scr_note_cursor_moved(cur_window);
     return TRUE;
@@ -268,18 +240,18 @@ int insm_escape(int32_t* count, int command) {
 // Abbreviations belong to the mapping subsystem; until it expands them
 // here, no abbreviation is ever expanded.
 int insm_check_abbr(int c) {
-    if (p_paste || abbr_disabled || !abbr_list) return FALSE;
+    if (p_paste || map_state.abbr_disabled || !map_state.abbr_list) return FALSE;
     // Keys Insert mode handles itself act again after the expansion.
     int key = c;
     if (c == ESC || c == CTRL_O || c == '\r' || c == '\n' || c == TAB || c == CTRL_L) key = c + 0x100;
     Pos cursor = cur_window->cursor;
-    int min_col = insm_start_pos.lnum == cursor.lnum ? insm_start_pos.col : 0;
+    int min_col = insm_state.start_pos.lnum == cursor.lnum ? insm_state.start_pos.col : 0;
     return abbr_check(key, ml_get_curline(), cursor.col, min_col);
 }
 
 void insm_hide_dollar() {
-    if (insm_dollar_col == 0) return;
-    insm_dollar_col = 0;
+    if (insm_state.dollar_col == 0) return;
+    insm_state.dollar_col = 0;
     scr_note_change_at_cursor();
     scr_request_redraw(REDRAW_FROM_CURSOR);
 }
@@ -320,15 +292,15 @@ static int start_selection_key(int c) {
     if (!p_keymodel || !strstr(p_keymodel, "startsel")) return FALSE;
     int always = c == KEY_S_UP || c == KEY_S_DOWN || c == KEY_S_LEFT || c == KEY_S_RIGHT || c == KEY_S_HOME ||
                  c == KEY_S_END;
-    int shifted = (key_modifiers & MOD_SHIFT) &&
+    int shifted = (input_state.key_modifiers & MOD_SHIFT) &&
                   (c == KEY_K_HOME || c == KEY_K_PAGEUP || c == KEY_K_END || c == KEY_K_PAGEDOWN || c == KEY_X_END ||
                    c == KEY_X_HOME || c == KEY_PAGEDOWN || c == KEY_PAGEUP);
     if (!always && !shifted) return FALSE;
     stuff_key(CTRL_O);
     // Leaving Insert mode at the end of the line already moves left.
     if (c == KEY_S_LEFT && *ml_get_cursor() == 0) return TRUE;
-    if (key_modifiers) {
-        char prefix[4] = {(char)KEY_LEAD, (char)KEY_SUB_MODIFIER, (char)key_modifiers, 0};
+    if (input_state.key_modifiers) {
+        char prefix[4] = {(char)KEY_LEAD, (char)KEY_SUB_MODIFIER, (char)input_state.key_modifiers, 0};
         stuff_string(prefix);
     }
     stuff_key(c);
@@ -337,12 +309,12 @@ static int start_selection_key(int c) {
 
 // Starting again after CTRL-O: back in Insert mode once the command is done.
 static void resume_after_ctrl_o() {
-    insm_moved = TRUE;
+    insm_state.moved = TRUE;
     const char* line = ml_get_curline();
     // The command may have left the cursor past the end of the line.
     ColNr len = (ColNr)strlen(line);
     if (cursor().col > len) cursor().col = len;
-    int at_end = insm_ctrl_o_at_end && insm_ctrl_o_line == cursor().lnum;
+    int at_end = insm_state.ctrl_o_at_end && insm_state.ctrl_o_line == cursor().lnum;
     int here = line[cursor().col] != 0 ? mb_len(line + cursor().col) : 0;
     int on_last = here > 0 && line[cursor().col + here] == 0;
     if ((at_end || cur_window->wanted_col > cursor().col) && on_last) cursor().col = (ColNr)(cursor().col + here);
@@ -352,36 +324,36 @@ static void resume_after_ctrl_o() {
 static void begin_insertion(int command, int start_of_line, int32_t count, int restarting) {
     if (error_on_display) scr_message_delay(TRUE);
     errors_at_repetition = errors_given;
-    insm_start_pos = cursor();
-    if (start_of_line) insm_start_pos.col = 0;
-    insm_start_width = line_width(ml_get_curline());
-    insm_first_blank_col = COL_END;
-    if (!insm_auto_indent) insm_auto_indent_end = 0;
+    insm_state.start_pos = cursor();
+    if (start_of_line) insm_state.start_pos.col = 0;
+    insm_state.start_width = line_width(ml_get_curline());
+    insm_state.first_blank_col = COL_END;
+    if (!insm_state.auto_indent) insm_state.auto_indent_end = 0;
 
     if (command != 0 && !restarting) redo_command(command, count);
 
     if (command == 'R') {
-        edit_state = MODE_REPLACE;
+        nm_state.edit_state = MODE_REPLACE;
     } else if (command == 'V' || command == 'v') {
-        edit_state = MODE_VREPLACE;
-        insm_vr_line_count = cur_buffer->store.line_count;
-        insm_vr_lines_changed = 1;
-        insm_vr_col = COL_END;
+        nm_state.edit_state = MODE_VREPLACE;
+        insm_state.vr_line_count = cur_buffer->store.line_count;
+        insm_state.vr_lines_changed = 1;
+        insm_state.vr_col = COL_END;
     } else {
-        edit_state = MODE_INSERT;
+        nm_state.edit_state = MODE_INSERT;
     }
 
     if (restarting && stuff_is_empty()) {
         resume_after_ctrl_o();
     } else {
-        insm_moved = FALSE;
-        insm_ctrl_o_at_end = FALSE;
+        insm_state.moved = FALSE;
+        insm_state.ctrl_o_at_end = FALSE;
     }
-    resume_insert = 0;
+    nm_state.resume_insert = 0;
 
     if (p_showmode) cmdline_redraw_due = TRUE;
     if (!p_insertmode && !restarting) buffer_readonly_warning(0);
-    insm_new_skip = redo_length();
+    insm_state.new_skip = redo_length();
 }
 
 // What a key did to the mode.
@@ -390,9 +362,9 @@ enum KeyResult { KEY_STAYS, KEY_LEAVES, KEY_LEAVES_FOR_COMMAND };
 // Leaves the mode for one Normal-mode command (CTRL-O, CTRL-Z).
 static KeyResult leave_for_command(int32_t* count, int command) {
     *count = 0;
-    resume_insert = edit_state == MODE_VREPLACE ? 'V' : edit_state == MODE_REPLACE ? 'R' : 'I';
-    insm_ctrl_o_line = cursor().lnum;
-    insm_ctrl_o_at_end = *ml_get_cursor() == 0;
+    nm_state.resume_insert = nm_state.edit_state == MODE_VREPLACE ? 'V' : nm_state.edit_state == MODE_REPLACE ? 'R' : 'I';
+    insm_state.ctrl_o_line = cursor().lnum;
+    insm_state.ctrl_o_at_end = *ml_get_cursor() == 0;
     insm_escape(count, command);
     return KEY_LEAVES_FOR_COMMAND;
 }
@@ -400,14 +372,14 @@ static KeyResult leave_for_command(int32_t* count, int command) {
 // The <Insert> key: Insert and Replace (or Virtual Replace) mode swap.
 static void toggle_replace(int command) {
     redo_append_key(KEY_INS);
-    if (edit_state == MODE_INSERT) {
-        edit_state = command == 'V' || command == 'v' ? MODE_VREPLACE : MODE_REPLACE;
-        if (edit_state == MODE_VREPLACE) {
-            insm_vr_line_count = cur_buffer->store.line_count;
-            insm_vr_lines_changed = 1;
+    if (nm_state.edit_state == MODE_INSERT) {
+        nm_state.edit_state = command == 'V' || command == 'v' ? MODE_VREPLACE : MODE_REPLACE;
+        if (nm_state.edit_state == MODE_VREPLACE) {
+            insm_state.vr_line_count = cur_buffer->store.line_count;
+            insm_state.vr_lines_changed = 1;
         }
     } else {
-        edit_state = MODE_INSERT;
+        nm_state.edit_state = MODE_INSERT;
     }
     if (p_showmode) cmdline_redraw_due = TRUE;
 }
@@ -416,8 +388,8 @@ static void toggle_replace(int command) {
 static void normal_char(int c, int16_t* inserted_space) {
     if (c == ' ') {
         *inserted_space = TRUE;
-        if (insm_first_blank_col == COL_END && cursor().lnum == insm_start_pos.lnum)
-            insm_first_blank_col = (ColNr)insm_cursor_vcol();
+        if (insm_state.first_blank_col == COL_END && cursor().lnum == insm_state.start_pos.lnum)
+            insm_state.first_blank_col = (ColNr)insm_cursor_vcol();
     }
     if (is_keyword_char(c) || !insm_check_abbr(c)) insm_special(c, FALSE, FALSE);
 }
@@ -451,7 +423,7 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
     case CTRL_C:
         if (p_insertmode && stuff_is_empty() && typeahead_all_typed()) {
             // The editor stays in Insert mode.
-            if (interrupt_pending) interrupt_pending = FALSE;
+            if (main_flags.interrupt_pending) main_flags.interrupt_pending = FALSE;
             else mp_beep();
             return KEY_STAYS;
         }
@@ -540,7 +512,7 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
 }
 
 int insm_edit(int command, int start_of_line, int32_t count) {
-    int restarting = resume_insert != 0;
+    int restarting = nm_state.resume_insert != 0;
     begin_insertion(command, start_of_line, count, restarting);
     // "r" with a count replaced count characters by one line break.
     if (command == 'r') count = 1;
@@ -548,16 +520,16 @@ int insm_edit(int command, int start_of_line, int32_t count) {
     int16_t inserted_space = FALSE;
     int last_key = 0;
     for (;;) {
-        if (insm_moved) count = 0;
+        if (insm_state.moved) count = 0;
         else cur_window->set_wanted_col = TRUE;
         show_screen();
 
         int c = key_get_safe();
         if (c == CTRL_BSL) {
             // CTRL-\ CTRL-N leaves the mode; CTRL-\ and another key is text.
-            ++mapping_off;
+            ++input_state.mapping_off;
             int next = key_get_safe();
-            --mapping_off;
+            --input_state.mapping_off;
             if (next == CTRL_N) {
                 count = 0;
                 insm_escape(&count, command);
@@ -580,7 +552,7 @@ int insm_edit(int command, int start_of_line, int32_t count) {
         }
         if (result == KEY_LEAVES) return FALSE;
         if (result == KEY_LEAVES_FOR_COMMAND) return TRUE;
-        if (insm_moved) inserted_space = FALSE;
+        if (insm_state.moved) inserted_space = FALSE;
         last_key = c;
     }
 }

@@ -6,25 +6,32 @@
 
 // --- The insertion in progress -------------------------------------------------
 
-extern Pos insm_start_pos;           // where this insertion started
-extern int insm_start_width;         // screen width of the start line when it began
-extern ColNr insm_first_blank_col;   // screen column of the first blank typed on the start line
-extern int16_t insm_moved;           // a cursor key moved the cursor in this insertion
-extern int16_t insm_auto_indent;     // automatic indent was inserted on this line
-extern ColNr insm_auto_indent_end;   // where that indent ends
-extern int insm_next_indent;         // indent for the next line after "^" CTRL-D (0: none)
-extern int16_t insm_ctrl_o_at_end;   // CTRL-O was typed after the last character ...
-extern LineNr insm_ctrl_o_line;      // ... of this line
-extern int insm_dollar_col;          // screen column of a "$" shown for a change, 0: none
-extern LineNr insm_vr_line_count;    // line count when Virtual Replace mode began
-extern int32_t insm_vr_lines_changed;
-extern ColNr insm_vr_col;
+struct InsertState {
+    Pos start_pos;                // where this insertion started
+    int start_width;              // screen width of the start line when it began
+    ColNr first_blank_col = COL_END;  // screen column of the first blank typed on the start line
+    int16_t moved;                // a cursor key moved the cursor in this insertion
+    int16_t auto_indent;          // automatic indent was inserted on this line
+    ColNr auto_indent_end;        // where that indent ends
+    int next_indent;              // indent for the next line after "^" CTRL-D (0: none)
+    int16_t ctrl_o_at_end;        // CTRL-O was typed after the last character ...
+    LineNr ctrl_o_line;           // ... of this line
+    int dollar_col;               // screen column of a "$" shown for a change, 0: none
+    LineNr vr_line_count;         // line count when Virtual Replace mode began
+    int32_t vr_lines_changed;     // lines from the start that Virtual Replace mode saved for undo
+    ColNr vr_col = COL_END;       // set to COL_END when Virtual Replace mode starts (read by nothing)
+    int32_t new_skip;             // the redo chain's length when this insertion began (its command part)
+    int16_t no_format;            // 'textwidth' is not applied (a character copied with CTRL-E or CTRL-Y)
+    int16_t rstack_offset;        // Replace stack entries from the top where new ones go
+};
+
+extern InsertState insm_state;
 
 // --- The Replace stack ---------------------------------------------------------
 // For every character typed over text the replaced byte, a 0 entry for a
 // character that was added.
 
-extern int16_t rstack_offset;        // entries from the top where new ones go
+// insm_state.rstack_offset: entries from the top where new ones go.
 void rstack_push(int c);
 int rstack_pop();                    // the top entry, or -1 when empty
 void rstack_join(int off);           // removes the off-th 0 entry from the top

@@ -61,10 +61,10 @@ static int col_at_vcol(const char* line, int vcol) { return scr_win_col_byte(cur
 // longer than the width is not broken: the first blank after it is taken).
 // -1 when there is none. *text_col receives the column after the blanks.
 static int find_break(const char* line, int start_col, int want_col, int* text_col) {
-    int limit_to_start = (fo_has('b') || fo_has('v')) && cursor().lnum == insm_start_pos.lnum;
+    int limit_to_start = (fo_has('b') || fo_has('v')) && cursor().lnum == insm_state.start_pos.lnum;
     int found = -1;
     int col = start_col;
-    while (col > 0 && (!limit_to_start || col >= insm_start_pos.col)) {
+    while (col > 0 && (!limit_to_start || col >= insm_state.start_pos.col)) {
         if (is_blank_c((uint8_t)line[col])) {
             int end = col;
             while (col > 0 && is_blank_c((uint8_t)line[col])) --col;
@@ -86,7 +86,7 @@ static int break_at(int found, int text_col, int start_col, int second_indent) {
     int offset = start_col - text_col;
     if (offset < 0) offset = 0;
     cursor().col = (ColNr)found;
-    if (ln_open_line(FORWARD, TRUE, TRUE, insm_next_indent) == FAIL) return FAIL;
+    if (ln_open_line(FORWARD, TRUE, TRUE, insm_state.next_indent) == FAIL) return FAIL;
     if (second_indent >= 0) ln_set_indent(second_indent, TRUE);
     int len = (int)strlen(ml_get_curline());
     int col = cursor().col + offset;
@@ -96,7 +96,7 @@ static int break_at(int found, int text_col, int start_col, int second_indent) {
 
 static void format_line(int c, int width, int force, int second_indent) {
     int first_line = TRUE;
-    while (!interrupt_pending) {
+    while (!main_flags.interrupt_pending) {
         int vcol = insm_cursor_vcol() + (c ? char_cells(c) : 0);
         if (c == 0 && !force) break;
         if (c == 0) {
@@ -114,18 +114,18 @@ static void format_line(int c, int width, int force, int second_indent) {
         if (found <= 0) break;
         if (break_at(found, text_col, start_col, first_line ? second_indent : -1) == FAIL) break;
         first_line = FALSE;
-        insm_auto_indent = FALSE;
+        insm_state.auto_indent = FALSE;
     }
     scr_request_redraw(REDRAW_FROM_LINE_BEFORE_CURSOR);
 }
 
 static int should_format(int c, int width, int force) {
-    if (width <= 0 || insm_no_format) return FALSE;
+    if (width <= 0 || insm_state.no_format) return FALSE;
     if (force) return TRUE;
     if (is_blank_c(c)) return FALSE;
     if (insm_is_replace() && *ml_get_cursor() != 0) return FALSE;
-    if (cursor().lnum != insm_start_pos.lnum) return TRUE;
-    return (!fo_has('l') || insm_start_width <= width) && (!fo_has('b') || insm_first_blank_col <= width);
+    if (cursor().lnum != insm_state.start_pos.lnum) return TRUE;
+    return (!fo_has('l') || insm_state.start_width <= width) && (!fo_has('b') || insm_state.first_blank_col <= width);
 }
 
 // ---------------------------------------------------------------------------
@@ -140,7 +140,7 @@ static int take_batch(char* batch, int n, int width) {
         if (k <= 0 || KEY_IS_SPECIAL(k) || mb_is_multi((uint8_t)k) || k == KEY_LEAD || k == KEY_GUI_LEAD || k < ' ' || k == 0x7F || k == '0' || k == '^' || !is_print_char(k)) break;
         if (width > 0 && vcol + 1 >= width) break;
         // A character that can end an abbreviation is typed on its own.
-        if (abbr_list && !is_keyword_char(k)) break;
+        if (map_state.abbr_list && !is_keyword_char(k)) break;
         key_get_safe();
         batch[n++] = (char)k;
         ++vcol;
@@ -154,7 +154,7 @@ void insm_char(int c, int force, int second_indent, int literal) {
     int width = insm_text_width(force);
     if (should_format(c, width, force)) format_line(c, width, force, second_indent);
     if (c == 0) return;
-    insm_auto_indent = FALSE;
+    insm_state.auto_indent = FALSE;
 
     if (enc_utf8 && !literal && c >= 0xC2 && c <= 0xF4) {
         // The bytes of one character are inserted (or replace) together.
@@ -188,11 +188,11 @@ void insm_char(int c, int force, int second_indent, int literal) {
 
 void insm_special(int key, int allow_modifier, int literal) {
     (void)allow_modifier;
-    if (KEY_IS_SPECIAL(key) || (key_modifiers && literal)) {
+    if (KEY_IS_SPECIAL(key) || (input_state.key_modifiers && literal)) {
         // The key goes in as its name; the last character of the name is
         // inserted as a typed character.
         char name[64];
-        snprintf(name, sizeof name, "%s", key_to_name(key, literal ? key_modifiers : 0));
+        snprintf(name, sizeof name, "%s", key_to_name(key, literal ? input_state.key_modifiers : 0));
         int len = (int)strlen(name);
         if (len == 0) return;
         key = (uint8_t)name[len - 1];

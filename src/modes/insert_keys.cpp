@@ -4,7 +4,7 @@
 // Every key that changes text calls insm_restart_after_move first (undo
 // saved, insertion restarted after a cursor key) and records itself in the
 // redo chain; a cursor key that moves the cursor ends the insertion
-// (insm_finish) and sets insm_moved.
+// (insm_finish) and sets insm_state.moved.
 #include <cstring>
 
 #include "buffers/buffer_changed.h"
@@ -75,9 +75,9 @@ static int backspace_refused(int mode) {
     if (b->store.line_count == 1 && *ml_get_line(1) == 0) return TRUE;
     if (cur.lnum == 1 && cur.col == 0) return TRUE;
     if (!bs_allows("start") &&
-        (insm_moved || (cur.lnum == insm_start_pos.lnum && cur.col <= insm_start_pos.col)))
+        (insm_state.moved || (cur.lnum == insm_state.start_pos.lnum && cur.col <= insm_state.start_pos.col)))
         return TRUE;
-    if (!bs_allows("indent") && !insm_moved && insm_auto_indent_end > 0 && cur.col <= insm_auto_indent_end)
+    if (!bs_allows("indent") && !insm_state.moved && insm_state.auto_indent_end > 0 && cur.col <= insm_state.auto_indent_end)
         return TRUE;
     if (!bs_allows("eol") && cur.col == 0) return TRUE;
     return FALSE;
@@ -86,18 +86,18 @@ static int backspace_refused(int mode) {
 // <BS> in column 0: the line break before the cursor goes.
 static void backspace_line_break() {
     LineNr lnum = cursor().lnum;
-    LineNr start_line = insm_start_pos.lnum;
+    LineNr start_line = insm_state.start_pos.lnum;
     if (insm_save_lines(lnum - 1, lnum) == FAIL) return;
-    if (lnum == insm_start_pos.lnum) {
-        insm_start_pos.lnum = lnum - 1;
-        insm_start_pos.col = (ColNr)strlen(ml_get_line(lnum - 1));
+    if (lnum == insm_state.start_pos.lnum) {
+        insm_state.start_pos.lnum = lnum - 1;
+        insm_state.start_pos.col = (ColNr)strlen(ml_get_line(lnum - 1));
     }
     if (!insm_is_replace()) {
         join_next(lnum - 1);
         return;
     }
     int c = rstack_pop();
-    if (lnum <= start_line || (edit_state == MODE_VREPLACE && lnum <= insm_vr_line_count)) {
+    if (lnum <= start_line || (nm_state.edit_state == MODE_VREPLACE && lnum <= insm_state.vr_line_count)) {
         // A line that was there before: only the cursor moves.
         cursor().lnum = lnum - 1;
         cursor().col = (ColNr)strlen(ml_get_curline());
@@ -105,15 +105,15 @@ static void backspace_line_break() {
     }
     join_next(lnum - 1);
     // Blanks the line break took away come back, then what it replaced.
-    int16_t saved = edit_state;
-    edit_state = MODE_INSERT;
+    int16_t saved = nm_state.edit_state;
+    nm_state.edit_state = MODE_INSERT;
     while (c > 0) {
         ColNr col = cursor().col;
         ln_ins_char(c);
         cursor().col = col;
         c = rstack_pop();
     }
-    edit_state = saved;
+    nm_state.edit_state = saved;
     rstack_restore();
 }
 
@@ -122,7 +122,7 @@ static void backspace_line_break() {
 static void backspace_one() {
     cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
     if (insm_is_replace()) {
-        if (cursor().lnum != insm_start_pos.lnum || cursor().col >= insm_start_pos.col) rstack_backspace();
+        if (cursor().lnum != insm_state.start_pos.lnum || cursor().col >= insm_state.start_pos.col) rstack_backspace();
     } else {
         ln_del_char(FALSE);
     }
@@ -135,9 +135,9 @@ static void backspace_to_stop(int step) {
     while (cursor().col > 0 && is_blank_c((uint8_t)ml_get_curline()[cursor().col - 1]) && insm_cursor_vcol() > want)
         backspace_one();
     while (insm_cursor_vcol() < want) {
-        if (cursor().lnum == insm_start_pos.lnum && cursor().col < insm_start_pos.col)
-            insm_start_pos.col = cursor().col;
-        if (edit_state == MODE_VREPLACE) {
+        if (cursor().lnum == insm_state.start_pos.lnum && cursor().col < insm_state.start_pos.col)
+            insm_state.start_pos.col = cursor().col;
+        if (nm_state.edit_state == MODE_VREPLACE) {
             ln_ins_char(' ');
         } else {
             ln_ins_str(" ");
@@ -159,7 +159,7 @@ void insm_backspace(int key, int mode, int inserted_space) {
     if (cursor().col == 0) {
         backspace_line_break();
     } else if (mode == BS_CHAR && ((p_smarttab && ln_in_indent(0)) ||
-                                   (sts > 0 && (before == '\t' || (before == ' ' && (!inserted_space || insm_moved)))))) {
+                                   (sts > 0 && (before == '\t' || (before == ' ' && (!inserted_space || insm_state.moved)))))) {
         backspace_to_stop(p_smarttab && ln_in_indent(0) ? shiftwidth() : sts);
     } else {
         // Down to the start of the insertion at most (a single character
@@ -182,12 +182,12 @@ void insm_backspace(int key, int mode, int inserted_space) {
             backspace_one();
             if (mode == BS_CHAR) break;
         } while (cursor().col > mincol &&
-                 (cursor().lnum != insm_start_pos.lnum || cursor().col != insm_start_pos.col));
+                 (cursor().lnum != insm_state.start_pos.lnum || cursor().col != insm_state.start_pos.col));
     }
 
-    if (cursor().col <= 1) insm_auto_indent = FALSE;
+    if (cursor().col <= 1) insm_state.auto_indent = FALSE;
     redo_append_key(key);
-    if (cursor().lnum == insm_start_pos.lnum && cursor().col < insm_start_pos.col) insm_start_pos.col = cursor().col;
+    if (cursor().lnum == insm_state.start_pos.lnum && cursor().col < insm_state.start_pos.col) insm_state.start_pos.col = cursor().col;
     cur_window->set_wanted_col = TRUE;
 }
 
@@ -205,7 +205,7 @@ void insm_del_key() {
     } else if (ln_del_char(FALSE) == FAIL) {
         mp_beep();
     }
-    insm_auto_indent = FALSE;
+    insm_state.auto_indent = FALSE;
     redo_append_key(KEY_DEL);
 }
 
@@ -219,8 +219,8 @@ static void compress_white() {
     int end = cursor().col;
     int start = end;
     while (start > 0 && is_blank_c((uint8_t)line[start - 1])) --start;
-    if (insm_is_replace() && cursor().lnum == insm_start_pos.lnum && start < insm_start_pos.col)
-        start = insm_start_pos.col;
+    if (insm_is_replace() && cursor().lnum == insm_state.start_pos.lnum && start < insm_state.start_pos.col)
+        start = insm_state.start_pos.col;
     if (start >= end) return;
     Pos saved = cursor();
     cursor().col = (ColNr)start;
@@ -263,7 +263,7 @@ int insm_tab() {
     int sts = (int)cur_buffer->p_softtabstop;
     if (!cur_buffer->p_expandtab && sts == 0 && !(p_smarttab && in_indent && ts != sw)) return FALSE;
     if (insm_restart_after_move() == FAIL) return TRUE;
-    insm_auto_indent = FALSE;
+    insm_state.auto_indent = FALSE;
     redo_append_key(TAB);
 
     int step = p_smarttab && in_indent ? sw : sts > 0 ? sts : ts;
@@ -271,7 +271,7 @@ int insm_tab() {
     // The first space replaces a character in Replace mode; the others are added.
     ln_ins_char(' ');
     while (--spaces > 0) {
-        if (edit_state == MODE_VREPLACE) {
+        if (nm_state.edit_state == MODE_VREPLACE) {
             ln_ins_char(' ');
         } else {
             ln_ins_str(" ");
@@ -290,8 +290,8 @@ int insm_newline() {
     if (insm_restart_after_move() == FAIL) return FAIL;
     if (insm_is_replace()) rstack_push(0);
     redo_append_key(NL);
-    int result = ln_open_line(FORWARD, TRUE, FALSE, insm_next_indent);
-    insm_next_indent = 0;
+    int result = ln_open_line(FORWARD, TRUE, FALSE, insm_state.next_indent);
+    insm_state.next_indent = 0;
     return result;
 }
 
@@ -319,7 +319,7 @@ void insm_change_indent(int type, int amount, int rounding, int replaced) {
     ln_set_indent(width, TRUE);
     int new_bytes = cursor().col;
 
-    if (edit_state & MODE_INSERT) {
+    if (nm_state.edit_state & MODE_INSERT) {
         if (in_text) {
             cursor().col = (ColNr)(new_bytes + after_indent);
         } else {
@@ -330,11 +330,11 @@ void insm_change_indent(int type, int amount, int rounding, int replaced) {
             while (l[cursor().col] && is_blank_c((uint8_t)l[cursor().col]) && insm_cursor_vcol() < want) ++cursor().col;
             if (insm_cursor_vcol() > want && cursor().col > 0) --cursor().col;
         }
-        if (cursor().lnum == insm_start_pos.lnum) {
-            int start = insm_start_pos.col + new_bytes - old_bytes;
-            insm_start_pos.col = (ColNr)(start < 0 ? 0 : start);
+        if (cursor().lnum == insm_state.start_pos.lnum) {
+            int start = insm_state.start_pos.col + new_bytes - old_bytes;
+            insm_state.start_pos.col = (ColNr)(start < 0 ? 0 : start);
         }
-        if (insm_auto_indent_end > 0) insm_auto_indent_end = (ColNr)new_bytes;
+        if (insm_state.auto_indent_end > 0) insm_state.auto_indent_end = (ColNr)new_bytes;
         if (insm_is_replace()) {
             for (int i = old_bytes; i < new_bytes; ++i) rstack_push(0);
             for (int i = new_bytes; i < old_bytes; ++i) rstack_join(0);
@@ -356,21 +356,21 @@ void insm_indent_key(int key, int last_key) {
         --cursor().col;
         if (insm_is_replace()) rstack_backspace();
         else ln_del_char(FALSE);
-        if (last_key == '^') insm_next_indent = ln_get_indent();
+        if (last_key == '^') insm_state.next_indent = ln_get_indent();
         insm_change_indent(INDENT_SET, 0, TRUE, 0);
     } else {
         insm_change_indent(key == CTRL_D ? INDENT_DEC : INDENT_INC, 0, TRUE, 0);
     }
-    insm_auto_indent = FALSE;
+    insm_state.auto_indent = FALSE;
 }
 
 // ---------------------------------------------------------------------------
 // CTRL-V, CTRL-R, CTRL-E and CTRL-Y
 
 int insm_literal() {
-    if (interrupt_pending) return CTRL_C;
-    ++mapping_off;
-    ++keys_allowed;
+    if (main_flags.interrupt_pending) return CTRL_C;
+    ++input_state.mapping_off;
+    ++input_state.keys_allowed;
     int radix = 10;
     int max_digits = 3;
     int digits = 0;
@@ -419,10 +419,10 @@ int insm_literal() {
         next = 0;
     }
     if (code == 0) code = NL;   // a NUL is kept as a line break
-    --keys_allowed;
-    --mapping_off;
+    --input_state.keys_allowed;
+    --input_state.mapping_off;
     if (next) key_unget(next);
-    interrupt_pending = FALSE;
+    main_flags.interrupt_pending = FALSE;
     if (code_point && digits > 0 && code >= 0x80) {
         // Inserted here as its UTF-8 bytes; redone by its code point.
         char ch[4];
@@ -438,14 +438,14 @@ int insm_literal() {
 }
 
 void insm_register() {
-    ++mapping_off;
+    ++input_state.mapping_off;
     int name = key_get_safe();
     int how = 0;
     if (name == CTRL_R || name == CTRL_O || name == CTRL_P) {
         how = name;
         name = key_get_safe();
     }
-    --mapping_off;
+    --input_state.mapping_off;
     if (how == CTRL_O || how == CTRL_P) {
         // Put as text before the cursor, the cursor after it.
         if (insm_restart_after_move() == FAIL) return;
@@ -501,9 +501,9 @@ void insm_copy_char(int below) {
     }
     // Taken literally; digits and letters need no CTRL-V (it would make them a code).
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) redo_append_key(CTRL_V);
-    insm_no_format = TRUE;
+    insm_state.no_format = TRUE;
     insm_special(c, TRUE, FALSE);
-    insm_no_format = FALSE;
+    insm_state.no_format = FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -512,8 +512,8 @@ void insm_copy_char(int below) {
 // The key moves the cursor; FALSE when it is no cursor key. *ok is FALSE
 // when the move was impossible.
 static int move_cursor(int key, int* ok) {
-    int ctrl = (key_modifiers & MOD_CTRL) != 0;
-    int shift = (key_modifiers & MOD_SHIFT) != 0;
+    int ctrl = (input_state.key_modifiers & MOD_CTRL) != 0;
+    int shift = (input_state.key_modifiers & MOD_SHIFT) != 0;
     Buffer* b = cur_buffer;
     if (ctrl && key == KEY_LEFT) key = KEY_S_LEFT;
     if (ctrl && key == KEY_RIGHT) key = KEY_S_RIGHT;
@@ -597,10 +597,10 @@ int insm_cursor_key(int key) {
 void insm_cursor_moved(Pos old) {
     if (old.lnum == cursor().lnum && old.col == cursor().col) return;
     scr_note_cursor_moved(cur_window);
-    if (!insm_moved) {
+    if (!insm_state.moved) {
         // The insertion so far is complete: "." repeats it.
         redo_append_key(ESC);
         insm_finish(old);
-        insm_moved = TRUE;
+        insm_state.moved = TRUE;
     }
 }

@@ -4,17 +4,13 @@
 #include "modes/insert.h"
 #include "util/ctrl_keys.h"
 
-#define REPLACE_FLAG 0x200   // set in edit_state in Replace and Virtual Replace mode
+#define REPLACE_FLAG 0x200   // set in nm_state.edit_state in Replace and Virtual Replace mode
 
 // Backspace kinds.
 #define BS_CHAR 1
 #define BS_WORD 2
 #define BS_LINE 4
 
-// The redo chain's length when this insertion began (its command part).
-extern int32_t insm_new_skip;
-// 'textwidth' is not applied (a character copied with CTRL-E or CTRL-Y).
-extern int16_t insm_no_format;
 
 int insm_is_replace();
 // Before a change: the insertion restarts after a cursor key, and the

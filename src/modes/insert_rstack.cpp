@@ -4,7 +4,7 @@
 // Every character typed in Replace mode pushes a group: a 0 entry, then
 // the bytes of the line it took the place of (none when it was added at the
 // end of the line). Popping a group's bytes and putting them back, down to
-// its 0 entry, undoes the character. rstack_offset lets a line break push
+// its 0 entry, undoes the character. insm_state.rstack_offset lets a line break push
 // its entries below the groups of the text that moves to the new line.
 // The stack lives from the start of a Replace-mode insertion to its end
 // (rstack_clear in insm_finish).
@@ -20,15 +20,14 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int16_t rstack_offset;
 
 static GrowArray rstack = {0, 0, 1, 50, nullptr};
 
 void rstack_push(int c) {
-    if (rstack.len < rstack_offset) rstack_offset = 0;
+    if (rstack.len < insm_state.rstack_offset) insm_state.rstack_offset = 0;
     if (grow_ensure(&rstack, 1) == FAIL) return;
-    char* p = (char*)rstack.data + rstack.len - rstack_offset;
-    memmove(p + 1, p, (size_t)rstack_offset);
+    char* p = (char*)rstack.data + rstack.len - insm_state.rstack_offset;
+    memmove(p + 1, p, (size_t)insm_state.rstack_offset);
     *p = (char)c;
     ++rstack.len;
     --rstack.room;
@@ -55,15 +54,15 @@ void rstack_join(int off) {
 
 void rstack_clear() {
     grow_clear(&rstack);
-    rstack_offset = 0;
+    insm_state.rstack_offset = 0;
 }
 
 // Inserts c at the cursor without replacing and leaves the cursor on it.
 static void insert_back(int c) {
-    int16_t saved = edit_state;
-    edit_state = MODE_INSERT;
+    int16_t saved = nm_state.edit_state;
+    nm_state.edit_state = MODE_INSERT;
     ln_ins_char(c);
-    edit_state = saved;
+    nm_state.edit_state = saved;
     --cur_window->cursor.col;
 }
 

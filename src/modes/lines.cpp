@@ -74,8 +74,8 @@ int ln_get_indent() { return ln_indent_width(ml_get_curline()); }
 int ln_get_indent_of(LineNr lnum) { return ln_indent_width(ml_get_line(lnum)); }
 
 void ln_set_indent(int width, int remove_old) {
-    int16_t saved_state = edit_state;
-    edit_state = MODE_INSERT;
+    int16_t saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_INSERT;
     Window* w = cur_window;
     w->cursor.col = 0;
     int ts = tabstop();
@@ -96,7 +96,7 @@ void ln_set_indent(int width, int remove_old) {
         }
         mem_free(indent);
     }
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
 }
 
 int ln_in_indent(int extra) {
@@ -140,7 +140,7 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
     int replaced = 0;   // bytes of the line that c takes the place of
     int padding = 0;    // spaces after c for a wider character partly covered
 
-    if (edit_state == MODE_VREPLACE) {
+    if (nm_state.edit_state == MODE_VREPLACE) {
         // Replace by screen columns: what c's width covers goes; a TAB
         // wider than what is left stays in place and shrinks.
         int saved_list = ln_list_off();
@@ -159,7 +159,7 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
         rstack_push(0);
         for (int i = 0; covered && i < replaced; ++i) rstack_push((uint8_t)covered[i]);
         mem_free(covered);
-    } else if (edit_state == MODE_REPLACE) {
+    } else if (nm_state.edit_state == MODE_REPLACE) {
         rstack_push(0);
         if (col < old_len) {
             replaced = mb_len(old + col);
@@ -177,7 +177,7 @@ void ln_ins_char_bytes(const char* ch, int ch_len) {
     for (int i = 0; i < padding; ++i) mid[mid_len++] = ' ';
     if (replace_cursor_line(old, col, mid, mid_len, old + col + replaced) == FAIL) return;
     w->cursor.col = (ColNr)col;
-    if (p_showmatch && (edit_state & MODE_INSERT) && (c == ')' || c == ']' || c == '}')) match_flash();
+    if (p_showmatch && (nm_state.edit_state & MODE_INSERT) && (c == ')' || c == ']' || c == '}')) match_flash();
     w->cursor.col = (ColNr)(col + mid_len - padding);
     buffer_set_changed();
     cursor_line_changed();
@@ -273,7 +273,7 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
     char* saved_line = text_save(ml_get_curline());
     char* next_line = nullptr;
     if (!saved_line) return FAIL;
-    int vreplace = edit_state == MODE_VREPLACE;
+    int vreplace = nm_state.edit_state == MODE_VREPLACE;
     int col = w->cursor.col;
     int saved_len = (int)strlen(saved_line);
     if (col > saved_len) col = saved_len;
@@ -282,7 +282,7 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
     if (vreplace) {
         // The line break replaces the rest of the line and replacing goes
         // on in the next line; the rest goes on the replace stack.
-        const char* next = w->cursor.lnum < insm_vr_line_count ? ml_get_line(w->cursor.lnum + 1) : "";
+        const char* next = w->cursor.lnum < insm_state.vr_line_count ? ml_get_line(w->cursor.lnum + 1) : "";
         next_line = text_save(next);
         if (!next_line) {
             mem_free(saved_line);
@@ -297,25 +297,25 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
     // In Insert and Replace mode the line is split at the cursor.
     char* extra = nullptr;
     char saved_char = 0;
-    if ((edit_state & MODE_INSERT) && !vreplace) {
+    if ((nm_state.edit_state & MODE_INSERT) && !vreplace) {
         extra = saved_line + col;
         saved_char = *extra;
         *extra = 0;
     }
 
     u_forget_line();
-    int trunc_line = direction == FORWARD && insm_auto_indent;
-    insm_auto_indent_end = 0;
+    int trunc_line = direction == FORWARD && insm_state.auto_indent;
+    insm_state.auto_indent_end = 0;
 
     int new_indent = 0;
     int auto_indent = b->p_autoindent;
     if (auto_indent) {
         new_indent = ln_indent_width(saved_line);
         if (new_indent == 0) new_indent = second_line_indent;
-        insm_auto_indent = TRUE;
+        insm_state.auto_indent = TRUE;
     }
 
-    int replace_mode = edit_state == MODE_REPLACE;
+    int replace_mode = nm_state.edit_state == MODE_REPLACE;
     if (extra) {
         *extra = saved_char;
         if (replace_mode) rstack_push(0);
@@ -325,7 +325,7 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
                 ++extra;
             }
         }
-        if (*extra) insm_auto_indent = FALSE;
+        if (*extra) insm_state.auto_indent = FALSE;
     }
     const char* new_text = extra ? extra : "";
     // The moved part is copied: saved_line is changed below.
@@ -336,7 +336,7 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
         Pos old_cursor = w->cursor;
         if (direction == BACKWARD) --w->cursor.lnum;
         int appended = FALSE;
-        if (!vreplace || old_cursor.lnum >= insm_vr_line_count) {
+        if (!vreplace || old_cursor.lnum >= insm_state.vr_line_count) {
             if (ml_insert_line(w->cursor.lnum, moved, 0, FALSE) == FAIL) {
                 w->cursor = old_cursor;
                 mem_free(moved);
@@ -347,9 +347,9 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
         } else {
             // Virtual Replace mode goes on replacing the next line.
             ++w->cursor.lnum;
-            if (w->cursor.lnum >= insm_start_pos.lnum + insm_vr_lines_changed) {
+            if (w->cursor.lnum >= insm_state.start_pos.lnum + insm_state.vr_lines_changed) {
                 u_save_cursor_line();
-                ++insm_vr_lines_changed;
+                ++insm_state.vr_lines_changed;
             }
             ml_change_line(w->cursor.lnum, moved, TRUE);
             --w->cursor.lnum;
@@ -363,12 +363,12 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
             if (replace_mode)
                 for (int i = 0; i < w->cursor.col; ++i) rstack_push(0);
             new_col = w->cursor.col;
-            insm_auto_indent_end = w->cursor.col;
+            insm_state.auto_indent_end = w->cursor.col;
             --w->cursor.lnum;
         }
 
         if (direction == FORWARD) {
-            if (trunc_line || (edit_state & MODE_INSERT)) {
+            if (trunc_line || (nm_state.edit_state & MODE_INSERT)) {
                 saved_line[col] = 0;
                 if (trunc_line) cut_trailing_blanks(saved_line);
                 ml_change_line(w->cursor.lnum, saved_line, FALSE);
@@ -442,7 +442,7 @@ int ln_screen_rows_upto(LineNr lnum, int column) {
     int i = 0;
     for (; s[i] && i < column; i += mb_len(s + i)) col = cells_add(col, scr_win_char_cells(w, s + i, col));
     // A TAB under the cursor in Normal mode is shown at its last cell.
-    if (s[i] == '\t' && (edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
+    if (s[i] == '\t' && (nm_state.edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
         col = cells_add(col, window_tab_cells(w, '\t', col) - 1);
     if (w->p_number) col += 8;
     int rows = screen_columns > 0 ? col / screen_columns + 1 : 1;

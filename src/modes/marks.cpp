@@ -34,7 +34,7 @@ void mark_reset() { memset(file_marks, 0, sizeof file_marks); }
 // Setting marks
 
 void mark_set_context() {
-    if (global_running) return;
+    if (main_flags.global_running) return;
     Window* w = cur_window;
     w->prev_context_mark = w->context_mark;
     w->context_mark = w->cursor;
@@ -290,7 +290,7 @@ static void put_buffer_name(int number) {
 static void list_one(int name, Pos pos, int buffer_number, const char* names, int* shown) {
     if (pos.lnum == 0) return;
     if (names && *names && !strchr(names, name)) return;
-    if (interrupt_pending) return;
+    if (main_flags.interrupt_pending) return;
     if ((*shown)++ == 0) mp_puts_heading("\nmark line  col file/text");
     char head[40];
     snprintf(head, sizeof head, "\n %c %6ld %4d ", name, (long)pos.lnum, (int)pos.col);
@@ -328,7 +328,7 @@ void mark_list_jumps() {
     Window* w = cur_window;
     mark_clean_jumps();
     mp_puts_heading("\n jump line  col file/text");
-    for (int i = 0; i < w->jump_count && !interrupt_pending; ++i) {
+    for (int i = 0; i < w->jump_count && !main_flags.interrupt_pending; ++i) {
         JumpEntry& e = w->jumps[i];
         if (e.pos.lnum == 0 || !bl_find_exact_number(e.buffer_number)) continue;
         int dist = i > w->jump_index ? i - w->jump_index : w->jump_index - i;

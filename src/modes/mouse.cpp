@@ -39,7 +39,7 @@ static void screen_cols_of(Pos pos, int* first, int* last) {
     *last = line[pos.col] ? cells_add(col, scr_win_char_cells(cur_window, line + pos.col, col)) - 1 : col;
 }
 
-static int in_insert_mode() { return (edit_state & MODE_INSERT) != 0; }
+static int in_insert_mode() { return (nm_state.edit_state & MODE_INSERT) != 0; }
 
 static int before(Pos a, Pos b) { return a.lnum < b.lnum || (a.lnum == b.lnum && a.col < b.col); }
 
@@ -105,7 +105,7 @@ static void insert_mode_paste(int reg_name, int fix_indent) {
         return;
     }
     if (reg_name == 0 && reg_clipboard_usable()) reg_name = '*';
-    if ((edit_state == MODE_REPLACE || edit_state == MODE_VREPLACE) && !reg_is_linewise(reg_name)) {
+    if ((nm_state.edit_state == MODE_REPLACE || nm_state.edit_state == MODE_VREPLACE) && !reg_is_linewise(reg_name)) {
         reg_insert(reg_name, TRUE);
         return;
     }
@@ -119,7 +119,7 @@ static void insert_mode_paste(int reg_name, int fix_indent) {
 // becomes the anchor (after a right press in Visual mode).
 static void anchor_far_end(Pos s, Pos e) {
     Pos c = cursor();
-    if (vis_kind == CTRL_V) {
+    if (vis_state.kind == CTRL_V) {
         Pos saved = c;
         int s1, s2, e1, e2;
         screen_cols_of(s, &s1, &s2);
@@ -129,43 +129,43 @@ static void anchor_far_end(Pos s, Pos e) {
         LineNr anchor_line = c.lnum < (s.lnum + e.lnum) / 2 ? e.lnum : s.lnum;
         cursor().lnum = anchor_line;
         ln_to_screen_col(anchor_col);
-        vis_anchor = cursor();
+        vis_state.anchor = cursor();
         cursor() = saved;
         return;
     }
     if (before(c, s)) {
-        vis_anchor = e;
+        vis_state.anchor = e;
     } else if (before(e, c)) {
-        vis_anchor = s;
+        vis_state.anchor = s;
     } else if (s.lnum == e.lnum) {
-        vis_anchor = (c.col - s.col) > (e.col - c.col) ? s : e;
+        vis_state.anchor = (c.col - s.col) > (e.col - c.col) ? s : e;
     } else {
         long d = (long)(c.lnum - s.lnum) - (long)(e.lnum - c.lnum);
         if (d > 0)
-            vis_anchor = s;
+            vis_state.anchor = s;
         else if (d < 0)
-            vis_anchor = e;
+            vis_state.anchor = e;
         else
-            vis_anchor = c.col >= (s.col + e.col) / 2 ? s : e;
+            vis_state.anchor = c.col >= (s.col + e.col) / 2 ? s : e;
     }
 }
 
 // Repeated clicks: a word, the lines or a block.
 static void select_by_clicks(int is_click) {
-    if (vis_active) {
-        mouse_word_origin = vis_anchor;
+    if (vis_state.active) {
+        mouse_word_origin = vis_state.anchor;
     } else {
         nm_start_visual('v');
         mouse_word_origin = cursor();
     }
-    vis_kind = (key_modifiers & MOD_CLICK2) ? 'v' : (key_modifiers & MOD_CLICK3) ? 'V' : CTRL_V;
+    vis_state.kind = (input_state.key_modifiers & MOD_CLICK2) ? 'v' : (input_state.key_modifiers & MOD_CLICK3) ? 'V' : CTRL_V;
     gui_calls.clip_visual_changed();
-    if (key_modifiers & MOD_CLICK2) {
+    if (input_state.key_modifiers & MOD_CLICK2) {
         if (before(cursor(), mouse_word_origin)) {
             cursor() = word_start(cursor());
-            vis_anchor = word_end(mouse_word_origin);
+            vis_state.anchor = word_end(mouse_word_origin);
         } else {
-            vis_anchor = word_start(mouse_word_origin);
+            vis_state.anchor = word_start(mouse_word_origin);
             cursor() = word_end(cursor());
         }
         cur_window->set_wanted_col = TRUE;
@@ -177,10 +177,10 @@ static void select_by_clicks(int is_click) {
 // Visual mode when the click is outside the area.
 static int popup_release(int is_click, int is_drag) {
     if (is_click || is_drag) return FALSE;
-    if (!gui_in_use) return FALSE;
+    if (!gui.in_use) return FALSE;
     if (!p_mousemodel || strcmp(p_mousemodel, "popup_setpos") != 0) return FALSE;
     int flags = 0;
-    if (!vis_active) {
+    if (!vis_state.active) {
         flags = MJ_MAY_STOP_VISUAL;
     } else {
         Window* w = cur_window;
@@ -188,8 +188,8 @@ static int popup_release(int is_click, int is_drag) {
         if (row < w->win_row || row >= w->win_row + w->height) {
             flags = MJ_MAY_STOP_VISUAL;
         } else {
-            Pos s = before(cursor(), vis_anchor) ? cursor() : vis_anchor;
-            Pos e = before(cursor(), vis_anchor) ? vis_anchor : cursor();
+            Pos s = before(cursor(), vis_state.anchor) ? cursor() : vis_state.anchor;
+            Pos e = before(cursor(), vis_state.anchor) ? vis_state.anchor : cursor();
             Pos saved = cursor();
             int saved_wanted = w->wanted_col;
             int saved_set = w->set_wanted_col;
@@ -198,7 +198,7 @@ static int popup_release(int is_click, int is_drag) {
             cursor() = saved;
             w->wanted_col = (int16_t)saved_wanted;
             w->set_wanted_col = (int16_t)saved_set;
-            mouse_prev_row = mouse_prev_col = -1;
+            mouse_state.prev_row = mouse_state.prev_col = -1;
             if ((r & 3) != MJ_IN_BUFFER || before(at, s) || before(e, at)) flags = MJ_MAY_STOP_VISUAL;
         }
     }
@@ -212,9 +212,9 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     // Phase 1: is the mouse allowed here?
     if (mouse_skip_check) {
         mouse_skip_check = FALSE;
-    } else if (!gui_in_use) {
-        if (vis_active && !mouse_allows('v')) return FALSE;
-        if (edit_state == MODE_NORMAL && !mouse_allows('n')) return FALSE;
+    } else if (!gui.in_use) {
+        if (vis_state.active && !mouse_allows('v')) return FALSE;
+        if (nm_state.edit_state == MODE_NORMAL && !mouse_allows('n')) return FALSE;
     }
 
     // Phase 2: decode; drags and releases belong to a press.
@@ -227,7 +227,7 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
         if (!mouse_got_click) return FALSE;
         if (!is_drag) mouse_got_click = FALSE;
     }
-    int mods = key_modifiers;
+    int mods = input_state.key_modifiers;
     int multi = mods & (MOD_CLICK2 | MOD_CLICK3 | MOD_CLICK4);
 
     // Phase 3: modifiers.
@@ -248,12 +248,12 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     if (button == 1 && !is_click) return FALSE;
     int reg_name = oap ? oap->reg_name : 0;
     if (button == 1) {
-        if (edit_state == MODE_NORMAL) {
+        if (nm_state.edit_state == MODE_NORMAL) {
             if (oap && oap->op_kind != OPR_NONE) {
                 nm_cancel_op_beep(oap);
                 return FALSE;
             }
-            if (vis_active) {
+            if (vis_state.active) {
                 stuff_key('y');
                 stuff_key(key);
                 mouse_skip_check = TRUE;
@@ -272,23 +272,23 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     if (popup && ((button == 2 && !(mods & (MOD_SHIFT | MOD_CTRL))) || (button == 0 && (mods & MOD_SHIFT))))
         return popup_release(is_click, is_drag);
 
-    int normal_or_insert = (edit_state & (MODE_NORMAL | MODE_INSERT)) != 0;
+    int normal_or_insert = (nm_state.edit_state & (MODE_NORMAL | MODE_INSERT)) != 0;
     int right_press_in_visual = FALSE;
     Pos area_start{}, area_end{};
     if (normal_or_insert && !(mods & (MOD_SHIFT | MOD_CTRL))) {
         if (button == 0) {
-            if (is_click && vis_active) flags |= MJ_MAY_STOP_VISUAL;
+            if (is_click && vis_state.active) flags |= MJ_MAY_STOP_VISUAL;
             if (!is_click) flags |= MJ_MAY_START_VISUAL;
         } else if (button == 2) {
-            if (is_click && vis_active) {
+            if (is_click && vis_state.active) {
                 right_press_in_visual = TRUE;
-                area_start = before(cursor(), vis_anchor) ? cursor() : vis_anchor;
-                area_end = before(cursor(), vis_anchor) ? vis_anchor : cursor();
+                area_start = before(cursor(), vis_state.anchor) ? cursor() : vis_state.anchor;
+                area_end = before(cursor(), vis_state.anchor) ? vis_state.anchor : cursor();
             }
             flags |= MJ_MAY_START_VISUAL;
         }
     }
-    int had_visual = vis_active;
+    int had_visual = vis_state.active;
 
     // Phase 6: a press with an operator pending ends the operator's motion.
     if (!is_drag && oap && oap->op_kind != OPR_NONE) {
@@ -300,11 +300,11 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     int r = mouse_jump(flags, oap ? &oap->inclusive : nullptr);
     int moved = (r & MJ_CURSOR_MOVED) != 0;
     int in_status = (r & 3) == MJ_IN_STATUS_LINE;
-    if (moved && vis_active && is_drag && p_scrolloff != 0) mouse_drag_margin = mouse_screen_row == 0 ? 2 : 1;
+    if (moved && vis_state.active && is_drag && p_scrolloff != 0) mouse_drag_margin = mouse_screen_row == 0 ? 2 : 1;
 
-    if (right_press_in_visual && vis_active)
+    if (right_press_in_visual && vis_state.active)
         anchor_far_end(area_start, area_end);
-    else if (in_insert_mode() && vis_active)
+    else if (in_insert_mode() && vis_state.active)
         stuff_key(CTRL_O);
     if (moved && in_insert_mode() && first_window != last_window) scr_request_redraw_buffer(REDRAW_ALL_LINES);
 
@@ -312,26 +312,26 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
     if (button == 1) {
         if (reg_name == 0 && reg_clipboard_usable()) reg_name = '*';
         int linewise = reg_is_linewise(reg_name);
-        if ((linewise && mouse_below_last_line) || (!linewise && mouse_beyond_line_end)) direction = 1;
+        if ((linewise && mouse_state.below_last_line) || (!linewise && mouse_state.beyond_line_end)) direction = 1;
         if (fix_indent)
             nm_set_redo(reg_name, count, direction < 0 ? '[' : ']', 'p', 0, 0);
         else
             nm_set_redo(reg_name, count, direction > 0 ? 'p' : 'P', 0, 0, 0);
-        if (resume_insert) paste_start_pos = cursor();
+        if (nm_state.resume_insert) mouse_state.paste_start_pos = cursor();
         reg_put(reg_name, direction, count, fix_indent | PUTF_AFTER_TEXT);
     } else if ((mods & MOD_CTRL) || ((mods & MOD_CLICK2) && cur_buffer->is_help)) {
         if (in_insert_mode()) stuff_key(CTRL_O);
         stuff_key(CTRL_RSB);
         mouse_got_click = FALSE;
     } else if (mods & MOD_SHIFT) {
-        if (in_insert_mode() || vis_select) stuff_key(CTRL_O);
+        if (in_insert_mode() || vis_state.select) stuff_key(CTRL_O);
         stuff_key(button == 0 ? '*' : '#');
     } else if (in_status) {
         // Pressing or dragging a status line moves nothing more.
-    } else if (multi && normal_or_insert && (is_click || !vis_active)) {
+    } else if (multi && normal_or_insert && (is_click || !vis_state.active)) {
         select_by_clicks(is_click);
-    } else if (vis_active && !had_visual) {
-        vis_kind = 'v';
+    } else if (vis_state.active && !had_visual) {
+        vis_state.kind = 'v';
     }
     return moved;
 }

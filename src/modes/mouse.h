@@ -6,14 +6,25 @@
 
 struct OperatorArgs;
 
-// What the last positioning hit: rows below the last buffer line, a column
-// beyond the end of its line.
-extern int16_t mouse_below_last_line;
-extern int16_t mouse_beyond_line_end;
-// The top line of the window when the last press put the cursor into it.
-extern LineNr mouse_prev_top_line;
-// Where the last middle-button paste started while Insert mode resumes.
-extern Pos paste_start_pos;
+// What the mouse commands keep between mouse events.
+struct MouseState {
+    // The screen cell of the last mouse event, set when a mouse code is decoded.
+    int16_t screen_row;
+    int16_t screen_col;
+    // What the last positioning hit: rows below the last buffer line, a
+    // column beyond the end of its line.
+    int16_t below_last_line;
+    int16_t beyond_line_end;
+    LineNr prev_top_line;         // the window's top line when the last press put the cursor into it
+    Pos paste_start_pos;          // where the last middle-button paste started while Insert mode resumes
+    // Rows below the window's text where the last press happened (0 in the
+    // text, 1 on the status line).
+    int16_t status_offset;
+    int16_t prev_row = -1;        // the cell of the last positioning (-1 at start)
+    int16_t prev_col = -1;
+};
+
+extern MouseState mouse_state;
 
 // Flags of mouse_jump.
 #define MJ_KEEP_WINDOW 0x01     // stay in the current window (a drag or release)

@@ -20,24 +20,18 @@
 
 #include <cstring>
 
-int16_t mouse_below_last_line;
-int16_t mouse_beyond_line_end;
-LineNr mouse_prev_top_line;
-Pos paste_start_pos;
+MouseState mouse_state;
 
-int16_t mouse_status_offset;
-int16_t mouse_prev_row = -1;
-int16_t mouse_prev_col = -1;
 
 static void end_visual_and_redraw() {
-    if (!vis_active) return;
+    if (!vis_state.active) return;
     nm_end_visual();
     scr_request_redraw_buffer(REDRAW_ALL_LINES);
 }
 
 // Phase: no move; only the kind of place is reported.
 static int no_move(int flags) {
-    if (mouse_status_offset != 0) return MJ_IN_STATUS_LINE;
+    if (mouse_state.status_offset != 0) return MJ_IN_STATUS_LINE;
     if (flags & MJ_MAY_STOP_VISUAL) end_visual_and_redraw();
     return MJ_IN_BUFFER;
 }
@@ -53,16 +47,16 @@ static int enter_window_at(int flags, int row, int col, Window* old_win, int* re
     for (Window* s = first_window; s; s = s->next)
         if (s->win_row <= row) w = s;
     row -= w->win_row;
-    mouse_status_offset = (int16_t)(row < w->height ? 0 : row - w->height + 1);
-    if (vis_active && (w->buffer != cur_buffer || (mouse_status_offset == 0 && (flags & MJ_MAY_STOP_VISUAL))))
+    mouse_state.status_offset = (int16_t)(row < w->height ? 0 : row - w->height + 1);
+    if (vis_state.active && (w->buffer != cur_buffer || (mouse_state.status_offset == 0 && (flags & MJ_MAY_STOP_VISUAL))))
         end_visual_and_redraw();
     if (w != cur_window) layout_enter(w, TRUE);
-    if (mouse_status_offset != 0) {
+    if (mouse_state.status_offset != 0) {
         *result = MJ_IN_STATUS_LINE | (cur_window != old_win ? MJ_CURSOR_MOVED : 0);
         return -1;
     }
     cur_window->cursor.lnum = cur_window->top_line;
-    mouse_prev_top_line = cur_window->top_line;
+    mouse_state.prev_top_line = cur_window->top_line;
     return row;
 }
 
@@ -70,8 +64,8 @@ static int enter_window_at(int flags, int row, int col, Window* old_win, int* re
 // The row relative to the window, or -1 with *result set.
 static int stay_in_window(int flags, int row, int* result) {
     Window* w = cur_window;
-    if (mouse_status_offset != 0) {
-        layout_drag_status(row - w->win_row - w->height + 1 - mouse_status_offset);
+    if (mouse_state.status_offset != 0) {
+        layout_drag_status(row - w->win_row - w->height + 1 - mouse_state.status_offset);
         *result = MJ_IN_STATUS_LINE;
         return -1;
     }
@@ -114,7 +108,7 @@ static int row_to_line(int row, int col) {
                 break;
             }
             if (w->cursor.lnum >= last) {
-                mouse_below_last_line = TRUE;
+                mouse_state.below_last_line = TRUE;
                 break;
             }
             row -= n;
@@ -124,7 +118,7 @@ static int row_to_line(int row, int col) {
         w->cursor.lnum += row;
         if (w->cursor.lnum > last) {
             w->cursor.lnum = last;
-            mouse_below_last_line = TRUE;
+            mouse_state.below_last_line = TRUE;
         }
         col += w->left_col;
     }
@@ -140,18 +134,18 @@ static void start_visual_at(Pos anchor) {
         if (hlg_attr('v') == 0) mp_show("Warning: terminal cannot highlight");
     }
     nm_start_visual('v');
-    vis_anchor = anchor;
-    vis_select = (int16_t)(last_key_typed && p_selectmode && strstr(p_selectmode, "mouse") != nullptr);
+    vis_state.anchor = anchor;
+    vis_state.select = (int16_t)(input_state.last_key_typed && p_selectmode && strstr(p_selectmode, "mouse") != nullptr);
 }
 
 int mouse_jump(int flags, int16_t* inclusive_out) {
     int row = mouse_screen_row, col = mouse_screen_col;
-    mouse_below_last_line = FALSE;
-    mouse_beyond_line_end = FALSE;
+    mouse_state.below_last_line = FALSE;
+    mouse_state.beyond_line_end = FALSE;
 
-    if ((flags & MJ_ONLY_IF_MOVED) && row == mouse_prev_row && col == mouse_prev_col) return no_move(flags);
-    mouse_prev_row = (int16_t)row;
-    mouse_prev_col = (int16_t)col;
+    if ((flags & MJ_ONLY_IF_MOVED) && row == mouse_state.prev_row && col == mouse_state.prev_col) return no_move(flags);
+    mouse_state.prev_row = (int16_t)row;
+    mouse_state.prev_col = (int16_t)col;
     if (flags & MJ_SET_POSITION) return no_move(flags);
 
     Window* old_win = cur_window;
@@ -164,13 +158,13 @@ int mouse_jump(int flags, int16_t* inclusive_out) {
     if (row < 0) return result;
 
     col = row_to_line(row, col);
-    if ((flags & MJ_MAY_START_VISUAL) && !vis_active) start_visual_at(old_cursor);
+    if ((flags & MJ_MAY_START_VISUAL) && !vis_state.active) start_visual_at(old_cursor);
 
     Window* w = cur_window;
     w->wanted_col = (int16_t)col;
     w->set_wanted_col = FALSE;
     int beyond = !ln_to_screen_col(col);
-    if (beyond) mouse_beyond_line_end = TRUE;
+    if (beyond) mouse_state.beyond_line_end = TRUE;
     if (inclusive_out) *inclusive_out = (int16_t)(beyond != 0);
 
     int moved = w != old_win || w->cursor.lnum != old_cursor.lnum || w->cursor.col != old_cursor.col;

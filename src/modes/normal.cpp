@@ -69,7 +69,7 @@ int nm_refuse_op(OperatorArgs* oap) {
 }
 
 int nm_refuse_op_or_visual(OperatorArgs* oap) {
-    if (oap->op_kind == OPR_NONE && !vis_active) return FALSE;
+    if (oap->op_kind == OPR_NONE && !vis_state.active) return FALSE;
     nm_cancel_op_beep(oap);
     return TRUE;
 }
@@ -130,7 +130,7 @@ LineNr nm_line_count() {
     return n < 1 ? 1 : n;
 }
 
-int nm_sel_exclusive() { return vis_active && p_selection && p_selection[0] == 'e'; }
+int nm_sel_exclusive() { return vis_state.active && p_selection && p_selection[0] == 'e'; }
 
 // --- Reading the command ------------------------------------------------------------
 
@@ -170,7 +170,7 @@ static int keypad_key_as_command(int c) {
 // Keys that have a meaning of their own in Visual and Select mode.
 // Returns the key to execute.
 static int visual_key_rules(int c) {
-    if (vis_select && ((c >= ' ' && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || c == NL || c == CR ||
+    if (vis_state.select && ((c >= ' ' && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || c == NL || c == CR ||
                        c == KEY_K_ENTER)) {
         // Typed text replaces the selection.
         stuff_prepare();
@@ -178,15 +178,15 @@ static int visual_key_rules(int c) {
         return 'c';
     }
     // Backspace deletes the selection.
-    if (vis_select && (c == CTRL_H || c == KEY_BS)) return 'x';
-    if (keymodel_has("stopsel") && !(key_modifiers & MOD_SHIFT) && has_flag(c, NMF_STOPSEL)) {
+    if (vis_state.select && (c == CTRL_H || c == KEY_BS)) return 'x';
+    if (keymodel_has("stopsel") && !(input_state.key_modifiers & MOD_SHIFT) && has_flag(c, NMF_STOPSEL)) {
         nm_end_visual();
         scr_request_redraw(REDRAW_INVERTED);
     }
     if (keymodel_has("startsel")) {
         int plain = unshifted_key(c);
         if (plain) return plain;
-        if (has_flag(c, NMF_STARTSEL_SHIFT)) key_modifiers = 0;
+        if (has_flag(c, NMF_STARTSEL_SHIFT)) input_state.key_modifiers = 0;
     }
     return c;
 }
@@ -196,15 +196,15 @@ static int start_selection_rules(int c) {
     if (!keymodel_has("startsel")) return c;
     int plain = unshifted_key(c);
     if (!plain) {
-        if (!(key_modifiers & MOD_SHIFT)) return c;
+        if (!(input_state.key_modifiers & MOD_SHIFT)) return c;
         if (c == KEY_X_END) plain = KEY_K_END;
         else if (has_flag(c, NMF_STARTSEL_SHIFT)) plain = c;
         else return c;
     }
-    int select = last_key_typed && stuff_is_empty() && typeahead_mapped_len() == 0 && p_selectmode &&
+    int select = input_state.last_key_typed && stuff_is_empty() && typeahead_mapped_len() == 0 && p_selectmode &&
                  strstr(p_selectmode, "key") != nullptr;
     nm_start_visual('v');
-    vis_select = select;
+    vis_state.select = select;
     return plain;
 }
 
@@ -221,17 +221,17 @@ static int read_count(CommandArgs* cap, int c, int* ctrl_w_seen) {
             } else {
                 cap->count_given = cap->count_given * 10 + (c - '0');
             }
-            if (*ctrl_w_seen) ++mapping_off;
+            if (*ctrl_w_seen) ++input_state.mapping_off;
             c = key_get_safe();
-            if (*ctrl_w_seen) --mapping_off;
+            if (*ctrl_w_seen) --input_state.mapping_off;
         }
         if (c == CTRL_W && !*ctrl_w_seen && oap->op_kind == OPR_NONE) {
             *ctrl_w_seen = TRUE;
-            operator_count = cap->count_given;
+            nm_state.operator_count = cap->count_given;
             cap->count_given = 0;
-            ++mapping_off;
+            ++input_state.mapping_off;
             c = key_get_safe();
-            --mapping_off;
+            --input_state.mapping_off;
             continue;
         }
         return c;
@@ -242,12 +242,12 @@ static int read_count(CommandArgs* cap, int c, int* ctrl_w_seen) {
 // as large as 999999999: their product is taken in 64 bits and held to the
 // largest count.
 static void combine_with_operator_count(CommandArgs* cap) {
-    if (operator_count != 0) {
-        int64_t count = cap->count_given ? (int64_t)cap->count_given * operator_count : operator_count;
+    if (nm_state.operator_count != 0) {
+        int64_t count = cap->count_given ? (int64_t)cap->count_given * nm_state.operator_count : nm_state.operator_count;
         if (count > 999999999L || count < 0) count = 999999999L;
         cap->count_given = (int32_t)count;
     }
-    operator_count = cap->count_given;
+    nm_state.operator_count = cap->count_given;
     cap->count_or_one = cap->count_given ? cap->count_given : 1;
 }
 
@@ -258,22 +258,22 @@ static int needs_second_key(CommandArgs* cap, const NmCommand* cmd) {
     if (!cmd) return FALSE;
     if (cmd->flags & NMF_SECOND) return TRUE;
     if ((cmd->flags & NMF_SECOND_NOOP) && oap->op_kind == OPR_NONE) {
-        if (c == 'Z' && vis_active) return FALSE;
+        if (c == 'Z' && vis_state.active) return FALSE;
         return TRUE;
     }
-    if (c == 'q') return oap->op_kind == OPR_NONE && !rec_active && !executing_register;
-    if (c == 'a' || c == 'i') return oap->op_kind != OPR_NONE || vis_active;
+    if (c == 'q') return oap->op_kind == OPR_NONE && !input_state.rec_active && !input_state.executing_register;
+    if (c == 'a' || c == 'i') return oap->op_kind != OPR_NONE || vis_state.active;
     return FALSE;
 }
 
 static void read_second_key(CommandArgs* cap) {
-    ++mapping_off;
-    ++keys_allowed;
+    ++input_state.mapping_off;
+    ++input_state.keys_allowed;
     int c = cap->cmd_key;
-    if (c == 'r') edit_state = MODE_REPLACE;
+    if (c == 'r') nm_state.edit_state = MODE_REPLACE;
     cap->arg_key = (int16_t)key_get_safe();
     if (c == 'g' && cap->arg_key == 'r') {
-        edit_state = MODE_REPLACE;
+        nm_state.edit_state = MODE_REPLACE;
         cap->arg_key2 = (int16_t)key_get_safe();
     }
     if (c == 'r' && cap->arg_key == CTRL_V) {
@@ -284,8 +284,8 @@ static void read_second_key(CommandArgs* cap) {
     // A character of several bytes is one argument.
     int last = c == 'g' && cap->arg_key == 'r' ? cap->arg_key2 : cap->arg_key;
     if (last > 0 && last < 256) key_get_char_rest(last, cap->arg_text);
-    --keys_allowed;
-    --mapping_off;
+    --input_state.keys_allowed;
+    --input_state.mapping_off;
 }
 
 // A message that the command wrote stays in view a moment before
@@ -293,16 +293,16 @@ static void read_second_key(CommandArgs* cap) {
 static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy) {
     OperatorArgs* oap = cap->oap;
     Pos cur = cur_window->cursor;
-    int unmoved_visual = vis_active && old_pos.lnum == cur.lnum && old_pos.col == cur.col;
+    int unmoved_visual = vis_state.active && old_pos.lnum == cur.lnum && old_pos.col == cur.col;
     int scrolled = scrolled_lines > 0;
-    int wanted = (p_showmode && (unmoved_visual || resume_insert) && (cmdline_clear_due || cmdline_redraw_due) &&
-                  (line_has_output || (message_started && scrolled)) && last_key_typed) ||
-                 (resume_insert && !vis_active && (scrolled || error_on_display));
+    int wanted = (p_showmode && (unmoved_visual || nm_state.resume_insert) && (cmdline_clear_due || cmdline_redraw_due) &&
+                  (line_has_output || (message_started && scrolled)) && input_state.last_key_typed) ||
+                 (nm_state.resume_insert && !vis_state.active && (scrolled || error_on_display));
     if (!wanted || oap->reg_name != 0 || command_busy || !stuff_is_empty() || !typeahead_all_typed() ||
         oap->op_kind != OPR_NONE)
         return;
-    int16_t saved_state = edit_state;
-    if (resume_insert) edit_state = MODE_INSERT;
+    int16_t saved_state = nm_state.edit_state;
+    if (nm_state.resume_insert) nm_state.edit_state = MODE_INSERT;
     if (pending_redraw && kept_message && !error_on_display) {
         char* text = text_save(kept_message);
         scr_update(pending_redraw);
@@ -316,7 +316,7 @@ static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy
     tc_flush();
     if (scrolled || error_on_display) os_delay(1000);
     if (!key_available()) input_gui_wait(3000);
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
     error_on_display = FALSE;
 }
 
@@ -327,21 +327,21 @@ void nm_command(OperatorArgs* oap) {
 
     // The state of the pending operator; the GUI cursor takes the shape of
     // the mode nm_effective_mode gives.
-    int16_t was_pending = op_pending_at_start;
-    op_pending_at_start = oap->op_kind != OPR_NONE;
-    if (was_pending != op_pending_at_start) gui_calls.draw_cursor(TRUE, FALSE);
-    if (oap->op_kind == OPR_NONE && oap->reg_name == 0) operator_count = 0;
+    int16_t was_pending = nm_state.op_pending_at_start;
+    nm_state.op_pending_at_start = oap->op_kind != OPR_NONE;
+    if (was_pending != nm_state.op_pending_at_start) gui_calls.draw_cursor(TRUE, FALSE);
+    if (oap->op_kind == OPR_NONE && oap->reg_name == 0) nm_state.operator_count = 0;
 
     // The command key.
     int mapped_before = typeahead_mapped_len();
-    edit_state = MODE_NORMAL_BUSY;
+    nm_state.edit_state = MODE_NORMAL_BUSY;
     int c = key_get_safe();
-    if (resume_insert == 0) visual_mapping_len = 0;
-    else if (visual_mapping_len || (vis_active && mapped_before == 0 && typeahead_mapped_len() > 0))
-        visual_mapping_len = (int16_t)typeahead_mapped_len();
+    if (nm_state.resume_insert == 0) nm_state.visual_mapping_len = 0;
+    else if (nm_state.visual_mapping_len || (vis_state.active && mapped_before == 0 && typeahead_mapped_len() > 0))
+        nm_state.visual_mapping_len = (int16_t)typeahead_mapped_len();
 
     c = keypad_key_as_command(c);
-    if (vis_active) c = visual_key_rules(c);
+    if (vis_state.active) c = visual_key_rules(c);
 
     int ctrl_w_seen = FALSE;
     c = read_count(&ca, c, &ctrl_w_seen);
@@ -357,19 +357,19 @@ void nm_command(OperatorArgs* oap) {
     }
 
     // Back in Normal mode; ESC as second key cancels.
-    edit_state = MODE_NORMAL;
+    nm_state.edit_state = MODE_NORMAL;
     int cancelled = FALSE;
     int command_busy = FALSE;
     Pos old_pos = cur_window->cursor;
     if (ca.arg_key == ESC && ca.cmd_key != CTRL_W) {
         nm_cancel_op(oap);
-        if (p_insertmode) resume_insert = 'a';
+        if (p_insertmode) nm_state.resume_insert = 'a';
         cancelled = TRUE;
     }
 
     if (!cancelled) {
         // Shifted keys may start a selection.
-        if (!vis_active) {
+        if (!vis_state.active) {
             int plain = start_selection_rules(ca.cmd_key);
             if (plain != ca.cmd_key) ca.cmd_key = (int16_t)plain;
         }
@@ -382,17 +382,17 @@ void nm_command(OperatorArgs* oap) {
         const NmCommand* cmd = nm_find_command(ca.cmd_key);
         ColNr old_col = cur_window->wanted_col;
         old_pos = cur_window->cursor;
-        nm_insert_busy = FALSE;
+        nm_state.insert_busy = FALSE;
         if (!cmd) {
             nm_cancel_op_beep(oap);
         } else {
             ca.arg = cmd->arg;
             cmd->handler(&ca);
         }
-        if (nm_insert_busy) command_busy = TRUE;
+        if (nm_state.insert_busy) command_busy = TRUE;
 
         // The register is kept only by some commands.
-        if (oap->op_kind == OPR_NONE && !op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))
+        if (oap->op_kind == OPR_NONE && !nm_state.op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))
             oap->reg_name = 0;
 
         // A pending operator applies.
@@ -402,35 +402,35 @@ void nm_command(OperatorArgs* oap) {
     }
 
     // The end of the command.
-    if (op_pending_at_start || ca.cmd_key == 'r') {
-        op_pending_at_start = FALSE;
+    if (nm_state.op_pending_at_start || ca.cmd_key == 'r') {
+        nm_state.op_pending_at_start = FALSE;
         gui_calls.draw_cursor(TRUE, FALSE);
     }
     mark_check_context();
-    if (select_resume == 1) {
-        vis_select = TRUE;
-        select_resume = 0;
+    if (nm_state.select_resume == 1) {
+        vis_state.select = TRUE;
+        nm_state.select_resume = 0;
         if (p_showmode) cmdline_redraw_due = TRUE;
     }
-    if (resume_insert && !command_busy && !vis_active && visual_mapping_len == 0 && oap->op_kind == OPR_NONE &&
+    if (nm_state.resume_insert && !command_busy && !vis_state.active && nm_state.visual_mapping_len == 0 && oap->op_kind == OPR_NONE &&
         stuff_is_empty() && oap->reg_name == 0) {
-        // Insert mode sees resume_insert still set: it is restarting.
-        int cmd = resume_insert;
+        // Insert mode sees nm_state.resume_insert still set: it is restarting.
+        int cmd = nm_state.resume_insert;
         insm_edit(cmd == 'I' ? 'i' : cmd, FALSE, 1);
     }
-    if (select_resume == 2) select_resume = 1;
+    if (nm_state.select_resume == 2) nm_state.select_resume = 1;
     mem_free(ca.search_text);
 }
 
 void nm_run_script_commands(int level) {
-    int saved_state = edit_state;
-    edit_state = MODE_NORMAL;
+    int saved_state = nm_state.edit_state;
+    nm_state.edit_state = MODE_NORMAL;
     OperatorArgs oa;
     nm_clear_op(&oa);
     do {
         ln_clamp_cursor();
         nm_command(&oa);
         key_peek();
-    } while (script_files[level] != nullptr);
-    edit_state = (int16_t)saved_state;
+    } while (input_state.script_files[level] != nullptr);
+    nm_state.edit_state = (int16_t)saved_state;
 }

@@ -47,17 +47,16 @@ void nm_stuff_op(CommandArgs* cap, const char* keys) {
     stuff_string(keys);
 }
 
-int16_t nm_insert_busy;
 
 int nm_edit(int command, int start_of_line, int32_t count) {
     // A command typed after CTRL-O that enters Insert mode starts a new
     // insertion, not a restarted one; only "r" with a line break and "gr"
     // return to the Insert mode that CTRL-O left.
-    int keep = command == 'r' || command == 'v' ? resume_insert : 0;
-    resume_insert = 0;
+    int keep = command == 'r' || command == 'v' ? nm_state.resume_insert : 0;
+    nm_state.resume_insert = 0;
     int busy = insm_edit(command, start_of_line, count);
-    if (busy) nm_insert_busy = TRUE;
-    if (resume_insert == 0) resume_insert = (int16_t)keep;
+    if (busy) nm_state.insert_busy = TRUE;
+    if (nm_state.resume_insert == 0) nm_state.resume_insert = (int16_t)keep;
     return busy;
 }
 
@@ -88,8 +87,8 @@ void nv_operator(CommandArgs* cap) {
 // reach the end of every line.
 void nm_visual_shortcut(CommandArgs* cap, int key) {
     if (key >= 'A' && key <= 'Z') {
-        if (vis_kind != CTRL_V) {
-            vis_kind = 'V';
+        if (vis_state.kind != CTRL_V) {
+            vis_state.kind = 'V';
         } else if (key == 'C' || key == 'D') {
             cur_window->wanted_col = COL_END;
             cur_window->set_wanted_col = FALSE;
@@ -103,7 +102,7 @@ void nm_visual_shortcut(CommandArgs* cap, int key) {
 // x, X, D, C, s, S, Y and <Del>.
 void nv_abbrev(CommandArgs* cap) {
     int key = cap->cmd_key == KEY_DEL ? 'x' : cap->cmd_key;
-    if (vis_active) {
+    if (vis_state.active) {
         nm_visual_shortcut(cap, key);
         return;
     }
@@ -159,7 +158,7 @@ void nv_replace(CommandArgs* cap) {
         nm_cancel_op_beep(oap);
         return;
     }
-    if (vis_active) {
+    if (vis_state.active) {
         start_operator(cap, OPR_REPLACE);
         return;
     }
@@ -198,7 +197,7 @@ void nv_replace(CommandArgs* cap) {
 // J and gJ (insert_spaces FALSE).
 static void join_lines(CommandArgs* cap, int insert_spaces) {
     OperatorArgs* oap = cap->oap;
-    if (vis_active) {
+    if (vis_state.active) {
         start_operator(cap, insert_spaces ? OPR_JOIN : OPR_JOIN_NOSPACE);
         return;
     }
@@ -253,14 +252,14 @@ static void swap_case_chars(CommandArgs* cap) {
 }
 
 void nv_tilde(CommandArgs* cap) {
-    if (!p_tildeop && !vis_active && cap->oap->op_kind != OPR_CASE_SWAP) swap_case_chars(cap);
+    if (!p_tildeop && !vis_state.active && cap->oap->op_kind != OPR_CASE_SWAP) swap_case_chars(cap);
     else start_operator(cap, OPR_CASE_SWAP);
 }
 
 // p and P; "gp" and "gP" come through with cmd_key 'g'.
 void nv_put(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
-    if (oap->op_kind != OPR_NONE || vis_active) {
+    if (oap->op_kind != OPR_NONE || vis_state.active) {
         nm_cancel_op_beep(oap);
         return;
     }
@@ -278,7 +277,7 @@ void nv_paste(CommandArgs* cap) {
         nm_cancel_op_beep(cap->oap);
         return;
     }
-    typeahead_insert(vis_active ? "\"-d\"*P" : "\"*P", -1, 0, TRUE);
+    typeahead_insert(vis_state.active ? "\"-d\"*P" : "\"*P", -1, 0, TRUE);
 }
 
 // CTRL-A and CTRL-X; the operator sets the redo chain itself.
@@ -292,11 +291,11 @@ void nv_addsub(CommandArgs* cap) {
 void nv_edit(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int key = cap->cmd_key == KEY_INS ? 'i' : cap->cmd_key;
-    if ((key == 'A' || key == 'I') && vis_active && vis_kind == CTRL_V) {
+    if ((key == 'A' || key == 'I') && vis_state.active && vis_state.kind == CTRL_V) {
         start_operator(cap, key == 'A' ? OPR_BLOCK_APPEND : OPR_BLOCK_INSERT);
         return;
     }
-    if ((key == 'a' || key == 'i') && (oap->op_kind != OPR_NONE || vis_active)) {
+    if ((key == 'a' || key == 'i') && (oap->op_kind != OPR_NONE || vis_state.active)) {
         // No text objects in this edition.
         nm_cancel_op_beep(oap);
         return;
@@ -318,7 +317,7 @@ void nv_edit(CommandArgs* cap) {
 }
 
 void nv_open(CommandArgs* cap) {
-    if (vis_active) {
+    if (vis_state.active) {
         nv_visual_corner(cap);
         return;
     }
@@ -332,9 +331,9 @@ void nv_open(CommandArgs* cap) {
 }
 
 void nv_Replace(CommandArgs* cap) {
-    if (vis_active) {
+    if (vis_state.active) {
         // Whole lines are changed.
-        vis_kind = 'V';
+        vis_state.kind = 'V';
         start_operator(cap, OPR_CHANGE);
         return;
     }
@@ -349,7 +348,7 @@ void nv_Replace(CommandArgs* cap) {
 // count steps. CTRL-R redoes, "U" restores the last changed line (in Visual
 // mode and after "gU" the upper-case operator).
 void nv_undo(CommandArgs* cap) {
-    if (cap->cmd_key == 'u' && (vis_active || cap->oap->op_kind == OPR_LOWER)) {
+    if (cap->cmd_key == 'u' && (vis_state.active || cap->oap->op_kind == OPR_LOWER)) {
         start_operator(cap, OPR_LOWER);
         return;
     }
@@ -363,7 +362,7 @@ void nv_redo(CommandArgs* cap) {
 }
 
 void nv_Undo(CommandArgs* cap) {
-    if (vis_active || cap->oap->op_kind == OPR_UPPER) {
+    if (vis_state.active || cap->oap->op_kind == OPR_UPPER) {
         start_operator(cap, OPR_UPPER);
         return;
     }
@@ -373,7 +372,7 @@ void nv_Undo(CommandArgs* cap) {
 
 void nv_dot(CommandArgs* cap) {
     if (nm_refuse_op_or_visual(cap->oap)) return;
-    if (redo_start(cap->count_given, resume_insert != 0 && !insm_moved) == FAIL) nm_cancel_op_beep(cap->oap);
+    if (redo_start(cap->count_given, nm_state.resume_insert != 0 && !insm_state.moved) == FAIL) nm_cancel_op_beep(cap->oap);
 }
 
 // --- Marks, registers, recording ----------------------------------------------------
@@ -388,7 +387,7 @@ void nv_regname(CommandArgs* cap) {
     if (nm_refuse_op(oap)) return;
     if (cap->arg_key != 0 && !KEY_IS_SPECIAL(cap->arg_key) && reg_valid(cap->arg_key, FALSE)) {
         oap->reg_name = cap->arg_key;
-        operator_count = cap->count_given;   // the count before the register stays
+        nm_state.operator_count = cap->count_given;   // the count before the register stays
     } else {
         nm_cancel_op_beep(oap);
     }
@@ -402,12 +401,12 @@ void nv_record(CommandArgs* cap) {
         return;
     }
     if (nm_refuse_op(oap)) return;
-    if (!executing_register && record_toggle(cap->arg_key) == FAIL) nm_cancel_op_beep(oap);
+    if (!input_state.executing_register && record_toggle(cap->arg_key) == FAIL) nm_cancel_op_beep(oap);
 }
 
 void nv_at(CommandArgs* cap) {
     if (nm_refuse_op(cap->oap)) return;
-    for (int32_t n = cap->count_or_one; n > 0 && !interrupt_pending; --n) {
+    for (int32_t n = cap->count_or_one; n > 0 && !main_flags.interrupt_pending; --n) {
         if (register_execute(cap->arg_key, FALSE, FALSE) == FAIL) {
             nm_cancel_op_beep(cap->oap);
             break;
@@ -419,7 +418,7 @@ void nv_at(CommandArgs* cap) {
 // --- Command lines ----------------------------------------------------------------------
 
 void nv_colon(CommandArgs* cap) {
-    if (vis_active) {
+    if (vis_state.active) {
         start_operator(cap, OPR_EX_RANGE);
         return;
     }
@@ -440,12 +439,12 @@ void nv_colon(CommandArgs* cap) {
 }
 
 void nv_exmode(CommandArgs* cap) {
-    if (vis_active) {
+    if (vis_state.active) {
         mp_beep();
         return;
     }
     if (nm_refuse_op(cap->oap)) return;
-    ex_mode_on = TRUE;
+    main_modes.ex_mode_on = TRUE;
 }
 
 void nv_help(CommandArgs* cap) {
@@ -459,8 +458,8 @@ void nv_clear(CommandArgs* cap) {
 }
 
 void nv_ctrlg(CommandArgs* cap) {
-    if (vis_active) {
-        vis_select = !vis_select;
+    if (vis_state.active) {
+        vis_state.select = !vis_state.select;
         if (p_showmode) cmdline_redraw_due = TRUE;
         return;
     }
@@ -490,7 +489,7 @@ void nv_tagpop(CommandArgs* cap) {
 
 void nv_suspend(CommandArgs* cap) {
     nm_clear_op(cap->oap);
-    if (vis_active) nm_end_visual();
+    if (vis_state.active) nm_end_visual();
     stuff_string(":st\r");
 }
 
@@ -506,10 +505,10 @@ void nv_window(CommandArgs* cap) {
 }
 
 void nv_ctrlo(CommandArgs* cap) {
-    if (vis_active && vis_select) {
-        vis_select = FALSE;
+    if (vis_state.active && vis_state.select) {
+        vis_state.select = FALSE;
         if (p_showmode) cmdline_redraw_due = TRUE;
-        select_resume = 2;
+        nm_state.select_resume = 2;
         return;
     }
     nv_pcmark(cap);
@@ -519,8 +518,8 @@ void nv_ctrlo(CommandArgs* cap) {
 void nv_esc(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int nothing_pending = oap->op_kind == OPR_NONE && cap->count_given == 0 && oap->reg_name == 0 && !p_insertmode;
-    if (cap->arg) resume_insert = 0;
-    if (vis_active) {
+    if (cap->arg) nm_state.resume_insert = 0;
+    if (vis_state.active) {
         nm_end_visual();
         ln_clamp_cursor_col();
         cur_window->set_wanted_col = TRUE;
@@ -529,13 +528,13 @@ void nv_esc(CommandArgs* cap) {
         mp_beep();
     }
     nm_cancel_op(oap);
-    if (resume_insert == 0 && p_insertmode) resume_insert = 'a';
+    if (nm_state.resume_insert == 0 && p_insertmode) nm_state.resume_insert = 'a';
 }
 
 void nv_ctrlbsl(CommandArgs* cap) {
     if (cap->arg_key == CTRL_N) {
         nm_cancel_op(cap->oap);
-        if (vis_active) {
+        if (vis_state.active) {
             nm_end_visual();
             ln_clamp_cursor_col();
             scr_request_redraw(REDRAW_INVERTED);
@@ -562,7 +561,7 @@ void nv_g_cmd(CommandArgs* cap) {
     int c = cap->arg_key;
     // "g" and a mouse key: as the key with Ctrl (tag jump, back in the tags).
     if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
-        key_modifiers = MOD_CTRL;
+        input_state.key_modifiers = MOD_CTRL;
         nm_mouse(oap, c, -1, cap->count_or_one, FALSE);
         return;
     }
@@ -582,7 +581,7 @@ void nv_g_cmd(CommandArgs* cap) {
         nm_reselect(cap, FALSE);
         return;
     case 'V':
-        vis_reselect = FALSE;
+        vis_state.reselect = FALSE;
         return;
     case CTRL_RSB: case ']': case '*': case '#':
         nv_ident(cap);
@@ -648,7 +647,7 @@ void nv_g_cmd(CommandArgs* cap) {
         return;
     case 's':
         if (nm_refuse_op(oap)) return;
-        for (int32_t n = cap->count_or_one * 10; n > 0 && !interrupt_pending; --n) {
+        for (int32_t n = cap->count_or_one * 10; n > 0 && !main_flags.interrupt_pending; --n) {
             os_delay(100);
             break_check();
         }

@@ -13,6 +13,7 @@
 #include "modes/normal.h"
 #include "modes/normal_private.h"
 #include "search/motions.h"
+#include "search/search.h"
 #include "search/search_command.h"
 #include "storage/line_store.h"
 #include "util/chars.h"
@@ -52,22 +53,22 @@ int ident_under_cursor(const char** start, int find_type) {
 // The Visual text of one line; Visual mode ends. FAIL (with a beep) for
 // more than one line.
 static int visual_text(CommandArgs* cap, const char** start, int* len) {
-    if (vis_kind != 'V' && nm_sel_exclusive() && !(vis_anchor.lnum == cursor().lnum && vis_anchor.col == cursor().col)) {
-        Pos* later = (vis_anchor.lnum < cursor().lnum || (vis_anchor.lnum == cursor().lnum && vis_anchor.col < cursor().col))
+    if (vis_state.kind != 'V' && nm_sel_exclusive() && !(vis_state.anchor.lnum == cursor().lnum && vis_state.anchor.col == cursor().col)) {
+        Pos* later = (vis_state.anchor.lnum < cursor().lnum || (vis_state.anchor.lnum == cursor().lnum && vis_state.anchor.col < cursor().col))
                          ? &cursor()
-                         : &vis_anchor;
+                         : &vis_state.anchor;
         if (later->col > 0) later->col = (ColNr)mb_prev(ml_get_line(later->lnum), later->col);
     }
-    if (vis_anchor.lnum != cursor().lnum) {
+    if (vis_state.anchor.lnum != cursor().lnum) {
         nm_cancel_op_beep(cap->oap);
         return FAIL;
     }
     const char* line = ml_get_curline();
-    if (vis_kind == 'V') {
+    if (vis_state.kind == 'V') {
         *start = line;
         *len = (int)strlen(line);
     } else {
-        int a = vis_anchor.col, b = cursor().col;
+        int a = vis_state.anchor.col, b = cursor().col;
         if (b < a) {
             int t = a;
             a = b;
@@ -103,7 +104,7 @@ void nv_ident(CommandArgs* cap) {
     const char* text = nullptr;
     int len = 0;
     if (key == ']' || key == CTRL_RSB || key == 'K') {
-        if (vis_active && visual_text(cap, &text, &len) == FAIL) return;
+        if (vis_state.active && visual_text(cap, &text, &len) == FAIL) return;
         if (nm_refuse_op_or_visual(oap)) return;
     }
     if (!text) {
@@ -128,7 +129,7 @@ void nv_ident(CommandArgs* cap) {
         if (!g_cmd && word) strcpy(buf, "\\<");
         append_escaped(buf, sizeof buf, text, len, p_magic ? "/?.*~[^$\\" : "/?^$\\", FALSE);
         if (!g_cmd && is_keyword_char((uint8_t)text[len - 1])) strcat(buf, "\\>");
-        skip_smartcase_next = TRUE;
+        search_state.skip_smartcase_next = TRUE;
         oap->motion_kind = MOTION_CHAR;
         oap->inclusive = FALSE;
         cur_window->set_wanted_col = TRUE;

@@ -48,7 +48,7 @@ void nm_update_wanted_col() {
 void nm_cursor_line_changed() { scr_note_cursor_moved(cur_window); }
 
 void nm_adjust_for_sel(CommandArgs* cap) {
-    if (vis_active && cap->oap->inclusive && nm_sel_exclusive() && *ml_get_cursor() != 0) {
+    if (vis_state.active && cap->oap->inclusive && nm_sel_exclusive() && *ml_get_cursor() != 0) {
         cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
         cap->oap->inclusive = FALSE;
     }
@@ -57,7 +57,7 @@ void nm_adjust_for_sel(CommandArgs* cap) {
 // --- Characters -----------------------------------------------------------------
 
 void nv_left(CommandArgs* cap) {
-    if (cap->cmd_key == KEY_LEFT && (key_modifiers & MOD_CTRL)) {
+    if (cap->cmd_key == KEY_LEFT && (input_state.key_modifiers & MOD_CTRL)) {
         // CTRL-<Left> is B.
         cap->arg = TRUE;
         nv_bck_word(cap);
@@ -88,7 +88,7 @@ void nv_left(CommandArgs* cap) {
 }
 
 void nv_right(CommandArgs* cap) {
-    if (cap->cmd_key == KEY_RIGHT && (key_modifiers & MOD_CTRL)) {
+    if (cap->cmd_key == KEY_RIGHT && (input_state.key_modifiers & MOD_CTRL)) {
         // CTRL-<Right> is W.
         cap->arg = TRUE;
         nv_wordcmd(cap);
@@ -97,7 +97,7 @@ void nv_right(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     set_char_motion(oap, FALSE);
     int key = cap->cmd_key;
-    int past_line = vis_active && !(p_selection && p_selection[0] == 'o');
+    int past_line = vis_state.active && !(p_selection && p_selection[0] == 'o');
     for (int32_t n = cap->count_or_one; n > 0; --n) {
         int at_end = past_line ? *ml_get_cursor() == 0 : ln_step_right() == FAIL;
         if (!at_end) {
@@ -140,7 +140,7 @@ void nv_beginline(CommandArgs* cap) {
 
 // Home keys: column 0; with CTRL held line 1 as "gg".
 void nv_home(CommandArgs* cap) {
-    if (key_modifiers & MOD_CTRL) {
+    if (input_state.key_modifiers & MOD_CTRL) {
         cap->arg = FALSE;
         nv_goto(cap);
         return;
@@ -162,7 +162,7 @@ void nv_dollar(CommandArgs* cap) {
 
 // End keys: end of line; with CTRL held the last line as "G".
 void nv_end(CommandArgs* cap) {
-    if (key_modifiers & MOD_CTRL) {
+    if (input_state.key_modifiers & MOD_CTRL) {
         cap->arg = TRUE;
         nv_goto(cap);
         return;
@@ -264,7 +264,7 @@ void nv_wordcmd(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int key = cap->cmd_key;
     int big = cap->arg;
-    if (key == KEY_S_RIGHT || key == KEY_RIGHT) big = (key_modifiers & MOD_CTRL) != 0;
+    if (key == KEY_S_RIGHT || key == KEY_RIGHT) big = (input_state.key_modifiers & MOD_CTRL) != 0;
     int to_end = key == 'e' || key == 'E';
     int stop_at_class = FALSE;
     oap->inclusive = (int16_t)to_end;
@@ -302,7 +302,7 @@ void nv_wordcmd(CommandArgs* cap) {
 // b, B and <S-Left> (CTRL-<Left> as B).
 void nv_bck_word(CommandArgs* cap) {
     int big = cap->arg;
-    if (cap->cmd_key == KEY_S_LEFT || cap->cmd_key == KEY_LEFT) big = (key_modifiers & MOD_CTRL) != 0;
+    if (cap->cmd_key == KEY_S_LEFT || cap->cmd_key == KEY_LEFT) big = (input_state.key_modifiers & MOD_CTRL) != 0;
     set_char_motion(cap->oap, FALSE);
     cur_window->set_wanted_col = TRUE;
     int r = word_backward(cap->count_or_one, big, FALSE);
@@ -652,7 +652,7 @@ void nm_screen_row_position(CommandArgs* cap, int which) {
 // A search may end on the NUL after a line ("/$"): the cursor moves back
 // onto the last character, and a pending operator then includes it.
 void nm_adjust_cursor(OperatorArgs* oap) {
-    if (cursor().col > 0 && *ml_get_cursor() == 0 && (!vis_active || (p_selection && *p_selection == 'o'))) {
+    if (cursor().col > 0 && *ml_get_cursor() == 0 && (!vis_state.active || (p_selection && *p_selection == 'o'))) {
         cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
         if (oap->op_kind != OPR_NONE) oap->inclusive = TRUE;
     }

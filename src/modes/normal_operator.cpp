@@ -43,36 +43,36 @@ static void redo_for_motion(CommandArgs* cap, const char* search_text) {
 
 // "." of a Visual operator makes an area of the remembered size.
 static void redo_visual_area(CommandArgs* cap) {
-    vis_anchor = cursor();
-    LineNr lnum = cursor().lnum + repeat_visual_lines - 1;
+    vis_state.anchor = cursor();
+    LineNr lnum = cursor().lnum + vis_state.repeat_lines - 1;
     if (lnum > nm_line_count()) lnum = nm_line_count();
     cursor().lnum = lnum;
-    vis_kind = repeat_visual_mode;
-    if (vis_kind == 'v' && repeat_visual_cols != COL_END) {
+    vis_state.kind = vis_state.repeat_mode;
+    if (vis_state.kind == 'v' && vis_state.repeat_cols != COL_END) {
         // The remembered size counts characters.
         const char* line = ml_get_line(lnum);
-        if (repeat_visual_lines <= 1)
-            cursor().col = (ColNr)(cursor().col + mb_offset(line + cursor().col, repeat_visual_cols - 1));
-        else cursor().col = (ColNr)mb_offset(line, repeat_visual_cols);
+        if (vis_state.repeat_lines <= 1)
+            cursor().col = (ColNr)(cursor().col + mb_offset(line + cursor().col, vis_state.repeat_cols - 1));
+        else cursor().col = (ColNr)mb_offset(line, vis_state.repeat_cols);
         // A shorter line ends the area at its last character, where a
         // Visual cursor could be (not beyond the line's end).
         ColNr len = line_len(lnum);
         if (cursor().col >= len) cursor().col = len > 0 ? (ColNr)mb_prev(line, len) : 0;
     }
-    if (repeat_visual_cols == COL_END) {
+    if (vis_state.repeat_cols == COL_END) {
         cur_window->wanted_col = COL_END;
         cur_window->set_wanted_col = FALSE;
         ln_to_screen_col(COL_END);
     }
-    cap->count_given = repeat_visual_count;
+    cap->count_given = vis_state.repeat_count;
     cap->count_or_one = cap->count_given ? cap->count_given : 1;
 }
 
 // With 'selection' "exclusive" the later end of a characterwise area moves
 // back one character; TRUE when it moved back over a line break.
 static int unadjust_for_sel() {
-    if (!(p_selection && p_selection[0] == 'e') || pos_equal(vis_anchor, cursor())) return FALSE;
-    Pos* p = pos_before(vis_anchor, cursor()) ? &cursor() : &vis_anchor;
+    if (!(p_selection && p_selection[0] == 'e') || pos_equal(vis_state.anchor, cursor())) return FALSE;
+    Pos* p = pos_before(vis_state.anchor, cursor()) ? &cursor() : &vis_state.anchor;
     if (p->col > 0) {
         p->col = (ColNr)mb_prev(ml_get_line(p->lnum), p->col);
     } else if (p->lnum > 1) {
@@ -87,24 +87,24 @@ static int unadjust_for_sel() {
 // "gv". Returns whether the line break after the area is included.
 static int take_visual_area(OperatorArgs* oap) {
     int include_line_break = FALSE;
-    cur_buffer->visual_start = vis_anchor;
+    cur_buffer->visual_start = vis_state.anchor;
     cur_buffer->visual_end = cursor();
-    cur_buffer->visual_mode = vis_kind;
-    if (vis_select && vis_kind == 'V') {
+    cur_buffer->visual_mode = vis_state.kind;
+    if (vis_state.select && vis_state.kind == 'V') {
         // A linewise selection is operated on as characters.
-        if (pos_before(vis_anchor, cursor())) {
-            vis_anchor.col = 0;
+        if (pos_before(vis_state.anchor, cursor())) {
+            vis_state.anchor.col = 0;
             cursor().col = line_len(cursor().lnum);
         } else {
             cursor().col = 0;
-            vis_anchor.col = line_len(vis_anchor.lnum);
+            vis_state.anchor.col = line_len(vis_state.anchor.lnum);
         }
-        vis_kind = 'v';
-    } else if (vis_kind == 'v') {
+        vis_state.kind = 'v';
+    } else if (vis_state.kind == 'v') {
         include_line_break = unadjust_for_sel();
     }
-    oap->start = vis_anchor;
-    if (vis_kind == 'V') oap->start.col = 0;
+    oap->start = vis_state.anchor;
+    if (vis_state.kind == 'V') oap->start.col = 0;
     return include_line_break;
 }
 
@@ -118,7 +118,7 @@ static void block_edges(OperatorArgs* oap) {
     oap->on_block = TRUE;
     int left, right, s, e;
     screen_cols(oap->start, &left, &right);
-    if (!repeat_visual_busy) {
+    if (!vis_state.repeat_busy) {
         screen_cols(oap->end, &s, &e);
         if (s < left) left = s;
         if (e > right) {
@@ -134,8 +134,8 @@ static void block_edges(OperatorArgs* oap) {
             screen_cols(p, &s, &e);
             if (e > right) right = e;
         }
-    } else if (repeat_visual_busy) {
-        right = left + repeat_visual_cols - 1;
+    } else if (vis_state.repeat_busy) {
+        right = left + vis_state.repeat_cols - 1;
     }
     oap->block_left = (int16_t)left;
     oap->block_right = (int16_t)right;
@@ -151,29 +151,29 @@ static void block_edges(OperatorArgs* oap) {
 // ends.
 static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui_yank) {
     OperatorArgs* oap = cap->oap;
-    if (vis_kind == CTRL_V) block_edges(oap);
-    if (!repeat_visual_busy && !gui_yank) {
-        last_visual_mode = vis_kind;
-        if (cur_window->wanted_col == COL_END) last_visual_cols = COL_END;
-        else if (vis_kind == CTRL_V) last_visual_cols = (int16_t)(oap->block_right - oap->block_left + 1);
-        else if (oap->op_lines > 1) last_visual_cols = (int16_t)mb_count(ml_get_line(oap->end.lnum), oap->end.col);
-        else last_visual_cols = (int16_t)(mb_count(ml_get_line(oap->end.lnum), oap->end.col) -
+    if (vis_state.kind == CTRL_V) block_edges(oap);
+    if (!vis_state.repeat_busy && !gui_yank) {
+        vis_state.last_mode = vis_state.kind;
+        if (cur_window->wanted_col == COL_END) vis_state.last_cols = COL_END;
+        else if (vis_state.kind == CTRL_V) vis_state.last_cols = (int16_t)(oap->block_right - oap->block_left + 1);
+        else if (oap->op_lines > 1) vis_state.last_cols = (int16_t)mb_count(ml_get_line(oap->end.lnum), oap->end.col);
+        else vis_state.last_cols = (int16_t)(mb_count(ml_get_line(oap->end.lnum), oap->end.col) -
                                           mb_count(ml_get_line(oap->start.lnum), oap->start.col) + 1);
-        last_visual_lines = oap->op_lines;
+        vis_state.last_lines = oap->op_lines;
     }
     // A yank for the clipboard is no command of the user's: "." keeps what
     // it repeated.
     if (!gui_yank && (cpo_has('y') || oap->op_kind != OPR_YANK) && oap->op_kind != OPR_EX_RANGE) {
         nm_set_redo(oap->reg_name, 0, 'v', nm_op_key1(oap->op_kind), nm_op_key2(oap->op_kind), 0);
-        repeat_visual_mode = last_visual_mode;
-        repeat_visual_cols = last_visual_cols;
-        repeat_visual_lines = last_visual_lines;
-        repeat_visual_count = cap->count_given;
+        vis_state.repeat_mode = vis_state.last_mode;
+        vis_state.repeat_cols = vis_state.last_cols;
+        vis_state.repeat_lines = vis_state.last_lines;
+        vis_state.repeat_count = cap->count_given;
     }
     oap->inclusive = TRUE;
-    if (vis_kind == 'V') {
+    if (vis_state.kind == 'V') {
         oap->motion_kind = MOTION_LINE;
-    } else if (vis_kind == CTRL_V) {
+    } else if (vis_state.kind == CTRL_V) {
         oap->motion_kind = MOTION_BLOCK;
     } else {
         oap->motion_kind = MOTION_CHAR;
@@ -189,10 +189,10 @@ static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui
         }
     }
     (void)include_line_break;
-    repeat_visual_busy = FALSE;
+    vis_state.repeat_busy = FALSE;
     if (!gui_yank) {
-        vis_active = FALSE;
-        vis_select = FALSE;
+        vis_state.active = FALSE;
+        vis_state.select = FALSE;
         mouse_drag_margin = 0;
         if (p_showmode) cmdline_clear_due = TRUE;
         if (oap->op_kind == OPR_YANK || oap->op_kind == OPR_EX_RANGE || oap->op_kind == OPR_FILTER)
@@ -235,7 +235,7 @@ static void execute_operator(CommandArgs* cap, int empty_region_error, int* comm
         else opr_join_lines(oap->op_lines, oap->op_kind == OPR_JOIN, TRUE);
         break;
     case OPR_DELETE:
-        vis_reselect = FALSE;
+        vis_state.reselect = FALSE;
         // Deleting nothing ("x" on an empty line) while keys of a mapping
         // wait fails too: the beep flushes them, so that a mapping that
         // feeds itself (":map x xx") ends instead of running for ever.
@@ -251,11 +251,11 @@ static void execute_operator(CommandArgs* cap, int empty_region_error, int* comm
         ln_clamp_cursor_col();
         break;
     case OPR_CHANGE:
-        vis_reselect = FALSE;
+        vis_state.reselect = FALSE;
         if (empty_region_error) {
             mp_beep();
         } else {
-            resume_insert = 0;
+            nm_state.resume_insert = 0;
             int busy = opr_change(oap);
             if (command_busy_out) *command_busy_out = busy;
         }
@@ -290,16 +290,16 @@ static void execute_operator(CommandArgs* cap, int empty_region_error, int* comm
 void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy_out, ColNr old_col, int gui_yank,
                     int dont_adjust_end) {
     OperatorArgs* oap = cap->oap;
-    if (oap->op_kind == OPR_NONE || !(op_pending_at_start || vis_active)) return;
+    if (oap->op_kind == OPR_NONE || !(nm_state.op_pending_at_start || vis_state.active)) return;
     // The area's text goes to the system's selection before the operator.
-    if (vis_active && !gui_yank) gui_calls.clip_visual_ending();
+    if (vis_state.active && !gui_yank) gui_calls.clip_visual_ending();
     Pos old_cursor = cursor();
     int include_line_break = FALSE;
 
-    oap->on_visual = vis_active;
-    if (!vis_active) redo_for_motion(cap, search_text);
-    if (repeat_visual_busy) redo_visual_area(cap);
-    else if (vis_active) include_line_break = take_visual_area(oap);
+    oap->on_visual = vis_state.active;
+    if (!vis_state.active) redo_for_motion(cap, search_text);
+    if (vis_state.repeat_busy) redo_visual_area(cap);
+    else if (vis_state.active) include_line_break = take_visual_area(oap);
 
     // The ends in order: the cursor at the start.
     if (pos_before(oap->start, cursor())) {
@@ -312,7 +312,7 @@ void nm_do_operator(CommandArgs* cap, const char* search_text, int* command_busy
     nm_cursor_line_changed();
     oap->op_lines = oap->end.lnum - oap->start.lnum + 1;
 
-    if (vis_active || repeat_visual_busy) finish_visual_area(cap, include_line_break, gui_yank);
+    if (vis_state.active || vis_state.repeat_busy) finish_visual_area(cap, include_line_break, gui_yank);
 
     // An empty region.
     cur_window->set_wanted_col = TRUE;

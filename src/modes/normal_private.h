@@ -43,9 +43,6 @@ void nm_adjust_for_sel(CommandArgs* cap);
 int nm_sel_exclusive();
 // Edit a line with Insert mode: the least Insert mode returns on ESC.
 int nm_edit(int command, int start_of_line, int32_t count);
-// The command left Insert mode by CTRL-O: a Normal command follows before
-// Insert mode restarts.
-extern int16_t nm_insert_busy;
 // Starts an operator from a handler (x, D, ... are built this way).
 void nm_stuff_op(CommandArgs* cap, const char* keys);
 

@@ -51,7 +51,7 @@ void nv_scroll_line(CommandArgs* cap) {
 
 void nv_wheel(CommandArgs* cap) {
     if (nm_refuse_op(cap->oap)) return;
-    if (key_modifiers & MOD_SHIFT) scroll_page(cap->arg ? FORWARD : BACKWARD, 1);
+    if (input_state.key_modifiers & MOD_SHIFT) scroll_page(cap->arg ? FORWARD : BACKWARD, 1);
     else scroll_lines(cap->arg, 3);
 }
 
@@ -79,11 +79,11 @@ void nv_halfpage(CommandArgs* cap) {
 static int z_number(CommandArgs* cap) {
     int32_t n = cap->arg_key - '0';
     for (;;) {
-        ++mapping_off;
-        ++keys_allowed;
+        ++input_state.mapping_off;
+        ++input_state.keys_allowed;
         int c = key_get_safe();
-        --keys_allowed;
-        --mapping_off;
+        --input_state.keys_allowed;
+        --input_state.mapping_off;
         if (c == KEY_DEL) {
             n /= 10;
         } else if (c >= '0' && c <= '9') {

@@ -31,20 +31,20 @@ static void show_mode_later() {
 
 void nm_start_visual(int mode) {
     gui_calls.clip_visual_changed();   // the clipboard takes the area anew
-    vis_kind = (int16_t)mode;
-    vis_active = TRUE;
-    vis_reselect = TRUE;
-    vis_anchor = cursor();
+    vis_state.kind = (int16_t)mode;
+    vis_state.active = TRUE;
+    vis_state.reselect = TRUE;
+    vis_state.anchor = cursor();
     show_mode_later();
     scr_request_redraw(REDRAW_INVERTED);
 }
 
 void nm_end_visual() {
     gui_calls.clip_visual_ending();
-    vis_active = FALSE;
+    vis_state.active = FALSE;
     mouse_drag_margin = 0;
-    cur_buffer->visual_mode = vis_kind;
-    cur_buffer->visual_start = vis_anchor;
+    cur_buffer->visual_mode = vis_state.kind;
+    cur_buffer->visual_start = vis_state.anchor;
     cur_buffer->visual_end = cursor();
     if (p_showmode) cmdline_clear_due = TRUE;
     // The cursor does not stay on the NUL after a line.
@@ -68,38 +68,38 @@ static int32_t times_count(int32_t base, int32_t size, int32_t count, int32_t li
 }
 
 static void start_with_last_size(CommandArgs* cap, int select) {
-    if (last_visual_mode == 0) {
+    if (vis_state.last_mode == 0) {
         mp_beep();
         return;
     }
     int32_t count = cap->count_given;
-    vis_anchor = cursor();
-    vis_active = TRUE;
-    vis_reselect = TRUE;
-    if (!select) vis_select = (int16_t)typed_and_selectmode("cmd");
+    vis_state.anchor = cursor();
+    vis_state.active = TRUE;
+    vis_state.reselect = TRUE;
+    if (!select) vis_state.select = (int16_t)typed_and_selectmode("cmd");
     show_mode_later();
-    if (last_visual_mode != 'v' || last_visual_lines > 1) {
-        LineNr lnum = times_count(cursor().lnum, last_visual_lines, count, 0x7FFFFFFF);
+    if (vis_state.last_mode != 'v' || vis_state.last_lines > 1) {
+        LineNr lnum = times_count(cursor().lnum, vis_state.last_lines, count, 0x7FFFFFFF);
         if (lnum > nm_line_count() || lnum < 1) lnum = nm_line_count();
         cursor().lnum = lnum;
         nm_cursor_line_changed();
     }
-    vis_kind = last_visual_mode;
-    if (vis_kind == 'v' && last_visual_cols != COL_END) {
+    vis_state.kind = vis_state.last_mode;
+    if (vis_state.kind == 'v' && vis_state.last_cols != COL_END) {
         // The remembered size counts characters.
         const char* line = ml_get_curline();
-        if (last_visual_lines <= 1)
-            cursor().col = (ColNr)mb_offset(line, times_count(mb_count(line, cursor().col), last_visual_cols, count, 0x7FFF));
-        else cursor().col = (ColNr)mb_offset(line, last_visual_cols);
+        if (vis_state.last_lines <= 1)
+            cursor().col = (ColNr)mb_offset(line, times_count(mb_count(line, cursor().col), vis_state.last_cols, count, 0x7FFF));
+        else cursor().col = (ColNr)mb_offset(line, vis_state.last_cols);
     }
-    if (last_visual_cols == COL_END) {
+    if (vis_state.last_cols == COL_END) {
         cur_window->wanted_col = COL_END;
         cur_window->set_wanted_col = FALSE;
         ln_to_screen_col(COL_END);
-    } else if (vis_kind == CTRL_V) {
+    } else if (vis_state.kind == CTRL_V) {
         int start = 0;
         pos_screen_span(cur_window, cursor(), &start, nullptr, nullptr);
-        cur_window->wanted_col = (int16_t)times_count(start, last_visual_cols, count, 0x7FFF);
+        cur_window->wanted_col = (int16_t)times_count(start, vis_state.last_cols, count, 0x7FFF);
         cur_window->set_wanted_col = FALSE;
         ln_to_screen_col(cur_window->wanted_col);
     } else {
@@ -112,12 +112,12 @@ static void start_with_last_size(CommandArgs* cap, int select) {
 // v, V, CTRL-V (select FALSE) and g h, g H, g CTRL-H (select TRUE).
 static void visual_command(CommandArgs* cap, int kind, int select) {
     if (nm_refuse_op(cap->oap)) return;
-    vis_select = (int16_t)select;
-    if (vis_active) {
-        if (vis_kind == kind) {
+    vis_state.select = (int16_t)select;
+    if (vis_state.active) {
+        if (vis_state.kind == kind) {
             nm_end_visual();
         } else {
-            vis_kind = (int16_t)kind;
+            vis_state.kind = (int16_t)kind;
             show_mode_later();
         }
         scr_request_redraw(REDRAW_INVERTED);
@@ -128,7 +128,7 @@ static void visual_command(CommandArgs* cap, int kind, int select) {
         start_with_last_size(cap, select);
         return;
     }
-    if (!select) vis_select = (int16_t)typed_and_selectmode("cmd");
+    if (!select) vis_state.select = (int16_t)typed_and_selectmode("cmd");
     nm_start_visual(kind);
 }
 
@@ -145,42 +145,42 @@ void nm_reselect(CommandArgs* cap, int select) {
         return;
     }
     Pos end;
-    if (vis_active) {
+    if (vis_state.active) {
         // The current and the saved area change places.
-        int16_t kind = vis_kind;
-        vis_kind = b->visual_mode;
+        int16_t kind = vis_state.kind;
+        vis_state.kind = b->visual_mode;
         b->visual_mode = kind;
         end = b->visual_end;
         b->visual_end = cursor();
         cursor() = b->visual_start;
-        b->visual_start = vis_anchor;
+        b->visual_start = vis_state.anchor;
     } else {
-        vis_kind = b->visual_mode;
+        vis_state.kind = b->visual_mode;
         end = b->visual_end;
         cursor() = b->visual_start;
     }
-    vis_active = TRUE;
-    vis_reselect = TRUE;
+    vis_state.active = TRUE;
+    vis_state.reselect = TRUE;
     ln_clamp_cursor();
-    vis_anchor = cursor();
+    vis_state.anchor = cursor();
     cursor() = end;
     ln_clamp_cursor();
     nm_cursor_line_changed();
     cur_window->set_wanted_col = TRUE;
-    if (select) vis_select = TRUE;
-    else vis_select = (int16_t)typed_and_selectmode("cmd");
+    if (select) vis_state.select = TRUE;
+    else vis_state.select = (int16_t)typed_and_selectmode("cmd");
     scr_request_redraw(REDRAW_ALL_LINES);
     show_mode_later();
 }
 
 // The select key: Select form in Visual mode, else reselect the last area.
 void nv_select(CommandArgs* cap) {
-    if (vis_active) {
-        vis_select = TRUE;
+    if (vis_state.active) {
+        vis_state.select = TRUE;
         show_mode_later();
-    } else if (vis_reselect) {
+    } else if (vis_state.reselect) {
         nm_reselect(cap, TRUE);
-        if (vis_active && nm_sel_exclusive() && vis_kind == 'v')
+        if (vis_state.active && nm_sel_exclusive() && vis_state.kind == 'v')
             cursor().col = (ColNr)(cursor().col + mb_len(ml_get_cursor()));
     }
 }
@@ -188,9 +188,9 @@ void nv_select(CommandArgs* cap) {
 // The block's corners: the anchor at screen column anchor_col of its line,
 // the cursor at cursor_col of line old.
 static void place_block_corners(Pos old, int anchor_col, int cursor_col) {
-    cursor().lnum = vis_anchor.lnum;
+    cursor().lnum = vis_state.anchor.lnum;
     ln_to_screen_col(anchor_col);
-    vis_anchor = cursor();
+    vis_state.anchor = cursor();
     cursor().lnum = old.lnum;
     ln_to_screen_col(cursor_col);
     cur_window->wanted_col = (int16_t)cursor_col;
@@ -198,18 +198,18 @@ static void place_block_corners(Pos old, int anchor_col, int cursor_col) {
 
 // "o" and "O" in Visual mode.
 void nv_visual_corner(CommandArgs* cap) {
-    if (cap->cmd_key == 'O' && vis_kind == CTRL_V) {
+    if (cap->cmd_key == 'O' && vis_state.kind == CTRL_V) {
         // The other corner on the same line: left and right edges exchanged.
         Pos old = cursor();
         int left, right;
-        screen_column_span(old, vis_anchor, &left, &right);
+        screen_column_span(old, vis_state.anchor, &left, &right);
         place_block_corners(old, left, right);
         if (cursor().col == old.col) place_block_corners(old, right, left);
         cur_window->set_wanted_col = FALSE;
     } else {
         Pos old = cursor();
-        cursor() = vis_anchor;
-        vis_anchor = old;
+        cursor() = vis_state.anchor;
+        vis_state.anchor = old;
         cur_window->set_wanted_col = TRUE;
     }
     nm_cursor_line_changed();

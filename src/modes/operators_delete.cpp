@@ -115,8 +115,8 @@ static int delete_lines(OperatorArgs* oap) {
         ln_truncate(FALSE);
         w->cursor.col = (ColNr)col;
         if (cur_buffer->p_autoindent && col > 0) {
-            insm_auto_indent = TRUE;
-            insm_auto_indent_end = (ColNr)col;
+            insm_state.auto_indent = TRUE;
+            insm_state.auto_indent_end = (ColNr)col;
         }
     } else {
         w->cursor.lnum = oap->start.lnum;
@@ -133,7 +133,7 @@ static int delete_in_line(OperatorArgs* oap) {
     int n = oap->end.col - oap->start.col + (oap->inclusive ? mb_len(ml_get_pos(&oap->end)) : 0);
     if (u_save_cursor_line() == FAIL) return FAIL;
     w->cursor = oap->start;
-    int fix = oap->op_kind != OPR_CHANGE && !resume_insert;
+    int fix = oap->op_kind != OPR_CHANGE && !nm_state.resume_insert;
     if (n > 0) ln_del_chars(n, fix);
     if (fix) ln_clamp_cursor_col();
     return OK;
@@ -168,7 +168,7 @@ static int delete_across_lines(OperatorArgs* oap) {
     if (gone > 1) mark_shift_lines(oap->start.lnum + 1, oap->end.lnum - 1, MARK_DELETED, -(gone - 1));
     mark_shift_lines(oap->start.lnum + 1, oap->start.lnum + 1, -1, -1);
     w->cursor = oap->start;
-    if (oap->op_kind != OPR_CHANGE && !resume_insert) ln_clamp_cursor_col();
+    if (oap->op_kind != OPR_CHANGE && !nm_state.resume_insert) ln_clamp_cursor_col();
     return OK;
 }
 
@@ -214,7 +214,7 @@ int opr_delete(OperatorArgs* oap) {
     if (oap->motion_kind == MOTION_CHAR && oap->op_lines == 1) {
         scr_note_change_at_cursor();
         scr_request_redraw(REDRAW_FROM_CURSOR);
-    } else if (!global_running) {
+    } else if (!main_flags.global_running) {
         opr_note_lines_changed();
     }
     LineNr now = opr_buffer_is_empty() ? 0 : cur_buffer->store.line_count;

@@ -136,7 +136,7 @@ void opr_format(OperatorArgs* oap) {
 
     LineNr l = oap->start.lnum;
     LineNr last = oap->end.lnum;
-    while (l <= last && !interrupt_pending) {
+    while (l <= last && !main_flags.interrupt_pending) {
         if (ends_paragraph(l)) {
             ++l;
             continue;
@@ -147,7 +147,7 @@ void opr_format(OperatorArgs* oap) {
         w->cursor = Pos{l, 0};
         while (l < last && !ends_paragraph(l + 1)) {
             break_check_counted();
-            if (interrupt_pending) break;
+            if (main_flags.interrupt_pending) break;
             if (opr_join_one(TRUE, FALSE) == FAIL) {
                 mp_beep();
                 break;

@@ -265,7 +265,7 @@ void opr_join_lines(int32_t count, int insert_spaces, int redraw) {
     int each = redraw && count <= 10;
     for (int32_t i = 1; i < count; ++i) {
         break_check_counted();
-        if (interrupt_pending || opr_join_one(insert_spaces, each) == FAIL) {
+        if (main_flags.interrupt_pending || opr_join_one(insert_spaces, each) == FAIL) {
             mp_beep();
             break;
         }

@@ -44,7 +44,7 @@ static LineNr last_line() { return cur_buffer->store.line_count; }
 // undo step.
 static int put_interrupted() {
     break_check_counted();
-    return interrupt_pending;
+    return main_flags.interrupt_pending;
 }
 
 // Register "." is typed again: the insert command, the text, ESC.
@@ -159,7 +159,7 @@ static void put_in_line(PutText* t, int direction, int32_t count, int flags) {
     // mode goes on); an empty text leaves the cursor where it went in, which
     // may be the end of the line.
     int end = col + (int)inserted;
-    if (p && inserted > 0 && !(flags & PUTF_AFTER_TEXT) && !resume_insert) end = mb_prev(p, end);
+    if (p && inserted > 0 && !(flags & PUTF_AFTER_TEXT) && !nm_state.resume_insert) end = mb_prev(p, end);
     if (inserted == 0) end = col;
     if (!p || ml_change_line(w->cursor.lnum, p, FALSE) == FAIL) return;
     buffer_set_changed();
@@ -316,9 +316,9 @@ void reg_put(int name, int direction, int32_t count, int flags) {
         t.count = 1;
     } else {
         reg_select(name, FALSE);
-        t.lines = reg_current->lines;
-        t.count = reg_current->op_lines;
-        t.type = reg_current->type;
+        t.lines = reg_state.current->lines;
+        t.count = reg_state.current->op_lines;
+        t.type = reg_state.current->type;
     }
     if (count == -1) {
         t.type = MOTION_LINE;
@@ -337,7 +337,7 @@ void reg_put(int name, int direction, int32_t count, int flags) {
 
     if (allocated) mem_free(special);
 
-    if ((flags & PUTF_AFTER_TEXT) && !(edit_state & MODE_INSERT) && !resume_insert) {
+    if ((flags & PUTF_AFTER_TEXT) && !(nm_state.edit_state & MODE_INSERT) && !nm_state.resume_insert) {
         const char* line = ml_get_curline();
         int len = (int)strlen(line);
         if (len > 0 && w->cursor.col >= len) w->cursor.col = (ColNr)mb_prev(line, len);

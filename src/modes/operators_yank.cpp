@@ -30,12 +30,12 @@ void opr_set_change_marks(Pos start, Pos end) {
 }
 
 void reg_shift_numbered() {
-    reg_free_lines(&registers[9]);
-    for (int i = 9; i > 1; --i) registers[i] = registers[i - 1];
-    registers[1].lines = nullptr;
-    registers[1].op_lines = 0;
-    reg_current = reg_previous = &registers[1];
-    reg_append = FALSE;
+    reg_free_lines(&reg_state.registers[9]);
+    for (int i = 9; i > 1; --i) reg_state.registers[i] = reg_state.registers[i - 1];
+    reg_state.registers[1].lines = nullptr;
+    reg_state.registers[1].op_lines = 0;
+    reg_state.current = reg_state.previous = &reg_state.registers[1];
+    reg_state.append = FALSE;
 }
 
 // A copy of n bytes of text between `before` and `after` spaces.
@@ -151,9 +151,9 @@ int opr_yank(OperatorArgs* oap, int deleting, int report) {
         name = reg_default_name(name);
         reg_select(name, TRUE);
     }
-    YankRegister* target = reg_current;
+    YankRegister* target = reg_state.current;
 
-    if (reg_append && target->lines) {
+    if (reg_state.append && target->lines) {
         YankRegister add = {nullptr, 0, MOTION_CHAR};
         if (reg_copy_region(&add, oap) == FAIL) return FAIL;
         if (append_register(target, &add) == FAIL) return FAIL;
@@ -170,7 +170,7 @@ int opr_yank(OperatorArgs* oap, int deleting, int report) {
     opr_set_change_marks(oap->start, oap->end);
     // A yank into "*" goes to the system clipboard (not while the clipboard
     // itself asks for the Visual area).
-    if (target == &registers[REG_CLIPBOARD] && reg_clipboard_usable() && !clip_state.clip_owner) {
+    if (target == &reg_state.registers[REG_CLIPBOARD] && reg_clipboard_usable() && !clip_state.clip_owner) {
         gui_calls.clip_own();
         gui_calls.clip_hand_over();
     }

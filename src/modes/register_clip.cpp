@@ -11,13 +11,13 @@
 #include "modes/registers_private.h"
 #include "util/memory.h"
 
-static YankRegister* clip_register() { return &registers[REG_CLIPBOARD]; }
+static YankRegister* clip_register() { return &reg_state.registers[REG_CLIPBOARD]; }
 
 void reg_clip_free() { reg_free_lines(clip_register()); }
 
 // The Visual area into register "*" without leaving Visual mode.
 static void yank_visual_area() {
-    if (!vis_active) return;
+    if (!vis_state.active) return;
     OperatorArgs oa;
     nm_clear_op(&oa);
     oa.op_kind = OPR_YANK;
@@ -31,22 +31,22 @@ static void yank_visual_area() {
 int reg_visual_text(char** text_out, int32_t* length_out) {
     *text_out = nullptr;
     *length_out = 0;
-    if (!vis_active || !cur_window) return -1;
+    if (!vis_state.active || !cur_window) return -1;
     // The yank that takes the area changes what a yank changes: the
     // register "*", the current register, the change marks, the area kept
     // for "gv" and the wanted column; taking the area may move its ends
     // ('selection' "exclusive", a linewise Select area). All are put back.
     YankRegister* r = clip_register();
     YankRegister saved_register = *r;
-    YankRegister* saved_current = reg_current;
-    int16_t saved_append = reg_append;
+    YankRegister* saved_current = reg_state.current;
+    int16_t saved_append = reg_state.append;
     Pos change_start = cur_buffer->change_start, change_end = cur_buffer->change_end;
     Pos area_start = cur_buffer->visual_start, area_end = cur_buffer->visual_end;
     int16_t area_mode = cur_buffer->visual_mode;
     int16_t wanted_col = cur_window->wanted_col, set_wanted_col = cur_window->set_wanted_col;
     int16_t owner = clip_state.clip_owner;
-    Pos anchor = vis_anchor, cursor = cur_window->cursor;
-    int16_t kind = vis_kind;
+    Pos anchor = vis_state.anchor, cursor = cur_window->cursor;
+    int16_t kind = vis_state.kind;
 
     r->lines = nullptr;
     r->op_lines = 0;
@@ -57,8 +57,8 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
 
     clip_state.clip_owner = owner;
     *r = saved_register;
-    reg_current = saved_current;
-    reg_append = saved_append;
+    reg_state.current = saved_current;
+    reg_state.append = saved_append;
     cur_buffer->change_start = change_start;
     cur_buffer->change_end = change_end;
     cur_buffer->visual_start = area_start;
@@ -66,9 +66,9 @@ int reg_visual_text(char** text_out, int32_t* length_out) {
     cur_buffer->visual_mode = area_mode;
     cur_window->wanted_col = wanted_col;
     cur_window->set_wanted_col = set_wanted_col;
-    vis_anchor = anchor;
+    vis_state.anchor = anchor;
     cur_window->cursor = cursor;
-    vis_kind = kind;
+    vis_state.kind = kind;
     return type;
 }
 

@@ -4,7 +4,7 @@
 //
 // Invariants: a register is empty exactly when `lines` is null (op_lines is
 // then 0); every entry is an allocation of the editor's allocator that the
-// register owns. reg_current and reg_previous point into `registers` (or
+// register owns. reg_state.current and reg_state.previous point into `registers` (or
 // are null before the first selection); a register is only ever emptied in
 // place, so the pointers stay valid for the whole run.
 #include "modes/registers.h"
@@ -24,10 +24,7 @@
 #include "util/chars.h"
 #include "util/memory.h"
 
-YankRegister registers[REG_COUNT];
-YankRegister* reg_current;
-YankRegister* reg_previous;
-int16_t reg_append;
+RegisterState reg_state;
 
 
 #define CTRL_A 0x01
@@ -48,9 +45,9 @@ int reg_valid(int name, int writing) {
 int reg_clipboard_usable() { return clip_state.clip_usable; }
 
 void reg_select(int name, int writing) {
-    reg_append = FALSE;
-    if (((name == 0 && !writing) || name == '"') && reg_previous) {
-        reg_current = reg_previous;
+    reg_state.append = FALSE;
+    if (((name == 0 && !writing) || name == '"') && reg_state.previous) {
+        reg_state.current = reg_state.previous;
         return;
     }
     int i = 0;
@@ -60,21 +57,21 @@ void reg_select(int name, int writing) {
         i = name - 'a' + 10;
     } else if (is_upper(name)) {
         i = name - 'A' + 10;
-        reg_append = TRUE;
+        reg_state.append = TRUE;
     } else if (name == '-') {
         i = REG_SMALL_DELETE;
     } else if (name == '*' && reg_clipboard_usable()) {
         i = REG_CLIPBOARD;
     }
-    reg_current = &registers[i];
-    if (writing) reg_previous = reg_current;
+    reg_state.current = &reg_state.registers[i];
+    if (writing) reg_state.previous = reg_state.current;
 }
 
 int reg_is_linewise(int name) {
     if (name != 0 && !reg_valid(name, FALSE)) return FALSE;
     if (name == '_') return FALSE;
     reg_select(name, FALSE);
-    return reg_current->type == MOTION_LINE;
+    return reg_state.current->type == MOTION_LINE;
 }
 
 void reg_free_lines(YankRegister* r) {
@@ -85,22 +82,17 @@ void reg_free_lines(YankRegister* r) {
     r->op_lines = 0;
 }
 
-void reg_free_current() { reg_free_lines(reg_current); }
+void reg_free_current() { reg_free_lines(reg_state.current); }
 
 void reg_clear_all() {
-    for (int i = 0; i < REG_COUNT; ++i) {
-        reg_free_lines(&registers[i]);
-        registers[i] = YankRegister{};   // an empty register is characterwise
-    }
-    reg_current = nullptr;
-    reg_previous = nullptr;
-    reg_append = FALSE;
-    reg_last_executed = 0;
+    for (YankRegister& r : reg_state.registers) reg_free_lines(&r);
+    reg_state = RegisterState{};   // an empty register is characterwise
+    input_state.last_executed_register = 0;
 }
 
 int reg_lines_for_execute(int name, char*** lines, int32_t* count, int* linewise) {
     reg_select(name, FALSE);
-    YankRegister* r = reg_current;
+    YankRegister* r = reg_state.current;
     if (r == nullptr || r->lines == nullptr) return FAIL;
     *lines = r->lines;
     *count = r->op_lines;
@@ -118,8 +110,8 @@ int reg_store_text(int name, char* text) {
         return OK;
     }
     reg_select(name, TRUE);
-    YankRegister* r = reg_current;
-    if (reg_append && r->lines && r->op_lines > 0) {
+    YankRegister* r = reg_state.current;
+    if (reg_state.append && r->lines && r->op_lines > 0) {
         char** last = &r->lines[r->op_lines - 1];
         size_t a = strlen(*last), b = strlen(text);
         char* joined = (char*)mem_alloc((int32_t)(a + b + 1), TRUE);
@@ -207,7 +199,7 @@ int reg_special(int name, char** text_out, int* allocated_out, int with_messages
         missing = "No previous command line";
         break;
     case '/':
-        *text_out = last_patterns[0].pattern;
+        *text_out = search_state.last_patterns[0].pattern;
         missing = "No previous regular expression";
         break;
     case '.':
@@ -249,7 +241,7 @@ void reg_stuff_escaped(const char* text, int escape_tab) {
     for (const char* p = text; *p; ++p) {
         uint8_t c = (uint8_t)*p;
         if ((c < ' ' && (c != '\t' || escape_tab)) || c > '~') {
-            if (p > run) chain_append_len(&stuff_chain, run, (int)(p - run));
+            if (p > run) chain_append_len(&input_state.stuff_chain, run, (int)(p - run));
             // As keys: the byte 0x80 (a byte of many UTF-8 characters)
             // is written as the key-code lead's escaped form.
             stuff_key(CTRL_V);
@@ -272,7 +264,7 @@ static int clipboard_name(int name) {
 
 int reg_insert(int name, int literally) {
     break_check();
-    if (interrupt_pending) return FAIL;
+    if (main_flags.interrupt_pending) return FAIL;
     if (name != 0 && !reg_valid(name, FALSE)) return FAIL;
     name = clipboard_name(name);
     if (name == '.') {
@@ -291,7 +283,7 @@ int reg_insert(int name, int literally) {
         return OK;
     }
     reg_select(name, FALSE);
-    YankRegister* r = reg_current;
+    YankRegister* r = reg_state.current;
     if (!r->lines) return FAIL;
     for (int32_t i = 0; i < r->op_lines; ++i) {
         stuff_text(r->lines[i], literally);
@@ -325,7 +317,7 @@ int reg_paste_cmdline(int name) {
         return OK;
     }
     reg_select(name, FALSE);
-    YankRegister* r = reg_current;
+    YankRegister* r = reg_state.current;
     if (!r->lines) return FAIL;
     for (int32_t i = 0; i < r->op_lines; ++i) {
         reg_cmdline_put(r->lines[i]);

@@ -20,11 +20,14 @@ struct YankRegister {
 #define REG_SMALL_DELETE 36   // "-"
 #define REG_CLIPBOARD 37      // "*"
 
-// "0"-"9", "a"-"z", "-" and "*", in that order.
-extern YankRegister registers[REG_COUNT];
-extern YankRegister* reg_current;    // chosen by the last reg_select
-extern YankRegister* reg_previous;   // last written: the unnamed register
-extern int16_t reg_append;           // reg_select saw an upper-case name
+struct RegisterState {
+    YankRegister registers[REG_COUNT];  // "0"-"9", "a"-"z", "-" and "*", in that order
+    YankRegister* current;        // chosen by the last reg_select
+    YankRegister* previous;       // last written: the unnamed register
+    int16_t append;               // reg_select saw an upper-case name
+};
+
+extern RegisterState reg_state;
 
 int reg_valid(int name, int writing);
 void reg_select(int name, int writing);

@@ -65,16 +65,16 @@ static void show_read_only(int name, const char* text) {
 
 void reg_display(const char* names) {
     mp_puts_heading("\n--- Registers ---");
-    for (int i = -1; i < REG_COUNT && !interrupt_pending; ++i) {
+    for (int i = -1; i < REG_COUNT && !main_flags.interrupt_pending; ++i) {
         int name = i < 0 ? '"' : name_of(i);
         if (!wanted(names, name)) continue;
-        YankRegister* r = i < 0 ? (reg_previous ? reg_previous : &registers[0]) : &registers[i];
+        YankRegister* r = i < 0 ? (reg_state.previous ? reg_state.previous : &reg_state.registers[0]) : &reg_state.registers[i];
         if (!r->lines) continue;
         show_stored(name, r);
         break_check();
     }
     static const char read_only[] = ".:%#/";
-    for (const char* p = read_only; *p && !interrupt_pending; ++p) {
+    for (const char* p = read_only; *p && !main_flags.interrupt_pending; ++p) {
         if (!wanted(names, *p)) continue;
         char* text;
         int allocated;

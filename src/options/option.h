@@ -157,5 +157,9 @@ void opt_list_rows(int kind, int columns, int (*emit)(const char* row, void* con
 // The current buffer's 'iskeyword' (owned, or null) and 'tabstop' just
 // before the first help window was opened: a buffer that leaves help gets
 // them back.
-extern char* help_saved_iskeyword;
-extern int32_t help_saved_tabstop;
+struct HelpState {
+    char* saved_iskeyword;
+    int32_t saved_tabstop;
+};
+
+extern HelpState help_state;

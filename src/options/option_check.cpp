@@ -136,7 +136,7 @@ const char* opt_set_bool(int index, int value) {
     int old = *varp;
 
     // In the secure mode 'secure' itself cannot be changed.
-    if (varp == &p_secure && secure_state) return "not allowed here";
+    if (varp == &p_secure && source_state.secure_state) return "not allowed here";
 
     Buffer* b = cur_buffer;
     if (b && varp == &b->changed) {
@@ -158,7 +158,7 @@ const char* opt_set_bool(int index, int value) {
     if (varp == &p_compatible) {
         opt_compatible_changed();
     } else if (b && varp == &b->p_readonly) {
-        if (!value) readonly_mode = FALSE;
+        if (!value) main_modes.readonly_mode = FALSE;
     } else if (b && varp == &b->p_binary) {
         if (value && !old) {
             binary_saved_textwidth = b->p_textwidth;

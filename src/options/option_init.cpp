@@ -18,8 +18,7 @@
 
 #define EXPAND_BUFFER_SIZE 256
 
-char* help_saved_iskeyword;
-int32_t help_saved_tabstop;
+HelpState help_state;
 
 void opt_set_default(int index, int free_old) {
     void* loc = opt_value_loc(index);
@@ -294,10 +293,10 @@ void opt_copy_buffer_options(Buffer* buf, Buffer* from, int flags) {
             if (keep_keyword) {
                 buf->p_iskeyword = kept_iskeyword;
             } else if (!keep_help_options && from->is_help && !buf->is_help &&
-                       help_saved_iskeyword) {
+                       help_state.saved_iskeyword) {
                 // Leaving help: the buffer gets back what was in use before
                 // the first help window.
-                buf->p_iskeyword = text_save(help_saved_iskeyword);
+                buf->p_iskeyword = text_save(help_state.saved_iskeyword);
                 if (buf->p_iskeyword) {
                     // The keyword table is built for the current buffer.
                     Buffer* current = cur_buffer;
@@ -305,7 +304,7 @@ void opt_copy_buffer_options(Buffer* buf, Buffer* from, int flags) {
                     classes_build();
                     cur_buffer = current;
                 }
-                buf->p_tabstop = help_saved_tabstop;
+                buf->p_tabstop = help_state.saved_tabstop;
                 buf->is_help = FALSE;
             } else {
                 buf->p_iskeyword = copy_of(from->p_iskeyword);

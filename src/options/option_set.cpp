@@ -455,7 +455,7 @@ const char* opt_set_item(char** argp, int from_modeline, int* shown, char* error
             return nullptr;
         }
         if ((from_modeline && (flags & OPT_NOT_IN_MODELINE)) ||
-            ((from_modeline || secure_state) && (flags & OPT_SECURE))) {
+            ((from_modeline || source_state.secure_state) && (flags & OPT_SECURE))) {
             *argp = arg + len;
             return e_modeline;
         }

@@ -175,7 +175,7 @@ static int show_row(const char* row, void*) {
     mp_putc('\n');
     mp_put_trans(row);
     break_check();
-    return !interrupt_pending;
+    return !main_flags.interrupt_pending;
 }
 
 void opt_show(int kind) {

@@ -53,7 +53,7 @@ static Pos* match_preprocessor(OperatorArgs* oap, int initc, int hash_dir) {
     }
     int level = 0;
     pos.col = 0;
-    while (!interrupt_pending) {
+    while (!main_flags.interrupt_pending) {
         if (hash_dir > 0 ? pos.lnum == last_line() : pos.lnum == 1) break;
         pos.lnum += hash_dir;
         break_check_counted();
@@ -222,7 +222,7 @@ static Pos* scan_for_match(MatchScan* s) {
     int inquote = FALSE;
     int comment_col = s->comment_dir == BACKWARD ? line_comment_col(s->line) : COL_END;
     Pos comment_start = {0, 0};
-    while (!interrupt_pending) {
+    while (!main_flags.interrupt_pending) {
         int new_line;
         if (!scan_step(s, &travelled, &new_line)) break;
         if (new_line) {

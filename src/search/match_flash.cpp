@@ -49,15 +49,15 @@ void match_flash() {
     Window* w = cur_window;
     if (!match_visible(w, match)) return;
     // Nothing can be shown without a screen, or while redrawing is held.
-    if (!mp_screen_usable() || redraw_blocked) return;
+    if (!mp_screen_usable() || main_modes.redraw_blocked) return;
 
     // The bracket just typed is shown first.
     scr_update_cursor_line();
     scr_update(pending_redraw ? pending_redraw : REDRAW_VALID);
     Pos saved_cursor = w->cursor;
-    int16_t saved_state = edit_state;
+    int16_t saved_state = nm_state.edit_state;
     int32_t saved_scrolloff = p_scrolloff;
-    edit_state = MODE_SHOWMATCH;
+    nm_state.edit_state = MODE_SHOWMATCH;
     p_scrolloff = 0;
     w->cursor = match;
     scr_note_cursor_moved(w);
@@ -69,5 +69,5 @@ void match_flash() {
     w->cursor = saved_cursor;
     scr_note_cursor_moved(w);
     p_scrolloff = saved_scrolloff;
-    edit_state = saved_state;
+    nm_state.edit_state = saved_state;
 }

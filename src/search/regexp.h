@@ -7,7 +7,7 @@
 //   re_compile owns it and frees it with mem_free.
 // - The group pointers of a RegProg point into the text of its last
 //   successful re_exec; they are valid only while that text is.
-// - re_prev_replace is owned here (re_tilde replaces it); re_reset frees it
+// - re_state.prev_replace is owned here (re_tilde replaces it); re_reset frees it
 //   and the matcher's backtracking stack.
 // - Compiling and matching are not re-entrant: both keep their state in
 //   globals of this module for the length of one call.
@@ -103,28 +103,36 @@ struct RegProg {
     uint8_t program[1];                 // RX_PROGRAM_MAGIC, then the nodes
 };
 
-extern uint8_t re_class[256];      // RX_CLASS_ bits of every byte
-extern int16_t re_error;           // the last compilation failed with a message
-extern char* re_prev_replace;      // the previous replacement string ("~"), or null
-extern int16_t re_ignore_case;     // the matcher ignores case
-// The last re_exec stopped with an error of its own (a damaged program, or a
-// pattern that needs more backtracking than the matcher allows) rather than
-// by not matching; a search over many lines should stop.
-extern int16_t re_exec_error;
+// RX_CLASS_ bits of every byte: a table built once at the start, which the
+// reset keeps.
+extern uint8_t re_class[256];
+
+// What the compiler and the matcher keep between patterns.
+struct RegexpState {
+    int16_t error;                // the last compilation failed with a message
+    char* prev_replace;           // the previous replacement string ("~"), or null; owned
+    int16_t ignore_case;          // the matcher ignores case
+    // The last re_exec stopped with an error of its own (a damaged program,
+    // or a pattern that needs more backtracking than the matcher allows)
+    // rather than by not matching; a search over many lines should stop.
+    int16_t exec_error;
+};
+
+extern RegexpState re_state;
 
 // The most backtracking entries one re_exec may keep; beyond it the match
 // gives "Pattern too complex" and fails.
 #define RX_BACKTRACK_LIMIT (1L << 20)
 
 // Compiles pattern in the magic (non-zero) or nomagic dialect; null after an
-// error message (re_error set) or a failed allocation.
+// error message (re_state.error set) or a failed allocation.
 RegProg* re_compile(const char* pattern, int magic);
 // The first unescaped delimiter of pattern, or its terminating NUL; a
 // collection is passed over whole.
 char* re_skip(const char* pattern, int delimiter, int magic);
 // The replacement with "~" ("\~" in nomagic) replaced by the previous
 // replacement; a new string, or replacement itself when nothing changed
-// (null when memory ran out). Either way re_prev_replace gets a copy.
+// (null when memory ran out). Either way re_state.prev_replace gets a copy.
 char* re_tilde(char* replacement, int magic);
 
 // TRUE when prog matches in text (the leftmost match, groups set in prog).

@@ -25,8 +25,6 @@
 #include "util/memory.h"
 
 uint8_t re_class[256];
-int16_t re_error;
-char* re_prev_replace;
 
 namespace {
 
@@ -204,7 +202,7 @@ int is_multi(int t) {
 
 uint8_t* fail(const char* message) {
     mp_error(message);
-    re_error = TRUE;
+    re_state.error = TRUE;
     return nullptr;
 }
 
@@ -545,13 +543,13 @@ uint8_t* parse_literal(int* flagp) {
 
 // "~": the previous replacement string as a literal.
 uint8_t* parse_previous_replacement(int* flagp) {
-    if (!re_prev_replace) return fail("No previous substitute regular expression");
+    if (!re_state.prev_replace) return fail("No previous substitute regular expression");
     uint8_t* ret = emit_node(RX_TEXT);
-    size_t len = strlen(re_prev_replace);
-    for (size_t i = 0; i < len; ++i) emit_byte((uint8_t)re_prev_replace[i]);
+    size_t len = strlen(re_state.prev_replace);
+    for (size_t i = 0; i < len; ++i) emit_byte((uint8_t)re_state.prev_replace[i]);
     emit_byte(0);
     if (len > 0) *flagp |= PART_WIDTH;
-    if (len > 0 && (size_t)mb_len(re_prev_replace) == len) *flagp |= PART_SIMPLE;
+    if (len > 0 && (size_t)mb_len(re_state.prev_replace) == len) *flagp |= PART_SIMPLE;
     return ret;
 }
 

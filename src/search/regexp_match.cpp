@@ -24,8 +24,7 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int16_t re_ignore_case;
-int16_t re_exec_error;
+RegexpState re_state;
 
 namespace {
 
@@ -90,7 +89,7 @@ inline int get16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 
 void match_error(const char* message) {
     mp_error(message);
-    re_exec_error = TRUE;
+    re_state.exec_error = TRUE;
     ms.stopped = TRUE;
 }
 
@@ -143,7 +142,7 @@ int fold_match_utf8(const char* a, const char* s) {
 // with k), and every character beyond ASCII, may begin a match with another
 // byte than the pattern's.
 inline int folds_beyond_byte(int c) {
-    if (!enc_utf8 || !re_ignore_case) return FALSE;
+    if (!enc_utf8 || !re_state.ignore_case) return FALSE;
     int lower = c | 0x20;
     return c >= 0x80 || lower == 'i' || lower == 's' || lower == 'k';
 }
@@ -151,7 +150,7 @@ inline int folds_beyond_byte(int c) {
 // The first c in s, ignoring the case of ASCII letters when matching ignores
 // case; null when there is none.
 const char* find_char(const char* s, int c) {
-    int other = re_ignore_case ? ascii_other_case(c) : 0;
+    int other = re_state.ignore_case ? ascii_other_case(c) : 0;
     if (!other) return strchr(s, c);
     char set[3] = {(char)c, (char)other, 0};
     return strpbrk(s, set);
@@ -159,7 +158,7 @@ const char* find_char(const char* s, int c) {
 
 // Two single characters, folding every letter of the character set.
 inline int same_char(int a, int b) {
-    return a == b || (re_ignore_case && lower_table[a] == lower_table[b]);
+    return a == b || (re_state.ignore_case && lower_table[a] == lower_table[b]);
 }
 
 // The bytes a match may begin with, from the program's start character.
@@ -204,7 +203,7 @@ inline int fold_ascii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') :
 
 // n bytes of a against s, folding only a-z when ignoring case; 0 when equal.
 int compare_text(const char* a, const char* s, size_t n) {
-    if (!re_ignore_case) return strncmp(a, s, n);
+    if (!re_state.ignore_case) return strncmp(a, s, n);
     for (size_t i = 0; i < n; ++i) {
         int ca = fold_ascii((uint8_t)a[i]), cs = fold_ascii((uint8_t)s[i]);
         if (ca != cs) return ca - cs;
@@ -216,7 +215,7 @@ int compare_text(const char* a, const char* s, size_t n) {
 // c is one of the members of a collection.
 int in_set(const char* set, int c) {
     if (strchr(set, c)) return TRUE;
-    int other = re_ignore_case ? ascii_other_case(c) : 0;
+    int other = re_state.ignore_case ? ascii_other_case(c) : 0;
     return other && strchr(set, other);
 }
 
@@ -226,7 +225,7 @@ int in_set(const char* set, int c) {
 int contains_must_text(RegProg* prog, const char* text) {
     const char* must = prog->must_text;
     int len = prog->must_len;
-    if (!re_ignore_case) return strstr(text, must) != nullptr;
+    if (!re_state.ignore_case) return strstr(text, must) != nullptr;
     if (enc_utf8) return TRUE;   // folded UTF-8 has no byte to look for
     int first = (uint8_t)must[0];
     if (len == 1) {
@@ -317,7 +316,7 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
     case RX_IN_SET:
     case RX_NOT_IN_SET: {
         int seq = utf8_seq(p, nullptr);
-        int in = set_has((const char*)node + 3, p, seq, code, re_ignore_case);
+        int in = set_has((const char*)node + 3, p, seq, code, re_state.ignore_case);
         return node[0] == RX_IN_SET ? in : !in;
     }
     case RX_KEYWORD:
@@ -345,7 +344,7 @@ int multi_matches(const uint8_t* node, const char* p, int32_t code) {
 // character with its marks where a repeat applies to it); 0 when it does
 // not match.
 int text_match_len(const char* text, const char* p) {
-    if (re_ignore_case) {
+    if (re_state.ignore_case) {
         int n = fold_match_utf8(text, p);
         return n > 0 ? n : 0;
     }
@@ -409,7 +408,7 @@ int repeat_count(const uint8_t* node, const char* p, int limit) {
         while (count < limit && p[count] != 0) ++count;
         return count;
     }
-    if (node[0] == RX_TEXT && !re_ignore_case) {
+    if (node[0] == RX_TEXT && !re_state.ignore_case) {
         int c = node[3];
         while (count < limit && (uint8_t)p[count] == c) ++count;
         return count;
@@ -438,7 +437,7 @@ int push(int kind, const char* text, uint16_t node, int index, int32_t value) {
         int32_t room = ms.stack_room ? ms.stack_room * 2 : 256;
         Backtrack* grown = (Backtrack*)mem_alloc((int32_t)(room * sizeof(Backtrack)), TRUE);
         if (!grown) {
-            re_exec_error = TRUE;
+            re_state.exec_error = TRUE;
             ms.stopped = TRUE;
             return FAIL;
         }
@@ -477,7 +476,7 @@ LookAhead look_ahead_of(uint8_t* repeat) {
     // The other case of a UTF-8 letter may start with another byte.
     if (next && next[0] == RX_TEXT && next[3] != 0 && !folds_beyond_byte(next[3])) {
         la.c1 = la.c2 = next[3];
-        if (re_ignore_case)
+        if (re_state.ignore_case)
             la.c2 = lower_table[la.c1] != la.c1 ? lower_table[la.c1] : upper_table[la.c1];
     }
     return la;
@@ -638,14 +637,14 @@ int step(uint8_t** scan, const char** input) {
         const char* text = (const char*)operand(node);
         int first = (uint8_t)text[0];
         if (first == 0) break;  // an empty literal matches the empty string
-        if (enc_utf8 && re_ignore_case) {
+        if (enc_utf8 && re_state.ignore_case) {
             int n = fold_match_utf8(text, p);
             if (n < 0) return STEP_FAIL;
             p += n;
             break;
         }
-        if (first != c && !(re_ignore_case && lower_table[first] == lower_table[c])) return STEP_FAIL;
-        if (!re_ignore_case) {
+        if (first != c && !(re_state.ignore_case && lower_table[first] == lower_table[c])) return STEP_FAIL;
+        if (!re_state.ignore_case) {
             // Compared up to the literal's NUL or the first difference (the
             // input's NUL is one), without measuring the literal first.
             size_t i = 1;
@@ -781,7 +780,7 @@ int run_program(const char** input) {
     ms.stack_len = 0;
     for (;;) {
         if ((++ms.calls & 4095) == 0) break_check();
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             ms.stopped = TRUE;
             return FALSE;
         }
@@ -830,7 +829,7 @@ int try_positions(RegProg* prog, const StartBytes& sb, const char* text, const c
 }  // namespace
 
 int re_exec(RegProg* prog, const char* text, int at_line_start) {
-    re_exec_error = FALSE;
+    re_state.exec_error = FALSE;
     if (!prog || !text) {
         match_error("Null argument");
         return FALSE;
@@ -865,9 +864,6 @@ int re_exec(RegProg* prog, const char* text, int at_line_start) {
 void re_reset() {
     mem_free(ms.stack);
     memset(&ms, 0, sizeof ms);
-    mem_free(re_prev_replace);
-    re_prev_replace = nullptr;
-    re_error = FALSE;
-    re_exec_error = FALSE;
-    re_ignore_case = FALSE;
+    mem_free(re_state.prev_replace);
+    re_state = RegexpState{};
 }

@@ -1,7 +1,7 @@
 // Replacement strings: "~" expansion (re_tilde) and the expansion of "&",
 // "\1" and the case conversions against the last match (re_substitute).
 //
-// re_prev_replace is owned here and in the compiler ("~" in a pattern); it
+// re_state.prev_replace is owned here and in the compiler ("~" in a pattern); it
 // always holds a copy, never a string a caller owns.
 #include <cstring>
 
@@ -180,12 +180,12 @@ char* re_tilde(char* replacement, int magic) {
             i += (*p == '\\' && p[1] != 0) ? 2 : 1;
             continue;
         }
-        if (!re_prev_replace) {
+        if (!re_state.prev_replace) {
             // No previous replacement: the "~" is removed.
             memmove(p, p + tilde_len, strlen(p + tilde_len) + 1);
             continue;
         }
-        size_t prev_len = strlen(re_prev_replace);
+        size_t prev_len = strlen(re_state.prev_replace);
         size_t rest = strlen(p + tilde_len);
         char* joined = (char*)mem_alloc((int32_t)(i + prev_len + rest + 1), TRUE);
         if (!joined) {
@@ -193,7 +193,7 @@ char* re_tilde(char* replacement, int magic) {
             return nullptr;
         }
         memcpy(joined, result, i);
-        memcpy(joined + i, re_prev_replace, prev_len);
+        memcpy(joined + i, re_state.prev_replace, prev_len);
         memcpy(joined + i + prev_len, p + tilde_len, rest + 1);
         if (result != replacement) mem_free(result);
         result = joined;
@@ -201,8 +201,8 @@ char* re_tilde(char* replacement, int magic) {
     }
     char* copy = text_save(result);
     if (copy) {
-        mem_free(re_prev_replace);
-        re_prev_replace = copy;
+        mem_free(re_state.prev_replace);
+        re_state.prev_replace = copy;
     }
     return result;
 }

@@ -26,19 +26,24 @@ struct SearchPattern {
     int16_t skip_smartcase;  // 'smartcase' does not apply ("*" and "#")
     SearchOffset offset;
 };
-extern SearchPattern last_patterns[2];
-// The index of the pattern saved last.
-extern int16_t last_pattern_used;
-// The text of the pattern compiled last (for the messages).
-extern const char* last_pattern_text;
-// Length of the last match search_buffer found.
-extern int32_t search_match_len;
+
+// The remembered patterns and what the last search left.
+struct SearchState {
+    SearchPattern last_patterns[2] = {{nullptr, 1, 0, {'/', 0, 0, 0}}, {nullptr, 1, 0, {'/', 0, 0, 0}}};
+    int16_t last_pattern_used;    // the index of the pattern saved last
+    const char* last_pattern_text;  // the text of the pattern compiled last (for the messages)
+    int32_t match_len;            // length of the last match search_buffer found
+    int32_t used_len;             // characters of the pattern the last search_command used
+    int16_t skip_smartcase_next;  // the pattern of "*" and "#": 'smartcase' does not apply to it
+};
+
+extern SearchState search_state;
 
 // Compiles pattern (empty or null: the remembered pattern of `use`) with
 // the case rules of 'ignorecase' and 'smartcase'; saves it as the search
 // pattern (save_as 0), the substitute pattern (1) or both (2) unless
 // options has SRCH_KEEP; SRCH_HISTORY adds a given pattern to the search
-// history. The caller frees the program; null after an error (re_error
+// history. The caller frees the program; null after an error (re_state.error
 // set when a message was given).
 RegProg* search_compile(const char* pattern, int save_as, int use, int options);
 

@@ -15,7 +15,6 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int32_t search_match_len;
 
 // Where a search starts and what a match in the start line must satisfy.
 struct SearchScan {
@@ -167,7 +166,7 @@ static LineNr skip_blocks(Buffer* buf, Literal lit, LineNr lnum, int dir, LineNr
         if (dir == FORWARD ? (lnum < limit && next > limit) : (lnum > limit && next < limit)) return limit;
         lnum = next;
         break_check_counted();
-        if (interrupt_pending) return lnum;
+        if (main_flags.interrupt_pending) return lnum;
     }
     return lnum;
 }
@@ -190,7 +189,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
         s->first_line = FALSE;
     }
     // Ignoring case, the literal may stand in the text in another case.
-    Literal lit = re_ignore_case ? Literal{nullptr, 0, 0} : required_literal(s->prog);
+    Literal lit = re_state.ignore_case ? Literal{nullptr, 0, 0} : required_literal(s->prog);
     int skip = lit.len > 0;
     // The changed copy of a line must be in its block to be seen there.
     if (skip && (buf->store.flags & LS_COPY_CHANGED)) ml_flush_cached(buf);
@@ -198,7 +197,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
         for (; lnum > 0 && lnum <= line_count; lnum += dir, s->first_line = FALSE) {
             if (skip && !s->first_line) {
                 lnum = skip_blocks(buf, lit, lnum, dir, pass == 1 ? s->start.lnum : 0);
-                if (interrupt_pending) return SCAN_INTERRUPTED;
+                if (main_flags.interrupt_pending) return SCAN_INTERRUPTED;
                 if (lnum < 1 || lnum > line_count) break;
             }
             const char* line = ml_get(buf, lnum, FALSE);
@@ -211,11 +210,11 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
                     return SCAN_FOUND;
                 }
             } else {
-                if (re_exec_error) return SCAN_ERROR;
+                if (re_state.exec_error) return SCAN_ERROR;
                 break_check_counted();
-                if (interrupt_pending) return SCAN_INTERRUPTED;
+                if (main_flags.interrupt_pending) return SCAN_INTERRUPTED;
             }
-            if (re_exec_error) return SCAN_ERROR;
+            if (re_state.exec_error) return SCAN_ERROR;
             if (pass == 1 && lnum == s->start.lnum) return SCAN_NOT_FOUND;
         }
         if (pass == 1 || !p_wrapscan) break;
@@ -229,7 +228,7 @@ static int scan_buffer(Buffer* buf, SearchScan* s, int dir, int messages, Pos* f
 }
 
 static void not_found_message(int dir) {
-    const char* text = last_pattern_text ? last_pattern_text : "";
+    const char* text = search_state.last_pattern_text ? search_state.last_pattern_text : "";
     if (p_wrapscan) mp_error_str("Pattern not found: %s", text);
     else if (dir == BACKWARD) mp_error_str("search hit TOP without match for: %s", text);
     else mp_error_str("search hit BOTTOM without match for: %s", text);
@@ -238,8 +237,8 @@ static void not_found_message(int dir) {
 int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t count, int options, int use) {
     RegProg* prog = search_compile(pattern, PAT_SEARCH, use, options & (SRCH_HISTORY | SRCH_KEEP));
     if (prog == nullptr) {
-        if ((options & (SRCH_MSG | SRCH_NFMSG)) && !re_error)
-            mp_error_str("Invalid search string: %s", last_pattern_text ? last_pattern_text : "");
+        if ((options & (SRCH_MSG | SRCH_NFMSG)) && !re_state.error)
+            mp_error_str("Invalid search string: %s", search_state.last_pattern_text ? search_state.last_pattern_text : "");
         return FAIL;
     }
     SearchScan s;
@@ -256,7 +255,7 @@ int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t c
         s.start = at;
         result = scan_buffer(buf, &s, dir, messages, &at, &end_col);
         if (result != SCAN_FOUND) break;
-        search_match_len = end_col - at.col;
+        search_state.match_len = end_col - at.col;
         // With SRCH_END the position is the match's last character (the
         // next count starts from there too).
         if (s.end && !(options & SRCH_NOOFFSET))

@@ -17,7 +17,6 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int32_t search_used_len;
 
 // --- Stepping one character through the buffer -----------------------------------
 
@@ -87,7 +86,7 @@ static char* parse_offset(char* p, int options, SearchOffset* off) {
 // offset.
 static void echo_search(int dir_char, const char* pattern, const SearchOffset* off) {
     if (!mp_screen_usable()) return;
-    if (*pattern == 0 && last_patterns[last_pattern_used].pattern) pattern = last_patterns[last_pattern_used].pattern;
+    if (*pattern == 0 && search_state.last_patterns[search_state.last_pattern_used].pattern) pattern = search_state.last_patterns[search_state.last_pattern_used].pattern;
     size_t size = strlen(pattern) + 40;
     char* text = (char*)mem_alloc((int32_t)size, FALSE);
     if (text == nullptr) return;
@@ -163,10 +162,10 @@ static int apply_offset(Pos* pos, const SearchOffset* off) {
 // with the pattern at *text and leaves *text after it and its offset.
 // 0 failed, 1 found, 2 found with a line offset.
 static int search_part(int dir_char, char** text, int32_t count, int options, OperatorArgs* pending_op, Pos* pos) {
-    SearchOffset* off = &last_patterns[PAT_SEARCH].offset;
+    SearchOffset* off = &search_state.last_patterns[PAT_SEARCH].offset;
     char* pat = *text;
     if (pat == nullptr || *pat == 0 || *pat == dir_char) {
-        if (last_patterns[PAT_SEARCH].pattern == nullptr) {
+        if (search_state.last_patterns[PAT_SEARCH].pattern == nullptr) {
             mp_error("No previous regular expression");
             return 0;
         }
@@ -181,7 +180,7 @@ static int search_part(int dir_char, char** text, int32_t count, int options, Op
         }
         search_text = pat;
         p = parse_offset(p, options, off);
-        search_used_len += (int32_t)(p - pat);
+        search_state.used_len += (int32_t)(p - pat);
         pat = p;
     }
     if (options & SRCH_ECHO) echo_search(dir_char, search_text, off);
@@ -202,13 +201,13 @@ static int search_part(int dir_char, char** text, int32_t count, int options, Op
 }
 
 int search_command(int dir_char, const char* pattern, int32_t count, int options, OperatorArgs* pending_op) {
-    SearchOffset* off = &last_patterns[PAT_SEARCH].offset;
+    SearchOffset* off = &search_state.last_patterns[PAT_SEARCH].offset;
     if (p_cpoptions && strchr(p_cpoptions, 'o') && off->line) {
         off->line = FALSE;
         off->value = 0;
     }
     SearchOffset saved_offset = *off;
-    search_used_len = 0;
+    search_state.used_len = 0;
 
     if (dir_char == 0) dir_char = off->dir;
     else off->dir = (int16_t)dir_char;
@@ -234,7 +233,7 @@ int search_command(int dir_char, const char* pattern, int32_t count, int options
             break;
         }
         dir_char = (uint8_t)*text++;
-        search_used_len += 2;
+        search_state.used_len += 2;
     }
     if (result != 0) {
         if (options & SRCH_MARK) mark_set_context();

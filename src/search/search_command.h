@@ -24,10 +24,6 @@ struct OperatorArgs;
 #define PAT_LAST 2
 #define PAT_BOTH 2
 
-// Characters of the pattern the last search_command used.
-extern int32_t search_used_len;
-// The pattern of "*" and "#": 'smartcase' does not apply to it.
-extern int16_t skip_smartcase_next;
 
 // OK with *pos the match, or FAIL. dir FORWARD or BACKWARD.
 int search_buffer(Buffer* buf, Pos* pos, int dir, const char* pattern, int32_t count, int options, int use);

@@ -35,16 +35,20 @@ struct TagFields {
     char* tags_file;
 };
 
-// The pending split height of the "s" forms (-1: default height; 0: none)
-// and the preview-tag height of the "p" forms (0: none).
-extern int32_t tag_pending_split;
-extern int32_t tag_preview_height;
-// How many tag commands are running inside each other (a tag's command may
-// jump to another tag); beyond TAG_NESTING_MAX a tag command is refused.
-extern int16_t tag_command_depth;
 #define TAG_NESTING_MAX 10
-// The file of the last match whose file did not exist (owned), or null.
-extern char* tag_missing_file;
+
+struct TagState {
+    // The pending split height of the "s" forms (-1: default height; 0:
+    // none) and the preview-tag height of the "p" forms (0: none).
+    int32_t pending_split;
+    int32_t preview_height;
+    // How many tag commands are running inside each other (a tag's command
+    // may jump to another tag); beyond TAG_NESTING_MAX a tag command is refused.
+    int16_t command_depth;
+    char* missing_file;           // the file of the last match whose file did not exist (owned), or null
+};
+
+extern TagState tag_state;
 
 int tag_do(int kind, int count, int force, int verbose, const char* name);
 // Finds the matches of pattern; *matches is an owned array of owned entries.

@@ -21,7 +21,7 @@
 #define MATCH_INDEX_MAX 32766
 #define MATCH_LIMIT_ALL 32767
 
-char* tag_missing_file;
+TagState tag_state;
 
 static char** tag_matches;
 static int tag_match_count;
@@ -137,7 +137,7 @@ static void show_selection_list(int current_index, int is_new) {
     mp_clear_to_end();
     list_goto_col(file_col);
     mp_puts_attr("file\n", hlg_attr('t'));
-    for (int i = 0; i < tag_match_count && !interrupt_pending; ++i) {
+    for (int i = 0; i < tag_match_count && !main_flags.interrupt_pending; ++i) {
         tag_parse_match(tag_matches[i], &f);
         char head[32];
         snprintf(head, sizeof head, "%c%2d %s ", (i == current_index && !is_new) ? '>' : ' ', i + 1,
@@ -163,7 +163,7 @@ static void show_selection_list(int current_index, int is_new) {
         list_command(&f);
         mp_putc('\n');
     }
-    interrupt_pending = FALSE;
+    main_flags.interrupt_pending = FALSE;
 }
 
 // --- The stack -------------------------------------------------------------------
@@ -350,8 +350,8 @@ static int ask_for_match(TagRun* t) {
     mp_puts("Enter nr of choice (<CR> to abort): ");
     int32_t answer = key_get_number(TRUE);
     need_hit_return = FALSE;
-    if (answer <= 0 || answer > tag_match_count || interrupt_pending) {
-        interrupt_pending = FALSE;
+    if (answer <= 0 || answer > tag_match_count || main_flags.interrupt_pending) {
+        main_flags.interrupt_pending = FALSE;
         if (t->use_stack) {
             w->tag_stack[t->index].pos = t->old_pos;
             w->tag_stack[t->index].buffer_number = (int16_t)t->old_buffer;
@@ -438,7 +438,7 @@ static int jump_to_matches(TagRun* t) {
         if (find_matches(t) == FAIL) return FAIL;
         if (tag_match_count == 0) {
             if (t->verbose) mp_error("tag not found");
-            tag_preview_height = 0;
+            tag_state.preview_height = 0;
             return FAIL;
         }
         if ((t->kind == TK_SELECT || (t->kind == TK_JUMP && tag_match_count > 1)) && !ask_for_match(t))
@@ -448,8 +448,8 @@ static int jump_to_matches(TagRun* t) {
             t->w->tag_stack[t->index].match_index = (int16_t)t->wanted;
             t->w->tag_stack_index = (int16_t)(t->index + 1);
         }
-        if (tag_missing_file && t->wanted != failed_index)
-            mp_show_fmt("File \"%s\" does not exist", tag_missing_file);
+        if (tag_state.missing_file && t->wanted != failed_index)
+            mp_show_fmt("File \"%s\" does not exist", tag_state.missing_file);
         char* match = tag_matches[t->wanted];
         announce_match(t, match, warning, &warning_attr);
         int r = jump_to_match(t, match, warning, warning_attr);
@@ -457,14 +457,14 @@ static int jump_to_matches(TagRun* t) {
         if (r != TAG_NO_FILE) return r;
         failed_index = t->wanted;
         if (!try_next_match(t)) {
-            mp_error_str("File \"%s\" does not exist", tag_missing_file);
+            mp_error_str("File \"%s\" does not exist", tag_state.missing_file);
             return FAIL;
         }
     }
 }
 
 int tag_do(int kind, int count, int force, int verbose, const char* name) {
-    if (tag_command_depth >= TAG_NESTING_MAX) {
+    if (tag_state.command_depth >= TAG_NESTING_MAX) {
         // A tag whose command jumps to itself would never end.
         mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
         return FAIL;
@@ -476,8 +476,8 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
     t.force = force;
     t.verbose = verbose;
     t.prev_count = tag_match_count;
-    mem_free(tag_missing_file);
-    tag_missing_file = nullptr;
+    mem_free(tag_state.missing_file);
+    tag_state.missing_file = nullptr;
     t.w = cur_window;
     t.use_stack = !(!p_tagstack && name && *name);
     t.name = name ? name : "";
@@ -486,9 +486,9 @@ int tag_do(int kind, int count, int force, int verbose, const char* name) {
     Window* w = t.w;
     if (t.use_stack && w == cur_window && w->tag_stack_index > w->tag_stack_len)
         w->tag_stack_index = w->tag_stack_len;
-    tag_pending_split = 0;
+    tag_state.pending_split = 0;
     // ":ppop" asked for the preview window, which a pop never uses.
-    if (t.kind == TK_POP) tag_preview_height = 0;
+    if (t.kind == TK_POP) tag_state.preview_height = 0;
     return result;
 }
 
@@ -497,11 +497,8 @@ void tag_reset() {
     mem_free(tag_match_name);
     tag_match_name = nullptr;
     tag_match_limit = 0;
-    mem_free(tag_missing_file);
-    tag_missing_file = nullptr;
-    tag_pending_split = 0;
-    tag_preview_height = 0;
-    tag_command_depth = 0;
+    mem_free(tag_state.missing_file);
+    tag_state = TagState{};
 }
 
 // --- :tags ---------------------------------------------------------------------------
@@ -552,10 +549,10 @@ static int command_count(ExCmdArgs* ea) { return ea->address_count ? (int)ea->la
 static void set_split_forms(ExCmdArgs* ea, int split_with_preview) {
     const char* name = ea->command_name;
     char c = strcmp(name, "pop") ? name[0] : 0;
-    if (c == 's') tag_pending_split = -1;
+    if (c == 's') tag_state.pending_split = -1;
     if (c == 'p') {
-        tag_preview_height = p_previewheight;
-        if (split_with_preview) tag_pending_split = -1;
+        tag_state.preview_height = p_previewheight;
+        if (split_with_preview) tag_state.pending_split = -1;
     }
 }
 

@@ -211,19 +211,19 @@ static int names_add(MatchLists* ml, RegProg* prog, const char* pattern, const c
     memcpy(name, line, n);
     name[n] = 0;
     int rank = -1;
-    int16_t saved_ic = re_ignore_case;
+    int16_t saved_ic = re_state.ignore_case;
     if (strcmp(name, pattern) == 0) {
         rank = editing_above.help_rank(name, 0, FALSE);
     } else {
-        re_ignore_case = FALSE;
+        re_state.ignore_case = FALSE;
         if (re_exec(prog, name, TRUE)) {
             rank = editing_above.help_rank(name, (int)(prog->group_start[0] - name), FALSE);
         } else {
-            re_ignore_case = TRUE;
+            re_state.ignore_case = TRUE;
             if (re_exec(prog, name, TRUE)) rank = editing_above.help_rank(name, (int)(prog->group_start[0] - name), TRUE);
         }
     }
-    re_ignore_case = saved_ic;
+    re_state.ignore_case = saved_ic;
     if (rank < 0) return OK;
     if (rank > 999999) rank = 999999;
     char* entry = (char*)mem_alloc((int32_t)n + 8, TRUE);
@@ -325,16 +325,16 @@ static int match_line(TagQuery* q, const char* tags_file, char* line) {
     if (!matched && q->prog) {
         char saved = *tab1;
         *tab1 = 0;
-        int16_t saved_ic = re_ignore_case;
-        re_ignore_case = (int16_t)q->ignore_case;
+        int16_t saved_ic = re_state.ignore_case;
+        re_state.ignore_case = (int16_t)q->ignore_case;
         matched = re_exec(q->prog, line, TRUE);
         if (matched && q->ignore_case) {
-            re_ignore_case = FALSE;
+            re_state.ignore_case = FALSE;
             case_ok = re_exec(q->prog, line, TRUE);
         } else {
             case_ok = matched;
         }
-        re_ignore_case = saved_ic;
+        re_state.ignore_case = saved_ic;
         *tab1 = saved;
         by_regexp = matched;
     }
@@ -408,7 +408,7 @@ int tag_find(int flags, int min_count, const char* pattern, int* match_count, ch
         if (!f) continue;
         opened = TRUE;
         while (read_tag_line(f, line)) {
-            if (interrupt_pending) {
+            if (main_flags.interrupt_pending) {
                 failed = TRUE;
                 break;
             }

@@ -24,9 +24,6 @@
 
 #define TAG_COMMAND_MAX 512
 
-int32_t tag_pending_split;
-int16_t tag_command_depth;
-int32_t tag_preview_height;
 
 void tag_prepare_preview() {
     if (cur_window->is_preview) return;
@@ -36,7 +33,7 @@ void tag_prepare_preview() {
             return;
         }
     }
-    if (layout_split(tag_preview_height > 0 ? tag_preview_height : 0, FALSE, FALSE) == FAIL) return;
+    if (layout_split(tag_state.preview_height > 0 ? tag_state.preview_height : 0, FALSE, FALSE) == FAIL) return;
     cur_window->is_preview = TRUE;
 }
 
@@ -137,15 +134,15 @@ int tag_jump(char* match, int force) {
     mem_free(file_part);
     if (!file) return FAIL;
     if (dos_get_attributes(file) < 0) {
-        mem_free(tag_missing_file);
-        tag_missing_file = file;
+        mem_free(tag_state.missing_file);
+        tag_state.missing_file = file;
         return TAG_NO_FILE;
     }
     // Phase: the window.
     Window* from_window = cur_window;
     Window* split_window = nullptr;
-    if (tag_preview_height) {
-        tag_pending_split = 0;
+    if (tag_state.preview_height) {
+        tag_state.pending_split = 0;
         if (!cur_window->is_preview) {
             char full[TAG_COMMAND_MAX];
             if (dos_fullpath(file, full, sizeof full) == OK) {
@@ -158,8 +155,8 @@ int tag_jump(char* match, int force) {
             if (cur_window != before) split_window = nullptr;
         }
     }
-    if (tag_pending_split) {
-        if (layout_split(tag_pending_split < 0 ? 0 : tag_pending_split, FALSE, FALSE) == OK)
+    if (tag_state.pending_split) {
+        if (layout_split(tag_state.pending_split < 0 ? 0 : tag_state.pending_split, FALSE, FALSE) == OK)
             split_window = cur_window;
     }
     int keep_help = cur_buffer->is_help;
@@ -168,18 +165,18 @@ int tag_jump(char* match, int force) {
     mem_free(file);
     if (r > 0) {
         if (split_window && split_window == cur_window) layout_close(FALSE, cur_window);
-        tag_pending_split = 0;
-        tag_preview_height = 0;
+        tag_state.pending_split = 0;
+        tag_state.preview_height = 0;
         return FAIL;
     }
     if (keep_help) cur_buffer->is_help = TRUE;
     int edited_other = cur_buffer != old_buffer;
     // Phase: the command, under the secure state.
     cur_window->set_wanted_col = TRUE;
-    tag_pending_split = 0;
-    int16_t saved_secure = secure_state;
+    tag_state.pending_split = 0;
+    int16_t saved_secure = source_state.secure_state;
     int16_t saved_magic = p_magic;
-    secure_state = 1;
+    source_state.secure_state = 1;
     p_magic = FALSE;
     buffer_changed_since_check = FALSE;
     int result = OK;
@@ -193,17 +190,17 @@ int tag_jump(char* match, int force) {
     } else {
         cur_window->cursor.lnum = 1;
         cur_window->cursor.col = 0;
-        ++tag_command_depth;
+        ++tag_state.command_depth;
         editing_above.execute_lines(command, nullptr, nullptr, EXEC_VERBOSE | EXEC_NOWAIT);
-        --tag_command_depth;
+        --tag_state.command_depth;
         result = OK;
     }
     if (buffer_changed_since_check) {
-        secure_state = 2;
+        source_state.secure_state = 2;
         mp_error("WARNING: tag command changed a buffer!!!");
     }
-    if (secure_state == 2) need_hit_return = TRUE;
-    secure_state = saved_secure;
+    if (source_state.secure_state == 2) need_hit_return = TRUE;
+    source_state.secure_state = saved_secure;
     p_magic = saved_magic;
     if (edited_other) result = OK;
     ln_clamp_cursor_line();
@@ -213,10 +210,10 @@ int tag_jump(char* match, int force) {
         scroll_cursor_to_top(0, TRUE);
         scr_request_redraw(REDRAW_VALID);
     }
-    if (tag_preview_height && cur_window != from_window) {
+    if (tag_state.preview_height && cur_window != from_window) {
         scr_request_redraw(REDRAW_ALL_LINES);
         layout_enter(from_window, TRUE);
     }
-    tag_preview_height = 0;
+    tag_state.preview_height = 0;
     return result;
 }

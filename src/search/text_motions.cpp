@@ -319,7 +319,7 @@ static int16_t last_char_type;
 
 int search_char(int c, int dir, int type, int32_t count) {
     if (c != 0) {
-        if (!last_key_stuffed) {
+        if (!input_state.last_key_stuffed) {
             last_char = c;
             last_char_dir = (int16_t)dir;
             last_char_type = (int16_t)type;

@@ -106,33 +106,33 @@ int main_source_env(const char* name, int is_kezrc) {
     const char* value = os_getenv(name);
     if (!value || !*value) return FAIL;
     if (is_kezrc) opt_startup_file_found();
-    const char* saved_name = source_name;
-    int32_t saved_line = source_line;
-    source_name = name;
-    source_line = 0;
+    const char* saved_name = source_state.source_name;
+    int32_t saved_line = source_state.source_line;
+    source_state.source_name = name;
+    source_state.source_line = 0;
     ex_execute_lines(value, nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
-    source_name = saved_name;
-    source_line = saved_line;
+    source_state.source_name = saved_name;
+    source_state.source_line = saved_line;
     return OK;
 }
 
 void main_program_name(const char* argv0) {
     const char* tail = path_tail(argv0);
     if (tail[0] == 'r') {
-        restricted_mode = TRUE;
+        main_modes.restricted_mode = TRUE;
         ++tail;
     }
     if (tail[0] == 'g') {
-        gui_starting = TRUE;
+        main_modes.gui_starting = TRUE;
         ++tail;
     }
     if (strncmp(tail, "view", 4) == 0) {
-        readonly_mode = TRUE;
+        main_modes.readonly_mode = TRUE;
         cur_buffer->p_readonly = TRUE;
         opt_set_by_name("updatecount", 10000, nullptr);
     }
     if (strncmp(tail, "ex", 2) == 0) {
-        ex_mode_on = TRUE;
+        main_modes.ex_mode_on = TRUE;
         opt_change_compatible(TRUE);
     }
 }
@@ -146,9 +146,9 @@ static void add_file_argument(StartupArgs* sa, const char* arg) {
     if (sa->initial_edit != INITIAL_NONE && sa->initial_edit != INITIAL_FILES) main_arg_error(1, arg);
     sa->initial_edit = INITIAL_FILES;
     // The argument count is 16 bits: a name beyond its range is refused.
-    if (arg_count >= ARG_COUNT_MAX) main_arg_error(1, arg);
+    if (arglist_state.arg_count >= ARG_COUNT_MAX) main_arg_error(1, arg);
     char* copy = text_save(arg);
-    if (copy) arg_list[arg_count++] = copy;
+    if (copy) arglist_state.arg_list[arglist_state.arg_count++] = copy;
 }
 
 // "-s", "-w" and "-W": refuse a second script file of the same direction.
@@ -167,13 +167,13 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
         case 'i':
             break;
         case 's': {
-            if (script_files[0]) script_again(option_arg, value);
+            if (input_state.script_files[0]) script_again(option_arg, value);
             FILE* f = (FILE*)dos_fopen(value, "rb");
             if (!f) {
                 fprintf(stderr, "Cannot open \"%s\" for reading\n", value);
                 exit(2);
             }
-            script_files[0] = f;
+            input_state.script_files[0] = f;
             if (typeahead_save() == FAIL) exit(2);
             break;
         }
@@ -181,18 +181,18 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
             sa->tag_name = value;
             break;
         case 'T':
-            if (strcmp(value, "builtin_gui") == 0 || strcmp(value, "gui") == 0) gui_starting = TRUE;
+            if (strcmp(value, "builtin_gui") == 0 || strcmp(value, "gui") == 0) main_modes.gui_starting = TRUE;
             else sa->terminal_name = value;
             break;
         case 'u':
             sa->kezrc_file = value;
             break;
         case 'U':
-            gkezrc_file = value;
+            main_modes.gkezrc_file = value;
             break;
         case 'w':
         case 'W': {
-            if (script_out) script_again(option_arg, value);
+            if (input_state.script_out) script_again(option_arg, value);
             FILE* f = (FILE*)dos_fopen(value, letter == 'w' ? "ab" : "wb");
             if (!f) {
                 fprintf(stderr, "cannot open \"%s\" for output\n", value);
@@ -201,7 +201,7 @@ static void use_option_argument(StartupArgs* sa, int letter, const char* option_
             // Each key is written as it is typed, so that a failing write
             // is seen (and reported) at once, not when the editor ends.
             setvbuf(f, nullptr, _IONBF, 0);
-            script_out = f;
+            input_state.script_out = f;
             break;
         }
     }
@@ -232,8 +232,8 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
             continue;
         }
         if (arg[1] == 0) {
-            if (ex_mode_on) {
-                silent_batch = TRUE;
+            if (main_modes.ex_mode_on) {
+                main_modes.silent_batch = TRUE;
             } else {
                 if (sa->initial_edit != INITIAL_NONE) main_arg_error(1, arg);
                 sa->initial_edit = INITIAL_STDIN;
@@ -253,13 +253,13 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
                 case 'b': sa->binary_mode = TRUE; break;
                 case 'C': opt_change_compatible(TRUE); break;
                 case 'N': opt_change_compatible(FALSE); break;
-                case 'e': ex_mode_on = TRUE; break;
+                case 'e': main_modes.ex_mode_on = TRUE; break;
                 case 'v':
-                    ex_mode_on = FALSE;
-                    gui_starting = FALSE;
+                    main_modes.ex_mode_on = FALSE;
+                    main_modes.gui_starting = FALSE;
                     break;
-                case 'f': gui_fork_flag = FALSE; break;
-                case 'g': gui_starting = TRUE; break;
+                case 'f': gui.fork_flag = FALSE; break;
+                case 'g': main_modes.gui_starting = TRUE; break;
                 case 'F':
                     fputs("Farsi cannot be used: Not enabled at compile time\n", stderr);
                     exit(2);
@@ -277,14 +277,14 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
                     break;
                 }
                 case 'R':
-                    readonly_mode = TRUE;
+                    main_modes.readonly_mode = TRUE;
                     cur_buffer->p_readonly = TRUE;
                     opt_set_by_name("updatecount", 10000, nullptr);
                     break;
                 case 'r':
-                case 'L': recovery_mode = TRUE; break;
+                case 'L': main_modes.recovery_mode = TRUE; break;
                 case 's':
-                    if (ex_mode_on) silent_batch = TRUE;
+                    if (main_modes.ex_mode_on) main_modes.silent_batch = TRUE;
                     else takes_argument = TRUE;
                     break;
                 case 't':
@@ -302,7 +302,7 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
                     if (is_digit((uint8_t)arg[idx])) finished = TRUE;
                     else takes_argument = TRUE;
                     break;
-                case 'Z': restricted_mode = TRUE; break;
+                case 'Z': main_modes.restricted_mode = TRUE; break;
                 case 'T':
                 case 'U':
                 case 'W':
@@ -324,13 +324,13 @@ void main_parse_args(int argc, char** argv, StartupArgs* sa) {
 }
 
 void main_after_parse(StartupArgs* sa) {
-    gui_starting = TRUE;
+    main_modes.gui_starting = TRUE;
     // The names are host paths as the shell gave them, patterns, variables
     // and backslashes already dealt with: they are not expanded again (a
     // file may be called "$HOME.txt" or "back\slash.txt").
-    sa->first_file = arg_count > 0 ? arg_list[0] : nullptr;
-    if (arg_count > 1) {
-        printf("%d files to edit\n", arg_count);
+    sa->first_file = arglist_state.arg_count > 0 ? arglist_state.arg_list[0] : nullptr;
+    if (arglist_state.arg_count > 1) {
+        printf("%d files to edit\n", arglist_state.arg_count);
         fflush(stdout);
     }
 }

@@ -36,15 +36,15 @@ static void exit_words(const char* text) {
 }
 
 void app_exit(int code) {
-    app_is_exiting = TRUE;
+    main_flags.app_is_exiting = TRUE;
     if (code != 0 && !session_ending) keep_unread_messages();
-    if (!gui_in_use) scr_goto(screen_rows - 1, 0);
+    if (!gui.in_use) scr_goto(screen_rows - 1, 0);
     os_exit(code);
 }
 
 void app_prepare_exit() {
-    if (gui_in_use) {
-        gui_dying = TRUE;
+    if (gui.in_use) {
+        gui.dying = TRUE;
         tc_discard_output();
     } else {
         scr_goto(screen_rows - 1, 0);
@@ -88,15 +88,15 @@ void app_end_session() {
 }
 
 void app_close_request() {
-    app_is_exiting = TRUE;
+    main_flags.app_is_exiting = TRUE;
     if (!buffers_find_changed(FALSE)) app_exit(0);
-    app_is_exiting = FALSE;
+    main_flags.app_is_exiting = FALSE;
     scr_set_cursor();
     tc_flush();
 }
 
 void app_input_failed() {
-    if (silent_batch) app_exit(0);
+    if (main_modes.silent_batch) app_exit(0);
     if (io_buffer) snprintf(io_buffer, IO_BUFFER_SIZE, "Kez: Error reading input, exiting...\n");
     app_preserve_exit();
 }

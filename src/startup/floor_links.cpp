@@ -38,9 +38,9 @@ static void set_string_option(const char* name, const char* value, int free_old)
     opt_set_string_direct(-1, name, value, free_old);
 }
 static void mouse_set_position() { mouse_jump(MJ_SET_POSITION, nullptr); }
-static int insert_cursor_moved() { return insm_moved; }
-static int insert_auto_indented() { return insm_auto_indent; }
-static const char* last_command_line() { return colon_register_text; }
+static int insert_cursor_moved() { return insm_state.moved; }
+static int insert_auto_indented() { return insm_state.auto_indent; }
+static const char* last_command_line() { return ex_state.colon_register_text; }
 
 const TerminalAboveCalls terminal_above = {
     set_string_option,

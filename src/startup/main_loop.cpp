@@ -22,23 +22,23 @@ OperatorArgs loop_operator;
 
 void main_loop_step() {
     if (stuff_is_empty()) {
-        if (timestamps_check_due) fio_check_outside_changes(FALSE);
+        if (main_flags.timestamps_check_due) fio_check_outside_changes(FALSE);
         if (need_hit_return) mp_hit_return_prompt(FALSE);
-        if (start_insert_pending && p_insertmode && stuff_is_empty() && typeahead_all_typed()) {
-            start_insert_pending = FALSE;
+        if (main_flags.start_insert_pending && p_insertmode && stuff_is_empty() && typeahead_all_typed()) {
+            main_flags.start_insert_pending = FALSE;
             stuff_string("i");
-            file_info_due = FALSE;
+            main_flags.file_info_due = FALSE;
         }
     }
-    if (interrupt_pending && !global_running) {
+    if (main_flags.interrupt_pending && !main_flags.global_running) {
         if (!quit_listing) key_get();
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
     }
-    if (!ex_mode_on) append_messages = 0;
+    if (!main_modes.ex_mode_on) append_messages = 0;
     quit_listing = FALSE;
-    if (skip_next_redraw || ex_mode_on) {
-        skip_next_redraw = FALSE;
-    } else if (redraw_requested || stuff_is_empty()) {
+    if (main_flags.skip_next_redraw || main_modes.ex_mode_on) {
+        main_flags.skip_next_redraw = FALSE;
+    } else if (main_flags.redraw_requested || stuff_is_empty()) {
         // A command that only moved the cursor (G, a search, a jump)
         // requested nothing: the window follows the cursor here, and what
         // that scrolled is drawn below.
@@ -46,21 +46,21 @@ void main_loop_step() {
             scr_scroll_to_cursor();
             scr_ensure_cursor();
         }
-        if (vis_active) scr_request_redraw_buffer(REDRAW_INVERTED);
+        if (vis_state.active) scr_request_redraw_buffer(REDRAW_INVERTED);
         if (pending_redraw) scr_update(pending_redraw);
         else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
         scr_redraw_status_lines();
         if (kept_message) mp_show_attr(kept_message, kept_message_attr);
         // The file information waits for the buffer list's message.
-        file_info_due = FALSE;
+        main_flags.file_info_due = FALSE;
         error_on_display = FALSE;
         message_started = FALSE;
-        redraw_requested = FALSE;
+        main_flags.redraw_requested = FALSE;
         scr_set_cursor();
         scr_cursor_on();
     }
     gx_show_title();
-    pointer_to_cursor_due = FALSE;
+    main_flags.pointer_to_cursor_due = FALSE;
     // A command that moved the cursor sideways left the wanted column to be
     // taken here, before the next command reads it.
     if (cur_window) nm_update_wanted_col();
@@ -69,7 +69,7 @@ void main_loop_step() {
     kez_assert(layout_sound());
     kez_assert(!full_screen_active || layout_rows_sound());
     kez_assert(!cur_window || ln_cursor_in_line());
-    if (ex_mode_on) ex_mode_loop();
+    if (main_modes.ex_mode_on) ex_mode_loop();
     else nm_command(&loop_operator);
 }
 

@@ -33,26 +33,10 @@
 #include "storage/swap.h"
 #include "util/memory.h"
 
-int16_t restricted_mode;
-int16_t readonly_mode;
-int16_t ex_mode_on;
-int16_t silent_batch;
-int16_t recovery_mode;
-int16_t gui_starting;
-int16_t startup_phase;
-int16_t redraw_blocked;
 char* io_buffer;
 char* name_buffer;
 char* home_dir;
 char* program_path;
-int16_t timestamps_check_due;
-int16_t start_insert_pending;
-int16_t file_info_due;
-int16_t global_running;
-int16_t skip_next_redraw;
-int16_t redraw_requested;
-int16_t pointer_to_cursor_due;
-int16_t app_is_exiting;
 
 // The first window showing the first buffer.
 static void create_first_window() {
@@ -93,7 +77,7 @@ static void load_windows() {
     for (Window* win = first_window; win; win = win->next) {
         layout_enter(win, FALSE);
         if (!cur_buffer->store.block_file) buffer_open(FALSE);
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             key_get();
             break;
         }
@@ -112,14 +96,14 @@ static void edit_other_windows(int count) {
         layout_enter(win, FALSE);
         if (cur_buffer == first_buf || !cur_buffer->name) {
             cur_window->arg_index = (int16_t)index;
-            if (index < arg_count)
-                edit_file(0, EF_HIDE, 0, nullptr, arg_list[index], arg_list[index]);
+            if (index < arglist_state.arg_count)
+                edit_file(0, EF_HIDE, 0, nullptr, arglist_state.arg_list[index], arglist_state.arg_list[index]);
             else
                 edit_file(0, EF_HIDE, 0, nullptr, nullptr, nullptr);
-            if (index == arg_count - 1) arg_had_last = TRUE;
+            if (index == arglist_state.arg_count - 1) arglist_state.arg_had_last = TRUE;
             ++index;
         }
-        if (interrupt_pending) {
+        if (main_flags.interrupt_pending) {
             key_get();
             break;
         }
@@ -131,10 +115,10 @@ static void edit_other_windows(int count) {
 // The session's last phase: the screen is drawn whole at the next update,
 // and 'insertmode' starts Insert mode.
 static void session_ready() {
-    redraw_blocked = FALSE;
+    main_modes.redraw_blocked = FALSE;
     scr_request_redraw(REDRAW_ALL_LINES);
-    startup_phase = 0;
-    if (p_insertmode) start_insert_pending = TRUE;
+    main_modes.startup_phase = 0;
+    if (p_insertmode) main_flags.start_insert_pending = TRUE;
     nm_clear_op(&loop_operator);
 }
 
@@ -144,10 +128,10 @@ static void session_ready() {
 // command moves it.
 static void run_start_commands(StartupArgs* sa) {
     if (!sa->tag_name) cur_window->cursor.lnum = 0;
-    source_name = "command line";
+    source_state.source_name = "command line";
     for (int i = 0; i < sa->start_command_count; ++i)
         ex_execute_lines(sa->start_commands[i], nullptr, nullptr, EXEC_NOWAIT | EXEC_VERBOSE);
-    source_name = nullptr;
+    source_state.source_name = nullptr;
     if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
 }
 
@@ -172,12 +156,12 @@ static void start_services() {
 // Phase: the command line, its file names made the argument list.
 static void read_arguments(int argc, char** argv, StartupArgs* sa) {
     main_program_name(argv[0]);
-    arg_list = (char**)mem_alloc_report((argc + 1) * (int32_t)sizeof(char*));
-    if (!arg_list) exit(2);
+    arglist_state.arg_list = (char**)mem_alloc_report((argc + 1) * (int32_t)sizeof(char*));
+    if (!arglist_state.arg_list) exit(2);
     main_parse_args(argc, argv, sa);
 
     main_after_parse(sa);
-    redraw_blocked = TRUE;
+    main_modes.redraw_blocked = TRUE;
     sa->full_screen_wanted = FALSE;
 }
 
@@ -195,7 +179,7 @@ static void start_before_screen(StartupArgs* sa) {
 
     main_read_startup_files(sa);
 
-    if (recovery_mode && !sa->first_file) {
+    if (main_modes.recovery_mode && !sa->first_file) {
         sw_list(nullptr, TRUE, 0);
         app_exit(0);
     }
@@ -206,9 +190,9 @@ static void start_before_screen(StartupArgs* sa) {
 
     if (!cur_buffer->name && sa->first_file) bl_set_name(sa->first_file, sa->first_file, FALSE);
 
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     --hit_return_deferred;
-    if (!ex_mode_on) append_messages = FALSE;
+    if (!main_modes.ex_mode_on) append_messages = FALSE;
     mp_hold_output(FALSE);
 }
 
@@ -216,10 +200,10 @@ static void start_before_screen(StartupArgs* sa) {
 static void read_standard_input(const StartupArgs* sa) {
     // Standard input holds text, not keys: the keyboard gives nothing more,
     // also while the window's first events are taken and the text is read.
-    int text_on_stdin = sa->initial_edit == INITIAL_STDIN && !recovery_mode;
+    int text_on_stdin = sa->initial_edit == INITIAL_STDIN && !main_modes.recovery_mode;
     if (text_on_stdin) gx_keyboard_closed();
     // The window's first events (its size, painting) are handled now.
-    if (gui_in_use) gx_wait_input(50L);
+    if (gui.in_use) gx_wait_input(50L);
 
     if (text_on_stdin) {
         // Reading the text asks for no prompt.
@@ -240,7 +224,7 @@ static void start_screen() {
     tc_start_fullscreen();
     tc_set_scroll_region(0, screen_rows - 1);
     scr_forget_cursor();
-    if (ex_mode_on && !gui_in_use) scr_request_redraw(REDRAW_CLEAR);
+    if (main_modes.ex_mode_on && !gui.in_use) scr_request_redraw(REDRAW_CLEAR);
     else scr_clear();
     // The messages of the startup files come to the screen now, and the
     // prompt they ask for waits for the main loop: the startup commands run
@@ -256,7 +240,7 @@ static void start_screen() {
 // Phase: the windows "-o" asks for, the files loaded or recovered into
 // them, the other arguments as buffers.
 static void open_start_windows(StartupArgs* sa) {
-    if (sa->windows_wanted == 0) sa->windows_wanted = arg_count;
+    if (sa->windows_wanted == 0) sa->windows_wanted = arglist_state.arg_count;
     if (sa->windows_wanted > 1) {
         if (first_window == last_window) {
             sa->windows_wanted = (int16_t)layout_open_several(sa->windows_wanted);
@@ -270,7 +254,7 @@ static void open_start_windows(StartupArgs* sa) {
         sa->windows_wanted = 1;
     }
 
-    if (recovery_mode) {
+    if (main_modes.recovery_mode) {
         append_messages = TRUE;
         sw_recover();
         append_messages = FALSE;
@@ -279,10 +263,10 @@ static void open_start_windows(StartupArgs* sa) {
         load_windows();
     }
 
-    if (ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
+    if (main_modes.ex_mode_on) cur_window->cursor.lnum = cur_buffer->store.line_count;
     if (sa->windows_wanted > 1) edit_other_windows(sa->windows_wanted);
 
-    for (int i = sa->windows_wanted; i < arg_count; ++i) bl_add(arg_list[i]);
+    for (int i = sa->windows_wanted; i < arglist_state.arg_count; ++i) bl_add(arglist_state.arg_list[i]);
     fio_shorten_names(FALSE);
 }
 
@@ -318,7 +302,7 @@ void main_startup_prepare(int argc, char** argv) {
 // them take their values again: the GUI's terminal with its codes, and the
 // screen the size 'lines' and 'columns' give, as the GUI's start made it.
 static void screen_options_again() {
-    if (!gui_in_use) return;
+    if (!gui.in_use) return;
     tc_init_term("builtin_gui");
     if (screen_rows != p_lines || screen_columns != p_columns) {
         tc_apply_size((int)p_columns, (int)p_lines, TRUE);
@@ -328,19 +312,19 @@ static void screen_options_again() {
 }
 
 void main_restart(const char* file_name) {
-    redraw_blocked = TRUE;
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.redraw_blocked = TRUE;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     session_first_window();
     // The argument list of a start on the one file.
-    arg_list = (char**)mem_alloc_report(2 * (int32_t)sizeof(char*));
-    if (arg_list) {
-        arg_list[0] = text_save(file_name);
-        arg_list[1] = nullptr;
-        arg_count = arg_list[0] ? 1 : 0;
+    arglist_state.arg_list = (char**)mem_alloc_report(2 * (int32_t)sizeof(char*));
+    if (arglist_state.arg_list) {
+        arglist_state.arg_list[0] = text_save(file_name);
+        arglist_state.arg_list[1] = nullptr;
+        arglist_state.arg_count = arglist_state.arg_list[0] ? 1 : 0;
     }
     screen_options_again();
     session_after_screen();
-    if (gui_in_use) {
+    if (gui.in_use) {
         gx_default_colors();
         opt_init_after_gui();
     }

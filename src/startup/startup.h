@@ -23,7 +23,6 @@ struct StartupArgs {
     int16_t stdout_is_terminal;
 };
 
-
 [[noreturn]] void main_startup(int argc, char** argv);
 // Everything main_startup does before the main loop: the editor started,
 // its files loaded and the start commands run (the fuzz targets start the

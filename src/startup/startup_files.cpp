@@ -22,13 +22,13 @@ static int source_local(const char* name, const char* home_name, const char* kez
 void main_read_startup_files(StartupArgs* sa) {
     if (sa->kezrc_file) {
         if (strcmp(sa->kezrc_file, "NONE") == 0) {
-            if (!gkezrc_file) gkezrc_file = (char*)"NONE";
+            if (!main_modes.gkezrc_file) main_modes.gkezrc_file = (char*)"NONE";
         } else if (source_file(sa->kezrc_file, FALSE, FALSE) == FAIL) {
             source_cannot_read(sa->kezrc_file, os_last_error());
         }
         return;
     }
-    if (!silent_batch) {
+    if (!main_modes.silent_batch) {
         if (main_source_env("KEZINIT", TRUE) == FAIL && source_file("$HOME/.kezrc", TRUE, TRUE) == FAIL &&
             source_file("$KEZ/.kezrc", TRUE, TRUE) == FAIL && main_source_env("EXINIT", FALSE) == FAIL &&
             source_file("$HOME/.exrc", TRUE, FALSE) == FAIL) {
@@ -36,10 +36,10 @@ void main_read_startup_files(StartupArgs* sa) {
         }
     }
     if (p_exrc) {
-        secure_state = p_secure;
+        source_state.secure_state = p_secure;
         if (source_local(".kezrc", "$HOME/.kezrc", "$KEZ/.kezrc", TRUE) == FAIL)
             source_local(".exrc", "$HOME/.exrc", "$KEZ/.exrc", FALSE);
-        if (secure_state == 2) need_hit_return = TRUE;
-        secure_state = 0;
+        if (source_state.secure_state == 2) need_hit_return = TRUE;
+        source_state.secure_state = 0;
     }
 }

@@ -27,9 +27,7 @@
 #include "storage/store_editor.h"
 #include "util/memory.h"
 
-int64_t total_block_memory;
-int16_t release_blocked;
-int16_t swap_write_error_shown;
+BlockFileState bf_state;
 
 // ---- lists ----
 
@@ -70,19 +68,19 @@ static void lru_insert_front(BlockFile* bf, Block* b) {
     else bf->lru_last = b;
     bf->lru_first = b;
     bf->used_pages += b->page_count;
-    total_block_memory += block_bytes(bf, b);
+    bf_state.total_block_memory += block_bytes(bf, b);
 }
 
 static void lru_remove(BlockFile* bf, Block* b) {
     kez_assert(b->lru_prev ? b->lru_prev->lru_next == b : bf->lru_first == b);
-    kez_assert(bf->used_pages >= b->page_count && total_block_memory >= block_bytes(bf, b));
+    kez_assert(bf->used_pages >= b->page_count && bf_state.total_block_memory >= block_bytes(bf, b));
     if (b->lru_prev) b->lru_prev->lru_next = b->lru_next;
     else bf->lru_first = b->lru_next;
     if (b->lru_next) b->lru_next->lru_prev = b->lru_prev;
     else bf->lru_last = b->lru_prev;
     b->lru_next = b->lru_prev = nullptr;
     bf->used_pages -= b->page_count;
-    total_block_memory -= block_bytes(bf, b);
+    bf_state.total_block_memory -= block_bytes(bf, b);
 }
 
 static void free_block(Block* b) {
@@ -254,9 +252,9 @@ void bf_close_file(Buffer* buf, int load_lines) {
     if (!bf || bf->handle < 0) return;
     if (load_lines) {
         // Every block must be in memory before the file goes away.
-        release_blocked = TRUE;
+        bf_state.release_blocked = TRUE;
         for (LineNr lnum = 1; lnum <= buf->store.line_count; ++lnum) ml_get(buf, lnum, FALSE);
-        release_blocked = FALSE;
+        bf_state.release_blocked = FALSE;
     }
     close_handle(bf);
     if (bf->file_name) {
@@ -386,14 +384,14 @@ static int write_pages(BlockFile* bf, int32_t number, const char* data, int page
     bf->position = -1;
     if (number < bf->ahead_first + bf->ahead_pages && number + pages > bf->ahead_first) bf->ahead_pages = 0;
     if (dos_write(bf->handle, data, size) != (int32_t)size) {
-        if (!swap_write_error_shown) {
-            swap_write_error_shown = TRUE;
+        if (!bf_state.swap_write_error_shown) {
+            bf_state.swap_write_error_shown = TRUE;
             report.error("Write error in swap file");
         }
         return FAIL;
     }
     bf->position = offset + size;
-    swap_write_error_shown = FALSE;
+    bf_state.swap_write_error_shown = FALSE;
     if (number + pages > bf->pages_in_file) bf->pages_in_file = number + pages;
     return OK;
 }
@@ -481,9 +479,9 @@ static int write_run(BlockFile* bf, Block* b) {
 // with data for `page_count` pages, for reuse; null when nothing must or can
 // be released.
 static Block* release_one(BlockFile* bf, int page_count) {
-    if (release_blocked) return nullptr;
+    if (bf_state.release_blocked) return nullptr;
     int needed = bf->used_pages >= bf->max_used_pages ||
-                 total_block_memory / 1024 >= p_maxmemtot;
+                 bf_state.total_block_memory / 1024 >= p_maxmemtot;
     if (needed && bf->handle < 0 && p_updatecount != 0 && bf->open_swap) bf->open_swap(bf);
     if (bf->handle < 0 || !needed) return nullptr;
     Block* b = bf->lru_last;
@@ -507,7 +505,7 @@ static Block* release_one(BlockFile* bf, int page_count) {
 }
 
 int bf_release_all() {
-    if (release_blocked) return FALSE;
+    if (bf_state.release_blocked) return FALSE;
     int released = FALSE;
     for (BlockFile* bf = first_open; bf; bf = bf->next_open) {
         if (!bf->open_swap) continue;
@@ -731,8 +729,8 @@ int bf_sync(BlockFile* bf, int flags) {
     if ((flags & SYNC_COMMIT) && p_swapsync && *p_swapsync) {
         int dup = dos_dup(bf->handle);
         if (dup >= 0 && dos_close(dup) != 0) {
-            if (!failed && !swap_write_error_shown) {
-                swap_write_error_shown = TRUE;
+            if (!failed && !bf_state.swap_write_error_shown) {
+                bf_state.swap_write_error_shown = TRUE;
                 report.error("Write error in swap file");
             }
             failed = TRUE;

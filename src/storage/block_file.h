@@ -96,14 +96,19 @@ struct BlockFile {
     BlockFile* next_open;   // the open block files, oldest first
 };
 
-// Bytes held in the used lists of all block files together (64-bit: with a
-// large 'maxmemtot' many buffers together may hold more than 2 GB).
-extern int64_t total_block_memory;
-// While set no block is released (all lines are being read into memory).
-extern int16_t release_blocked;
-// "Write error in swap file" was given and is not repeated until a write
-// succeeds or keys are read again.
-extern int16_t swap_write_error_shown;
+// What the block files share. `core_reset` does not reset it: the memory
+// count follows the blocks alive, which the buffers' freeing gives back.
+struct BlockFileState {
+    // Bytes held in the used lists of all block files together (64-bit: with
+    // a large 'maxmemtot' many buffers together may hold more than 2 GB).
+    int64_t total_block_memory;
+    int16_t release_blocked;      // while set no block is released (all lines are being read into memory)
+    // "Write error in swap file" was given and is not repeated until a write
+    // succeeds or keys are read again.
+    int16_t swap_write_error_shown;
+};
+
+extern BlockFileState bf_state;
 
 // A new block file; with a name the file is opened: created for reading and
 // writing when `truncate` is set (it must not exist yet), else for reading

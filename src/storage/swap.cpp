@@ -148,7 +148,7 @@ void sw_sync_all(int check_file, int stop_on_key) {
         flush_store(buf);
         if (buf->changed && bf_need_translation(bf) && edited_file_lost(buf, check_file)) {
             sw_preserve(buf, FALSE);
-            if (buf->full_name) timestamps_check_due = TRUE;
+            if (buf->full_name) main_flags.timestamps_check_due = TRUE;
         }
         if (bf->dirty) {
             int flags = (buf->changed ? SYNC_COMMIT : 0) | (stop_on_key ? SYNC_STOP_ON_KEY : 0);

@@ -87,12 +87,12 @@ static void existing_swap_warning(Buffer* buf, const char* swap_name) {
     report.puts(swap_name);
     report.puts("\"\n    to avoid this message.\n\n");
     report.listing_end();
-    interrupt_pending = FALSE;
+    main_flags.interrupt_pending = FALSE;
 }
 
 // Whether an existing swap file `name` calls for the existing-swap warning.
 static int warn_for(Buffer* buf, const char* name) {
-    return !recovery_mode && buf->name && !buf->is_help && buf->full_name && swap_is_for(buf, name) &&
+    return !main_modes.recovery_mode && buf->name && !buf->is_help && buf->full_name && swap_is_for(buf, name) &&
            !(cur_buffer->flags & BUF_RECOVERED) && !opt_shortmess_has('A');
 }
 

@@ -171,7 +171,7 @@ int walk_tree(Walk* w, const char* swap_name) {
     while (top >= 0) {
         if (++iterations % 200 == 0) {
             os_poll_interrupt();
-            if (interrupt_pending) {
+            if (main_flags.interrupt_pending) {
                 w->interrupted = TRUE;
                 break;
             }
@@ -250,7 +250,7 @@ int walk_tree(Walk* w, const char* swap_name) {
 
 void sw_recover() {
     Buffer* buf = cur_buffer;
-    recovery_mode = TRUE;
+    main_modes.recovery_mode = TRUE;
     int called_from_startup = buf->store.block_file == nullptr;
     BlockFile* old = nullptr;
     int walked = FALSE;
@@ -337,7 +337,7 @@ void sw_recover() {
         // The empty line of the emptied buffer is now the last one.
         if (buf->store.line_count > 1) ml_remove_line(buf->store.line_count, FALSE);
         buf->flags |= BUF_RECOVERED;
-        recovery_mode = FALSE;
+        main_modes.recovery_mode = FALSE;
         // The text is written back with the line ends it had.
         for (const char* ff : {"unix", "dos", "mac"})
             if (recorded_format == *ff) store_editor.set_file_format(ff);
@@ -358,7 +358,7 @@ void sw_recover() {
         }
     }
 end:
-    recovery_mode = FALSE;
+    main_modes.recovery_mode = FALSE;
     if (old) bf_close(old, FALSE);
     mem_free(swap_name);
     if (!walked && called_from_startup && buf->store.block_file) ml_discard(buf, TRUE);

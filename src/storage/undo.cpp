@@ -182,8 +182,8 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
         }
         adjust_marks(buf, top, lines_now, lines_saved);
 
-        lines_added += lines_saved;
-        lines_removed += lines_now;
+        u_state.lines_added += lines_saved;
+        u_state.lines_removed += lines_now;
         UndoEntry* next = e->next;
         e->size = lines_now;
         e->lines = taken;
@@ -208,22 +208,22 @@ static void u_apply_step(Buffer* buf, UndoHeader* step) {
 
 // Reports what the undo or redo did and redraws the buffer's windows.
 static void finish_steps(Buffer* buf) {
-    if (lines_added != lines_removed) report.report_lines(lines_added - lines_removed);
-    else if (lines_added > p_report) {
+    if (u_state.lines_added != u_state.lines_removed) report.report_lines(u_state.lines_added - u_state.lines_removed);
+    else if (u_state.lines_added > p_report) {
         char text[40];
-        snprintf(text, sizeof text, "%ld change%s", (long)lines_added, lines_added == 1 ? "" : "s");
+        snprintf(text, sizeof text, "%ld change%s", (long)u_state.lines_added, u_state.lines_added == 1 ? "" : "s");
         report.show(text);
     }
     store_editor.show_undone(buf);
 }
 
-// Applies count steps in the direction of undo_goes_back; stops with a
+// Applies count steps in the direction of u_state.undo_goes_back; stops with a
 // beep when there is nothing more.
 static void u_step(int32_t count) {
     Buffer* buf = cur_buffer;
-    lines_added = lines_removed = 0;
+    u_state.lines_added = u_state.lines_removed = 0;
     while (count-- > 0) {
-        if (undo_goes_back) {
+        if (u_state.undo_goes_back) {
             if (!buf->undo_current) buf->undo_current = buf->undo_newest;
             else if (p_undolevels > 0) buf->undo_current = buf->undo_current->next;
             if (buf->undo_count == 0 || !buf->undo_current) {
@@ -253,20 +253,20 @@ void u_undo_command(int32_t count) {
         u_close_step();
         count = 1;
     }
-    undo_goes_back = (int16_t)(cpo_has_undo() ? !undo_goes_back : 1);
+    u_state.undo_goes_back = (int16_t)(cpo_has_undo() ? !u_state.undo_goes_back : 1);
     u_step(count);
 }
 
 void u_redo_command(int32_t count) {
     if (count < 1) count = 1;
-    if (!cpo_has_undo()) undo_goes_back = FALSE;
+    if (!cpo_has_undo()) u_state.undo_goes_back = FALSE;
     u_step(count);
 }
 
 void u_restore_line() {
     Buffer* buf = cur_buffer;
     Window* w = cur_window;
-    if (undo_disabled) return;
+    if (u_state.undo_disabled) return;
     LineNr lnum = buf->undo_line_lnum;
     if (!buf->undo_line || lnum < 1 || lnum > buf->store.line_count) {
         report.beep();

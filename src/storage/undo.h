@@ -42,14 +42,17 @@ struct UndoEntry {
     int32_t size;           // number of saved lines
 };
 
-// The user chose to go on without undo after memory ran out: saving
-// succeeds without saving until the key reader next reads keys.
-extern int16_t undo_disabled;
-// The direction of the next undo/redo step: TRUE goes back (undo).
-extern int16_t undo_goes_back;
-// Lines put back and lines taken away by the last undo or redo command.
-extern int32_t lines_added;
-extern int32_t lines_removed;
+struct UndoState {
+    // The user chose to go on without undo after memory ran out: saving
+    // succeeds without saving until the key reader next reads keys.
+    int16_t undo_disabled;
+    int16_t undo_goes_back;       // the direction of the next undo/redo step: TRUE goes back (undo)
+    // Lines put back and lines taken away by the last undo or redo command.
+    int32_t lines_added;
+    int32_t lines_removed;
+};
+
+extern UndoState u_state;
 
 // --- Saving (OK, or FAIL: the caller must not change) ------------------------
 

@@ -27,21 +27,18 @@
 #include "storage/undo_private.h"
 #include "util/memory.h"
 
-int16_t undo_disabled;
-int16_t undo_goes_back;
-int32_t lines_added;
-int32_t lines_removed;
+UndoState u_state;
 
 void u_reset_globals() {
-    undo_disabled = FALSE;
-    undo_goes_back = FALSE;
-    lines_added = 0;
-    lines_removed = 0;
+    u_state.undo_disabled = FALSE;
+    u_state.undo_goes_back = FALSE;
+    u_state.lines_added = 0;
+    u_state.lines_removed = 0;
 }
 
 void u_out_of_memory() {
-    if (out_of_memory_shown) return;
-    out_of_memory_shown = TRUE;
+    if (mem_state.out_of_memory_shown) return;
+    mem_state.out_of_memory_shown = TRUE;
     report.error("Out of memory!");
 }
 
@@ -191,7 +188,7 @@ void u_close_step() {
 // refusing the change.
 static int ask_continue_without_undo() {
     if (report.yes_no("No undo possible; continue anyway", TRUE) == 'y') {
-        undo_disabled = TRUE;
+        u_state.undo_disabled = TRUE;
         // The change that goes ahead cannot be undone: undoing what came
         // before it no longer gives back the text of the file.
         for (UndoHeader* h = cur_buffer->undo_newest; h; h = h->next) h->flags |= UNDO_WAS_MODIFIED;
@@ -242,7 +239,7 @@ static UndoEntry* make_entry(Buffer* buf, LineNr top, int32_t size) {
 
 int u_record(LineNr top, LineNr bottom, LineNr new_bottom) {
     Buffer* buf = cur_buffer;
-    if (undo_disabled) return OK;
+    if (u_state.undo_disabled) return OK;
     // A region outside the buffer cannot be saved (nor changed).
     if (top < 0 || top >= bottom || bottom > buf->store.line_count + 1) return FAIL;
 
@@ -273,7 +270,7 @@ int u_record(LineNr top, LineNr bottom, LineNr new_bottom) {
     step->entries = e;
     buf->undo_step_closed = FALSE;
     // After a change the next "u" undoes, also when "u" toggles the direction.
-    undo_goes_back = FALSE;
+    u_state.undo_goes_back = FALSE;
     kez_assert(u_history_sound(buf));
     return OK;
 }
@@ -282,7 +279,7 @@ int u_record(LineNr top, LineNr bottom, LineNr new_bottom) {
 // The save calls
 
 int u_save_range(LineNr top, LineNr bottom) {
-    if (undo_disabled) return OK;
+    if (u_state.undo_disabled) return OK;
     LineNr count = cur_buffer->store.line_count;
     if (top > count || top >= bottom || bottom > count + 1) return FAIL;
     if (bottom == top + 2) u_keep_line(top + 1);
@@ -295,17 +292,17 @@ int u_save_cursor_line() {
 }
 
 int u_save_changed_line(LineNr lnum) {
-    if (undo_disabled) return OK;
+    if (u_state.undo_disabled) return OK;
     return u_record(lnum - 1, lnum + 1, lnum + 1);
 }
 
 int u_save_inserted_line(LineNr lnum) {
-    if (undo_disabled) return OK;
+    if (u_state.undo_disabled) return OK;
     return u_record(lnum - 1, lnum, lnum + 1);
 }
 
 int u_save_deleted_lines(LineNr lnum, LineNr count) {
-    if (undo_disabled) return OK;
+    if (u_state.undo_disabled) return OK;
     // Deleting stops at the last line: only the lines there are saved.
     LineNr last = cur_buffer->store.line_count;
     if (lnum < 1 || lnum > last || count < 1) return FAIL;
@@ -324,7 +321,7 @@ int u_save_deleted_lines(LineNr lnum, LineNr count) {
 // one stay in Insert mode saves each line once.
 int u_lines_saved(LineNr first, LineNr last) {
     Buffer* buf = cur_buffer;
-    if (undo_disabled) return TRUE;
+    if (u_state.undo_disabled) return TRUE;
     if (!buf || buf->undo_step_closed || !buf->undo_newest) return FALSE;
     UndoEntry* e = buf->undo_newest->entries;
     if (!e) return FALSE;

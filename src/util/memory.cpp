@@ -16,16 +16,14 @@
 #define FREE_CHECK_INTERVAL 8192  // bytes handed out between free-memory checks
 #define FREE_RESERVE 0x4000       // free bytes kept for Windows
 
-int32_t alloc_running_total;
-int16_t alloc_releasing;
-int16_t out_of_memory_shown;
+MemState mem_state;
 
 // Gives "Out of memory!" once until a typed key clears the flag.  The flag is
 // set first: showing the message may allocate, and a failure there must not
 // report again.
 void mem_report_out_of_memory() {
-    if (out_of_memory_shown) return;
-    out_of_memory_shown = TRUE;
+    if (mem_state.out_of_memory_shown) return;
+    mem_state.out_of_memory_shown = TRUE;
     report.error("Out of memory!");
 }
 
@@ -33,12 +31,12 @@ void mem_report_out_of_memory() {
 // interval is passed, and the total then starts again from 0.
 static int free_check_due(int32_t size) {
     // Summed in 64 bits: a single request may be close to the 32-bit limit.
-    int64_t total = (int64_t)alloc_running_total + size;
+    int64_t total = (int64_t)mem_state.alloc_running_total + size;
     if (total < FREE_CHECK_INTERVAL) {
-        alloc_running_total = (int32_t)total;
+        mem_state.alloc_running_total = (int32_t)total;
         return FALSE;
     }
-    alloc_running_total = 0;
+    mem_state.alloc_running_total = 0;
     return TRUE;
 }
 
@@ -55,14 +53,14 @@ void* mem_alloc(int32_t size, int report) {
         void* p = malloc((size_t)size);
         if (p) {
             if (!free_check_due(size)) return p;
-            if (alloc_releasing || GetFreeSpace(0) >= FREE_RESERVE) return p;
+            if (mem_state.alloc_releasing || GetFreeSpace(0) >= FREE_RESERVE) return p;
             // Too little left for Windows: undo and treat as a failure.
             free(p);
         }
-        if (alloc_releasing) break;
-        alloc_releasing = TRUE;
+        if (mem_state.alloc_releasing) break;
+        mem_state.alloc_releasing = TRUE;
         int released = mem_release_hook ? mem_release_hook() : FALSE;
-        alloc_releasing = FALSE;
+        mem_state.alloc_releasing = FALSE;
         if (!released) break;
     }
     if (report) mem_report_out_of_memory();

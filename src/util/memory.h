@@ -3,13 +3,17 @@
 
 #include "core/types.h"
 
-// Bytes handed out since free system memory was last asked for.
-extern int32_t alloc_running_total;
-// Set while the block files are asked to release memory (no recursion).
-extern int16_t alloc_releasing;
-// "Out of memory!" has been given; the key reader clears it when it takes a
-// typed key.
-extern int16_t out_of_memory_shown;
+// What the allocator keeps between calls. `core_reset` does not reset it:
+// the count runs over the process's allocations.
+struct MemState {
+    int32_t alloc_running_total;  // bytes handed out since free system memory was last asked for
+    int16_t alloc_releasing;      // set while the block files are asked to release memory (no recursion)
+    // "Out of memory!" has been given; the key reader clears it when it takes
+    // a typed key.
+    int16_t out_of_memory_shown;
+};
+
+extern MemState mem_state;
 
 // The allocator sits below the rest of the editor. It reports its errors
 // through core/report.h, and asks the block files to give memory back

@@ -79,7 +79,7 @@ int fz_wait(long wait_ms) {
         // The editor looks for a typed CTRL-C while it works: after two
         // seconds of work without reading a key, one comes.
         if (now - busy_since > 2000) {
-            interrupt_pending = TRUE;
+            main_flags.interrupt_pending = TRUE;
             busy_since = now;
         }
         return feed_pos < feed_len ? OK : FAIL;
@@ -92,11 +92,11 @@ int fz_wait(long wait_ms) {
         fprintf(stderr,
                 "fuzz: the editor keeps waiting for keys that do not bring it back to Normal mode "
                 "(state %#x, ex mode %d, visual %d, operator %d, hit-return %d, stuffed %d, typeahead %d)\n",
-                edit_state, ex_mode_on, vis_active, loop_operator.op_kind, need_hit_return, !stuff_is_empty(),
+                nm_state.edit_state, main_modes.ex_mode_on, vis_state.active, loop_operator.op_kind, need_hit_return, !stuff_is_empty(),
                 typeahead.length);
         abort();
     }
-    if (ex_mode_on) {
+    if (main_modes.ex_mode_on) {
         feed = drain_ex_keys;
         feed_len = sizeof drain_ex_keys - 1;
     } else {
@@ -115,7 +115,7 @@ int fz_read(char* buf, int max) {
         if (c == 0x03) {
             // CTRL-C: the GUI raises the interrupt and drops what was typed
             // before it.
-            interrupt_pending = TRUE;
+            main_flags.interrupt_pending = TRUE;
             return 0;
         }
         buf[n++] = c;
@@ -182,19 +182,19 @@ void after_exit() {
     // The counts and flags of the commands, scripts, prompts and modes that
     // were under way: none is.
     int16_t* const under_way[] = {
-        &app_is_exiting, &source_depth, &cmdline_depth, &if_skip_level, &secure_state, &global_running,
-        &ex_mode_on, &vis_active, &need_hit_return, &hit_return_deferred, &in_key_read, &no_more_prompt,
-        &errors_off, &redirect_paused, &history_suspended, &redraw_blocked,
+        &main_flags.app_is_exiting, &source_state.source_depth, &ex_state.cmdline_depth, &ex_state.if_skip_level, &source_state.secure_state, &main_flags.global_running,
+        &main_modes.ex_mode_on, &vis_state.active, &need_hit_return, &hit_return_deferred, &in_key_read, &no_more_prompt,
+        &errors_off, &redirect_paused, &history_suspended, &main_modes.redraw_blocked,
     };
     close_abandoned_files();
     for (int16_t* flag : under_way) *flag = 0;
-    edit_state = MODE_NORMAL;
+    nm_state.edit_state = MODE_NORMAL;
     nm_clear_op(&loop_operator);
     // The run's keys not yet read are dropped with the rest.
     input_flush(TRUE);
-    pushed_back_key = -1;
-    mapping_off = keys_allowed = 0;
-    executing_register = 0;
+    input_state.pushed_back_key = -1;
+    input_state.mapping_off = input_state.keys_allowed = 0;
+    input_state.executing_register = 0;
 }
 
 void install_hooks() {
@@ -204,9 +204,9 @@ void install_hooks() {
 }
 
 bool back_in_normal_mode() {
-    return feed_pos >= feed_len && stuff_is_empty() && typeahead.length == 0 && pushed_back_key < 0 &&
-           edit_state == MODE_NORMAL &&
-           !ex_mode_on && !vis_active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
+    return feed_pos >= feed_len && stuff_is_empty() && typeahead.length == 0 && input_state.pushed_back_key < 0 &&
+           nm_state.edit_state == MODE_NORMAL &&
+           !main_modes.ex_mode_on && !vis_state.active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
 }
 
 // The keys the next run types (none: only the keys that bring the editor
@@ -363,8 +363,8 @@ void fuzz_reset() {
     // starts again on the starting file, written anew in a sandbox that
     // holds nothing else.
     core_reset();
-    restricted_mode = TRUE;
-    readonly_mode = FALSE;
+    main_modes.restricted_mode = TRUE;
+    main_modes.readonly_mode = FALSE;
     clean_sandbox();
     fuzz_write_file(start_name, (const uint8_t*)start_text, sizeof start_text - 1);
     install_hooks();

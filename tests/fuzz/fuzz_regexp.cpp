@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rest = eol == std::string::npos ? "" : rest.substr(eol + 1);
 
     int magic = flags & 1;
-    re_ignore_case = (int16_t)((flags >> 1) & 1);
+    re_state.ignore_case = (int16_t)((flags >> 1) & 1);
     RegProg* prog = re_compile(pattern.c_str(), magic);
     if (!prog) return 0;
     char* tilde = re_tilde(replacement.data(), magic);
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } while (start < rest.size());
     if (tilde && tilde != replacement.data()) mem_free(tilde);
     mem_free(prog);
-    re_ignore_case = 0;
+    re_state.ignore_case = 0;
     return 0;
 }

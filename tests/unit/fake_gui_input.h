@@ -21,11 +21,11 @@ inline std::string typed;
 
 inline int wait_input(long wait_ms) {
     static int spins;
-    if (!interrupt_pending) {
+    if (!main_flags.interrupt_pending) {
         spins = 0;
     } else if (++spins > 100000) {
         ADD_FAILURE() << "the interrupt is never answered";
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         typed = "\x1b";
         spins = 0;
     }
@@ -42,7 +42,7 @@ inline int read_input(char* buf, int max) {
     size_t ctrl_c = typed.find('\x03');
     if (ctrl_c != std::string::npos) {
         typed.erase(0, ctrl_c + 1);
-        interrupt_pending = TRUE;
+        main_flags.interrupt_pending = TRUE;
         return 0;
     }
     int n = (int)typed.size() < max ? (int)typed.size() : max;
@@ -55,7 +55,7 @@ inline int read_input(char* buf, int max) {
 inline void install() {
     input_gui_wait = wait_input;
     input_gui_read = read_input;
-    gui_in_use = TRUE;
+    gui.in_use = TRUE;
 }
 
 // The key reader's options as these tests have them: keys and codes time
@@ -81,9 +81,9 @@ inline void clear_input() {
     typeahead.offset = typeahead.length = 0;
     typeahead.mapped_len = typeahead.no_abbr_count = 0;
     typeahead.text[0] = 0;
-    pushed_back_key = -1;
-    interrupt_pending = 0;
-    mapping_off = keys_allowed = 0;
+    input_state.pushed_back_key = -1;
+    main_flags.interrupt_pending = 0;
+    input_state.mapping_off = input_state.keys_allowed = 0;
     typed.clear();
 }
 
@@ -91,7 +91,7 @@ inline void clear_input() {
 inline void uninstall() {
     input_gui_wait = gx_wait_input;
     input_gui_read = gx_read_input;
-    gui_in_use = FALSE;
+    gui.in_use = FALSE;
 }
 
 }  // namespace fake_gui

@@ -30,8 +30,8 @@ struct FileEditorTest : TempDirTest {
         env_find_home();
         opt_init_startup();
         classes_build();
-        readonly_mode = ex_mode_on = recovery_mode = silent_batch = startup_phase = 0;
-        interrupt_pending = FALSE;
+        main_modes.readonly_mode = main_modes.ex_mode_on = main_modes.recovery_mode = main_modes.silent_batch = main_modes.startup_phase = 0;
+        main_flags.interrupt_pending = FALSE;
         opt_set_string_direct(-1, "shortmess", "", TRUE);
     }
     // What f writes as messages (to the standard error stream, there being
@@ -51,8 +51,8 @@ struct FileEditorTest : TempDirTest {
         capture([&] { buffer_open(FALSE); });
     }
     void TearDown() override {
-        interrupt_pending = FALSE;
-        startup_phase = 0;
+        main_flags.interrupt_pending = FALSE;
+        main_modes.startup_phase = 0;
         mp_keep_message(nullptr, 0);
         free_windows_and_buffers();
         mem_free(home_dir);

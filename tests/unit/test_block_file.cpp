@@ -58,16 +58,16 @@ class BlockFileTest : public ::testing::Test {
         // test.
         saved_swapsync = p_swapsync;
         p_swapsync = nullptr;
-        swap_write_error_shown = FALSE;
-        release_blocked = FALSE;
-        memory_before = total_block_memory;
+        bf_state.swap_write_error_shown = FALSE;
+        bf_state.release_blocked = FALSE;
+        memory_before = bf_state.total_block_memory;
     }
     void TearDown() override {
         lift_file_size_limit();
         if (bf) bf_close(bf, TRUE);
         first_buffer = saved_first;
         free(owner);
-        EXPECT_EQ(total_block_memory, memory_before);
+        EXPECT_EQ(bf_state.total_block_memory, memory_before);
         if (name[0]) unlink(name);
         p_swapsync = saved_swapsync;
     }
@@ -375,7 +375,7 @@ TEST_F(BlockFileTest, ReleasedBlocksComeBackFromTheFile) {
     EXPECT_TRUE(bf_release_all());
     EXPECT_EQ(bf->used_pages, 1);  // only the locked block
     EXPECT_EQ(bf->lru_first, locked);
-    EXPECT_EQ(total_block_memory, memory_before + BF_PAGE_SIZE);
+    EXPECT_EQ(bf_state.total_block_memory, memory_before + BF_PAGE_SIZE);
     EXPECT_FALSE(bf_release_all());
 
     Block* b = bf_get(bf, big, 3);
@@ -400,7 +400,7 @@ TEST_F(BlockFileTest, TheAllocatorReleasesBlocksWhenMemoryRunsShort) {
     ASSERT_EQ(bf->used_pages, 6);
 
     kernel_set_free_space_hook([]() -> uint32_t { return 0; });
-    alloc_running_total = 8191;  // the next allocation asks for free memory
+    mem_state.alloc_running_total = 8191;  // the next allocation asks for free memory
     void* p = mem_alloc(100, TRUE);
     kernel_set_free_space_hook(nullptr);
     ASSERT_NE(p, nullptr);
@@ -414,9 +414,9 @@ TEST_F(BlockFileTest, TheAllocatorReleasesBlocksWhenMemoryRunsShort) {
     bf_put(bf, locked, FALSE, FALSE);
 
     // Nothing is released while every line is being loaded.
-    release_blocked = TRUE;
+    bf_state.release_blocked = TRUE;
     EXPECT_FALSE(bf_release_all());
-    release_blocked = FALSE;
+    bf_state.release_blocked = FALSE;
 }
 
 TEST_F(BlockFileTest, HeaderOnlySyncWritesBlockZero) {
@@ -457,7 +457,7 @@ TEST_F(BlockFileTest, DiskFullGivesTheWriteErrorOnce) {
 
     lift_file_size_limit();
     EXPECT_EQ(bf_sync(bf, 0), OK);
-    EXPECT_FALSE(swap_write_error_shown);
+    EXPECT_FALSE(bf_state.swap_write_error_shown);
     EXPECT_EQ(page_on_disk(3), std::string(BF_PAGE_SIZE, 'd'));
 }
 

@@ -29,7 +29,7 @@ protected:
     Buffer buf;
     Window win;
 
-    Kept<int16_t> kept_visual{vis_active}, kept_tab1{lcs_tab1}, kept_initialised{classes_initialised};
+    Kept<int16_t> kept_visual{vis_state.active}, kept_tab1{lcs_tab1}, kept_initialised{classes_initialised};
     Kept<decltype(char_class)> kept_classes{char_class};
 
     void SetUp() override {
@@ -45,8 +45,8 @@ protected:
         set_option_text("isprint", DEFAULT_ISPRINT);
         set_option_text("isfname", DEFAULT_ISFNAME);
         set_option_text("selection", "inclusive");
-        edit_state = MODE_NORMAL;
-        vis_active = FALSE;
+        nm_state.edit_state = MODE_NORMAL;
+        vis_state.active = FALSE;
         lcs_tab1 = 0;
         ASSERT_EQ(classes_build(), OK);
     }
@@ -268,23 +268,23 @@ TEST_F(CharsTest, ScreenSpanOfAPosition) {
 
 TEST_F(CharsTest, CursorOnATabOutsideNormalModeSitsOnItsFirstCell) {
     int start, cursor, end;
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(cursor, 1);
     EXPECT_EQ(end, 7);
 
-    edit_state = MODE_NORMAL_BUSY;
+    nm_state.edit_state = MODE_NORMAL_BUSY;
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 7);
 
-    vis_active = TRUE;
+    vis_state.active = TRUE;
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 7);
     set_option_text("selection", "exclusive");
     line_screen_span(&win, "a\tb", 1, &start, &cursor, &end);
     EXPECT_EQ(cursor, 1);
-    vis_active = FALSE;
+    vis_state.active = FALSE;
 
     // With 'list' and a tab in 'listchars' the tab keeps its width but the
     // cursor goes to its start.

@@ -43,7 +43,7 @@ TEST_F(ExitTest, ClosingWithAModifiedBufferIsRefused) {
     testing::internal::CaptureStderr();
     app_close_request();
     testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(app_is_exiting);
+    EXPECT_FALSE(main_flags.app_is_exiting);
     EXPECT_EQ(last_message(), "No write since last change for buffer \"notes.txt\"");
     // The changed buffer is shown, so that it can be written.
     EXPECT_EQ(cur_buffer, other);
@@ -61,11 +61,11 @@ TEST_F(ExitTest, ClosingWithoutChangesExitsWithZero) {
 }
 
 TEST_F(ExitTest, FailedInputIsTheEmergencyExit) {
-    silent_batch = FALSE;
+    main_modes.silent_batch = FALSE;
     EXPECT_EXIT(app_input_failed(), ::testing::ExitedWithCode(1), "");
-    silent_batch = TRUE;
+    main_modes.silent_batch = TRUE;
     EXPECT_EXIT(app_input_failed(), ::testing::ExitedWithCode(0), "");
-    silent_batch = FALSE;
+    main_modes.silent_batch = FALSE;
 }
 
 // A buffer with a line store and a swap file, holding `lines` lines after
@@ -117,7 +117,7 @@ TEST_F(ExitTest, SwapFilesOfModifiedBuffersAreKeptWithEveryLine) {
     } paths[] = {{"end of session", app_end_session}, {"emergency exit", app_input_failed}};
     for (auto& path : paths) {
         SCOPED_TRACE(path.how);
-        silent_batch = FALSE;
+        main_modes.silent_batch = FALSE;
         StoredBuffer typed = stored_buffer("typed.txt", 400, FALSE, TRUE);
         StoredBuffer piped = stored_buffer(nullptr, 400, TRUE, TRUE);
         StoredBuffer kept = stored_buffer("unchanged.txt", 20, FALSE, FALSE);

@@ -295,7 +295,7 @@ TEST_F(Reader, ReadOnlyFilesAndBuffers) {
         mode_t mode;
         int checked;         // the buffer is still to be checked
         int option;          // 'readonly' set before the edit
-        int readonly_mode;
+        int in_readonly_mode;     // the editor runs in read-only mode
         int want;
     } cases[] = {
         {"a file without write permission", 0444, TRUE, FALSE, FALSE, TRUE},
@@ -315,17 +315,17 @@ TEST_F(Reader, ReadOnlyFilesAndBuffers) {
         write(name, "text\n", c.mode);
         if (!c.checked) cur_buffer->flags &= (int16_t)~BUF_CHECK_READONLY;
         if (c.option) opt_set_bool(opt_find("readonly"), TRUE);
-        readonly_mode = (int16_t)c.readonly_mode;
+        main_modes.readonly_mode = (int16_t)c.in_readonly_mode;
         load(name);
         EXPECT_EQ(cur_buffer->p_readonly, c.want);
         EXPECT_EQ(lines(), (Lines{"text"}));
-        readonly_mode = FALSE;
+        main_modes.readonly_mode = FALSE;
     }
 }
 
 TEST_F(Reader, MessagesWaitWhileTheBuffersAreLoadedAtStartup) {
     write("f", "a\n");
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     EXPECT_EQ(load("f"), "");
     ASSERT_NE(kept_message, nullptr);
     EXPECT_STREQ(kept_message, "\"f\" 1 line, 2 characters");
@@ -333,7 +333,7 @@ TEST_F(Reader, MessagesWaitWhileTheBuffersAreLoadedAtStartup) {
 
     TearDown();
     SetUp();
-    startup_phase = STARTUP_NO_BUFFERS;
+    main_modes.startup_phase = STARTUP_NO_BUFFERS;
     EXPECT_EQ(load("new"), "");
     ASSERT_NE(kept_message, nullptr);
     EXPECT_STREQ(kept_message, "\"new\" [New File]");
@@ -374,7 +374,7 @@ TEST_F(Reader, MissingDirectoryAndUnreadableFiles) {
 
 TEST_F(Reader, InterruptStopsTheReadWithoutError) {
     write("f", "a\nb\n");
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     int result = FAIL;
     std::string err = load("f", &result);
     EXPECT_EQ(result, OK);
@@ -429,10 +429,10 @@ TEST_F(Reader, ReadingIntoABufferAfterALine) {
     EXPECT_EQ(lines(), (Lines{"b", "c", "1", "2", "\ta", "b", "3", "d", "e"}));
 
     // In Ex mode the cursor goes to the last line read.
-    ex_mode_on = TRUE;
+    main_modes.ex_mode_on = TRUE;
     ASSERT_EQ(read_into("ins", 0), OK);
     EXPECT_EQ(cur_window->cursor.lnum, 2);
-    ex_mode_on = FALSE;
+    main_modes.ex_mode_on = FALSE;
 }
 
 // Lines read into a loaded buffer change it as any change does: a

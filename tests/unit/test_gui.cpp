@@ -75,20 +75,20 @@ struct Gui : TempDirTest {
         scr_alloc(FALSE);
         cur_window->height = 23;
         command_row = 23;
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         mp_history_clear();
         need_hit_return = FALSE;
         message_started = FALSE;
         scrolled_lines = 0;
         line_has_output = FALSE;
 
-        gkezrc_file = (char*)"NONE";
-        redraw_blocked = TRUE;
+        main_modes.gkezrc_file = (char*)"NONE";
+        main_modes.redraw_blocked = TRUE;
         gx_prepare();
         gx_parse_cursor_shapes();
         gx_start();
-        redraw_blocked = FALSE;
-        ASSERT_TRUE(gui_in_use);
+        main_modes.redraw_blocked = FALSE;
+        ASSERT_TRUE(gui.in_use);
         tc_start_fullscreen();
         pump();
         tc_input_discard();
@@ -102,15 +102,15 @@ struct Gui : TempDirTest {
         full_screen_active = FALSE;
         scr_get_line = ml_get;
         text.clear();
-        gkezrc_file = nullptr;
-        edit_state = MODE_NORMAL;
-        vis_active = FALSE;
-        interrupt_pending = FALSE;
+        main_modes.gkezrc_file = nullptr;
+        nm_state.edit_state = MODE_NORMAL;
+        vis_state.active = FALSE;
+        main_flags.interrupt_pending = FALSE;
         bl_free_all();
-        for (int i = 0; i < arg_count; ++i) mem_free(arg_list[i]);
-        mem_free(arg_list);
-        arg_list = nullptr;
-        arg_count = 0;
+        for (int i = 0; i < arglist_state.arg_count; ++i) mem_free(arglist_state.arg_list[i]);
+        mem_free(arglist_state.arg_list);
+        arglist_state.arg_list = nullptr;
+        arglist_state.arg_count = 0;
         TempDirTest::TearDown();
     }
 
@@ -492,8 +492,8 @@ TEST_F(CursorShapes, TheShapeFollowsTheEditorsState) {
         {MODE_NORMAL, TRUE, "inclusive", SHAPE_V},  {MODE_NORMAL, TRUE, "exclusive", SHAPE_VE},
     };
     for (const Case& c : cases) {
-        edit_state = c.state;
-        vis_active = c.visual;
+        nm_state.edit_state = c.state;
+        vis_state.active = c.visual;
         opt_set_string_direct(-1, "selection", c.selection, TRUE);
         EXPECT_EQ(gx_cursor_shape_index(), c.shape) << c.state;
     }
@@ -556,10 +556,10 @@ TEST_F(CursorDrawing, ARequestedCursorUpdateRedrawsItInPlace) {
 }
 
 TEST_F(CursorDrawing, ABarOrAWindowWithoutFocusLeavesTheCharacterAsItIs) {
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     gx_draw_cursor(TRUE, FALSE);
     EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);
-    edit_state = MODE_NORMAL;
+    nm_state.edit_state = MODE_NORMAL;
     gx_focus_event(FALSE);
     EXPECT_EQ(cell(0, 1).bg, (uint32_t)gui.bg_color);
     gx_focus_event(TRUE);
@@ -680,11 +680,11 @@ TEST_F(Scrollbars, MovingTheScrollbarScrollsTheWindow) {
 }
 
 TEST_F(Scrollbars, AtTheHitReturnPromptTheScrollbarDoesNotScroll) {
-    edit_state = MODE_HIT_RETURN;
+    nm_state.edit_state = MODE_HIT_RETURN;
     scroll(SB_THUMBTRACK, 40);
     scroll(SB_ENDSCROLL);
     EXPECT_EQ(cur_window->top_line, 1);
-    edit_state = MODE_NORMAL;
+    nm_state.edit_state = MODE_NORMAL;
     gx_sync_scrollbars(FALSE);
     EXPECT_EQ(pos(), 0);  // back where the window is
 }
@@ -709,7 +709,7 @@ TEST_F(Scrollbars, WithoutSideScrollbarsTheWindowIsNarrowerWithTheSameColumns) {
     EXPECT_EQ(after.bottom, 24 * 16 + 16);
     EXPECT_EQ(screen_columns, 80);
     EXPECT_EQ(screen_rows, 24);
-    EXPECT_TRUE(IsWindowVisible((HWND)bottom_scrollbar.handle));
+    EXPECT_TRUE(IsWindowVisible((HWND)gui.bottom_scrollbar.handle));
 }
 
 TEST_F(Scrollbars, ResizingRoundsToTheNearestRowAndCutsWholeCells) {
@@ -929,14 +929,14 @@ TEST_F(Keys, ControlCInterruptsAndDropsWhatWasTyped) {
     pump();
     inject(key('C', CTRL));
     EXPECT_EQ(input(), bytes({3}));
-    EXPECT_TRUE(interrupt_pending);
-    interrupt_pending = FALSE;
+    EXPECT_TRUE(main_flags.interrupt_pending);
+    main_flags.interrupt_pending = FALSE;
     inject(key('A'));
     inject(key(VK_CANCEL, CTRL));
     std::string in = input();
     EXPECT_EQ(in.substr(0, 1), bytes({3}));
     EXPECT_EQ(in.find('a'), std::string::npos);
-    EXPECT_TRUE(interrupt_pending);
+    EXPECT_TRUE(main_flags.interrupt_pending);
 }
 
 TEST_F(Keys, TypingHidesThePointerWithMousehide) {
@@ -1073,10 +1073,10 @@ struct Drops : Gui {
 
 TEST_F(Drops, ADroppedDirectoryBecomesTheCurrentDirectory) {
     mkdir((dir + "/sub").c_str(), 0755);
-    int16_t args_before = arg_count;
+    int16_t args_before = arglist_state.arg_count;
     drop({dir + "/sub"});
     EXPECT_EQ(cwd(), dir + "/sub");
-    EXPECT_EQ(arg_count, args_before);
+    EXPECT_EQ(arglist_state.arg_count, args_before);
 }
 
 TEST_F(Drops, FilesWithShiftChangeToTheFirstFilesDirectory) {
@@ -1085,9 +1085,9 @@ TEST_F(Drops, FilesWithShiftChangeToTheFirstFilesDirectory) {
     touch("sub/b.txt");
     drop({dir + "/sub/a.txt", dir + "/sub/b.txt"}, SHIFT);
     EXPECT_EQ(cwd(), dir + "/sub");
-    ASSERT_EQ(arg_count, 2);
-    EXPECT_STREQ(arg_list[0], "a.txt");
-    EXPECT_STREQ(arg_list[1], "b.txt");
+    ASSERT_EQ(arglist_state.arg_count, 2);
+    EXPECT_STREQ(arglist_state.arg_list[0], "a.txt");
+    EXPECT_STREQ(arglist_state.arg_list[1], "b.txt");
 }
 
 TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
@@ -1095,9 +1095,9 @@ TEST_F(Drops, FilesBecomeTheArgumentListRelativeToTheCurrentDirectory) {
     touch("sub/a.txt");
     drop({dir + "/sub/a.txt", "/etc/hostname"});
     EXPECT_EQ(cwd(), dir);
-    ASSERT_EQ(arg_count, 2);
-    EXPECT_STREQ(arg_list[0], "sub/a.txt");
-    EXPECT_STREQ(arg_list[1], "/etc/hostname");
+    ASSERT_EQ(arglist_state.arg_count, 2);
+    EXPECT_STREQ(arglist_state.arg_list[0], "sub/a.txt");
+    EXPECT_STREQ(arglist_state.arg_list[1], "/etc/hostname");
     // The unchanged, unnamed buffer gives way to the first file.
     EXPECT_STREQ(cur_buffer->name, "sub/a.txt");
 }
@@ -1108,7 +1108,7 @@ TEST_F(Drops, AChangedBufferKeepsItsWindowAndTheFileGetsANewOne) {
     Buffer* before = cur_buffer;
     Window* old = cur_window;
     drop({dir + "/a.txt"});
-    ASSERT_EQ(arg_count, 1);
+    ASSERT_EQ(arglist_state.arg_count, 1);
     ASSERT_NE(cur_window, old);
     EXPECT_EQ(old->buffer, before);
     EXPECT_TRUE(before->changed);
@@ -1123,7 +1123,7 @@ TEST_F(Drops, WithCtrlEachFileGetsAWindow) {
     stuff_string("\r\r\r\r");
     drop({dir + "/a.txt", dir + "/b.txt", dir + "/c.txt"}, CTRL);
     input_flush(TRUE);
-    ASSERT_EQ(arg_count, 3);
+    ASSERT_EQ(arglist_state.arg_count, 3);
     std::vector<std::string> shown;
     for (Window* w = first_window; w; w = w->next) shown.push_back(w->buffer->name ? w->buffer->name : "");
     EXPECT_EQ(shown, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
@@ -1133,7 +1133,7 @@ TEST_F(Drops, WithCtrlEachFileGetsAWindow) {
 TEST_F(Drops, OnTheCommandLineTheNamesAreTyped) {
     mkdir((dir + "/sub").c_str(), 0755);
     touch("a.txt");
-    edit_state = MODE_CMDLINE;
+    nm_state.edit_state = MODE_CMDLINE;
     drop({dir + "/a.txt", dir + "/sub"});
     EXPECT_EQ(input(), "a.txt sub/");
     EXPECT_EQ(cwd(), dir);
@@ -1280,9 +1280,9 @@ TEST_F(Gui, ErrorMessagesAndTheVisualAreaShowTheirGroupsColours) {
     hlg_gui_started();
     set_text({"abcdef"});
     cur_window->cursor = {1, 3};
-    vis_active = TRUE;
-    vis_kind = 'v';
-    vis_anchor = {1, 1};
+    vis_state.active = TRUE;
+    vis_state.kind = 'v';
+    vis_state.anchor = {1, 1};
     scr_update(REDRAW_ALL_LINES);
     append_messages = 0;   // the message starts on the command line
     mp_row = command_row;

@@ -21,7 +21,7 @@ protected:
         set_option_text("cpoptions", "");   // <...> notation in "start" and "stop"
         hlg_reset();
         release_codes();
-        gui_in_use = FALSE;
+        gui.in_use = FALSE;
         set_option_text("highlight", "");
         opt_set_string_direct(-1, "background", "light", TRUE);
     }
@@ -48,9 +48,9 @@ TEST_F(Highlight, EachKindOfDisplayGetsItsAttribute) {
     EXPECT_EQ(hlg_id_to_attr(id), HLG_BOLD | HLG_UNDERLINE);    // plain terminal
     store_code(TC_Co, "8");
     EXPECT_EQ(hlg_id_to_attr(id), HLG_REVERSE);                 // colour terminal
-    gui_in_use = TRUE;
+    gui.in_use = TRUE;
     EXPECT_EQ(hlg_id_to_attr(id), HLG_ITALIC);                  // the GUI
-    gui_in_use = FALSE;
+    gui.in_use = FALSE;
 
     // Colours and codes make entries; equal ones are shared.
     run("Mine ctermfg=Red guibg=#102030 start=<Esc>[1m stop=t_me");
@@ -114,9 +114,9 @@ TEST_F(Highlight, LinksAndTheirRefusals) {
     EXPECT_EQ(run("link New Base"), "");
     int new_id = hlg_find("New");
     EXPECT_EQ(hlg_follow_links(new_id), hlg_find("Base"));
-    gui_in_use = TRUE;
+    gui.in_use = TRUE;
     EXPECT_EQ(hlg_id_to_attr(new_id), HLG_BOLD);
-    gui_in_use = FALSE;
+    gui.in_use = FALSE;
     // Setting a key removes the link; NONE as the target removes it too.
     run("New gui=underline");
     EXPECT_EQ(group("New")->link, 0);
@@ -207,7 +207,7 @@ TEST_F(Highlight, FullTablesAreRebuiltOnceThenRefused) {
 }
 
 TEST_F(Highlight, AGuiColourTheGuiCannotFindLeavesTheOldOne) {
-    gui_in_use = TRUE;
+    gui.in_use = TRUE;
     run("G guifg=#010203");
     EXPECT_EQ(run("G guifg=NoSuchColour"), "");
     EXPECT_EQ(group("G")->gui_fg, 0x030201 + 1);
@@ -215,7 +215,7 @@ TEST_F(Highlight, AGuiColourTheGuiCannotFindLeavesTheOldOne) {
     run("G guifg=NONE");
     EXPECT_EQ(group("G")->gui_fg, 0);
     EXPECT_EQ(group("G")->gui_fg_name, nullptr);
-    gui_in_use = FALSE;
+    gui.in_use = FALSE;
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ namespace {
 // The texts of a list from the oldest to the newest, with their numbers.
 std::vector<std::string> entries(int type) {
     std::vector<std::string> out;
-    if (hist_newest[type] < 0) return out;
-    int i = hist_newest[type];
-    for (int n = 0; n < history_size; ++n) {
-        i = i + 1 == history_size ? 0 : i + 1;
-        if (history[type][i].text)
-            out.push_back(std::to_string(history[type][i].number) + ":" + history[type][i].text);
+    if (hist_state.newest[type] < 0) return out;
+    int i = hist_state.newest[type];
+    for (int n = 0; n < hist_state.size; ++n) {
+        i = i + 1 == hist_state.size ? 0 : i + 1;
+        if (hist_state.lists[type][i].text)
+            out.push_back(std::to_string(hist_state.lists[type][i].number) + ":" + hist_state.lists[type][i].text);
     }
     return out;
 }
@@ -54,7 +54,7 @@ TEST_F(History, SearchesOfOneMappingLeaveOneEntry) {
     hist_add(HISTORY_SEARCH, "one", TRUE);
     hist_add(HISTORY_SEARCH, "two", TRUE);   // no key typed in between
     EXPECT_EQ(entries(HISTORY_SEARCH), (std::vector<std::string>{"1:two"}));
-    ++typed_key_count;
+    ++input_state.typed_key_count;
     hist_add(HISTORY_SEARCH, "three", TRUE);
     EXPECT_EQ(entries(HISTORY_SEARCH), (std::vector<std::string>{"1:two", "2:three"}));
 }

@@ -39,7 +39,7 @@ protected:
         insm_reset_globals();
         u_clear_all(buf);
         u_reset_globals();
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         TypedKeysTest::TearDown();
     }
     // The keys as typed by the user (so that the key reader closes undo
@@ -226,7 +226,7 @@ TEST_F(InsertKeysTest, CtrlVReadsCodesCappedAt255AndPushesBackTheKeyAfter) {
         if (keys == "x") keys += "x";
         typeahead_insert(keys.c_str(), 0, -1, FALSE);
         EXPECT_EQ(insm_literal(), r.code);
-        int next = pushed_back_key >= 0 ? key_get() : 0;
+        int next = input_state.pushed_back_key >= 0 ? key_get() : 0;
         EXPECT_EQ(next, r.left_over);
     }
 }

@@ -39,13 +39,13 @@ std::string layout_text() {
 // block and the line source are the screen's own and are put back here.
 struct LayoutTest : ::testing::Test {
     Buffer buf{};
-    Kept<int16_t> kept_rows{screen_rows}, kept_columns{screen_columns}, kept_blocked{redraw_blocked};
+    Kept<int16_t> kept_rows{screen_rows}, kept_columns{screen_columns}, kept_blocked{main_modes.redraw_blocked};
     Kept<decltype(scr_get_line)> kept_get_line{scr_get_line};
 
     void SetUp() override {
         scr_get_line = short_line;
         // Nothing is drawn: only the fields the drawing reads are checked.
-        redraw_blocked = TRUE;
+        main_modes.redraw_blocked = TRUE;
         screen_rows = 24;
         screen_columns = 80;
         command_row = 23;

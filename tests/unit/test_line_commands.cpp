@@ -38,9 +38,9 @@ protected:
         BufferWindowTest::SetUp();
         set_option_text("cpoptions", "");
         os_init_case_tables();
-        interrupt_pending = FALSE;
-        mem_free(last_replacement);
-        last_replacement = nullptr;
+        main_flags.interrupt_pending = FALSE;
+        mem_free(ex_lines_state.last_replacement);
+        ex_lines_state.last_replacement = nullptr;
     }
     // Runs the command lines one after the other, each as its own change.
     // (Deletions go to the black-hole register: the registers are shared
@@ -130,8 +130,8 @@ TEST_F(LineCommandsTest, SubstituteErrorsLeaveTheBuffer) {
         EXPECT_EQ(lines(), (Lines{"abc", "def"}));
     }
     set_lines({"abc"});
-    mem_free(last_replacement);
-    last_replacement = nullptr;
+    mem_free(ex_lines_state.last_replacement);
+    ex_lines_state.last_replacement = nullptr;
     EXPECT_EQ(run({"&"}), "No previous substitute regular expression\n");
 }
 
@@ -186,7 +186,7 @@ TEST_F(LineCommandsTest, GlobalTable) {
         std::string m = run({c.command});
         EXPECT_EQ(lines(), c.after);
         EXPECT_EQ(m, c.message);
-        EXPECT_EQ(global_running, 0);
+        EXPECT_EQ(main_flags.global_running, 0);
         run({"undo"});
         EXPECT_EQ(lines(), c.before);
     }
@@ -253,23 +253,23 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
             DeletedState& st = states[runs];
             set_lines(c.before);
             cursor(1, 0);
-            for (int i = 1; i <= 9; ++i) reg_free_lines(&registers[i]);
+            for (int i = 1; i <= 9; ++i) reg_free_lines(&reg_state.registers[i]);
             for (Pos& p : buf->named_marks) p = Pos{0, 0};
             win->context_mark = win->prev_context_mark = Pos{0, 0};
             win->jump_count = win->jump_index = 0;
             run(c.first);
-            quit_retry_count = 3;
+            arglist_state.quit_retry_count = 3;
             mp_keep_message(nullptr, 0);
             st.message = run({runs ? (std::string("g/") + c.pattern + "/d").c_str()
                                    : (std::string("g/") + c.pattern + "/delete").c_str()});
             st.text = lines();
             for (int i = 1; i <= 9; ++i) {
                 Lines r;
-                for (int j = 0; j < registers[i].op_lines; ++j) r.push_back(registers[i].lines[j]);
+                for (int j = 0; j < reg_state.registers[i].op_lines; ++j) r.push_back(reg_state.registers[i].lines[j]);
                 st.numbered.push_back(r);
-                st.numbered_types.push_back(registers[i].type);
+                st.numbered_types.push_back(reg_state.registers[i].type);
             }
-            st.unnamed = reg_previous ? (long)(reg_previous - registers) : -1;
+            st.unnamed = reg_state.previous ? (long)(reg_state.previous - reg_state.registers) : -1;
             Pos ps[] = {win->cursor, buf->change_start, buf->change_end, win->context_mark,
                         win->prev_context_mark};
             for (const Pos& p : ps) {
@@ -288,7 +288,7 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
                 st.undo_cursors.push_back(buf->undo_newest->cursor.lnum);
                 st.undo_cursors.push_back(buf->undo_newest->cursor.col);
             }
-            st.quit_retries = quit_retry_count;
+            st.quit_retries = arglist_state.quit_retry_count;
             run({"undo"});
             st.after_undo = lines();
             st.undo_cursors.push_back(win->cursor.lnum);
@@ -301,17 +301,17 @@ TEST_F(LineCommandsTest, GlobalDeleteOfRunsLeavesWhatLineByLineLeaves) {
         expect_same(states[0], states[1]);
         EXPECT_NE(states[1].text, c.before);
     }
-    EXPECT_EQ(quit_retry_count, 0);
-    quit_retry_count = 0;
+    EXPECT_EQ(arglist_state.quit_retry_count, 0);
+    arglist_state.quit_retry_count = 0;
 }
 
 TEST_F(LineCommandsTest, GlobalStopsOnInterrupt) {
     set_lines(Lines(50, "x"));
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     std::string m = run({"g/x/d _"});
     EXPECT_EQ(m, "Interrupted\n");
     EXPECT_EQ(lines().size(), 50u);
-    interrupt_pending = FALSE;
+    main_flags.interrupt_pending = FALSE;
 }
 
 struct MoveCase {

@@ -51,7 +51,7 @@ class LineStoreTest : public ::testing::Test {
         saved_release = mem_release_hook;
         // 'maxmem' 256, 'maxmemtot' 5120 and 'updatecount' 200 are the
         // defaults the editor's reset gives before every test.
-        memory_before = total_block_memory;
+        memory_before = bf_state.total_block_memory;
         buf = (Buffer*)calloc(1, sizeof(Buffer));
         win = (Window*)calloc(1, sizeof(Window));
         buf->p_swapfile = TRUE;
@@ -65,14 +65,14 @@ class LineStoreTest : public ::testing::Test {
         cur_window = win;
         first_marked_hint = 0;
         kept_message = nullptr;
-        swap_write_error_shown = FALSE;
+        bf_state.swap_write_error_shown = FALSE;
         ASSERT_EQ(ml_new_store(), OK);
     }
     void TearDown() override {
         kernel_set_free_space_hook(nullptr);
         mem_release_hook = saved_release;
-        alloc_running_total = 0;
-        out_of_memory_shown = FALSE;
+        mem_state.alloc_running_total = 0;
+        mem_state.out_of_memory_shown = FALSE;
         ml_discard(buf, TRUE);
         first_buffer = saved_first;
         last_buffer = saved_last;
@@ -81,7 +81,7 @@ class LineStoreTest : public ::testing::Test {
         free(buf->full_name);
         free(buf);
         free(win);
-        EXPECT_EQ(total_block_memory, memory_before);
+        EXPECT_EQ(bf_state.total_block_memory, memory_before);
         first_marked_hint = 0;
         kept_message = nullptr;
     }
@@ -141,7 +141,7 @@ std::string text_of(std::mt19937& rng, int len) {
 // can before it succeeds.
 uint32_t free_space_every_other_query() {
     static int queries;
-    alloc_running_total = 8192;  // the next allocation asks again
+    mem_state.alloc_running_total = 8192;  // the next allocation asks again
     return ++queries % 2 ? 0 : 1u << 30;
 }
 int release_and_retry() {
@@ -235,7 +235,7 @@ TEST_F(LineStoreTest, RandomEditsMatchAModelInMemoryAndInTheSwapFile) {
         EXPECT_EQ(all_lines(), model);
         kernel_set_free_space_hook(nullptr);
         mem_release_hook = saved_release;
-        alloc_running_total = 0;
+        mem_state.alloc_running_total = 0;
         if (run.maxmem < 256) {
             EXPECT_GT(bf()->pages_in_file, bf()->used_pages);
         }
@@ -695,12 +695,12 @@ TEST_F(LineStoreTest, CountsStayRightWhenAnInsertRunsOutOfMemory) {
         for (int k = 1; k <= 8192; k += 7) {
             queries = 0;
             fail_at = which;
-            out_of_memory_shown = FALSE;
-            alloc_running_total = 8192 - k;
+            mem_state.out_of_memory_shown = FALSE;
+            mem_state.alloc_running_total = 8192 - k;
             int result = OK;
             int32_t pages_before = bf()->used_pages;
             std::string msg = messages_of([&] { result = ml_insert_line(count(), t.c_str(), 0, FALSE); });
-            alloc_running_total = 0;
+            mem_state.alloc_running_total = 0;
             if (result == OK) {
                 want.push_back(t);
             } else {

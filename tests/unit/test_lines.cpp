@@ -27,16 +27,16 @@ class LinesTest : public BufferWindowTest {
 protected:
     void SetUp() override {
         BufferWindowTest::SetUp();
-        edit_state = MODE_NORMAL;
-        resume_insert = 0;
-        vis_active = 0;
+        nm_state.edit_state = MODE_NORMAL;
+        nm_state.resume_insert = 0;
+        vis_state.active = 0;
         p_startofline = TRUE;
-        insm_auto_indent = FALSE;
+        insm_state.auto_indent = FALSE;
         rstack_clear();
     }
     void TearDown() override {
-        edit_state = MODE_NORMAL;
-        insm_auto_indent = FALSE;
+        nm_state.edit_state = MODE_NORMAL;
+        insm_state.auto_indent = FALSE;
         rstack_clear();
         BufferWindowTest::TearDown();
     }
@@ -67,13 +67,13 @@ TEST_F(LinesTest, IndentIsMeasuredWithTabstopAndSetWithTabsUnlessExpandtab) {
     buf->p_expandtab = FALSE;
     ln_set_indent(8, FALSE);
     EXPECT_EQ(lines(), Lines{"\t            foo"});
-    EXPECT_EQ(edit_state, MODE_NORMAL);
+    EXPECT_EQ(nm_state.edit_state, MODE_NORMAL);
 }
 
 TEST_F(LinesTest, ReplaceModeKeepsWhatItReplacedOnTheStack) {
     set_lines({"ab"});
     cursor(1, 1);
-    edit_state = MODE_REPLACE;
+    nm_state.edit_state = MODE_REPLACE;
     ln_ins_char('X');   // over "b"
     ln_ins_char('Y');   // at the end: added
     EXPECT_EQ(lines(), Lines{"aXY"});
@@ -84,7 +84,7 @@ TEST_F(LinesTest, ReplaceModeKeepsWhatItReplacedOnTheStack) {
     // character stays and shrinks.
     set_lines({"a\tb"});
     cursor(1, 1);
-    edit_state = MODE_VREPLACE;
+    nm_state.edit_state = MODE_VREPLACE;
     ln_ins_char('x');
     EXPECT_EQ(lines(), Lines{"ax\tb"});
     EXPECT_EQ(replace_stack(), (std::vector<int>{0}));
@@ -93,7 +93,7 @@ TEST_F(LinesTest, ReplaceModeKeepsWhatItReplacedOnTheStack) {
     EXPECT_EQ(lines(), Lines{"yx\tb"});
     EXPECT_EQ(replace_stack(), (std::vector<int>{0, 'a'}));
 
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     ln_ins_str("12");
     EXPECT_EQ(lines(), Lines{"y12x\tb"});
     EXPECT_EQ(win->cursor.col, 3);
@@ -102,7 +102,7 @@ TEST_F(LinesTest, ReplaceModeKeepsWhatItReplacedOnTheStack) {
 
 TEST_F(LinesTest, OpeningLinesWithAutoindent) {
     buf->p_autoindent = TRUE;
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     set_lines({"    foo bar"});
     // Split at "bar": the blanks before it go, the indent comes back.
     cursor(1, 7);
@@ -110,22 +110,22 @@ TEST_F(LinesTest, OpeningLinesWithAutoindent) {
     EXPECT_EQ(lines(), (Lines{"    foo", "    bar"}));
     EXPECT_EQ(win->cursor.lnum, 2);
     EXPECT_EQ(win->cursor.col, 4);
-    EXPECT_FALSE(insm_auto_indent);   // text follows the indent
+    EXPECT_FALSE(insm_state.auto_indent);   // text follows the indent
 
     // A line that only got automatic indent is left empty.
     set_lines({"    foo"});
     cursor(1, 7);
     ln_open_line(FORWARD, FALSE, FALSE, 0);
-    EXPECT_TRUE(insm_auto_indent);
-    EXPECT_EQ(insm_auto_indent_end, 4);
+    EXPECT_TRUE(insm_state.auto_indent);
+    EXPECT_EQ(insm_state.auto_indent_end, 4);
     ln_open_line(FORWARD, FALSE, FALSE, 0);
     EXPECT_EQ(lines(), (Lines{"    foo", "", "    "}));
     EXPECT_EQ(win->cursor.lnum, 3);
     EXPECT_EQ(win->cursor.col, 4);
 
     // From Normal mode ("o" and "O") the cursor line is not split.
-    edit_state = MODE_NORMAL;
-    insm_auto_indent = FALSE;
+    nm_state.edit_state = MODE_NORMAL;
+    insm_state.auto_indent = FALSE;
     set_lines({"  x", "y"});
     cursor(1, 1);
     ln_open_line(FORWARD, FALSE, FALSE, 0);
@@ -140,7 +140,7 @@ TEST_F(LinesTest, OpeningLinesWithAutoindent) {
     // Without 'autoindent' the second-line indent is not used either; with
     // it, an unindented line gets it.
     buf->p_autoindent = TRUE;
-    insm_auto_indent = FALSE;
+    insm_state.auto_indent = FALSE;
     set_lines({"x"});
     cursor(1, 0);
     ln_open_line(FORWARD, FALSE, FALSE, 3);
@@ -205,7 +205,7 @@ TEST_F(LinesTest, ToScreenColumnStopsWhereTheLineEnds) {
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " to " + std::to_string(c.wcol));
         set_lines({c.line});
-        edit_state = c.mode;
+        nm_state.edit_state = c.mode;
         cursor(1, 0);
         EXPECT_EQ(ln_to_screen_col(c.wcol), c.reached);
         EXPECT_EQ(win->cursor.col, c.col);
@@ -294,7 +294,7 @@ TEST_F(LinesTest, ClampingTheCursor) {
     cursor(1, 7);
     ln_clamp_cursor_col();
     EXPECT_EQ(win->cursor.col, 2);
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     cursor(1, 7);
     ln_clamp_cursor_col();
     EXPECT_EQ(win->cursor.col, 3);
@@ -316,7 +316,7 @@ TEST_F(LinesTest, ScreenRowsOfWrappedLines) {
     // A TAB under the cursor in Normal mode counts to its last cell.
     set_lines({"aaaaaaaa\t"});
     EXPECT_EQ(ln_screen_rows_upto(1, 8), 2);
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     EXPECT_EQ(ln_screen_rows_upto(1, 8), 1);
     win->p_wrap = FALSE;
     EXPECT_EQ(ln_screen_rows(1), 1);
@@ -357,7 +357,7 @@ TEST_F(LinesTest, ReadingANumberForAPrompt) {
     int32_t n = 0;
     messages_of([&] { n = key_get_number(FALSE); });
     EXPECT_EQ(n, 13);
-    EXPECT_EQ(mapping_off, 0);
+    EXPECT_EQ(input_state.mapping_off, 0);
     stuff_string(":");
     messages_of([&] { n = key_get_number(TRUE); });
     EXPECT_EQ(n, 0);
@@ -373,7 +373,7 @@ class ChangedTest : public LinesTest {
 protected:
     void SetUp() override {
         open_buffer(TRUE);
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
     }
     std::string swap_file() {
         char host[DOS_PATH_MAX];

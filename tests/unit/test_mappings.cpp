@@ -44,14 +44,14 @@ protected:
         p_errorbells = FALSE;
         fake_gui::clear_input();
         map_free_all();
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
     }
     void TearDown() override {
         map_free_all();
         fake_gui::clear_input();
         fake_gui::uninstall();
         cur_buffer = saved_buffer;
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
     }
     // The keys key_get gives until the typed input is used up and nothing
     // is pending.
@@ -75,7 +75,7 @@ protected:
     }
     static int count_entries() {
         int n = 0;
-        for (MapEntry* head : map_buckets)
+        for (MapEntry* head : map_state.buckets)
             for (MapEntry* mp = head; mp; mp = mp->next) ++n;
         return n;
     }
@@ -117,7 +117,7 @@ TEST_F(Mappings, DefiningRemovingAndTheResults) {
     EXPECT_EQ(count_entries(), 2);
     EXPECT_EQ(define("nmap", "ab z"), MAP_OK);             // redefined in place
     EXPECT_EQ(count_entries(), 2);
-    EXPECT_STREQ(map_buckets[(uint8_t)'a']->rhs, "z");
+    EXPECT_STREQ(map_state.buckets[(uint8_t)'a']->rhs, "z");
     EXPECT_EQ(define("nunmap", "zz"), MAP_NO_SUCH);
     EXPECT_EQ(define("unmap", ""), MAP_INVALID);
     EXPECT_EQ(define("nmap", std::string(51, 'q').append(" x").c_str()), MAP_INVALID);
@@ -126,25 +126,25 @@ TEST_F(Mappings, DefiningRemovingAndTheResults) {
     // Unmapping Normal mode of a Normal and Visual mapping keeps Visual.
     EXPECT_EQ(define("map", "Q x"), MAP_OK);
     EXPECT_EQ(define("nunmap", "Q"), MAP_OK);
-    MapEntry* q = map_buckets[(uint8_t)'Q'];
+    MapEntry* q = map_state.buckets[(uint8_t)'Q'];
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(q->modes, MODE_VISUAL | MODE_OP_PENDING);
     EXPECT_EQ(define("unmap", "Q"), MAP_OK);
-    EXPECT_EQ(map_buckets[(uint8_t)'Q'], nullptr);
+    EXPECT_EQ(map_state.buckets[(uint8_t)'Q'], nullptr);
 
     // Insert and Command-line entries sit in the list of the byte XOR 0x80.
-    EXPECT_NE(map_buckets[(uint8_t)'a' ^ 0x80], nullptr);
+    EXPECT_NE(map_state.buckets[(uint8_t)'a' ^ 0x80], nullptr);
 
     // <Nop> is an empty right-hand side; key notation is translated.
     EXPECT_EQ(define("nmap", "<F3> <nop>"), MAP_OK);
-    MapEntry* f3 = map_buckets[KEY_LEAD];
+    MapEntry* f3 = map_state.buckets[KEY_LEAD];
     ASSERT_NE(f3, nullptr);
     EXPECT_EQ(std::string(f3->lhs), "\x80k3");
     EXPECT_STREQ(f3->rhs, "");
 
     // A left-hand side starting with CTRL-C makes CTRL-C an ordinary key.
     EXPECT_EQ(define("map", "<C-C> x"), MAP_OK);
-    EXPECT_TRUE(ctrl_c_mapped);
+    EXPECT_TRUE(map_state.ctrl_c_mapped);
 }
 
 TEST_F(Mappings, ClearingRemovesOnlyTheCommandsModes) {
@@ -152,7 +152,7 @@ TEST_F(Mappings, ClearingRemovesOnlyTheCommandsModes) {
     define("imap", "b y");
     define("cmap", "c z");
     map_clear("vmapclear", FALSE, FALSE);
-    EXPECT_EQ(map_buckets[(uint8_t)'a']->modes, MODE_NORMAL | MODE_OP_PENDING);
+    EXPECT_EQ(map_state.buckets[(uint8_t)'a']->modes, MODE_NORMAL | MODE_OP_PENDING);
     map_clear("mapclear", TRUE, FALSE);   // Insert and Command-line
     EXPECT_EQ(count_entries(), 1);
     map_clear("mapclear", FALSE, FALSE);
@@ -185,7 +185,7 @@ TEST_F(Mappings, TheKeyReaderAppliesMappingsByModeAndRemap) {
     define("imap", "i I");
     define("cmap", "c C");
     for (const Case& c : cases) {
-        edit_state = (int16_t)c.mode;
+        nm_state.edit_state = (int16_t)c.mode;
         p_remap = (int16_t)c.remap;
         EXPECT_EQ(keys_for(c.typed), c.keys) << c.what;
     }
@@ -275,7 +275,7 @@ TEST_F(Mappings, AnAbbreviationPutsItsExpansionInFrontOfTheTypeahead) {
     define("cabbrev", "foo bar");
     define("iabbrev", "ins INS");
     define("cnoreabbrev", "nr x");
-    edit_state = MODE_CMDLINE;
+    nm_state.edit_state = MODE_CMDLINE;
     struct Case {
         const char* line;
         int key;
@@ -359,7 +359,7 @@ TEST_F(Mappings, TheTablesAreWrittenAsCommands) {
     // A mode set no command gives.
     map_free_all();
     define("nmap", "z y");
-    map_buckets[(uint8_t)'z']->modes = MODE_NORMAL | MODE_INSERT;
+    map_state.buckets[(uint8_t)'z']->modes = MODE_NORMAL | MODE_INSERT;
     FILE* g = tmpfile();
     EXPECT_EQ(messages_of([&] { EXPECT_EQ(map_write_commands(g), FAIL); }), "makemap: Illegal mode\n");
     fclose(g);
@@ -398,7 +398,7 @@ TEST_F(Mappings, TheDefaultMappings) {
     int entries = count_entries();
     EXPECT_EQ(entries, 31);
     // <S-Insert> in Insert and Command-line mode puts the clipboard register.
-    edit_state = MODE_INSERT;
+    nm_state.edit_state = MODE_INSERT;
     // The GUI sends the key with its own lead byte.
     EXPECT_EQ(keys_for("\x9b#3"), "\x12*");
 }

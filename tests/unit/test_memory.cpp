@@ -36,7 +36,7 @@ int16_t releasing_during_release;
 void (*release_action)();
 int fake_release() {
     ++release_calls;
-    releasing_during_release = alloc_releasing;
+    releasing_during_release = mem_state.alloc_releasing;
     if (release_action) release_action();
     if (releases_left > 0) {
         --releases_left;
@@ -56,9 +56,9 @@ class Allocator : public ::testing::Test {
         release_calls = 0;
         releasing_during_release = FALSE;
         release_action = nullptr;
-        alloc_running_total = 0;
-        alloc_releasing = FALSE;
-        out_of_memory_shown = FALSE;
+        mem_state.alloc_running_total = 0;
+        mem_state.alloc_releasing = FALSE;
+        mem_state.out_of_memory_shown = FALSE;
         error_shown = FALSE;
         kernel_set_free_space_hook(fake_free_space);
         saved_release = mem_release_hook;
@@ -67,8 +67,8 @@ class Allocator : public ::testing::Test {
     void TearDown() override {
         kernel_set_free_space_hook(nullptr);
         mem_release_hook = saved_release;
-        alloc_running_total = 0;
-        out_of_memory_shown = FALSE;
+        mem_state.alloc_running_total = 0;
+        mem_state.out_of_memory_shown = FALSE;
         error_shown = FALSE;
     }
 };
@@ -87,7 +87,7 @@ TEST_F(Allocator, SizesBelowOneAreInternalErrors) {
         EXPECT_TRUE(error_shown);
         EXPECT_EQ(out, c.message);
         EXPECT_EQ(release_calls, 0);
-        EXPECT_FALSE(out_of_memory_shown);
+        EXPECT_FALSE(mem_state.out_of_memory_shown);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(Allocator, FreeMemoryIsAskedOnceEvery8192Bytes) {
     for (void*& b : blocks) b = mem_alloc(100, TRUE);
     // The total passes 8192 at the 82nd and the 164th block.
     EXPECT_EQ(free_space_queries, 2);
-    EXPECT_EQ(alloc_running_total, 36 * 100);
+    EXPECT_EQ(mem_state.alloc_running_total, 36 * 100);
     EXPECT_EQ(release_calls, 0);
     for (void* b : blocks) {
         EXPECT_NE(b, nullptr);
@@ -115,7 +115,7 @@ TEST_F(Allocator, LowFreeMemoryReleasesBlocksBeforeSucceeding) {
 
     // Crossing the check finds too little free: the memory is given back,
     // the block files release theirs, and the retry starts a new count.
-    alloc_running_total = 8000;
+    mem_state.alloc_running_total = 8000;
     releases_left = 1;
     std::string out;
     void* p = nullptr;
@@ -124,8 +124,8 @@ TEST_F(Allocator, LowFreeMemoryReleasesBlocksBeforeSucceeding) {
     EXPECT_EQ(free_space_queries, 1);
     EXPECT_EQ(release_calls, 1);
     EXPECT_TRUE(releasing_during_release);
-    EXPECT_FALSE(alloc_releasing);
-    EXPECT_EQ(alloc_running_total, 500);
+    EXPECT_FALSE(mem_state.alloc_releasing);
+    EXPECT_EQ(mem_state.alloc_running_total, 500);
     EXPECT_EQ(out, "");
     mem_free(p);
     mem_free(small);
@@ -133,12 +133,12 @@ TEST_F(Allocator, LowFreeMemoryReleasesBlocksBeforeSucceeding) {
 
 TEST_F(Allocator, EnoughFreeMemoryAtTheCheckKeepsTheAllocation) {
     free_space = 0x4000;
-    alloc_running_total = 8000;
+    mem_state.alloc_running_total = 8000;
     void* p = mem_alloc(500, TRUE);
     EXPECT_NE(p, nullptr);
     EXPECT_EQ(free_space_queries, 1);
     EXPECT_EQ(release_calls, 0);
-    EXPECT_EQ(alloc_running_total, 0);
+    EXPECT_EQ(mem_state.alloc_running_total, 0);
     mem_free(p);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Allocator, RetriesWhileTheBlockFilesReleaseSomething) {
     EXPECT_EQ(release_calls, 4);
     EXPECT_EQ(free_space_queries, 4);
     EXPECT_FALSE(error_shown);
-    EXPECT_FALSE(out_of_memory_shown);
+    EXPECT_FALSE(mem_state.out_of_memory_shown);
 }
 
 TEST_F(Allocator, OutOfMemoryIsGivenOnceUntilAKeyIsTyped) {
@@ -160,14 +160,14 @@ TEST_F(Allocator, OutOfMemoryIsGivenOnceUntilAKeyIsTyped) {
     std::string out = messages_of([] { EXPECT_EQ(mem_alloc(9000, TRUE), nullptr); });
     EXPECT_EQ(out, "Out of memory!\n");
     EXPECT_TRUE(error_shown);
-    EXPECT_TRUE(out_of_memory_shown);
+    EXPECT_TRUE(mem_state.out_of_memory_shown);
 
     error_shown = FALSE;
     out = messages_of([] { EXPECT_EQ(mem_alloc_report(9000), nullptr); });
     EXPECT_EQ(out, "");
     EXPECT_FALSE(error_shown);
 
-    out_of_memory_shown = FALSE;  // the key reader took a typed key
+    mem_state.out_of_memory_shown = FALSE;  // the key reader took a typed key
     out = messages_of([] { EXPECT_EQ(mem_alloc_clear(9000), nullptr); });
     EXPECT_EQ(out, "Out of memory!\n");
 }
@@ -208,9 +208,9 @@ TEST_F(Allocator, ClearedMemoryIsZero) {
 
 TEST_F(Allocator, StringCopiesFailAsNull) {
     free_space = 100;
-    alloc_running_total = 8191;
+    mem_state.alloc_running_total = 8191;
     EXPECT_EQ(text_save("abc"), nullptr);
-    alloc_running_total = 8191;
+    mem_state.alloc_running_total = 8191;
     EXPECT_EQ(text_save_escaped("a b", " "), nullptr);
 }
 
@@ -364,7 +364,7 @@ TEST_F(Allocator, GrowArrayFailureLeavesItUnchanged) {
     void* before = ga.data;
 
     free_space = 100;
-    alloc_running_total = 8191;
+    mem_state.alloc_running_total = 8191;
     std::string out = messages_of([&] { EXPECT_EQ(grow_ensure(&ga, 1), FAIL); });
     EXPECT_EQ(out, "Out of memory!\n");
     EXPECT_EQ(ga.data, before);
@@ -374,7 +374,7 @@ TEST_F(Allocator, GrowArrayFailureLeavesItUnchanged) {
     grow_clear(&ga);
 
     // The 16-bit counts cannot pass 32767 items.
-    out_of_memory_shown = FALSE;
+    mem_state.out_of_memory_shown = FALSE;
     GrowArray big;
     grow_init(&big, 1, 1);
     big.len = 32760;  // no data needed: it fails before touching them
@@ -409,7 +409,7 @@ TEST_F(Allocator, GrowTextFailureDropsTheRestAndGivesNull) {
     GrowText gt{};
     ASSERT_EQ(grow_text_add_str(&gt, "abc"), OK);
     free_space = 100;
-    alloc_running_total = 8191;
+    mem_state.alloc_running_total = 8191;
     std::string big(200, 'x');
     std::string out = messages_of([&] { EXPECT_EQ(grow_text_add_str(&gt, big.c_str()), FAIL); });
     EXPECT_EQ(out, "Out of memory!\n");
@@ -503,10 +503,10 @@ void run_to_the_address_space_limit() {
     getrlimit(RLIMIT_AS, &lim);
     lim.rlim_cur = status_kb("VmSize:") * 1024 + (48 << 20);
     if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
-    out_of_memory_shown = FALSE;
+    mem_state.out_of_memory_shown = FALSE;
     int blocks = 0;
     while (mem_alloc(1 << 20, TRUE) != nullptr) ++blocks;
-    if (!out_of_memory_shown || blocks > 48) _exit(4);
+    if (!mem_state.out_of_memory_shown || blocks > 48) _exit(4);
     // Whatever the heap has left goes too.
     static void* volatile last [[maybe_unused]];
     for (size_t size = 1 << 20; size >= 16;) {

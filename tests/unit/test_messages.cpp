@@ -46,7 +46,7 @@ std::string row(int r) {
 }
 
 int next_key(std::deque<int>& from) {
-    seen.push_back({row(ROWS - 1), scrolled_lines, edit_state});
+    seen.push_back({row(ROWS - 1), scrolled_lines, nm_state.edit_state});
     if (from.empty()) return -1;
     int c = from.front();
     from.pop_front();
@@ -94,18 +94,18 @@ protected:
         no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
         history_suspended = redirect_paused = 0;
         kept_message = nullptr;
-        source_name = nullptr;
-        source_line = 0;
+        source_state.source_name = nullptr;
+        source_state.source_line = 0;
         mem_free(heading_file);
         heading_file = nullptr;
         heading_line = 0;
         redirect_file = nullptr;
         mp_history_clear();
-        edit_state = MODE_NORMAL;
-        ex_mode_on = silent_batch = app_is_exiting = 0;
-        skip_next_redraw = redraw_requested = 0;
-        interrupt_pending = global_running = 0;
-        mapping_off = keys_allowed = 0;
+        nm_state.edit_state = MODE_NORMAL;
+        main_modes.ex_mode_on = main_modes.silent_batch = main_flags.app_is_exiting = 0;
+        main_flags.skip_next_redraw = main_flags.redraw_requested = 0;
+        main_flags.interrupt_pending = main_flags.global_running = 0;
+        input_state.mapping_off = input_state.keys_allowed = 0;
         p_more = 1;
         p_errorbells = 0;
         p_visualbell = 0;
@@ -122,9 +122,9 @@ protected:
         append_messages = 1;
         mp_begin();
         int shown = 0;
-        for (int i = 1; i <= count && !interrupt_pending; ++i) {
+        for (int i = 1; i <= count && !main_flags.interrupt_pending; ++i) {
             mp_putc('\n');
-            if (interrupt_pending) break;
+            if (main_flags.interrupt_pending) break;
             mp_puts(("item " + std::to_string(i)).c_str());
             ++shown;
         }
@@ -248,7 +248,7 @@ TEST_F(MessagesTest, WithoutAScreenOutputGoesToStandardError) {
     EXPECT_EQ(mp_col, 4);
     EXPECT_TRUE(line_has_output);
 
-    silent_batch = TRUE;
+    main_modes.silent_batch = TRUE;
     testing::internal::CaptureStderr();
     mp_puts("quiet");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -387,11 +387,11 @@ TEST_F(MessagesTest, ErrorIsShownInItsAttributeAndStacksFollowingMessages) {
 
     p_errorbells = TRUE;
     p_visualbell = TRUE;
-    global_running = 1;
+    main_flags.global_running = 1;
     mp_error("second");
     EXPECT_EQ(beep_count, 1);
     EXPECT_EQ(visual_beep_count, 1);
-    EXPECT_EQ(global_running, 2);   // stops ":global"
+    EXPECT_EQ(main_flags.global_running, 2);   // stops ":global"
     EXPECT_EQ(append_messages, 2);
 }
 
@@ -405,14 +405,14 @@ TEST_F(MessagesTest, ErrorsOffShowsNothing) {
 
 TEST_F(MessagesTest, SourcedFileIsNamedOnceAndEachNewLineAgain) {
     hit_return_deferred = 1;   // no prompt between the stacked messages
-    source_name = "setup.rc";
-    source_line = 3;
+    source_state.source_name = "setup.rc";
+    source_state.source_line = 3;
     mp_error("E1");
     mp_error("E2");
-    source_line = 5;
+    source_state.source_line = 5;
     mp_error("E3");
-    source_name = "other.rc";
-    source_line = 1;
+    source_state.source_name = "other.rc";
+    source_state.source_line = 1;
     mp_error("E4");
     EXPECT_EQ(history(), (std::vector<std::string>{
                              "Error detected while processing setup.rc:", "line    3:", "E1", "E2",
@@ -472,8 +472,8 @@ TEST_F(MessagesTest, MorePromptPacesALongListing) {
     EXPECT_EQ(seen[4].scrolled, 2 * (ROWS - 1) + 1 + ROWS / 2);
     EXPECT_EQ(seen[5].scrolled, 2 * (ROWS - 1) + 2 + ROWS / 2);
     EXPECT_TRUE(quit_listing);
-    EXPECT_TRUE(interrupt_pending);
-    EXPECT_EQ(edit_state, MODE_NORMAL);
+    EXPECT_TRUE(main_flags.interrupt_pending);
+    EXPECT_EQ(nm_state.edit_state, MODE_NORMAL);
     EXPECT_LT(shown, 100);
     // Before the first prompt the screen shows the items that scrolled up.
     EXPECT_EQ(row(0).substr(0, 5), "item ");
@@ -483,9 +483,9 @@ TEST_F(MessagesTest, MorePromptPacesALongListing) {
     mp_hit_return_prompt(FALSE);
     EXPECT_EQ(keys.size(), 1u);
     EXPECT_FALSE(quit_listing);
-    EXPECT_FALSE(interrupt_pending);
+    EXPECT_FALSE(main_flags.interrupt_pending);
     EXPECT_FALSE(need_hit_return);
-    EXPECT_FALSE(redraw_requested);
+    EXPECT_FALSE(main_flags.redraw_requested);
 }
 
 TEST_F(MessagesTest, ColonAtMorePromptEndsTheListingForACommandLine) {
@@ -493,7 +493,7 @@ TEST_F(MessagesTest, ColonAtMorePromptEndsTheListingForACommandLine) {
     list_lines(50);
     EXPECT_TRUE(quit_listing);
     EXPECT_EQ(command_row, ROWS - 1);
-    EXPECT_TRUE(skip_next_redraw);
+    EXPECT_TRUE(main_flags.skip_next_redraw);
     EXPECT_FALSE(need_hit_return);
 }
 
@@ -518,11 +518,11 @@ TEST_F(MessagesTest, HitReturnPromptFollowsTheMessages) {
     EXPECT_EQ(row(2), "listed");
     EXPECT_EQ(row(3) + " " + row(4), "Press RETURN or enter command to continue");
     EXPECT_EQ(scr_row_attrs(3)[0], hlg_attr('r'));
-    EXPECT_EQ(edit_state, MODE_NORMAL);
+    EXPECT_EQ(nm_state.edit_state, MODE_NORMAL);
     EXPECT_FALSE(need_hit_return);
-    EXPECT_FALSE(redraw_requested);
+    EXPECT_FALSE(main_flags.redraw_requested);
     EXPECT_EQ(rows_before_more, -1);
-    EXPECT_FALSE(skip_next_redraw);
+    EXPECT_FALSE(main_flags.skip_next_redraw);
 }
 
 struct HitReturnCase {
@@ -552,8 +552,8 @@ TEST_F(MessagesTest, HitReturnPromptAnswers) {
         keys.assign(c.keys.begin(), c.keys.end());
         mp_hit_return_prompt(FALSE);
         EXPECT_EQ(keys.size(), c.keys_left);
-        EXPECT_EQ((bool)redraw_requested, c.redraw_forced);
-        EXPECT_EQ((bool)skip_next_redraw, c.skip_redraw);
+        EXPECT_EQ((bool)main_flags.redraw_requested, c.redraw_forced);
+        EXPECT_EQ((bool)main_flags.skip_next_redraw, c.skip_redraw);
         if (c.skip_redraw) {
             EXPECT_EQ(command_row, mp_row);
         }
@@ -565,16 +565,16 @@ TEST_F(MessagesTest, HitReturnPromptAnswers) {
     keys = {left_click, '\r'};
     mp_hit_return_prompt(FALSE);
     EXPECT_EQ(keys.size(), 1u);
-    EXPECT_TRUE(redraw_requested);
+    EXPECT_TRUE(main_flags.redraw_requested);
 }
 
 TEST_F(MessagesTest, HitReturnPromptNamesAnInterrupt) {
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     mp_row = 2;
     keys = {'\r'};
     mp_hit_return_prompt(FALSE);
     EXPECT_EQ(row(2), "Interrupt: Press RETURN or ent");
-    EXPECT_FALSE(interrupt_pending);
+    EXPECT_FALSE(main_flags.interrupt_pending);
 }
 
 TEST_F(MessagesTest, DeferredOrNestedPromptDoesNotWait) {
@@ -602,7 +602,7 @@ TEST_F(MessagesTest, MessageThatScrolledWaitsForTheUser) {
     EXPECT_FALSE(need_hit_return);
 
     // Not on the command line, which shows its own text.
-    edit_state = MODE_CMDLINE;
+    nm_state.edit_state = MODE_CMDLINE;
     mp_row = ROWS - 1;
     line_has_output = TRUE;
     EXPECT_TRUE(mp_show("no prompt"));
@@ -617,10 +617,10 @@ TEST_F(MessagesTest, YesNoQuestionRepeatsUntilAnswered) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].state, MODE_CONFIRM);
     EXPECT_EQ(row(ROWS - 1), "Quit anyway (y/n)?y");
-    EXPECT_EQ(edit_state, MODE_NORMAL);
+    EXPECT_EQ(nm_state.edit_state, MODE_NORMAL);
     EXPECT_EQ(hit_return_deferred, 0);
-    EXPECT_EQ(mapping_off, 0);
-    EXPECT_EQ(keys_allowed, 0);
+    EXPECT_EQ(input_state.mapping_off, 0);
+    EXPECT_EQ(input_state.keys_allowed, 0);
 
     keys = {27};
     EXPECT_EQ(mp_yes_no_question("Swap", FALSE), 'n');
@@ -644,12 +644,12 @@ TEST_F(MessagesTest, ChangedLinesAreReportedAboveTheThreshold) {
 
     kept_message = nullptr;
     p_report = 0;
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     mp_report_lines(-1);
     EXPECT_EQ(history().back(), "1 fewer line (Interrupted)");
 
     kept_message = nullptr;
-    global_running = 1;
+    main_flags.global_running = 1;
     mp_report_lines(10);
     EXPECT_EQ(history().size(), 2u);
 }

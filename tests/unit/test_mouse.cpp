@@ -43,11 +43,11 @@ protected:
         clip_state.clip_usable = FALSE;
         // Every test starts with a fresh press.
         release(0, 0);
-        vis_active = FALSE;
+        vis_state.active = FALSE;
         nm_clear_op(&oa);
     }
     void TearDown() override {
-        vis_active = FALSE;
+        vis_state.active = FALSE;
         clip_state.clip_usable = saved_clip;
         // Shift-clicks search: the pattern is not left to other tests.
         search_free_patterns();
@@ -85,18 +85,18 @@ TEST_F(MouseTest, APressPutsTheCursorOnTheCharacterOfTheCell) {
     set_lines({"one", "two\tx", "three", "four"});
     click(1, 8);
     EXPECT_POS(cur(), 2, 4);     // the x after the TAB
-    EXPECT_FALSE(mouse_beyond_line_end);
+    EXPECT_FALSE(mouse_state.beyond_line_end);
     click(2, 30);                // beyond the end: the last character
     EXPECT_POS(cur(), 3, 4);
-    EXPECT_TRUE(mouse_beyond_line_end);
+    EXPECT_TRUE(mouse_state.beyond_line_end);
     click(10, 1);                // below the last line: the last line
     EXPECT_POS(cur(), 4, 1);
-    EXPECT_TRUE(mouse_below_last_line);
+    EXPECT_TRUE(mouse_state.below_last_line);
     win->p_number = TRUE;        // the line numbers take 8 columns
     click(0, 10);
     EXPECT_POS(cur(), 1, 2);
     win->p_number = FALSE;
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
 }
 
 TEST_F(MouseTest, DraggingMakesACharacterwiseAreaAndAPressEndsIt) {
@@ -104,14 +104,14 @@ TEST_F(MouseTest, DraggingMakesACharacterwiseAreaAndAPressEndsIt) {
     // A drag without a press does nothing.
     drag(1, 3);
     EXPECT_POS(cur(), 1, 0);
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
 
     click(0, 2);
     drag(0, 4);
     drag(1, 3);
-    EXPECT_TRUE(vis_active);
-    EXPECT_EQ(vis_kind, 'v');
-    EXPECT_POS(vis_anchor, 1, 2);
+    EXPECT_TRUE(vis_state.active);
+    EXPECT_EQ(vis_state.kind, 'v');
+    EXPECT_POS(vis_state.anchor, 1, 2);
     EXPECT_POS(cur(), 2, 3);
     release(1, 5);
     EXPECT_POS(cur(), 2, 5);
@@ -121,16 +121,16 @@ TEST_F(MouseTest, DraggingMakesACharacterwiseAreaAndAPressEndsIt) {
     // The area is there to operate on.
     run("y");
     reg_select(0, FALSE);
-    ASSERT_EQ(reg_current->op_lines, 2);
-    EXPECT_STREQ(reg_current->lines[0], "pha beta");
-    EXPECT_STREQ(reg_current->lines[1], "gamma ");
+    ASSERT_EQ(reg_state.current->op_lines, 2);
+    EXPECT_STREQ(reg_state.current->lines[0], "pha beta");
+    EXPECT_STREQ(reg_state.current->lines[1], "gamma ");
 
     click(0, 0);
     drag(0, 3);
-    EXPECT_TRUE(vis_active);
+    EXPECT_TRUE(vis_state.active);
     release(0, 3);
     click(2, 2);                 // a press in Visual mode ends it
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
     EXPECT_POS(cur(), 3, 2);
 }
 
@@ -149,20 +149,20 @@ TEST_F(MouseTest, RepeatedClicksSelectWordsLinesAndBlocks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);
-        vis_active = FALSE;
+        vis_state.active = FALSE;
         click(0, c.col);
         click(0, c.col, c.mods);
-        EXPECT_TRUE(vis_active);
-        EXPECT_EQ(vis_kind, c.kind);
-        EXPECT_POS(vis_anchor, 1, c.anchor);
+        EXPECT_TRUE(vis_state.active);
+        EXPECT_EQ(vis_state.kind, c.kind);
+        EXPECT_POS(vis_state.anchor, 1, c.anchor);
         EXPECT_POS(cur(), 1, c.cursor);
         release(0, c.col);
     }
     // With a modifier held a double click is ignored.
-    vis_active = FALSE;
+    vis_state.active = FALSE;
     click(1, 0);
     click(1, 0, MOD_CLICK2 | MOD_SHIFT);
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
 }
 
 // With 'encoding' "utf-8" a double click takes the words of every script
@@ -183,15 +183,15 @@ TEST_F(MouseTest, DoubleClicksTakeWholeCharactersOfUtf8Words) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);
-        vis_active = FALSE;
+        vis_state.active = FALSE;
         click(0, c.col);
         click(0, c.col, MOD_CLICK2);
-        EXPECT_TRUE(vis_active);
-        EXPECT_POS(vis_anchor, 1, c.anchor);
+        EXPECT_TRUE(vis_state.active);
+        EXPECT_POS(vis_state.anchor, 1, c.anchor);
         EXPECT_POS(cur(), 1, c.cursor);
         release(0, c.col);
     }
-    vis_active = FALSE;
+    vis_state.active = FALSE;
     enc = "encoding=latin1";
     opt_set_command(enc.data(), FALSE);
 }
@@ -215,10 +215,10 @@ TEST_F(MouseTest, ARightPressMovesTheNearerEndOfTheArea) {
         SCOPED_TRACE(c.row);
         win->cursor = {3, 4};
         run("v6j");
-        ASSERT_TRUE(vis_active);
+        ASSERT_TRUE(vis_state.active);
         mouse(KEY_RIGHTMOUSE, c.row, c.col);
-        EXPECT_TRUE(vis_active);
-        EXPECT_EQ(vis_anchor.lnum, c.anchor_line);
+        EXPECT_TRUE(vis_state.active);
+        EXPECT_EQ(vis_state.anchor.lnum, c.anchor_line);
         EXPECT_POS(cur(), c.row + 1, c.col);
         mouse(KEY_RIGHTRELEASE, c.row, c.col);
         run("\x1b");
@@ -226,8 +226,8 @@ TEST_F(MouseTest, ARightPressMovesTheNearerEndOfTheArea) {
     // Outside Visual mode the right button starts an area from the cursor.
     win->cursor = {2, 0};
     mouse(KEY_RIGHTMOUSE, 3, 2);
-    EXPECT_TRUE(vis_active);
-    EXPECT_POS(vis_anchor, 2, 0);
+    EXPECT_TRUE(vis_state.active);
+    EXPECT_POS(vis_state.anchor, 2, 0);
     EXPECT_POS(cur(), 4, 2);
 }
 
@@ -250,7 +250,7 @@ TEST_F(MouseTest, TheMiddleButtonPutsAtTheMouse) {
     win->cursor = {1, 0};
     run("vll");
     mouse(KEY_MIDDLEMOUSE, 1, 5);
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
     EXPECT_EQ(lines(), (Lines{"one two", "threeone"}));
 }
 
@@ -281,7 +281,7 @@ TEST_F(MouseTest, DraggingOutsideTheWindowScrolls) {
     drag(win->height, 0);        // below the window: the other way
     EXPECT_GT(win->top_line, top);
     EXPECT_EQ(cur().lnum, win->top_line + win->height - 1);
-    EXPECT_TRUE(vis_active);
+    EXPECT_TRUE(vis_state.active);
     release(win->height, 0);
 }
 
@@ -303,7 +303,7 @@ TEST_F(MouseTest, ModifiersAndMouseOptions) {
     set_option_text("mousemodel", "popup");
     mouse(KEY_RIGHTMOUSE, 0, 1);
     EXPECT_POS(cur(), 1, 7);
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
 }
 
 TEST_F(MouseTest, ShiftClickSearchesTheWordUnderTheClick) {
@@ -345,7 +345,7 @@ TEST_F(MouseTest, APressOnAStatusLineEntersThatWindowAndADragMovesIt) {
     EXPECT_EQ(win->height, 3);
     EXPECT_EQ(lower->win_row, 4);
     release(3, 3);
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
 
     cur_window = win;
     win->next = nullptr;
@@ -396,7 +396,7 @@ TEST_F(MouseTest, TheVisualAreaFollowsToRegisterStarWithAutoselect) {
     ASSERT_EQ(reg_clip_text(&text, &n), MOTION_CHAR);
     EXPECT_EQ(std::string(text, (size_t)n), "be");
     mem_free(text);
-    EXPECT_TRUE(vis_active);     // the area stays
+    EXPECT_TRUE(vis_state.active);     // the area stays
     EXPECT_POS(cur(), 1, 7);
     // An unchanged area is not handed over again; a "." of a Visual
     // operator is never.
@@ -404,9 +404,9 @@ TEST_F(MouseTest, TheVisualAreaFollowsToRegisterStarWithAutoselect) {
     clip_update_visual();
     EXPECT_EQ(reg_clip_text(&text, &n), -1);
     run("j");
-    repeat_visual_busy = TRUE;
+    vis_state.repeat_busy = TRUE;
     clip_update_visual();
-    repeat_visual_busy = FALSE;
+    vis_state.repeat_busy = FALSE;
     EXPECT_EQ(reg_clip_text(&text, &n), -1);
     clip_update_visual();
     ASSERT_EQ(reg_clip_text(&text, &n), MOTION_CHAR);
@@ -445,7 +445,7 @@ TEST_F(MouseTest, TheVisualAreaIsTheSystemsSelectionWithoutAutoselect) {
         run(std::string("gg0") + c.keys);
         clip_follow_visual();
         EXPECT_EQ(std::string(headless_selection()), c.selection) << c.keys;
-        EXPECT_TRUE(vis_active) << c.keys;
+        EXPECT_TRUE(vis_state.active) << c.keys;
         char* text;
         int32_t n;
         ASSERT_EQ(reg_clip_text(&text, &n), MOTION_CHAR);
@@ -539,8 +539,8 @@ TEST_F(MouseTest, TheSelectionsTextIsMadeWhenItIsWanted) {
 TEST_F(MouseTest, InInsertModeAClickMovesAndTheMiddleButtonInsertsAtTheCursor) {
     set_lines({"abc", "def"});
     run("ye");                   // "abc" characterwise
-    edit_state = MODE_INSERT;
-    key_modifiers = 0;
+    nm_state.edit_state = MODE_INSERT;
+    input_state.key_modifiers = 0;
     mouse_screen_row = 1;
     mouse_screen_col = 1;
     EXPECT_TRUE(nm_mouse(nullptr, KEY_LEFTMOUSE, -1, 1, FALSE));
@@ -552,7 +552,7 @@ TEST_F(MouseTest, InInsertModeAClickMovesAndTheMiddleButtonInsertsAtTheCursor) {
     EXPECT_FALSE(nm_mouse(nullptr, KEY_MIDDLEMOUSE, -1, 1, FALSE));
     EXPECT_EQ(lines(), (Lines{"abc", "dabcef"}));
     EXPECT_EQ(cur().lnum, 2);
-    edit_state = MODE_NORMAL;
+    nm_state.edit_state = MODE_NORMAL;
 }
 
 }  // namespace

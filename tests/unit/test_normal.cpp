@@ -24,11 +24,11 @@ class NormalTest : public TypedKeysTest {
 protected:
     void SetUp() override {
         TypedKeysTest::SetUp();
-        last_visual_mode = 0;
-        operator_count = 0;
+        vis_state.last_mode = 0;
+        nm_state.operator_count = 0;
     }
     void TearDown() override {
-        vis_active = FALSE;
+        vis_state.active = FALSE;
         TypedKeysTest::TearDown();
     }
     // Executes the keys as Normal-mode commands; the number of beeps.
@@ -53,7 +53,7 @@ TEST_F(NormalTest, CountsMultiplyAcrossTheOperatorAndRegisterPrefix) {
     // The count before the register prefix stays in force: 2 x 3 lines.
     EXPECT_EQ(type("2\"a3yy"), 0);
     reg_select('a', FALSE);
-    EXPECT_EQ(reg_current->op_lines, 6);
+    EXPECT_EQ(reg_state.current->op_lines, 6);
     // After the command the register name is forgotten.
     EXPECT_EQ(oa.reg_name, 0);
 }
@@ -140,26 +140,26 @@ TEST_F(NormalTest, CommandsThatCannotBeDoneBeepAndChangeNothing) {
 TEST_F(NormalTest, VisualModeStartsSwitchesAndEnds) {
     set_lines({"abc", "def"});
     type("v");
-    EXPECT_TRUE(vis_active);
-    EXPECT_EQ(vis_kind, 'v');
+    EXPECT_TRUE(vis_state.active);
+    EXPECT_EQ(vis_state.kind, 'v');
     type("V");
-    EXPECT_TRUE(vis_active);
-    EXPECT_EQ(vis_kind, 'V');
+    EXPECT_TRUE(vis_state.active);
+    EXPECT_EQ(vis_state.kind, 'V');
     EXPECT_EQ(nm_effective_mode(), MODE_VISUAL);
     type("V");
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
     // The area is kept for "gv".
     EXPECT_EQ(buf->visual_mode, 'V');
     type("lvl\x1b");
-    EXPECT_FALSE(vis_active);
+    EXPECT_FALSE(vis_state.active);
     EXPECT_EQ(buf->visual_start.col, 1);
     EXPECT_EQ(buf->visual_end.col, 2);
     type("gvd");
     EXPECT_EQ(lines(), (Lines{"a", "def"}));
     // The size of that area is the size of "1v".
-    EXPECT_EQ(last_visual_mode, 'v');
-    EXPECT_EQ(last_visual_cols, 2);
-    EXPECT_EQ(last_visual_lines, 1);
+    EXPECT_EQ(vis_state.last_mode, 'v');
+    EXPECT_EQ(vis_state.last_cols, 2);
+    EXPECT_EQ(vis_state.last_lines, 1);
 }
 
 TEST_F(NormalTest, TheExCommandOfAnOperatorNamesItsRange) {

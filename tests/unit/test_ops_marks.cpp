@@ -39,7 +39,7 @@ protected:
         BufferWindowTest::SetUp();
         mark_reset();
         reg_clear_all();
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         buf->number = 1;
         set_lines({"one", "two", "three", "four", "five", "six"});
     }
@@ -246,7 +246,7 @@ TEST_F(MarksTest, RegisterListingShowsTheRegistersAndTheirKind) {
     char* t = text_save("abc");
     reg_store_text('a', t);
     reg_select('b', TRUE);
-    YankRegister* r = reg_current;
+    YankRegister* r = reg_state.current;
     r->lines = (char**)mem_alloc(2 * sizeof(char*), TRUE);
     r->lines[0] = text_save("x\ty");
     r->lines[1] = text_save("z");

@@ -46,8 +46,8 @@ protected:
     void SetUp() override {
         BufferWindowTest::SetUp();
         reg_clear_all();
-        edit_state = MODE_NORMAL;
-        resume_insert = 0;
+        nm_state.edit_state = MODE_NORMAL;
+        nm_state.resume_insert = 0;
         p_report = 2;
         p_joinspaces = TRUE;
         set_option_text("cpoptions", "aABceFs");
@@ -59,8 +59,8 @@ protected:
     }
     RegisterText reg(int name) {
         reg_select(name, FALSE);
-        RegisterText r{{}, reg_current->type};
-        for (int32_t i = 0; reg_current->lines && i < reg_current->op_lines; ++i) r.lines.push_back(reg_current->lines[i]);
+        RegisterText r{{}, reg_state.current->type};
+        for (int32_t i = 0; reg_state.current->lines && i < reg_state.current->op_lines; ++i) r.lines.push_back(reg_state.current->lines[i]);
         return r;
     }
     OperatorArgs chars(int op, Pos a, Pos b, int inclusive, int name = 0) {
@@ -299,8 +299,8 @@ TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
     };
     for (const Row& r : rows) {
         answer = r.key;
-        alloc_running_total = 8191;   // the next allocation checks and fails
-        out_of_memory_shown = FALSE;
+        mem_state.alloc_running_total = 8191;   // the next allocation checks and fails
+        mem_state.out_of_memory_shown = FALSE;
         OperatorArgs oa = chars(OPR_DELETE, Pos{1, 0}, Pos{1, 5}, FALSE);
         std::string msgs = messages_of([&] { opr_delete(&oa); });
         EXPECT_EQ(lines(), r.want) << (char)r.key;
@@ -310,8 +310,8 @@ TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
     kernel_set_free_space_hook(nullptr);
     mem_release_hook = saved_release;
     mp_key_source = saved_keys;
-    alloc_running_total = 0;
-    out_of_memory_shown = FALSE;
+    mem_state.alloc_running_total = 0;
+    mem_state.out_of_memory_shown = FALSE;
 }
 
 TEST_F(OpsTest, BlockDeleteSplitsACutTabIntoSpaces) {
@@ -389,7 +389,7 @@ TEST_F(OpsTest, CharacterwisePutsWithCounts) {
             if (&l == &r.reg[0]) reg_store_text('a', t);
             else {
                 // A second line: build the register by hand.
-                YankRegister* y = &registers[10];
+                YankRegister* y = &reg_state.registers[10];
                 char** n = (char**)mem_alloc(sizeof(char*) * (y->op_lines + 1), TRUE);
                 memcpy(n, y->lines, sizeof(char*) * y->op_lines);
                 n[y->op_lines++] = t;
@@ -423,9 +423,9 @@ TEST_F(OpsTest, PutForInsertModeEndsAfterTheText) {
         set_lines({"abcdefghi"});
         cursor(1, r.col);
         reg_store_text('a', text_save(r.reg));
-        resume_insert = 'A';
+        nm_state.resume_insert = 'A';
         reg_put('a', FORWARD, 1, r.flags);
-        resume_insert = 0;
+        nm_state.resume_insert = 0;
         EXPECT_EQ(win->cursor.col, r.want_col) << "[" << r.reg << "] from " << r.col;
     }
 }
@@ -607,10 +607,10 @@ TEST_F(OpsTest, AddAndSubtractNumbers) {
 
 // What the stuff chain holds (taken out).
 std::string take_stuffed() {
-    char* p = chain_contents(&stuff_chain, TRUE);
+    char* p = chain_contents(&input_state.stuff_chain, TRUE);
     std::string s = p ? p : "";
     mem_free(p);
-    chain_free(&stuff_chain);
+    chain_free(&input_state.stuff_chain);
     return s;
 }
 
@@ -621,7 +621,7 @@ TEST_F(OpsTest, RegistersGoToInsertModeAndTheCommandLine) {
     set_lines({"a\x01b", "cd"});
     OperatorArgs oa = lines_op(OPR_YANK, 1, 2, 'r');
     ASSERT_EQ(opr_yank(&oa, FALSE, FALSE), OK);
-    chain_free(&stuff_chain);
+    chain_free(&input_state.stuff_chain);
     ASSERT_EQ(reg_insert('r', FALSE), OK);
     EXPECT_EQ(take_stuffed(), "a\x01b\ncd\n");
     ASSERT_EQ(reg_insert('r', TRUE), OK);
@@ -646,7 +646,7 @@ TEST_F(OpsTest, RegistersGoToInsertModeAndTheCommandLine) {
 TEST_F(OpsTest, ClipboardTextRoundTrips) {
     const char text[] = "one\ntw\0o\n";
     reg_clip_store(MOTION_LINE, text, (int32_t)sizeof text - 1);
-    YankRegister* r = &registers[REG_CLIPBOARD];
+    YankRegister* r = &reg_state.registers[REG_CLIPBOARD];
     ASSERT_EQ(r->op_lines, 2);
     EXPECT_STREQ(r->lines[1], "tw\no");
     char* back;

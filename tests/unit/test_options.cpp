@@ -40,7 +40,7 @@ struct Options : ::testing::Test {
         screen_rows = 24;
         screen_columns = 80;
         full_screen_active = FALSE;
-        secure_state = 0;
+        source_state.secure_state = 0;
         opt_init_startup();
         // The terminal is chosen by the terminal-code layer at startup.
         opt_set_string_direct(-1, "term", "ansi", TRUE);
@@ -128,15 +128,15 @@ TEST_F(Options, FilesTheUserDidNotWriteChooseNoProgramsOrPlaces) {
         for (const Row& r : refused) {
             SCOPED_TRACE(std::string(r.arg) + (secure ? " under the secure state" : " from a modeline"));
             std::string before = value(r.name);
-            secure_state = (int16_t)secure;
+            source_state.secure_state = (int16_t)secure;
             std::string err = set_error(r.arg, !secure);
-            secure_state = 0;
+            source_state.secure_state = 0;
             EXPECT_EQ(err, std::string("Not allowed in a modeline: ") + r.shown);
             EXPECT_EQ(value(r.name), before);
         }
-        secure_state = (int16_t)secure;
+        source_state.secure_state = (int16_t)secure;
         EXPECT_EQ(set_error("ts=3 sw=2", !secure), "");
-        secure_state = 0;
+        source_state.secure_state = 0;
         EXPECT_EQ(value("tabstop"), "3");
     }
     EXPECT_EQ(set_error("exrc", TRUE), "Not allowed in a modeline: exrc");
@@ -362,10 +362,10 @@ TEST_F(Options, HeightsKeepTheirOrder) {
 }
 
 TEST_F(Options, SecureModeKeepsSecure) {
-    secure_state = 1;
+    source_state.secure_state = 1;
     EXPECT_EQ(set_error("secure"), "not allowed here: secure");
     EXPECT_EQ(p_secure, 0);
-    secure_state = 0;
+    source_state.secure_state = 0;
     EXPECT_EQ(set_error("secure"), "");
     EXPECT_EQ(p_secure, 1);
 }
@@ -551,8 +551,8 @@ TEST_F(Options, CopyBufferOptions) {
 TEST_F(Options, CopyFromHelpBuffer) {
     EXPECT_EQ(set("isk=a-z ts=8"), OK);
     buf->is_help = TRUE;
-    help_saved_iskeyword = strdup("@,48-57");
-    help_saved_tabstop = 4;
+    help_state.saved_iskeyword = strdup("@,48-57");
+    help_state.saved_tabstop = 4;
     Buffer* other = add_buffer();
     opt_copy_buffer_options(other, buf, COPY_ALWAYS);
     EXPECT_STREQ(other->p_iskeyword, "@,48-57");
@@ -568,8 +568,8 @@ TEST_F(Options, CopyFromHelpBuffer) {
     keep_help_options = FALSE;
     EXPECT_STREQ(other->p_iskeyword, "a-z");
     EXPECT_EQ(other->is_help, 1);
-    free(help_saved_iskeyword);
-    help_saved_iskeyword = nullptr;
+    free(help_state.saved_iskeyword);
+    help_state.saved_iskeyword = nullptr;
 }
 
 TEST_F(Options, FlagTests) {

@@ -60,13 +60,13 @@ protected:
     void SetUp() override {
         release_codes();
         tc_load_builtin("gui");
-        gui_in_use = TRUE;
+        gui.in_use = TRUE;
         // The default groups give the occasions their attributes.
         hlg_reset();
         hlg_init_defaults(TRUE);
         hlg_occasions_changed();
         full_screen_active = TRUE;
-        last_key_typed = TRUE;
+        input_state.last_key_typed = TRUE;
         error_on_display = FALSE;
         p_ttyscroll = 999;
         p_cmdheight = 1;
@@ -98,18 +98,18 @@ protected:
         p_paste = 0;
         p_compatible = 0;
         p_sidescroll = 0;
-        vis_active = vis_kind = vis_select = 0;
-        resume_insert = rec_active = 0;
-        edit_state = MODE_NORMAL;
+        vis_state.active = vis_state.kind = vis_state.select = 0;
+        nm_state.resume_insert = input_state.rec_active = 0;
+        nm_state.edit_state = MODE_NORMAL;
         change_end_col = 0;
         scr_get_line = ml_get;
         scr_stop_attr();
         set_screen_size(24, 80);
         sent();
         release_codes();
-        gui_in_use = FALSE;
+        gui.in_use = FALSE;
         full_screen_active = FALSE;
-        last_key_typed = FALSE;
+        input_state.last_key_typed = FALSE;
         pending_redraw = 0;
         text.clear();
     }
@@ -366,8 +366,8 @@ TEST_F(RedrawTest, RowsScrolledAwayByMessagesAreBroughtBack) {
 
 TEST_F(RedrawTest, VisualAreaIsHighlighted) {
     set_text({"abcdef", "ghijkl", "mnop"});
-    vis_active = TRUE;
-    vis_anchor = {1, 2};
+    vis_state.active = TRUE;
+    vis_state.anchor = {1, 2};
     win.cursor = {2, 1};
     struct Case {
         int mode;
@@ -381,21 +381,21 @@ TEST_F(RedrawTest, VisualAreaIsHighlighted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        vis_kind = (int16_t)c.mode;
+        vis_state.kind = (int16_t)c.mode;
         draw();
         EXPECT_EQ(attrs(0, 8), c.row0);
         EXPECT_EQ(attrs(1, 8), c.row1);
         EXPECT_EQ(attrs(2, 8), c.row2);
     }
     // Moving the cursor changes only the lines between the old and new end.
-    vis_kind = 'v';
+    vis_state.kind = 'v';
     draw();
     win.cursor = {2, 3};
     scr_update(REDRAW_INVERTED);
     EXPECT_EQ(attrs(1, 8), "vvvv....");
     EXPECT_EQ(attrs(0, 8), "..vvvvv.");
     // Leaving Visual mode takes the highlighting away.
-    vis_active = FALSE;
+    vis_state.active = FALSE;
     scr_update(REDRAW_INVERTED);
     EXPECT_EQ(attrs(0, 8), "........");
     EXPECT_EQ(attrs(1, 8), "........");
@@ -406,9 +406,9 @@ TEST_F(RedrawTest, LinesBelowALineThatChangedSizeAreDrawnAtTheirNewRows) {
     draw();
     // Only line 1 is asked for (the Visual area), but it now takes two rows.
     text[0] = std::string(25, 'a');
-    vis_active = TRUE;
-    vis_kind = 'V';
-    vis_anchor = {1, 0};
+    vis_state.active = TRUE;
+    vis_state.kind = 'V';
+    vis_state.anchor = {1, 0};
     win.cursor = {1, 0};
     scr_update(REDRAW_INVERTED);
     EXPECT_EQ(row(1), "aaaaa");
@@ -453,13 +453,13 @@ TEST_F(RedrawTest, ModeMessageNamesTheMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        edit_state = (int16_t)c.state;
-        resume_insert = (int16_t)c.resume;
-        vis_active = (int16_t)c.visual;
-        vis_kind = (int16_t)c.mode;
-        vis_select = (int16_t)c.select;
+        nm_state.edit_state = (int16_t)c.state;
+        nm_state.resume_insert = (int16_t)c.resume;
+        vis_state.active = (int16_t)c.visual;
+        vis_state.kind = (int16_t)c.mode;
+        vis_state.select = (int16_t)c.select;
         p_paste = (int16_t)c.paste;
-        rec_active = (int16_t)c.recording;
+        input_state.rec_active = (int16_t)c.recording;
         scr_mode_message();
         EXPECT_EQ(row(ROWS - 1), c.shown);
         EXPECT_EQ(scr_row_attrs(ROWS - 1)[0], hlg_attr('M'));

@@ -44,13 +44,13 @@ protected:
         set_option_text("cpoptions", "");
         ASSERT_EQ(classes_build(), OK);
         os_init_case_tables();
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         re_reset();
     }
 
     void TearDown() override {
         re_reset();
-        interrupt_pending = FALSE;
+        main_flags.interrupt_pending = FALSE;
         opt_free_buffer_options(&buf);
         cur_buffer = saved_buffer;
         memcpy(char_class, saved_classes, sizeof saved_classes);
@@ -250,10 +250,10 @@ const IgnoreCaseRow IGNORE_CASE_ROWS[] = {
 };
 
 TEST_F(RegexpTest, IgnoringCaseFoldsAsEachComparisonDoes) {
-    re_ignore_case = TRUE;
+    re_state.ignore_case = TRUE;
     for (const IgnoreCaseRow& row : IGNORE_CASE_ROWS)
         EXPECT_EQ(match(row.pattern, TRUE, row.text), row.expected) << row.pattern << " on " << row.text;
-    re_ignore_case = FALSE;
+    re_state.ignore_case = FALSE;
     EXPECT_EQ(match("ab", TRUE, "xAB"), "-");
 }
 
@@ -290,10 +290,10 @@ TEST_F(RegexpTest, InUtf8TextMultisTakeWholeCharactersAndCaseFoldsEveryScript) {
     };
     enc_utf8 = TRUE;
     for (const Row& row : rows) {
-        re_ignore_case = (int16_t)row.ignore_case;
+        re_state.ignore_case = (int16_t)row.ignore_case;
         EXPECT_EQ(match(row.pattern, TRUE, row.text), row.expected) << row.pattern << " on " << row.text;
     }
-    re_ignore_case = FALSE;
+    re_state.ignore_case = FALSE;
     enc_utf8 = FALSE;
 }
 
@@ -369,12 +369,12 @@ const ErrorRow ERROR_ROWS[] = {
 
 TEST_F(RegexpTest, ErrorPatternsGiveTheirMessageAndSetTheFlag) {
     for (const ErrorRow& row : ERROR_ROWS) {
-        re_error = FALSE;
+        re_state.error = FALSE;
         RegProg* prog = nullptr;
         std::string messages = messages_of([&] { prog = re_compile(row.pattern, row.magic); });
         EXPECT_EQ(prog, nullptr) << row.pattern;
         EXPECT_EQ(messages, std::string(row.message) + "\n") << row.pattern;
-        EXPECT_TRUE(re_error) << row.pattern;
+        EXPECT_TRUE(re_state.error) << row.pattern;
         mem_free(prog);
     }
     RegProg* prog = nullptr;
@@ -396,7 +396,7 @@ TEST_F(RegexpTest, ProgramsOfTheLimitSizeAreRefused) {
 }
 
 TEST_F(RegexpTest, ElevenComplexBracesAreRefused) {
-    re_prev_replace = text_save("xy");
+    re_state.prev_replace = text_save("xy");
     std::string ten, eleven;
     for (int i = 0; i < 10; ++i) ten += "~\\{2}";
     eleven = ten + "~\\{2}";
@@ -411,15 +411,15 @@ TEST_F(RegexpTest, ElevenComplexBracesAreRefused) {
 }
 
 TEST_F(RegexpTest, PreviousReplacementIsALiteral) {
-    re_prev_replace = text_save("a.b");
+    re_state.prev_replace = text_save("a.b");
     EXPECT_EQ(match("x~y", TRUE, "xa.by xaaby"), "0-5");
     EXPECT_EQ(match("x\\~y", TRUE, "x~y"), "0-3");
     EXPECT_EQ(match("x\\~y", FALSE, "xa.by"), "0-5");
-    mem_free(re_prev_replace);
-    re_prev_replace = text_save("b");
+    mem_free(re_state.prev_replace);
+    re_state.prev_replace = text_save("b");
     EXPECT_EQ(match("a~*c", TRUE, "abbbc"), "0-5");
-    mem_free(re_prev_replace);
-    re_prev_replace = text_save("");
+    mem_free(re_state.prev_replace);
+    re_state.prev_replace = text_save("");
     EXPECT_EQ(match("a~c", TRUE, "xac"), "1-3");
 }
 
@@ -565,7 +565,7 @@ TEST_F(RegexpTest, ReplacementStopsAtADamagedMatch) {
     EXPECT_EQ(messages_of([&] { len = re_substitute(prog, "&", out, TRUE, TRUE); }),
               "Corrupted regexp program\n");
     EXPECT_EQ(messages_of([&] { EXPECT_FALSE(re_exec(prog, "abc", TRUE)); }), "Corrupted regexp program\n");
-    EXPECT_TRUE(re_exec_error);
+    EXPECT_TRUE(re_state.exec_error);
     EXPECT_EQ(messages_of([&] { EXPECT_FALSE(re_exec(nullptr, "abc", TRUE)); }), "Null argument\n");
     prog->program[0] = RX_PROGRAM_MAGIC;
     prog->program[4] = 200;  // an opcode that does not exist
@@ -578,13 +578,13 @@ TEST_F(RegexpTest, TildeUsesAndRemembersThePreviousReplacement) {
     char* r = re_tilde(first, TRUE);
     EXPECT_EQ(r, first);  // no previous replacement: the "~" is removed in place
     EXPECT_STREQ(r, "ab");
-    EXPECT_STREQ(re_prev_replace, "ab");
+    EXPECT_STREQ(re_state.prev_replace, "ab");
 
     char second[] = "x~y~";
     r = re_tilde(second, TRUE);
     EXPECT_STREQ(r, "xabyab");
     EXPECT_NE(r, second);
-    EXPECT_STREQ(re_prev_replace, "xabyab");
+    EXPECT_STREQ(re_state.prev_replace, "xabyab");
     mem_free(r);
 
     char third[] = "\\~x~";
@@ -602,7 +602,7 @@ int fake_wait_calls;
 int fake_wait(long) {
     // A CTRL-C typed while the match runs.
     ++fake_wait_calls;
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     return 0;
 }
 
@@ -613,21 +613,21 @@ TEST_F(RegexpTest, TypedInterruptStopsAnExponentialMatch) {
     ASSERT_TRUE(prog);
     std::string text = std::string(60, 'a') + "bc";
 
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     EXPECT_FALSE(re_exec(prog, text.c_str(), TRUE));
 
     int (*saved_wait)(long) = input_gui_wait;
-    int16_t saved_gui = gui_in_use;
+    int16_t saved_gui = gui.in_use;
     input_gui_wait = fake_wait;
-    gui_in_use = TRUE;
-    interrupt_pending = FALSE;
+    gui.in_use = TRUE;
+    main_flags.interrupt_pending = FALSE;
     fake_wait_calls = 0;
     EXPECT_FALSE(re_exec(prog, text.c_str(), TRUE));
     EXPECT_EQ(fake_wait_calls, 1);
-    EXPECT_FALSE(re_exec_error);
+    EXPECT_FALSE(re_state.exec_error);
     input_gui_wait = saved_wait;
-    gui_in_use = saved_gui;
-    interrupt_pending = FALSE;
+    gui.in_use = saved_gui;
+    main_flags.interrupt_pending = FALSE;
     mem_free(prog);
 }
 
@@ -652,10 +652,10 @@ TEST_F(RegexpTest, BacktrackingBeyondTheLimitIsAnErrorNotACrash) {
     int found = TRUE;
     EXPECT_EQ(messages_of([&] { found = re_exec(prog, text.c_str(), TRUE); }), "Pattern too complex\n");
     EXPECT_FALSE(found);
-    EXPECT_TRUE(re_exec_error);
+    EXPECT_TRUE(re_state.exec_error);
     // The next match starts afresh.
     EXPECT_TRUE(re_exec(prog, "abx", TRUE));
-    EXPECT_FALSE(re_exec_error);
+    EXPECT_FALSE(re_state.exec_error);
     mem_free(prog);
 }
 
@@ -714,7 +714,7 @@ PatternPair random_atom(std::mt19937& rng, int depth) {
 TEST_F(RegexpTest, WholeMatchAgreesWithABacktrackingReferenceOnRandomPatterns) {
     std::mt19937 rng(20261213);
     for (int ignore_case = 0; ignore_case < 2; ++ignore_case) {
-        re_ignore_case = (int16_t)ignore_case;
+        re_state.ignore_case = (int16_t)ignore_case;
         const char* letters = ignore_case ? "abAB" : "ab";
         int compared = 0;
         for (int n = 0; n < 1000; ++n) {

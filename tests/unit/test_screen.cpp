@@ -31,7 +31,7 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         use_terminal("gui");
-        gui_in_use = TRUE;
+        gui.in_use = TRUE;
         p_ttyscroll = 999;
         resize(6, 10, FALSE);
         sent();
@@ -42,7 +42,7 @@ protected:
         scr_clear();
         scr_stop_attr();
         sent();
-        gui_in_use = FALSE;
+        gui.in_use = FALSE;
         release_codes();
         p_ttyscroll = 0;
     }

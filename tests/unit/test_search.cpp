@@ -32,25 +32,25 @@ protected:
         for (int c = 0; c < 256; ++c)
             buf->keyword_chars[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         os_init_case_tables();
-        memcpy(saved_patterns, last_patterns, sizeof last_patterns);
-        saved_used = last_pattern_used;
-        memset(last_patterns, 0, sizeof last_patterns);
-        last_patterns[0].offset.dir = last_patterns[1].offset.dir = '/';
-        last_patterns[0].magic = last_patterns[1].magic = 1;
-        last_pattern_used = 0;
+        memcpy(saved_patterns, search_state.last_patterns, sizeof search_state.last_patterns);
+        saved_used = search_state.last_pattern_used;
+        memset(search_state.last_patterns, 0, sizeof search_state.last_patterns);
+        search_state.last_patterns[0].offset.dir = search_state.last_patterns[1].offset.dir = '/';
+        search_state.last_patterns[0].magic = search_state.last_patterns[1].magic = 1;
+        search_state.last_pattern_used = 0;
         set_option_text("cpoptions", "");
         set_option_text("shortmess", "");
         // The other options are at their defaults from the editor's reset
         // before every test: 'wrapscan' and 'magic', no 'ignorecase' or
         // 'smartcase'.
-        interrupt_pending = FALSE;
-        skip_smartcase_next = FALSE;
+        main_flags.interrupt_pending = FALSE;
+        search_state.skip_smartcase_next = FALSE;
     }
     void TearDown() override {
         search_free_patterns();
-        memcpy(last_patterns, saved_patterns, sizeof last_patterns);
-        last_pattern_used = saved_used;
-        interrupt_pending = FALSE;
+        memcpy(search_state.last_patterns, saved_patterns, sizeof search_state.last_patterns);
+        search_state.last_pattern_used = saved_used;
+        main_flags.interrupt_pending = FALSE;
         re_reset();
         BufferWindowTest::TearDown();
     }
@@ -152,19 +152,19 @@ TEST_F(SearchTest, CompileErrorsAndRemembering) {
 
     // Saved as the substitute pattern: an empty PAT_LAST pattern means it.
     mem_free(search_compile("xx", PAT_SUBST, PAT_LAST, 0));
-    EXPECT_STREQ(last_patterns[1].pattern, "xx");
-    EXPECT_EQ(last_pattern_used, 1);
+    EXPECT_STREQ(search_state.last_patterns[1].pattern, "xx");
+    EXPECT_EQ(search_state.last_pattern_used, 1);
     pos = {1, 0};
     ASSERT_EQ(search_buffer(buf, &pos, FORWARD, "", 1, 0, PAT_LAST), OK);
     EXPECT_EQ(pos.lnum, 3);
-    EXPECT_STREQ(last_patterns[0].pattern, "xx");   // and saved as the search pattern now
+    EXPECT_STREQ(search_state.last_patterns[0].pattern, "xx");   // and saved as the search pattern now
     // SRCH_KEEP leaves both alone.
     mem_free(search_compile("bc", PAT_BOTH, PAT_LAST, SRCH_KEEP));
-    EXPECT_STREQ(last_patterns[0].pattern, "xx");
-    EXPECT_STREQ(last_patterns[1].pattern, "xx");
+    EXPECT_STREQ(search_state.last_patterns[0].pattern, "xx");
+    EXPECT_STREQ(search_state.last_patterns[1].pattern, "xx");
     mem_free(search_compile("bc", PAT_BOTH, PAT_LAST, 0));
-    EXPECT_STREQ(last_patterns[0].pattern, "bc");
-    EXPECT_STREQ(last_patterns[1].pattern, "bc");
+    EXPECT_STREQ(search_state.last_patterns[0].pattern, "bc");
+    EXPECT_STREQ(search_state.last_patterns[1].pattern, "bc");
 }
 
 TEST_F(SearchTest, CaseRules) {
@@ -180,15 +180,15 @@ TEST_F(SearchTest, CaseRules) {
         SCOPED_TRACE(c.pattern);
         p_ignorecase = (int16_t)c.ic;
         p_smartcase = (int16_t)c.scs;
-        skip_smartcase_next = (int16_t)c.skip;
+        search_state.skip_smartcase_next = (int16_t)c.skip;
         mem_free(search_compile(c.pattern, PAT_SEARCH, PAT_LAST, 0));
-        EXPECT_EQ(re_ignore_case, c.ignore);
-        EXPECT_EQ(skip_smartcase_next, 0);
+        EXPECT_EQ(re_state.ignore_case, c.ignore);
+        EXPECT_EQ(search_state.skip_smartcase_next, 0);
         // The remembered pattern keeps its own smartcase rule.
         p_smartcase = 1;
         mem_free(search_compile("", PAT_SEARCH, PAT_LAST, 0));
         if (c.ic) {
-            EXPECT_EQ(re_ignore_case, c.skip || !strchr(c.pattern, 'F') ? 1 : 0);
+            EXPECT_EQ(re_state.ignore_case, c.skip || !strchr(c.pattern, 'F') ? 1 : 0);
         }
     }
 }
@@ -227,7 +227,7 @@ TEST_F(SearchTest, SearchCommandOffsetsAndChains) {
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(win->cursor.lnum, c.to.lnum);
         EXPECT_EQ(win->cursor.col, c.to.col);
-        EXPECT_EQ(search_used_len, c.used);
+        EXPECT_EQ(search_state.used_len, c.used);
     }
 }
 
@@ -247,8 +247,8 @@ TEST_F(SearchTest, RepeatedEndOffsetProgressesAndKeepRestoresTheOffset) {
     ASSERT_EQ(search_command('/', "/", 1, SRCH_OFFSET | SRCH_KEEP, nullptr), 1);
     EXPECT_EQ(win->cursor.lnum, 1);
     EXPECT_EQ(win->cursor.col, 5);
-    EXPECT_EQ(last_patterns[0].offset.end, SRCH_END);
-    EXPECT_EQ(last_patterns[0].offset.value, 1);
+    EXPECT_EQ(search_state.last_patterns[0].offset.end, SRCH_END);
+    EXPECT_EQ(search_state.last_patterns[0].offset.value, 1);
     // The remembered direction: "n" after "?" goes backward.
     ASSERT_EQ(search_command('?', "xab", 1, SRCH_OFFSET, nullptr), 1);
     EXPECT_EQ(win->cursor.col, 4);
@@ -292,7 +292,7 @@ TEST_F(SearchTest, ExAddresses) {
     p = empty;
     ASSERT_EQ(search_address(&p, 3, FALSE, &l), OK);
     EXPECT_EQ(l, 1);
-    EXPECT_EQ(last_patterns[0].offset.value, 0);
+    EXPECT_EQ(search_state.last_patterns[0].offset.value, 0);
     ASSERT_EQ(search_command('/', "ne/s+1", 1, SRCH_OFFSET, nullptr), 1);
     p = empty;
     ASSERT_EQ(search_address(&p, 1, FALSE, &l), OK);
@@ -310,7 +310,7 @@ TEST_F(SearchTest, ExAddresses) {
 TEST_F(SearchTest, InterruptStopsTheSearch) {
     set_lines(std::vector<std::string>(500, "nothing here"));
     Pos pos = {1, 0};
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     std::string m = messages_of([&] { EXPECT_EQ(search_buffer(buf, &pos, FORWARD, "zz", 1, SRCH_MSG | SRCH_NFMSG, PAT_LAST), FAIL); });
     EXPECT_EQ(m, "Interrupted\n");
     EXPECT_EQ(pos.lnum, 1);

@@ -138,7 +138,7 @@ TEST(Signals, AnOutsideInterruptIsCtrlBreakAndPipeAndFileSizeAreIgnored) {
         raise(SIGPIPE);
         raise(SIGXFSZ);
         for (int i = 0; i < 10; ++i) w16_update();
-        if (interrupt_pending || tc_input_available()) _exit(10);
+        if (main_flags.interrupt_pending || tc_input_available()) _exit(10);
         // A write to a pipe nobody reads fails with EPIPE.
         int p[2];
         if (pipe(p) != 0) _exit(11);
@@ -154,8 +154,8 @@ TEST(Signals, AnOutsideInterruptIsCtrlBreakAndPipeAndFileSizeAreIgnored) {
         if (fd < 0 || write(fd, block, sizeof block) != 16 || write(fd, block, sizeof block) != -1 || errno != EFBIG)
             _exit(13);
         raise(SIGINT);
-        for (int i = 0; i < 10 && !interrupt_pending; ++i) w16_update();
-        if (!interrupt_pending) _exit(14);
+        for (int i = 0; i < 10 && !main_flags.interrupt_pending; ++i) w16_update();
+        if (!main_flags.interrupt_pending) _exit(14);
         char got[8];
         int n = tc_input_take(got, sizeof got);
         if (n < 1 || got[0] != 0x03) _exit(15);

@@ -45,15 +45,15 @@ struct Editor : TempDirTest {
         open_first_window();
         env_find_home();
         opt_init_startup();
-        restricted_mode = readonly_mode = ex_mode_on = silent_batch = recovery_mode = 0;
-        gui_starting = 0;
-        arg_count = 0;
-        arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
+        main_modes.restricted_mode = main_modes.readonly_mode = main_modes.ex_mode_on = main_modes.silent_batch = main_modes.recovery_mode = 0;
+        main_modes.gui_starting = 0;
+        arglist_state.arg_count = 0;
+        arglist_state.arg_list = (char**)mem_alloc_clear(64 * sizeof(char*));
     }
     void TearDown() override {
-        path_free_list(arg_count, arg_list);
-        arg_count = 0;
-        arg_list = nullptr;
+        path_free_list(arglist_state.arg_count, arglist_state.arg_list);
+        arglist_state.arg_count = 0;
+        arglist_state.arg_list = nullptr;
         free_windows_and_buffers();
         mem_free(home_dir);
         home_dir = nullptr;
@@ -74,13 +74,13 @@ struct Editor : TempDirTest {
     }
     void reset_args() { reset_args_to(64); }
     void reset_args_to(int room) {
-        path_free_list(arg_count, arg_list);
-        arg_count = 0;
-        arg_list = (char**)mem_alloc_clear(room * (int32_t)sizeof(char*));
+        path_free_list(arglist_state.arg_count, arglist_state.arg_list);
+        arglist_state.arg_count = 0;
+        arglist_state.arg_list = (char**)mem_alloc_clear(room * (int32_t)sizeof(char*));
     }
     std::vector<std::string> args() {
         std::vector<std::string> r;
-        for (int i = 0; i < arg_count; ++i) r.push_back(arg_list[i]);
+        for (int i = 0; i < arglist_state.arg_count; ++i) r.push_back(arglist_state.arg_list[i]);
         return r;
     }
 };
@@ -88,7 +88,7 @@ struct Editor : TempDirTest {
 TEST_F(Editor, OptionLettersCombineAndTakeNumbers) {
     StartupArgs sa = parse({"-bR"});
     EXPECT_TRUE(sa.binary_mode);
-    EXPECT_TRUE(readonly_mode);
+    EXPECT_TRUE(main_modes.readonly_mode);
     EXPECT_TRUE(cur_buffer->p_readonly);
     EXPECT_EQ(p_updatecount, 10000);
 
@@ -98,10 +98,10 @@ TEST_F(Editor, OptionLettersCombineAndTakeNumbers) {
     EXPECT_EQ(p_verbose, 10);
     parse({"-V2e"});
     EXPECT_EQ(p_verbose, 2);
-    EXPECT_TRUE(ex_mode_on);
+    EXPECT_TRUE(main_modes.ex_mode_on);
     parse({"-m", "-n", "-Z"});
     EXPECT_EQ(p_write, 0);
-    EXPECT_TRUE(restricted_mode);
+    EXPECT_TRUE(main_modes.restricted_mode);
 }
 
 TEST_F(Editor, CommandsFilesAndEndOfOptions) {
@@ -122,14 +122,14 @@ TEST_F(Editor, TagsStdinTerminalAndStartupFileArguments) {
     EXPECT_STREQ(sa.tag_name, "other");
     EXPECT_EQ(parse({"-"}).initial_edit, INITIAL_STDIN);
     sa = parse({"-T", "gui", "-u", "NONE", "-U", "g.rc", "-d", "x", "-i", "y", "-w12", "-l"});
-    EXPECT_TRUE(gui_starting);
+    EXPECT_TRUE(main_modes.gui_starting);
     EXPECT_EQ(sa.terminal_name, nullptr);
     EXPECT_STREQ(sa.kezrc_file, "NONE");
-    EXPECT_STREQ(gkezrc_file, "g.rc");
+    EXPECT_STREQ(main_modes.gkezrc_file, "g.rc");
     EXPECT_STREQ(parse({"-T", "ansi"}).terminal_name, "ansi");
     // In Ex mode a lone minus and -s mean silent batch mode.
     parse({"-e", "-s", "-"});
-    EXPECT_TRUE(silent_batch);
+    EXPECT_TRUE(main_modes.silent_batch);
 }
 
 TEST_F(Editor, ScriptOutputAppendsOrTruncates) {
@@ -137,14 +137,14 @@ TEST_F(Editor, ScriptOutputAppendsOrTruncates) {
     fputs("old", f);
     fclose(f);
     parse({"-w", "out.keys"});
-    ASSERT_NE(script_out, nullptr);
-    fputs("new", script_out);
-    fclose(script_out);
-    script_out = nullptr;
+    ASSERT_NE(input_state.script_out, nullptr);
+    fputs("new", input_state.script_out);
+    fclose(input_state.script_out);
+    input_state.script_out = nullptr;
     parse({"-W", "out.keys"});
-    fputs("x", script_out);
-    fclose(script_out);
-    script_out = nullptr;
+    fputs("x", input_state.script_out);
+    fclose(input_state.script_out);
+    input_state.script_out = nullptr;
     char buf[16] = "";
     f = fopen("out.keys", "r");
     ASSERT_NE(fgets(buf, sizeof buf, f), nullptr);
@@ -162,28 +162,28 @@ TEST_F(Editor, ErrorsExitWithTheirTexts) {
 
 TEST_F(Editor, ProgramNames) {
     main_program_name("/usr/bin/rgview");
-    EXPECT_TRUE(restricted_mode);
-    EXPECT_TRUE(gui_starting);
-    EXPECT_TRUE(readonly_mode);
+    EXPECT_TRUE(main_modes.restricted_mode);
+    EXPECT_TRUE(main_modes.gui_starting);
+    EXPECT_TRUE(main_modes.readonly_mode);
     EXPECT_EQ(p_updatecount, 10000);
     main_program_name("/bin/ex");
-    EXPECT_TRUE(ex_mode_on);
+    EXPECT_TRUE(main_modes.ex_mode_on);
     EXPECT_TRUE(p_compatible);
-    restricted_mode = 0;
+    main_modes.restricted_mode = 0;
     main_program_name("kez");  // "k" is no prefix; names are compared with case
     main_program_name("Rkez");
-    EXPECT_FALSE(restricted_mode);
+    EXPECT_FALSE(main_modes.restricted_mode);
 }
 
 // "-W" onto a file that cannot be written: the first typed key reports it
 // once, and the keys are no longer written.
 TEST_F(Editor, AScriptOutputThatCannotBeWrittenIsReported) {
     parse({"-W", "/dev/full"});
-    ASSERT_NE(script_out, nullptr);
+    ASSERT_NE(input_state.script_out, nullptr);
     int16_t saved_count = (int16_t)p_updatecount;
     p_updatecount = 0;
     EXPECT_EQ(messages_of([] { script_out_key('a'); }), "Write error in script file\n");
-    EXPECT_EQ(script_out, nullptr);
+    EXPECT_EQ(input_state.script_out, nullptr);
     EXPECT_EQ(messages_of([] { script_out_key('b'); }), "");
     p_updatecount = saved_count;
 }
@@ -225,12 +225,12 @@ TEST_F(Editor, BuffersAreFoundByTheirFullName) {
 // a command-line error, whether typed or found by a pattern.
 TEST_F(Editor, MoreFileNamesThanTheCountHoldsAreRefused) {
     const int most = 32767;
-    mem_free(arg_list);
-    arg_list = (char**)mem_alloc_clear((most + 2) * (int32_t)sizeof(char*));
+    mem_free(arglist_state.arg_list);
+    arglist_state.arg_list = (char**)mem_alloc_clear((most + 2) * (int32_t)sizeof(char*));
     std::vector<std::string> names;
     for (int i = 1; i <= most; ++i) names.push_back("f" + std::to_string(i));
     parse(names);
-    EXPECT_EQ(arg_count, most);
+    EXPECT_EQ(arglist_state.arg_count, most);
     reset_args_to(most + 2);
     names.push_back("f32768");
     EXPECT_EXIT(parse(names), ::testing::ExitedWithCode(1), "Too many edit arguments: \"f32768\"");
@@ -459,10 +459,10 @@ TEST(Version, FeatureWordsWrapWithoutSplitting) {
 namespace {
 
 TEST_F(Editor, OptionsThatResetStartupState) {
-    readonly_mode = TRUE;
+    main_modes.readonly_mode = TRUE;
     char arg[] = "noreadonly";
     opt_set_command(arg, FALSE);
-    EXPECT_FALSE(readonly_mode);
+    EXPECT_FALSE(main_modes.readonly_mode);
 
     // KEZRUNTIME found by the editor is computed again after 'helpfile' changes.
     unsetenv("KEZRUNTIME");

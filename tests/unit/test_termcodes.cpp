@@ -34,9 +34,9 @@ protected:
         release_codes();
         tc_clear_codes();
         tc_input_discard();
-        gui_in_use = FALSE;
+        gui.in_use = FALSE;
         full_screen_active = FALSE;
-        redraw_blocked = FALSE;
+        main_modes.redraw_blocked = FALSE;
         set_option_text("cpoptions", "");
         p_writedelay = 0;
         p_lines = saved_lines;
@@ -114,7 +114,7 @@ TEST_F(TermCodesTest, SelectingATerminalLoadsItsCodesAndKeys) {
 
     // The GUI terminal needs the GUI running.
     EXPECT_EQ(tc_select_terminal("gui"), FAIL);
-    gui_in_use = TRUE;
+    gui.in_use = TRUE;
     p_lines = 20;
     p_columns = 60;
     ASSERT_EQ(tc_select_terminal("builtin_gui"), OK);
@@ -125,7 +125,7 @@ TEST_F(TermCodesTest, SelectingATerminalLoadsItsCodesAndKeys) {
 }
 
 TEST_F(TermCodesTest, UnknownTerminalDuringStartupListsTheBuiltinOnes) {
-    redraw_blocked = TRUE;
+    main_modes.redraw_blocked = TRUE;
     testing::internal::CaptureStderr();
     EXPECT_EQ(tc_select_terminal("builtin_vt999"), FAIL);
     std::string err = testing::internal::GetCapturedStderr();
@@ -211,7 +211,7 @@ TEST_F(TermCodesTest, KeyCodesInTypedInputBecomeKeys) {
 }
 
 TEST_F(TermCodesTest, GuiKeysAndMouseEventsAreDecoded) {
-    gui_in_use = TRUE;
+    gui.in_use = TRUE;
     tc_add_code("ku", "\x1bOA");   // not looked at in the GUI
     char buf[32];
     auto match = [&](const char* input, int len) {

@@ -32,9 +32,9 @@ protected:
         set_option_text("cpoptions", "");
         set_option_text("paragraphs", "IPLPPPQPP LIpplpipbp");
         set_option_text("sections", "SHNHH HUnhsh");
-        edit_state = MODE_NORMAL;
-        vis_active = FALSE;
-        last_key_stuffed = FALSE;   // f, t, F, T remember only typed characters
+        nm_state.edit_state = MODE_NORMAL;
+        vis_state.active = FALSE;
+        input_state.last_key_stuffed = FALSE;   // f, t, F, T remember only typed characters
     }
     void TearDown() override {
         buf->p_matchpairs = nullptr;

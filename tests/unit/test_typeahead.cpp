@@ -33,18 +33,18 @@ using fake_gui::typed;
 
 // The typeahead emptied, nothing stuffed, recorded or pending.
 void reset_key_reader() {
-    while (script_files[script_level]) script_close();
+    while (input_state.script_files[input_state.script_level]) script_close();
     fake_gui::clear_input();
-    executing_register = 0;
-    rec_active = 0;
-    chain_free(&record_chain);
-    chain_free(&redo_chain);
-    chain_free(&old_redo_chain);
-    redo_blocked = FALSE;
-    edit_state = MODE_NORMAL;
-    resume_insert = 0;
-    vis_active = 0;
-    repeat_visual_busy = 0;
+    input_state.executing_register = 0;
+    input_state.rec_active = 0;
+    chain_free(&input_state.record_chain);
+    chain_free(&input_state.redo_chain);
+    chain_free(&input_state.old_redo_chain);
+    input_state.redo_blocked = FALSE;
+    nm_state.edit_state = MODE_NORMAL;
+    nm_state.resume_insert = 0;
+    vis_state.active = 0;
+    vis_state.repeat_busy = 0;
 }
 
 class KeyReaderTest : public TempDirTest {
@@ -59,10 +59,10 @@ protected:
     void TearDown() override {
         reset_key_reader();
         reg_clear_all();
-        if (script_out) fclose(script_out);
-        script_out = nullptr;
+        if (input_state.script_out) fclose(input_state.script_out);
+        input_state.script_out = nullptr;
         fake_gui::uninstall();
-        colon_register_text = nullptr;
+        ex_state.colon_register_text = nullptr;
         TempDirTest::TearDown();
     }
     // The next n keys.
@@ -73,9 +73,9 @@ protected:
     }
     static std::string register_text(int name) {
         reg_select(name, FALSE);
-        if (!reg_current->lines) return "<empty>";
+        if (!reg_state.current->lines) return "<empty>";
         std::string s;
-        for (int32_t i = 0; i < reg_current->op_lines; ++i) s += (i ? "|" : "") + std::string(reg_current->lines[i]);
+        for (int32_t i = 0; i < reg_state.current->op_lines; ++i) s += (i ? "|" : "") + std::string(reg_state.current->lines[i]);
         return s;
     }
 };
@@ -88,12 +88,12 @@ TEST_F(KeyReaderTest, PushedBackThenStuffedThenTypedKeys) {
     key_unget('u');
     EXPECT_EQ(key_get(), 'u');
     EXPECT_EQ(key_get(), 'x');
-    EXPECT_FALSE(last_key_typed);
-    EXPECT_TRUE(last_key_stuffed);
+    EXPECT_FALSE(input_state.last_key_typed);
+    EXPECT_TRUE(input_state.last_key_stuffed);
     EXPECT_EQ(key_get(), 'y');
     EXPECT_EQ(key_get(), 'a');
-    EXPECT_TRUE(last_key_typed);
-    EXPECT_FALSE(last_key_stuffed);
+    EXPECT_TRUE(input_state.last_key_typed);
+    EXPECT_FALSE(input_state.last_key_stuffed);
     EXPECT_EQ(key_get(), 'b');
 }
 
@@ -104,11 +104,11 @@ TEST_F(KeyReaderTest, SpecialKeysAndOddBytesArriveAsKeyValues) {
     stuff_string("\x80\xfc\x04" "a");   // CTRL held with "a"
     EXPECT_EQ(keys(3), (Keys{KEY_UP, KEY_LITERAL_LEAD, KEY_NUL}));
     EXPECT_EQ(key_get(), 'a');
-    EXPECT_EQ(key_modifiers, MOD_CTRL);
+    EXPECT_EQ(input_state.key_modifiers, MOD_CTRL);
     // Typed: a NUL and a 0x80 byte.
     typed = std::string("\0\x80z", 3);
     EXPECT_EQ(keys(3), (Keys{KEY_NUL, KEY_LITERAL_LEAD, 'z'}));
-    EXPECT_EQ(key_modifiers, 0);
+    EXPECT_EQ(input_state.key_modifiers, 0);
 }
 
 TEST_F(KeyReaderTest, StuffingWhileStuffedKeysRunGoesInFront) {
@@ -146,7 +146,7 @@ TEST_F(KeyReaderTest, PeekingTakesNothingAndDoesNotWait) {
 
 TEST_F(KeyReaderTest, RecordingCapturesTypedKeysWithoutTheFinalQ) {
     ASSERT_EQ(record_toggle('a'), OK);
-    EXPECT_TRUE(rec_active);
+    EXPECT_TRUE(input_state.rec_active);
     typed = "dw";
     keys(2);
     stuff_string("x");   // stuffed keys are no typing
@@ -155,7 +155,7 @@ TEST_F(KeyReaderTest, RecordingCapturesTypedKeysWithoutTheFinalQ) {
     EXPECT_EQ(key_get(), KEY_LITERAL_LEAD);
     EXPECT_EQ(key_get(), 'q');
     ASSERT_EQ(record_toggle(0), OK);
-    EXPECT_FALSE(rec_active);
+    EXPECT_FALSE(input_state.rec_active);
     EXPECT_EQ(register_text('a'), "dw\x80\xfeX");
 
     // An upper-case name appends.
@@ -169,25 +169,25 @@ TEST_F(KeyReaderTest, RecordingCapturesTypedKeysWithoutTheFinalQ) {
     record_toggle('b');
     typed = "ab\x0fq";
     keys(4);
-    resume_insert = 'i';
+    nm_state.resume_insert = 'i';
     record_toggle(0);
     EXPECT_EQ(register_text('b'), "ab");
 
     EXPECT_EQ(record_toggle('%'), FAIL);
-    EXPECT_FALSE(rec_active);
+    EXPECT_FALSE(input_state.rec_active);
 }
 
 TEST_F(KeyReaderTest, ExecutingARegisterPutsItsLinesInFrontAsUntyped) {
     reg_store_text('a', text_save("dw"));
     typed = "z";
     ASSERT_EQ(register_execute('a', FALSE, FALSE), OK);
-    EXPECT_TRUE(executing_register);
+    EXPECT_TRUE(input_state.executing_register);
     EXPECT_EQ(key_get(), 'd');
-    EXPECT_FALSE(last_key_typed);
+    EXPECT_FALSE(input_state.last_key_typed);
     EXPECT_EQ(key_get(), 'w');
     EXPECT_EQ(key_get(), 'z');
-    EXPECT_TRUE(last_key_typed);
-    EXPECT_FALSE(executing_register);
+    EXPECT_TRUE(input_state.last_key_typed);
+    EXPECT_FALSE(input_state.executing_register);
 
     // "@@" repeats it; a count comes from the caller.
     ASSERT_EQ(register_execute('@', FALSE, TRUE), OK);
@@ -195,11 +195,11 @@ TEST_F(KeyReaderTest, ExecutingARegisterPutsItsLinesInFrontAsUntyped) {
 
     // As Ex commands: each line after ":" and nothing remappable.
     reg_select('b', TRUE);
-    reg_current->lines = (char**)mem_alloc(2 * sizeof(char*), TRUE);
-    reg_current->lines[0] = text_save("echo 1");
-    reg_current->lines[1] = text_save("echo 2");
-    reg_current->op_lines = 2;
-    reg_current->type = MOTION_LINE;
+    reg_state.current->lines = (char**)mem_alloc(2 * sizeof(char*), TRUE);
+    reg_state.current->lines[0] = text_save("echo 1");
+    reg_state.current->lines[1] = text_save("echo 2");
+    reg_state.current->op_lines = 2;
+    reg_state.current->type = MOTION_LINE;
     ASSERT_EQ(register_execute('b', TRUE, FALSE), OK);
     EXPECT_EQ(std::string(typeahead.text + typeahead.offset, (size_t)typeahead.length), ":echo 1\n:echo 2\n");
     for (int i = 0; i < typeahead.length; ++i) EXPECT_TRUE(typeahead.noremap[typeahead.offset + i]);
@@ -213,7 +213,7 @@ TEST_F(KeyReaderTest, RegistersThatCannotBeExecuted) {
     EXPECT_EQ(messages_of([] { EXPECT_EQ(register_execute('.', FALSE, FALSE), FAIL); }), "No inserted text yet\n");
     EXPECT_EQ(register_execute('c', FALSE, FALSE), FAIL);   // empty
     EXPECT_EQ(register_execute('_', FALSE, FALSE), OK);
-    colon_register_text = (char*)"set ts=4";
+    ex_state.colon_register_text = (char*)"set ts=4";
     ASSERT_EQ(register_execute(':', FALSE, FALSE), OK);
     EXPECT_EQ(std::string(typeahead.text + typeahead.offset, (size_t)typeahead.length), ":set ts=4\n");
 }
@@ -224,10 +224,10 @@ TEST_F(KeyReaderTest, AScriptFeedsKeysThenInputReturnsToTheKeyboard) {
     EXPECT_EQ(key_get(), 'x');   // "y" now waits in the typeahead
     ASSERT_EQ(script_open(dos(dir + "/keys").c_str()), OK);
     EXPECT_EQ(keys(4), (Keys{'a', 'b', KEY_UP, KEY_NUL}));
-    EXPECT_TRUE(last_key_typed);
+    EXPECT_TRUE(input_state.last_key_typed);
     // The script ended: the typeahead from before it comes back.
     EXPECT_EQ(key_get(), 'y');
-    EXPECT_EQ(script_files[0], nullptr);
+    EXPECT_EQ(input_state.script_files[0], nullptr);
     typed = "z";
     EXPECT_EQ(key_get(), 'z');
 }
@@ -250,11 +250,11 @@ TEST_F(KeyReaderTest, AScriptsLastPendingKeysOutliveItsEnd) {
         SCOPED_TRACE(c.script);
         write_file("keys", c.script);
         set_option_text("pastetoggle", c.pastetoggle);
-        edit_state = c.state;
+        nm_state.edit_state = c.state;
         typed.clear();
         ASSERT_EQ(script_open("keys"), OK);
         EXPECT_EQ(keys((int)c.keys.size()), c.keys);
-        EXPECT_EQ(script_files[0], nullptr);
+        EXPECT_EQ(input_state.script_files[0], nullptr);
         EXPECT_EQ(typeahead.length, 0);
     }
     set_option_text("pastetoggle", "");
@@ -266,24 +266,24 @@ TEST_F(KeyReaderTest, ScriptsNestFifteenDeep) {
     ASSERT_EQ(script_open("outer"), OK);
     EXPECT_EQ(key_get(), '1');
     ASSERT_EQ(script_open("inner"), OK);
-    EXPECT_EQ(script_level, 1);
+    EXPECT_EQ(input_state.script_level, 1);
     EXPECT_EQ(keys(3), (Keys{'a', 'b', '2'}));
-    EXPECT_EQ(script_level, 0);
+    EXPECT_EQ(input_state.script_level, 0);
 
     // (The outer script stays open until its end is read.)
-    while (script_files[script_level]) script_close();
+    while (input_state.script_files[input_state.script_level]) script_close();
     for (int i = 0; i < SCRIPT_LEVELS; ++i) ASSERT_EQ(script_open("inner"), OK);
     EXPECT_EQ(messages_of([] { EXPECT_EQ(script_open("inner"), FAIL); }), "Scripts nested too deep\n");
-    while (script_files[script_level]) script_close();
+    while (input_state.script_files[input_state.script_level]) script_close();
     EXPECT_EQ(messages_of([] { EXPECT_EQ(script_open("missing"), FAIL); }),
               "Can't open file missing: No such file or directory\n");
-    EXPECT_EQ(script_files[0], nullptr);
+    EXPECT_EQ(input_state.script_files[0], nullptr);
 }
 
 TEST_F(KeyReaderTest, ScriptOutputAppendsWhatWasTyped) {
     write_file("out", "old:");
-    script_out = fopen("out", "ab");
-    ASSERT_NE(script_out, nullptr);
+    input_state.script_out = fopen("out", "ab");
+    ASSERT_NE(input_state.script_out, nullptr);
     write_file("keys", "s\x80kd");
     typed = std::string("a\0\x80", 3);
     keys(3);
@@ -291,7 +291,7 @@ TEST_F(KeyReaderTest, ScriptOutputAppendsWhatWasTyped) {
     keys(9);
     ASSERT_EQ(script_open("keys"), OK);
     keys(2);
-    fflush(script_out);
+    fflush(input_state.script_out);
     EXPECT_EQ(read_file("out"), std::string("old:a\x80\xffX\x80\xfeXs\x80kd"));
 }
 
@@ -301,30 +301,30 @@ TEST_F(KeyReaderTest, AnInterruptFlushesEverythingWaiting) {
     typeahead_insert("abc", 0, 0, FALSE);
     stuff_string("xyz");
     // The GUI saw CTRL-C: it drops its input and raises the interrupt.
-    interrupt_pending = TRUE;
+    main_flags.interrupt_pending = TRUE;
     typed.clear();
     EXPECT_EQ(key_get(), 3);
     EXPECT_TRUE(stuff_is_empty());
     EXPECT_EQ(typeahead.length, 0);
-    EXPECT_EQ(script_files[0], nullptr);
-    interrupt_pending = FALSE;   // as the main loop does
+    EXPECT_EQ(input_state.script_files[0], nullptr);
+    main_flags.interrupt_pending = FALSE;   // as the main loop does
     typed = "k";
     EXPECT_EQ(key_get(), 'k');
 
     // In Insert mode, cutting off a script (or mapped keys) leaves the mode
     // as ESC does.
     ASSERT_EQ(script_open("keys"), OK);
-    edit_state = MODE_INSERT;
-    interrupt_pending = TRUE;
+    nm_state.edit_state = MODE_INSERT;
+    main_flags.interrupt_pending = TRUE;
     EXPECT_EQ(key_get(), 27);
-    interrupt_pending = FALSE;
-    edit_state = MODE_NORMAL;
+    main_flags.interrupt_pending = FALSE;
+    nm_state.edit_state = MODE_NORMAL;
 }
 
 TEST_F(KeyReaderTest, CtrlCAbandonsTheCommandLineAndAnswersTheInterrupt) {
     typed = "ab\x03";
     EXPECT_EQ(cl_getline(':'), nullptr);
-    EXPECT_FALSE(interrupt_pending);
+    EXPECT_FALSE(main_flags.interrupt_pending);
     // Later keys are read again.
     typed = "xy\r";
     char* line = cl_getline(':');
@@ -359,17 +359,17 @@ TEST_F(KeyReaderTest, RepeatingAPutFromANumberedRegisterTakesTheNextOne) {
     redo_reset();
     redo_append_string("vd");
     redo_start(0, FALSE);
-    EXPECT_TRUE(vis_active);
-    EXPECT_TRUE(repeat_visual_busy);
+    EXPECT_TRUE(vis_state.active);
+    EXPECT_TRUE(vis_state.repeat_busy);
     EXPECT_EQ(key_get(), 'd');
-    vis_active = 0;
+    vis_state.active = 0;
 }
 
 TEST_F(KeyReaderTest, RepeatingAnInsertTakesOnlyTheInsertedText) {
     redo_append_string("3ohi\x1b");
     ASSERT_EQ(redo_start_insert(), OK);
     EXPECT_EQ(keys(4), (Keys{'\n', 'h', 'i', 27}));
-    EXPECT_TRUE(redo_blocked);
+    EXPECT_TRUE(input_state.redo_blocked);
     redo_append_string("ignored");
     redo_reset();   // blocked: the chain stays
     char* text = redo_contents();
@@ -437,13 +437,13 @@ TEST_F(SwapSyncTest, TypedKeysSyncTheSwapFile) {
     buf->changed = TRUE;
 
     p_updatecount = 3;
-    updatecount_counter = 0;
+    input_state.updatecount_counter = 0;
     typed = "abc";
     keys(2);
     EXPECT_EQ(read_file(host).find("changed text 1234"), std::string::npos);
     key_get();
     EXPECT_NE(read_file(host).find("changed text 1234"), std::string::npos);
-    EXPECT_EQ(updatecount_counter, 0);
+    EXPECT_EQ(input_state.updatecount_counter, 0);
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ protected:
         p_report = 2;
         set_option_text("cpoptions", "");
         p_startofline = TRUE;
-        edit_state = MODE_NORMAL;
+        nm_state.edit_state = MODE_NORMAL;
         u_reset_globals();
         buf->undo_step_closed = TRUE;
-        out_of_memory_shown = FALSE;
+        mem_state.out_of_memory_shown = FALSE;
         mp_keep_message(nullptr, 0);
     }
     void TearDown() override {
@@ -48,7 +48,7 @@ protected:
         p_undolevels = saved_undolevels;
         p_report = saved_report;
         mp_raw_key_source = saved_raw_keys;
-        out_of_memory_shown = FALSE;
+        mem_state.out_of_memory_shown = FALSE;
         mp_keep_message(nullptr, 0);
         BufferWindowTest::TearDown();
     }
@@ -389,11 +389,11 @@ TEST_F(UndoTest, ARegionOf8000LinesAsksWhetherToGoOnWithoutUndo) {
     std::string m = messages_of([&] { EXPECT_EQ(u_save_deleted_lines(1, 10000), FAIL); });
     EXPECT_NE(m.find("No undo possible; continue anyway (y/n)?"), std::string::npos) << m;
     EXPECT_NE(m.find("Out of memory!"), std::string::npos) << m;
-    EXPECT_FALSE(undo_disabled);
+    EXPECT_FALSE(u_state.undo_disabled);
 
     answer = 'y';
     EXPECT_EQ(u_save_range(0, 8001), OK);  // 8000 lines
-    EXPECT_TRUE(undo_disabled);
+    EXPECT_TRUE(u_state.undo_disabled);
     EXPECT_EQ(u_save_cursor_line(), OK);   // saving is off until keys are read
     ASSERT_EQ(ml_change_line(2, (char*)"z", TRUE), OK);
     buffer_set_changed();
@@ -409,7 +409,7 @@ TEST_F(UndoTest, ARegionOf8000LinesAsksWhetherToGoOnWithoutUndo) {
     u_reset_globals();
     u_close_step();
     EXPECT_EQ(u_save_range(0, 8000), OK);
-    EXPECT_FALSE(undo_disabled);
+    EXPECT_FALSE(u_state.undo_disabled);
 }
 
 TEST_F(UndoTest, ReportsMoreOrFewerLinesOrChanges) {

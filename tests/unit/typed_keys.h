@@ -28,7 +28,7 @@ protected:
         typeahead.length = 0;
         typeahead.mapped_len = 0;
         typeahead.text[typeahead.offset] = 0;
-        pushed_back_key = -1;
+        input_state.pushed_back_key = -1;
     }
     void SetUp() override {
         BufferWindowTest::SetUp();
@@ -38,9 +38,9 @@ protected:
                 (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         reg_clear_all();
         nm_clear_op(&oa);
-        edit_state = MODE_NORMAL;
-        resume_insert = 0;
-        vis_active = FALSE;
+        nm_state.edit_state = MODE_NORMAL;
+        nm_state.resume_insert = 0;
+        vis_state.active = FALSE;
         set_option_text("cpoptions", "aABceFs");
     }
     void TearDown() override {
