@@ -146,6 +146,36 @@ TEST_F(LinesTest, OpeningLinesWithAutoindent) {
     EXPECT_EQ(lines(), (Lines{"x", "   "}));
 }
 
+// The line break in Replace mode keeps what it takes away for Backspace;
+// in Virtual Replace mode it replaces the rest of the line and replacing
+// goes on over the next line.
+TEST_F(LinesTest, OpeningLinesInTheReplaceModes) {
+    buf->p_autoindent = TRUE;
+    edit_state = MODE_REPLACE;
+    set_lines({"  ab  cd"});
+    cursor(1, 4);
+    ASSERT_EQ(ln_open_line(FORWARD, FALSE, FALSE, 0), OK);
+    EXPECT_EQ(lines(), (Lines{"  ab", "  cd"}));
+    EXPECT_EQ(win->cursor.lnum, 2);
+    EXPECT_EQ(win->cursor.col, 2);
+    // The break, the two blanks it dropped, the indent's two columns.
+    EXPECT_EQ(replace_stack(), (std::vector<int>{0, ' ', ' ', 0, 0}));
+
+    edit_state = MODE_VREPLACE;
+    insm_auto_indent = FALSE;
+    set_lines({"  abc", "xyz"});
+    cursor(1, 3);
+    insm_vr_line_count = 2;
+    insm_vr_lines_changed = 1;
+    insm_start_pos = win->cursor;
+    ASSERT_EQ(ln_open_line(FORWARD, FALSE, FALSE, 0), OK);
+    // The indent is typed over "xy".
+    EXPECT_EQ(lines(), (Lines{"  a", "  z"}));
+    EXPECT_EQ(win->cursor.lnum, 2);
+    EXPECT_EQ(win->cursor.col, 2);
+    EXPECT_EQ(insm_vr_lines_changed, 2);
+}
+
 TEST_F(LinesTest, DeletingCharactersAndTruncating) {
     set_lines({"abcd"});
     cursor(1, 2);
