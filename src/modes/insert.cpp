@@ -546,34 +546,13 @@ static KeyResult other_key(int c, int32_t* count, int command) {
 static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_t* inserted_space) {
     KeyResult result;
     switch (c) {
-    case KEY_INS:
-    case CTRL_Z:
-    case CTRL_O:
-    case KEY_HELP:
-    case ESC:
-    case CTRL_C:
-    case CTRL_L:
+    case KEY_INS: case CTRL_Z: case CTRL_O: case KEY_HELP: case ESC: case CTRL_C: case CTRL_L:
         result = mode_key(c, count, command);
         break;
-    case CTRL_AT:
-    case KEY_NUL:
-    case CTRL_A:
-    case CTRL_R:
-    case CTRL_T:
-    case CTRL_D:
-    case TAB:
-    case KEY_TAB:
-    case CR:
-    case NL:
-    case KEY_K_ENTER:
-    case CTRL_E:
-    case CTRL_Y:
+    case CTRL_AT: case KEY_NUL: case CTRL_A: case CTRL_R: case CTRL_T: case CTRL_D: case TAB: case KEY_TAB:
+    case CR: case NL: case KEY_K_ENTER: case CTRL_E: case CTRL_Y:
         return insert_key(c, count, command, last_key, inserted_space);
-    case KEY_DEL:
-    case KEY_BS:
-    case CTRL_H:
-    case CTRL_W:
-    case CTRL_U:
+    case KEY_DEL: case KEY_BS: case CTRL_H: case CTRL_W: case CTRL_U:
         return delete_key(c, inserted_space);
     case KEY_PASTE:
         insm_paste();
