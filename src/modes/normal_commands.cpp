@@ -558,140 +558,86 @@ void nv_scrollbar(CommandArgs* cap) {
 
 // --- g ---------------------------------------------------------------------------------
 
-// The "g" commands by group; each returns FALSE for a key not its own.
-
-// "g" and a Visual key: Select mode ("gh", "gH", "g CTRL-H"), the last
-// area again ("gv"), or no reselecting after a put ("gV").
-static int g_visual_key(CommandArgs* cap, int c) {
-    switch (c) {
-    case CTRL_H: case KEY_BS: case 'h': case 'H':
-        nv_select_mode_start(cap, c == 'h' ? 'v' : c == 'H' ? 'V' : CTRL_V);
-        return TRUE;
-    case 'v':
-        nm_reselect(cap, FALSE);
-        return TRUE;
-    case 'V':
-        vis_reselect = FALSE;
-        return TRUE;
-    }
-    return FALSE;
+// "ge" and "gE": back to the end of a word, inclusive.
+static void g_word_end_backward(CommandArgs* cap, int bigword) {
+    cap->oap->motion_kind = MOTION_CHAR;
+    cap->oap->inclusive = TRUE;
+    cur_window->set_wanted_col = TRUE;
+    if (word_end_backward(cap->count_or_one, bigword, FALSE) == FAIL) nm_motion_failed(cap);
+    nm_cursor_line_changed();
 }
 
-// "g" and a motion: along screen lines rather than text lines, back to a
-// word's end, or to a line ("gg").
-static int g_motion_key(CommandArgs* cap, int c) {
-    switch (c) {
-    case '$': case KEY_END: case KEY_K_END: case KEY_X_END:
-        nm_screen_row_position(cap, '$');
-        return TRUE;
-    case '0': case KEY_HOME: case KEY_K_HOME: case KEY_X_HOME:
-        nm_screen_row_position(cap, '0');
-        return TRUE;
-    case '^': case 'm':
-        nm_screen_row_position(cap, c);
-        return TRUE;
-    case 'j': case KEY_DOWN:
-        nm_screen_line_motion(cap, TRUE);
-        return TRUE;
-    case 'k': case KEY_UP:
-        nm_screen_line_motion(cap, FALSE);
-        return TRUE;
-    case 'e': case 'E':
-        cap->oap->motion_kind = MOTION_CHAR;
-        cap->oap->inclusive = TRUE;
-        cur_window->set_wanted_col = TRUE;
-        if (word_end_backward(cap->count_or_one, c == 'E', FALSE) == FAIL) nm_motion_failed(cap);
-        nm_cursor_line_changed();
-        return TRUE;
-    case 'g':
-        cap->arg = FALSE;
-        nv_goto(cap);
-        return TRUE;
-    }
-    return FALSE;
+// "gI": Insert mode in column 0, before any indent.
+static void g_insert_in_column_0(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    cursor().col = 0;
+    nm_edit('g', FALSE, cap->count_or_one);
 }
 
-// "g" and an editing key: Insert mode in column 0 ("gI"), a join without
-// spaces ("gJ"), a put leaving the cursor after the text ("gp", "gP"),
-// Virtual Replace mode ("gR", "gr") and the "g" operators.
-static int g_edit_key(CommandArgs* cap, int c) {
+// "gR": Virtual Replace mode; the cursor line is saved for undo first.
+static void g_virtual_replace(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    if (u_save_cursor_line() == FAIL) return;
+    nm_edit('V', FALSE, cap->count_or_one);
+}
+
+// "gr": one character replaced in Virtual Replace mode, typed and then ESC.
+static void g_replace_char_virtually(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
-    switch (c) {
-    case 'I':
-        if (nm_refuse_op_or_visual(oap)) return TRUE;
-        cursor().col = 0;
-        nm_edit('g', FALSE, cap->count_or_one);
-        return TRUE;
-    case 'J':
-        join_lines(cap, FALSE);
-        return TRUE;
-    case 'P': case 'p':
-        nv_put(cap);
-        return TRUE;
-    case 'R':
-        if (nm_refuse_op_or_visual(oap)) return TRUE;
-        if (u_save_cursor_line() == FAIL) return TRUE;
-        nm_edit('V', FALSE, cap->count_or_one);
-        return TRUE;
-    case 'r':
-        // One character replaced in Virtual Replace mode: typed, then ESC.
-        if (nm_refuse_op_or_visual(oap)) return TRUE;
-        if (KEY_IS_SPECIAL(cap->arg_key2) || cap->arg_key2 == 0) {
-            nm_cancel_op_beep(oap);
-            return TRUE;
-        }
-        if (u_save_cursor_line() == FAIL) return TRUE;
-        stuff_key(cap->arg_key2);
-        stuff_key(ESC);
-        nm_edit('v', FALSE, 1);
-        return TRUE;
-    case 'q': case 'U': case 'u': case '~': case '?':
-        start_operator(cap, nm_op_from_keys('g', c));
-        return TRUE;
+    if (nm_refuse_op_or_visual(oap)) return;
+    if (KEY_IS_SPECIAL(cap->arg_key2) || cap->arg_key2 == 0) {
+        nm_cancel_op_beep(oap);
+        return;
     }
-    return FALSE;
+    if (u_save_cursor_line() == FAIL) return;
+    stuff_key(cap->arg_key2);
+    stuff_key(ESC);
+    nm_edit('v', FALSE, 1);
 }
 
-// "g" and the rest: the word under the cursor searched or looked up as a
-// tag ("g*", "g#", "g]", "g CTRL-]"), its definition ("gd", "gD"), the
-// cursor's place and the character's code ("g CTRL-G", "ga"), and a pause
-// of count seconds ("gs").
-static int g_other_key(CommandArgs* cap, int c) {
-    OperatorArgs* oap = cap->oap;
-    switch (c) {
-    case CTRL_RSB: case ']': case '*': case '#':
-        nv_ident(cap);
-        return TRUE;
-    case 'D': case 'd':
-        nm_goto_definition(cap, c == 'D');
-        return TRUE;
-    case CTRL_G:
-        if (nm_refuse_op(oap)) return TRUE;
-        cursor_info_message();
-        return TRUE;
-    case 'a':
-        if (nm_refuse_op(oap)) return TRUE;
-        ex_char_code_message();
-        return TRUE;
-    case 's':
-        if (nm_refuse_op(oap)) return TRUE;
-        for (int32_t n = cap->count_or_one * 10; n > 0 && !interrupt_pending; --n) {
-            os_delay(100);
-            break_check();
-        }
-        return TRUE;
+// "gs": a pause of count seconds, which CTRL-C ends.
+static void g_sleep(CommandArgs* cap) {
+    if (nm_refuse_op(cap->oap)) return;
+    for (int32_t n = cap->count_or_one * 10; n > 0 && !interrupt_pending; --n) {
+        os_delay(100);
+        break_check();
     }
-    return FALSE;
 }
 
+// One line per "g" command; the help page lists them in this order.
 void nv_g_cmd(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
     int c = cap->arg_key;
     // "g" and a mouse key: as the key with Ctrl (tag jump, back in the tags).
     if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
         key_modifiers = MOD_CTRL;
-        nm_mouse(cap->oap, c, -1, cap->count_or_one, FALSE);
+        nm_mouse(oap, c, -1, cap->count_or_one, FALSE);
         return;
     }
-    if (g_visual_key(cap, c) || g_motion_key(cap, c) || g_edit_key(cap, c) || g_other_key(cap, c)) return;
-    nm_cancel_op_beep(cap->oap);
+    switch (c) {
+    case CTRL_G: if (!nm_refuse_op(oap)) cursor_info_message(); return;
+    case 'a': if (!nm_refuse_op(oap)) ex_char_code_message(); return;
+    case CTRL_H: case KEY_BS: case 'h': case 'H':
+        nv_select_mode_start(cap, c == 'h' ? 'v' : c == 'H' ? 'V' : CTRL_V);
+        return;
+    case 'v': nm_reselect(cap, FALSE); return;
+    case 'V': vis_reselect = FALSE; return;
+    case CTRL_RSB: case ']': case '*': case '#': nv_ident(cap); return;
+    case '$': case KEY_END: case KEY_K_END: case KEY_X_END: nm_screen_row_position(cap, '$'); return;
+    case '0': case KEY_HOME: case KEY_K_HOME: case KEY_X_HOME: nm_screen_row_position(cap, '0'); return;
+    case '^': case 'm': nm_screen_row_position(cap, c); return;
+    case 'j': case KEY_DOWN: nm_screen_line_motion(cap, TRUE); return;
+    case 'k': case KEY_UP: nm_screen_line_motion(cap, FALSE); return;
+    case 'e': case 'E': g_word_end_backward(cap, c == 'E'); return;
+    case 'g': cap->arg = FALSE; nv_goto(cap); return;
+    case 'I': g_insert_in_column_0(cap); return;
+    case 'J': join_lines(cap, FALSE); return;
+    case 'P': case 'p': nv_put(cap); return;
+    case 'R': g_virtual_replace(cap); return;
+    case 'r': g_replace_char_virtually(cap); return;
+    case 'q': case 'U': case 'u': case '~': case '?': start_operator(cap, nm_op_from_keys('g', c)); return;
+    case 's': g_sleep(cap); return;
+    case 'D': case 'd': nm_goto_definition(cap, c == 'D'); return;
+    }
+    nm_cancel_op_beep(oap);
 }
