@@ -39,6 +39,16 @@ protected:
         rstack_clear();
         BufferWindowTest::TearDown();
     }
+    // Opens a line below line 1 of text, split at col.
+    void open_below(const Lines& text, ColNr col) {
+        set_lines(text);
+        cursor(1, col);
+        EXPECT_EQ(ln_open_line(FORWARD, FALSE, FALSE, 0), OK);
+    }
+    void expect_cursor(LineNr lnum, ColNr col) {
+        EXPECT_EQ(win->cursor.lnum, lnum);
+        EXPECT_EQ(win->cursor.col, col);
+    }
     std::vector<int> replace_stack() {
         std::vector<int> v;
         for (int c; (c = rstack_pop()) >= 0;) v.insert(v.begin(), c);
@@ -152,27 +162,21 @@ TEST_F(LinesTest, OpeningLinesWithAutoindent) {
 TEST_F(LinesTest, OpeningLinesInTheReplaceModes) {
     buf->p_autoindent = TRUE;
     edit_state = MODE_REPLACE;
-    set_lines({"  ab  cd"});
-    cursor(1, 4);
-    ASSERT_EQ(ln_open_line(FORWARD, FALSE, FALSE, 0), OK);
+    open_below({"  ab  cd"}, 4);
     EXPECT_EQ(lines(), (Lines{"  ab", "  cd"}));
-    EXPECT_EQ(win->cursor.lnum, 2);
-    EXPECT_EQ(win->cursor.col, 2);
+    expect_cursor(2, 2);
     // The break, the two blanks it dropped, the indent's two columns.
     EXPECT_EQ(replace_stack(), (std::vector<int>{0, ' ', ' ', 0, 0}));
 
     edit_state = MODE_VREPLACE;
     insm_auto_indent = FALSE;
-    set_lines({"  abc", "xyz"});
-    cursor(1, 3);
     insm_vr_line_count = 2;
     insm_vr_lines_changed = 1;
-    insm_start_pos = win->cursor;
-    ASSERT_EQ(ln_open_line(FORWARD, FALSE, FALSE, 0), OK);
+    insm_start_pos = {1, 3};
+    open_below({"  abc", "xyz"}, 3);
     // The indent is typed over "xy".
     EXPECT_EQ(lines(), (Lines{"  a", "  z"}));
-    EXPECT_EQ(win->cursor.lnum, 2);
-    EXPECT_EQ(win->cursor.col, 2);
+    expect_cursor(2, 2);
     EXPECT_EQ(insm_vr_lines_changed, 2);
 }
 
