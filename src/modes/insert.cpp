@@ -357,7 +357,9 @@ static void begin_insertion(int command, int start_of_line, int32_t count, int r
 }
 
 // What a key did to the mode.
-enum KeyResult { KEY_STAYS, KEY_LEAVES, KEY_LEAVES_FOR_COMMAND };
+// KEY_IS_TEXT is only passed between the phases of do_key: the key goes in
+// as a typed character.
+enum KeyResult { KEY_STAYS, KEY_LEAVES, KEY_LEAVES_FOR_COMMAND, KEY_IS_TEXT };
 
 // Leaves the mode for one Normal-mode command (CTRL-O, CTRL-Z).
 static KeyResult leave_for_command(int32_t* count, int command) {
@@ -394,29 +396,38 @@ static void normal_char(int c, int16_t* inserted_space) {
     if (is_keyword_char(c) || !insm_check_abbr(c)) insm_special(c, FALSE, FALSE);
 }
 
-static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_t* inserted_space) {
+// Ends the mode as ESC does; the mode stays when the insertion cannot end.
+static KeyResult leave_by_escape(int32_t* count, int command) {
+    return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
+}
+
+// <Help> and <F1>: the help command runs after the mode ends ('insertmode'
+// comes back to it).
+static KeyResult help_key(int32_t* count, int command) {
+    stuff_key(KEY_HELP);
+    if (p_insertmode) stuff_key('i');
+    *count = 0;
+    return leave_by_escape(count, command);
+}
+
+// Phase: the keys that leave or change the mode. An abbreviation before
+// ESC, CTRL-O or CTRL-L is expanded first and the mode stays; with
+// 'insertmode' ESC and CTRL-C do not leave it, and CTRL-L and CTRL-Z do
+// (otherwise they are text).
+static KeyResult mode_key(int c, int32_t* count, int command) {
     switch (c) {
     case KEY_INS:
         toggle_replace(command);
         return KEY_STAYS;
     case CTRL_Z:
-        if (!p_insertmode) break;
+        if (!p_insertmode) return KEY_IS_TEXT;
         stuff_string(":st\r");
         return leave_for_command(count, command);
     case CTRL_O:
         if (insm_check_abbr(c)) return KEY_STAYS;
         return leave_for_command(count, command);
-    case KEY_PASTE:
-        insm_paste();
-        return KEY_STAYS;
-    case KEY_PASTE_END:
-        insm_paste_end();
-        return KEY_STAYS;
     case KEY_HELP:
-        stuff_key(KEY_HELP);
-        if (p_insertmode) stuff_key('i');
-        *count = 0;
-        return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
+        return help_key(count, command);
     case ESC:
         if (insm_check_abbr(c)) return KEY_STAYS;
         [[fallthrough]];
@@ -427,86 +438,113 @@ static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_
             else mp_beep();
             return KEY_STAYS;
         }
-        return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
+        return leave_by_escape(count, command);
+    case CTRL_L:
+        if (!p_insertmode) return KEY_IS_TEXT;
+        if (insm_check_abbr(c)) return KEY_STAYS;
+        return leave_by_escape(count, command);
+    }
+    return KEY_IS_TEXT;
+}
+
+// Phase: the keys that insert something other than themselves: the last
+// insertion again, a register, an indent step, a tab, a line break or the
+// character above or below. Each ends a run of typed spaces.
+static KeyResult insert_key(int c, int32_t* count, int command, int last_key, int16_t* inserted_space) {
+    switch (c) {
     case CTRL_AT:
     case KEY_NUL:
     case CTRL_A:
         // CTRL-@ inserts the text with its ESC, which then ends the mode.
         if (insm_replay_last(0, 1, c == CTRL_A) == FAIL && c != CTRL_A && !p_insertmode)
-            return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
-        *inserted_space = FALSE;
-        return KEY_STAYS;
+            return leave_by_escape(count, command);
+        break;
     case CTRL_R:
         insm_register();
-        *inserted_space = FALSE;
-        return KEY_STAYS;
+        break;
     case CTRL_T:
     case CTRL_D:
         insm_indent_key(c, last_key);
-        *inserted_space = FALSE;
-        return KEY_STAYS;
-    case KEY_DEL:
-        insm_del_key();
-        return KEY_STAYS;
-    case KEY_BS:
-    case CTRL_H:
-        insm_backspace(c, BS_CHAR, *inserted_space);
-        *inserted_space = FALSE;
-        return KEY_STAYS;
-    case CTRL_W:
-        insm_backspace(c, BS_WORD, *inserted_space);
-        *inserted_space = FALSE;
-        return KEY_STAYS;
-    case CTRL_U:
-        insm_backspace(c, BS_LINE, *inserted_space);
-        *inserted_space = FALSE;
-        return KEY_STAYS;
-    case KEY_K_PLUS: normal_char('+', inserted_space); return KEY_STAYS;
-    case KEY_K_MINUS: normal_char('-', inserted_space); return KEY_STAYS;
-    case KEY_K_DIVIDE: normal_char('/', inserted_space); return KEY_STAYS;
-    case KEY_K_MULTIPLY: normal_char('*', inserted_space); return KEY_STAYS;
+        break;
     case TAB:
     case KEY_TAB:
         if (!insm_tab()) normal_char(TAB, inserted_space);
-        *inserted_space = FALSE;
-        return KEY_STAYS;
+        break;
     case CR:
     case NL:
     case KEY_K_ENTER:
-        if (insm_newline() == FAIL && !p_insertmode) return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
-        *inserted_space = FALSE;
-        return KEY_STAYS;
-    case CTRL_L:
-        if (!p_insertmode) break;
-        if (insm_check_abbr(c)) return KEY_STAYS;
-        return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
+        if (insm_newline() == FAIL && !p_insertmode) return leave_by_escape(count, command);
+        break;
     case CTRL_E:
     case CTRL_Y:
         insm_copy_char(c == CTRL_E);
-        *inserted_space = FALSE;
+        break;
+    }
+    *inserted_space = FALSE;
+    return KEY_STAYS;
+}
+
+// Phase: the keys that delete: <Del> the character under the cursor;
+// Backspace, CTRL-W and CTRL-U a character, a word or the line before it.
+static KeyResult delete_key(int c, int16_t* inserted_space) {
+    if (c == KEY_DEL) {
+        insm_del_key();
+        return KEY_STAYS;
+    }
+    int what = c == CTRL_W ? BS_WORD : c == CTRL_U ? BS_LINE : BS_CHAR;
+    insm_backspace(c, what, *inserted_space);
+    *inserted_space = FALSE;
+    return KEY_STAYS;
+}
+
+// Phase: the keys no case names: <F1>, the cursor keys, the mouse; the
+// rest is text.
+static KeyResult other_key(int c, int32_t* count, int command) {
+    if (c == key_function(1) || c == key_extra_function(1)) return help_key(count, command);
+    if (insm_cursor_key(c)) return KEY_STAYS;
+    // Clicks and drags move the cursor (a move that starts a new
+    // insertion); the middle button inserts at the cursor.
+    if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
+        Pos old = cur_window->cursor;
+        insm_hide_dollar();
+        if (nm_mouse(nullptr, c, -1, 1, FALSE)) insm_cursor_moved(old);
+        return KEY_STAYS;
+    }
+    if (c == KEY_VSCROLL || c == KEY_HSCROLL || c == KEY_MOUSE) return KEY_STAYS;
+    return KEY_IS_TEXT;
+}
+
+// One key typed in the mode, by the group it belongs to.
+static KeyResult do_key(int c, int32_t* count, int command, int last_key, int16_t* inserted_space) {
+    KeyResult result;
+    switch (c) {
+    case KEY_INS: case CTRL_Z: case CTRL_O: case KEY_HELP: case ESC: case CTRL_C: case CTRL_L:
+        result = mode_key(c, count, command);
+        break;
+    case CTRL_AT: case KEY_NUL: case CTRL_A: case CTRL_R: case CTRL_T: case CTRL_D: case TAB: case KEY_TAB:
+    case CR: case NL: case KEY_K_ENTER: case CTRL_E: case CTRL_Y:
+        return insert_key(c, count, command, last_key, inserted_space);
+    case KEY_DEL: case KEY_BS: case CTRL_H: case CTRL_W: case CTRL_U:
+        return delete_key(c, inserted_space);
+    case KEY_PASTE:
+        insm_paste();
+        return KEY_STAYS;
+    case KEY_PASTE_END:
+        insm_paste_end();
         return KEY_STAYS;
     case KEY_IGNORE:
     case KEY_SELECT:
         return KEY_STAYS;
+    // The keypad's operator keys are their characters.
+    case KEY_K_PLUS: c = '+'; result = KEY_IS_TEXT; break;
+    case KEY_K_MINUS: c = '-'; result = KEY_IS_TEXT; break;
+    case KEY_K_DIVIDE: c = '/'; result = KEY_IS_TEXT; break;
+    case KEY_K_MULTIPLY: c = '*'; result = KEY_IS_TEXT; break;
     default:
-        if (c == key_function(1) || c == key_extra_function(1)) {
-            stuff_key(KEY_HELP);
-            if (p_insertmode) stuff_key('i');
-            *count = 0;
-            return insm_escape(count, command) ? KEY_LEAVES : KEY_STAYS;
-        }
-        if (insm_cursor_key(c)) return KEY_STAYS;
-        // Clicks and drags move the cursor (a move that starts a new
-        // insertion); the middle button inserts at the cursor.
-        if (key_mouse_decode(c, nullptr, nullptr) >= 0) {
-            Pos old = cur_window->cursor;
-            insm_hide_dollar();
-            if (nm_mouse(nullptr, c, -1, 1, FALSE)) insm_cursor_moved(old);
-            return KEY_STAYS;
-        }
-        if (c == KEY_VSCROLL || c == KEY_HSCROLL || c == KEY_MOUSE) return KEY_STAYS;
+        result = other_key(c, count, command);
         break;
     }
+    if (result != KEY_IS_TEXT) return result;
     normal_char(c, inserted_space);
     return KEY_STAYS;
 }

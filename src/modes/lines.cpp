@@ -266,155 +266,201 @@ static void cut_trailing_blanks(char* s) {
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = 0;
 }
 
-int ln_open_line(int direction, int redraw, int del_spaces, int second_line_indent) {
+// What opening a line works with, from phase to phase.
+struct OpenLine {
+    int direction;     // FORWARD: the new line goes below the cursor line
+    int redraw;        // the screen is updated for the new line
+    int del_spaces;    // blanks at the start of the moved text are dropped
+    int vreplace;      // Virtual Replace mode: the break replaces the next line
+    int replace_mode;  // Replace mode: what the break removes is kept
+    int col;           // where the cursor line is split, inside the line
+    char* saved_line;  // copy of the cursor line, cut where it is split
+    char* next_line;   // Virtual Replace mode: copy of the line replaced
+    char* extra;       // the text moving to the new line, or nullptr
+    int trunc_line;    // blanks at the end of the old line are cut
+    int new_indent;    // the new line's indent, 0 for none
+    Pos old_cursor;    // the cursor before the line was added
+    int appended;      // a line was inserted rather than replaced
+    int new_col;       // the cursor's column in the new line
+};
+
+// Phase: the copies. Takes the cursor line and where it is split; in
+// Virtual Replace mode also the next line, which the break goes on
+// replacing, with the rest of the cursor line on the replace stack. FAIL
+// when memory runs out.
+static int copy_cursor_line(OpenLine* o) {
     Window* w = cur_window;
-    Buffer* b = cur_buffer;
-    int result = FAIL;
-    char* saved_line = text_save(ml_get_curline());
-    char* next_line = nullptr;
-    if (!saved_line) return FAIL;
-    int vreplace = nm_state.edit_state == MODE_VREPLACE;
+    o->saved_line = text_save(ml_get_curline());
+    if (!o->saved_line) return FAIL;
+    o->vreplace = nm_state.edit_state == MODE_VREPLACE;
     int col = w->cursor.col;
-    int saved_len = (int)strlen(saved_line);
+    int saved_len = (int)strlen(o->saved_line);
     if (col > saved_len) col = saved_len;
     if (col < 0) col = 0;
+    o->col = col;
+    if (!o->vreplace) return OK;
+    // The line break replaces the rest of the line and replacing goes on in
+    // the next line; the rest goes on the replace stack.
+    const char* next = w->cursor.lnum < insm_state.vr_line_count ? ml_get_line(w->cursor.lnum + 1) : "";
+    o->next_line = text_save(next);
+    if (!o->next_line) return FAIL;
+    rstack_push(0);
+    rstack_push(0);
+    for (const char* p = o->saved_line + col; *p; ++p) rstack_push((uint8_t)*p);
+    o->saved_line[col] = 0;
+    return OK;
+}
 
-    if (vreplace) {
-        // The line break replaces the rest of the line and replacing goes
-        // on in the next line; the rest goes on the replace stack.
-        const char* next = w->cursor.lnum < insm_state.vr_line_count ? ml_get_line(w->cursor.lnum + 1) : "";
-        next_line = text_save(next);
-        if (!next_line) {
-            mem_free(saved_line);
-            return FAIL;
-        }
-        rstack_push(0);
-        rstack_push(0);
-        for (const char* p = saved_line + col; *p; ++p) rstack_push((uint8_t)*p);
-        saved_line[col] = 0;
-    }
-
-    // In Insert and Replace mode the line is split at the cursor.
-    char* extra = nullptr;
+// Phase: the split. In Insert and Replace mode the line is split at the
+// cursor. With 'autoindent' the new line takes the indent of the part that
+// stays (or second_line_indent when it has none), and the blanks the moved
+// text starts with give way to it; in Replace mode they are kept on the
+// replace stack.
+static void split_at_cursor(OpenLine* o, int second_line_indent) {
     char saved_char = 0;
-    if ((nm_state.edit_state & MODE_INSERT) && !vreplace) {
-        extra = saved_line + col;
-        saved_char = *extra;
-        *extra = 0;
+    if ((nm_state.edit_state & MODE_INSERT) && !o->vreplace) {
+        o->extra = o->saved_line + o->col;
+        saved_char = *o->extra;
+        *o->extra = 0;
     }
 
     u_forget_line();
-    int trunc_line = direction == FORWARD && insm_state.auto_indent;
+    o->trunc_line = o->direction == FORWARD && insm_state.auto_indent;
     insm_state.auto_indent_end = 0;
 
-    int new_indent = 0;
-    int auto_indent = b->p_autoindent;
+    int auto_indent = cur_buffer->p_autoindent;
     if (auto_indent) {
-        new_indent = ln_indent_width(saved_line);
-        if (new_indent == 0) new_indent = second_line_indent;
+        o->new_indent = ln_indent_width(o->saved_line);
+        if (o->new_indent == 0) o->new_indent = second_line_indent;
         insm_state.auto_indent = TRUE;
     }
 
-    int replace_mode = nm_state.edit_state == MODE_REPLACE;
-    if (extra) {
-        *extra = saved_char;
-        if (replace_mode) rstack_push(0);
-        if (auto_indent || del_spaces) {
-            while (*extra == ' ' || *extra == '\t') {
-                if (replace_mode) rstack_push((uint8_t)*extra);
-                ++extra;
-            }
+    o->replace_mode = nm_state.edit_state == MODE_REPLACE;
+    char* extra = o->extra;
+    if (!extra) return;
+    *extra = saved_char;
+    if (o->replace_mode) rstack_push(0);
+    if (auto_indent || o->del_spaces) {
+        while (*extra == ' ' || *extra == '\t') {
+            if (o->replace_mode) rstack_push((uint8_t)*extra);
+            ++extra;
         }
-        if (*extra) insm_state.auto_indent = FALSE;
     }
-    const char* new_text = extra ? extra : "";
+    if (*extra) insm_state.auto_indent = FALSE;
+    o->extra = extra;
+}
+
+// Phase: the new line. The moved text becomes a line of its own, or in
+// Virtual Replace mode goes over the next line (saved for undo the first
+// time). FAIL when the line cannot be added, with the cursor where it was.
+static int add_new_line(OpenLine* o) {
+    Window* w = cur_window;
     // The moved part is copied: saved_line is changed below.
-    char* moved = text_save(new_text);
-    if (!moved) goto done;
-
-    {
-        Pos old_cursor = w->cursor;
-        if (direction == BACKWARD) --w->cursor.lnum;
-        int appended = FALSE;
-        if (!vreplace || old_cursor.lnum >= insm_state.vr_line_count) {
-            if (ml_insert_line(w->cursor.lnum, moved, 0, FALSE) == FAIL) {
-                w->cursor = old_cursor;
-                mem_free(moved);
-                goto done;
-            }
-            mark_shift_lines(w->cursor.lnum + 1, MARK_DELETED, 1, 0);
-            appended = TRUE;
-        } else {
-            // Virtual Replace mode goes on replacing the next line.
-            ++w->cursor.lnum;
-            if (w->cursor.lnum >= insm_state.start_pos.lnum + insm_state.vr_lines_changed) {
-                u_save_cursor_line();
-                ++insm_state.vr_lines_changed;
-            }
-            ml_change_line(w->cursor.lnum, moved, TRUE);
-            --w->cursor.lnum;
+    char* moved = text_save(o->extra ? o->extra : "");
+    if (!moved) return FAIL;
+    o->old_cursor = w->cursor;
+    if (o->direction == BACKWARD) --w->cursor.lnum;
+    if (!o->vreplace || o->old_cursor.lnum >= insm_state.vr_line_count) {
+        if (ml_insert_line(w->cursor.lnum, moved, 0, FALSE) == FAIL) {
+            w->cursor = o->old_cursor;
+            mem_free(moved);
+            return FAIL;
         }
-        mem_free(moved);
-
-        int new_col = 0;
-        if (new_indent) {
-            ++w->cursor.lnum;
-            ln_set_indent(new_indent, FALSE);
-            if (replace_mode)
-                for (int i = 0; i < w->cursor.col; ++i) rstack_push(0);
-            new_col = w->cursor.col;
-            insm_state.auto_indent_end = w->cursor.col;
-            --w->cursor.lnum;
+        mark_shift_lines(w->cursor.lnum + 1, MARK_DELETED, 1, 0);
+        o->appended = TRUE;
+    } else {
+        // Virtual Replace mode goes on replacing the next line.
+        ++w->cursor.lnum;
+        if (w->cursor.lnum >= insm_state.start_pos.lnum + insm_state.vr_lines_changed) {
+            u_save_cursor_line();
+            ++insm_state.vr_lines_changed;
         }
-
-        if (direction == FORWARD) {
-            if (trunc_line || (nm_state.edit_state & MODE_INSERT)) {
-                saved_line[col] = 0;
-                if (trunc_line) cut_trailing_blanks(saved_line);
-                ml_change_line(w->cursor.lnum, saved_line, FALSE);
-                saved_line = nullptr;
-            }
-            if (redraw && appended && scr_cursor_line_shown()) {
-                // The new line gets rows below the cursor line, or the view
-                // moves up when it would end within the margin.
-                int below = w->cursor_line_row + ln_screen_rows(old_cursor.lnum);
-                int end = below + ln_screen_rows(old_cursor.lnum + 1);
-                if (end >= w->height - scroll_margin())
-                    scroll_up(1);
-                else
-                    scr_win_insert_lines(w, below, ln_screen_rows(old_cursor.lnum + 1), TRUE, TRUE);
-            }
-            w->cursor.lnum = old_cursor.lnum + 1;
-            w->cursor.col = (ColNr)new_col;
-        } else {
-            if (redraw && scr_cursor_line_shown()) scr_win_insert_lines(w, w->cursor_line_row, 1, TRUE, TRUE);
-            w->cursor.lnum = old_cursor.lnum;
-            w->cursor.col = (ColNr)new_col;
-        }
-        if (direction == BACKWARD) w->cursor.lnum = old_cursor.lnum;
+        ml_change_line(w->cursor.lnum, moved, TRUE);
+        --w->cursor.lnum;
     }
+    mem_free(moved);
+    return OK;
+}
 
-    if (vreplace) {
-        // Put the replaced line back and type the new text over it again.
-        char* typed = text_save(ml_get_curline());
-        if (typed) {
-            ml_change_line(w->cursor.lnum, next_line, FALSE);
-            next_line = nullptr;
-            w->cursor.col = 0;
-            for (const char* p = typed; *p; ++p) ln_ins_char((uint8_t)*p);
-            mem_free(typed);
+// Phase: the indent. The new line gets the indent worked out in the split;
+// in Replace mode each column of it is a character Backspace takes away.
+static void indent_new_line(OpenLine* o) {
+    Window* w = cur_window;
+    if (!o->new_indent) return;
+    ++w->cursor.lnum;
+    ln_set_indent(o->new_indent, FALSE);
+    if (o->replace_mode)
+        for (int i = 0; i < w->cursor.col; ++i) rstack_push(0);
+    o->new_col = w->cursor.col;
+    insm_state.auto_indent_end = w->cursor.col;
+    --w->cursor.lnum;
+}
+
+// Phase: the cursor. Below the cursor line the old line keeps only the part
+// before the split (without trailing blanks after an automatic indent) and
+// the new line gets rows of its own, or the view moves up when it would end
+// within the margin; above it, the rows open at the cursor line. The cursor
+// goes to the new line.
+static void move_to_new_line(OpenLine* o) {
+    Window* w = cur_window;
+    Pos old_cursor = o->old_cursor;
+    if (o->direction == FORWARD) {
+        if (o->trunc_line || (nm_state.edit_state & MODE_INSERT)) {
+            o->saved_line[o->col] = 0;
+            if (o->trunc_line) cut_trailing_blanks(o->saved_line);
+            ml_change_line(w->cursor.lnum, o->saved_line, FALSE);
+            o->saved_line = nullptr;
+        }
+        if (o->redraw && o->appended && scr_cursor_line_shown()) {
+            int below = w->cursor_line_row + ln_screen_rows(old_cursor.lnum);
+            int end = below + ln_screen_rows(old_cursor.lnum + 1);
+            if (end >= w->height - scroll_margin())
+                scroll_up(1);
+            else
+                scr_win_insert_lines(w, below, ln_screen_rows(old_cursor.lnum + 1), TRUE, TRUE);
+        }
+        w->cursor.lnum = old_cursor.lnum + 1;
+    } else {
+        if (o->redraw && scr_cursor_line_shown()) scr_win_insert_lines(w, w->cursor_line_row, 1, TRUE, TRUE);
+        w->cursor.lnum = old_cursor.lnum;
+    }
+    w->cursor.col = (ColNr)o->new_col;
+}
+
+// Phase: Virtual Replace mode. The replaced line is put back and the text of
+// the new line typed over it again, so that replacing goes on there.
+static void retype_replaced_line(OpenLine* o) {
+    Window* w = cur_window;
+    char* typed = text_save(ml_get_curline());
+    if (!typed) return;
+    ml_change_line(w->cursor.lnum, o->next_line, FALSE);
+    o->next_line = nullptr;
+    w->cursor.col = 0;
+    for (const char* p = typed; *p; ++p) ln_ins_char((uint8_t)*p);
+    mem_free(typed);
+}
+
+int ln_open_line(int direction, int redraw, int del_spaces, int second_line_indent) {
+    OpenLine o = {};
+    o.direction = direction;
+    o.redraw = redraw;
+    o.del_spaces = del_spaces;
+    int result = FAIL;
+    if (copy_cursor_line(&o) == OK) {
+        split_at_cursor(&o, second_line_indent);
+        if (add_new_line(&o) == OK) {
+            indent_new_line(&o);
+            move_to_new_line(&o);
+            if (o.vreplace) retype_replaced_line(&o);
+            buffer_set_changed();
+            scr_note_change_above_cursor();
+            scr_forget_bottom_line();
+            if (redraw) scr_request_redraw(REDRAW_FROM_LINE_BEFORE_CURSOR);
+            result = OK;
         }
     }
-
-    buffer_set_changed();
-    scr_note_change_above_cursor();
-    scr_forget_bottom_line();
-    if (redraw) scr_request_redraw(REDRAW_FROM_LINE_BEFORE_CURSOR);
-    result = OK;
-
-done:
-    mem_free(saved_line);
-    mem_free(next_line);
+    mem_free(o.saved_line);
+    mem_free(o.next_line);
     return result;
 }
 

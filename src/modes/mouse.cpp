@@ -208,108 +208,145 @@ static int popup_release(int is_click, int is_drag) {
     return (r & MJ_CURSOR_MOVED) != 0;
 }
 
-int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_indent) {
-    // Phase 1: is the mouse allowed here?
+// What one mouse key works with, from phase to phase.
+struct MouseKey {
+    OperatorArgs* oap;          // the pending operator, or nullptr
+    int key;                    // the mouse key itself
+    int button;                 // 0 left, 1 middle, 2 right
+    int is_click;               // a press (not a drag or a release)
+    int is_drag;
+    int mods;                   // the key's modifiers
+    int multi;                  // the press is a double, triple or fourfold click
+    int popup;                  // 'mousemodel' gives the right button a menu
+    int reg_name;               // the operator's register, 0 for none
+    int flags;                  // MJ_ flags for positioning the cursor
+    int normal_or_insert;       // Normal, Visual or an Insert mode
+    int right_press_in_visual;  // the area the right press extends
+    Pos area_start, area_end;
+    int had_visual;             // Visual mode before positioning
+    int moved;                  // the cursor moved
+    int in_status;              // the key was on a status line
+};
+
+// Phase: 'mouse' allows the mouse in this mode (always in the GUI); a key
+// the editor stuffed for itself is let through once.
+static int mouse_allowed_here() {
     if (mouse_skip_check) {
         mouse_skip_check = FALSE;
     } else if (!gui.in_use) {
         if (vis_state.active && !mouse_allows('v')) return FALSE;
         if (nm_state.edit_state == MODE_NORMAL && !mouse_allows('n')) return FALSE;
     }
+    return TRUE;
+}
 
-    // Phase 2: decode; drags and releases belong to a press.
-    int is_click, is_drag;
-    int button = key_mouse_decode(key, &is_click, &is_drag);
-    if (button < 0 || button > 2) return FALSE;
-    if (is_click) {
+// Phase: the key decoded into a button, its kind and its modifiers; drags
+// and releases belong to a press, and are dropped without one.
+static int decode_key(MouseKey* m) {
+    m->button = key_mouse_decode(m->key, &m->is_click, &m->is_drag);
+    if (m->button < 0 || m->button > 2) return FALSE;
+    if (m->is_click) {
         mouse_got_click = TRUE;
     } else {
         if (!mouse_got_click) return FALSE;
-        if (!is_drag) mouse_got_click = FALSE;
+        if (!m->is_drag) mouse_got_click = FALSE;
     }
-    int mods = input_state.key_modifiers;
-    int multi = mods & (MOD_CLICK2 | MOD_CLICK3 | MOD_CLICK4);
+    m->mods = input_state.key_modifiers;
+    m->multi = m->mods & (MOD_CLICK2 | MOD_CLICK3 | MOD_CLICK4);
+    return TRUE;
+}
 
-    // Phase 3: modifiers.
+// Phase: the modifiers. Alt is not used; Ctrl with the right press jumps
+// back in the tag stack; otherwise a modified key is only a single left or
+// right press (a Shift-left drag too when the right button has a menu).
+static int modifiers_allow(MouseKey* m) {
+    int mods = m->mods;
     if (mods & MOD_ALT) return FALSE;
-    if ((mods & MOD_CTRL) && button == 2 && is_click) {
+    if ((mods & MOD_CTRL) && m->button == 2 && m->is_click) {
         if (in_insert_mode()) stuff_key(CTRL_O);
         stuff_key(CTRL_T);
         mouse_got_click = FALSE;
         return FALSE;
     }
-    if ((mods & MOD_CTRL) && button != 0) return FALSE;
-    int popup = p_mousemodel && p_mousemodel[0] == 'p';
-    if ((mods & (MOD_SHIFT | MOD_CTRL | MOD_ALT)) && !(popup && (mods & MOD_SHIFT) && button == 0)) {
-        if (!is_click || multi || button == 1) return FALSE;
+    if ((mods & MOD_CTRL) && m->button != 0) return FALSE;
+    m->popup = p_mousemodel && p_mousemodel[0] == 'p';
+    if ((mods & (MOD_SHIFT | MOD_CTRL | MOD_ALT)) && !(m->popup && (mods & MOD_SHIFT) && m->button == 0)) {
+        if (!m->is_click || m->multi || m->button == 1) return FALSE;
     }
+    return TRUE;
+}
 
-    // Phase 4: the middle button.
-    if (button == 1 && !is_click) return FALSE;
-    int reg_name = oap ? oap->reg_name : 0;
-    if (button == 1) {
-        if (nm_state.edit_state == MODE_NORMAL) {
-            if (oap && oap->op_kind != OPR_NONE) {
-                nm_cancel_op_beep(oap);
-                return FALSE;
-            }
-            if (vis_state.active) {
-                stuff_key('y');
-                stuff_key(key);
-                mouse_skip_check = TRUE;
-                return FALSE;
-            }
-        } else if (in_insert_mode()) {
-            insert_mode_paste(reg_name, fix_indent);
-            return FALSE;
-        } else {
+// Phase: the middle button. Only its press counts. In Normal mode it
+// cancels a pending operator, and in Visual mode it yanks the area and
+// comes again to put it; in an Insert mode it puts the register at the
+// cursor. TRUE when the press goes on to position the cursor and put.
+static int middle_press_goes_on(MouseKey* m, int fix_indent) {
+    if (!m->is_click) return FALSE;
+    if (nm_state.edit_state == MODE_NORMAL) {
+        if (m->oap && m->oap->op_kind != OPR_NONE) {
+            nm_cancel_op_beep(m->oap);
             return FALSE;
         }
+        if (vis_state.active) {
+            stuff_key('y');
+            stuff_key(m->key);
+            mouse_skip_check = TRUE;
+            return FALSE;
+        }
+        return TRUE;
     }
+    if (in_insert_mode()) insert_mode_paste(m->reg_name, fix_indent);
+    return FALSE;
+}
 
-    // Phase 5: the positioning flags.
-    int flags = is_click ? 0 : MJ_KEEP_WINDOW | MJ_ONLY_IF_MOVED;
-    if (popup && ((button == 2 && !(mods & (MOD_SHIFT | MOD_CTRL))) || (button == 0 && (mods & MOD_SHIFT))))
-        return popup_release(is_click, is_drag);
-
-    int normal_or_insert = (nm_state.edit_state & (MODE_NORMAL | MODE_INSERT)) != 0;
-    int right_press_in_visual = FALSE;
-    Pos area_start{}, area_end{};
-    if (normal_or_insert && !(mods & (MOD_SHIFT | MOD_CTRL))) {
-        if (button == 0) {
-            if (is_click && vis_state.active) flags |= MJ_MAY_STOP_VISUAL;
-            if (!is_click) flags |= MJ_MAY_START_VISUAL;
-        } else if (button == 2) {
-            if (is_click && vis_state.active) {
-                right_press_in_visual = TRUE;
-                area_start = before(cursor(), vis_state.anchor) ? cursor() : vis_state.anchor;
-                area_end = before(cursor(), vis_state.anchor) ? vis_state.anchor : cursor();
+// Phase: how the cursor is positioned. In Normal and the Insert modes a
+// left press may end Visual mode and a left drag start it, and a right
+// press starts it or extends the area.
+static void choose_jump_flags(MouseKey* m) {
+    m->normal_or_insert = (nm_state.edit_state & (MODE_NORMAL | MODE_INSERT)) != 0;
+    if (m->normal_or_insert && !(m->mods & (MOD_SHIFT | MOD_CTRL))) {
+        if (m->button == 0) {
+            if (m->is_click && vis_state.active) m->flags |= MJ_MAY_STOP_VISUAL;
+            if (!m->is_click) m->flags |= MJ_MAY_START_VISUAL;
+        } else if (m->button == 2) {
+            if (m->is_click && vis_state.active) {
+                m->right_press_in_visual = TRUE;
+                m->area_start = before(cursor(), vis_state.anchor) ? cursor() : vis_state.anchor;
+                m->area_end = before(cursor(), vis_state.anchor) ? vis_state.anchor : cursor();
             }
-            flags |= MJ_MAY_START_VISUAL;
+            m->flags |= MJ_MAY_START_VISUAL;
         }
     }
-    int had_visual = vis_state.active;
+    m->had_visual = vis_state.active;
+}
 
-    // Phase 6: a press with an operator pending ends the operator's motion.
-    if (!is_drag && oap && oap->op_kind != OPR_NONE) {
-        mouse_got_click = FALSE;
-        oap->motion_kind = MOTION_CHAR;
-    }
+// Phase: the cursor goes where the mouse is. A drag in Visual mode near
+// the window's edge scrolls with a margin; a right press moves the nearer
+// end of the area; Visual mode entered from an Insert mode runs its
+// commands through Ctrl-O.
+static void jump_to_mouse(MouseKey* m) {
+    int r = mouse_jump(m->flags, m->oap ? &m->oap->inclusive : nullptr);
+    m->moved = (r & MJ_CURSOR_MOVED) != 0;
+    m->in_status = (r & 3) == MJ_IN_STATUS_LINE;
+    if (m->moved && vis_state.active && m->is_drag && p_scrolloff != 0)
+        mouse_drag_margin = mouse_screen_row == 0 ? 2 : 1;
 
-    // Phase 7: position.
-    int r = mouse_jump(flags, oap ? &oap->inclusive : nullptr);
-    int moved = (r & MJ_CURSOR_MOVED) != 0;
-    int in_status = (r & 3) == MJ_IN_STATUS_LINE;
-    if (moved && vis_state.active && is_drag && p_scrolloff != 0) mouse_drag_margin = mouse_screen_row == 0 ? 2 : 1;
-
-    if (right_press_in_visual && vis_state.active)
-        anchor_far_end(area_start, area_end);
+    if (m->right_press_in_visual && vis_state.active)
+        anchor_far_end(m->area_start, m->area_end);
     else if (in_insert_mode() && vis_state.active)
         stuff_key(CTRL_O);
-    if (moved && in_insert_mode() && first_window != last_window) scr_request_redraw_buffer(REDRAW_ALL_LINES);
+    if (m->moved && in_insert_mode() && first_window != last_window) scr_request_redraw_buffer(REDRAW_ALL_LINES);
+}
 
-    // Phase 8: the action.
-    if (button == 1) {
+// Phase: the action at the new position. The middle button puts the
+// register (after the line or the text when the mouse was beyond them);
+// Ctrl-left or a double click in help jumps to the tag; Shift searches for
+// the word; repeated clicks select words, lines or a block; a drag that
+// started Visual mode makes it characterwise.
+static void act_at_mouse(MouseKey* m, int direction, int32_t count, int fix_indent) {
+    int mods = m->mods;
+    if (m->button == 1) {
+        int reg_name = m->reg_name;
         if (reg_name == 0 && reg_clipboard_usable()) reg_name = '*';
         int linewise = reg_is_linewise(reg_name);
         if ((linewise && mouse_state.below_last_line) || (!linewise && mouse_state.beyond_line_end)) direction = 1;
@@ -325,13 +362,38 @@ int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_i
         mouse_got_click = FALSE;
     } else if (mods & MOD_SHIFT) {
         if (in_insert_mode() || vis_state.select) stuff_key(CTRL_O);
-        stuff_key(button == 0 ? '*' : '#');
-    } else if (in_status) {
+        stuff_key(m->button == 0 ? '*' : '#');
+    } else if (m->in_status) {
         // Pressing or dragging a status line moves nothing more.
-    } else if (multi && normal_or_insert && (is_click || !vis_state.active)) {
-        select_by_clicks(is_click);
-    } else if (vis_state.active && !had_visual) {
+    } else if (m->multi && m->normal_or_insert && (m->is_click || !vis_state.active)) {
+        select_by_clicks(m->is_click);
+    } else if (vis_state.active && !m->had_visual) {
         vis_state.kind = 'v';
     }
-    return moved;
+}
+
+int nm_mouse(OperatorArgs* oap, int key, int direction, int32_t count, int fix_indent) {
+    if (!mouse_allowed_here()) return FALSE;
+    MouseKey m = {};
+    m.oap = oap;
+    m.key = key;
+    if (!decode_key(&m) || !modifiers_allow(&m)) return FALSE;
+    m.reg_name = oap ? oap->reg_name : 0;
+    if (m.button == 1 && !middle_press_goes_on(&m, fix_indent)) return FALSE;
+
+    // A drag moves the cursor only within its window and when it lands
+    // elsewhere. With a menu on the right button, the right button and
+    // Shift-left are left to popup_release.
+    m.flags = m.is_click ? 0 : MJ_KEEP_WINDOW | MJ_ONLY_IF_MOVED;
+    if (m.popup && ((m.button == 2 && !(m.mods & (MOD_SHIFT | MOD_CTRL))) || (m.button == 0 && (m.mods & MOD_SHIFT))))
+        return popup_release(m.is_click, m.is_drag);
+    choose_jump_flags(&m);
+    // A press with an operator pending ends the operator's motion.
+    if (!m.is_drag && oap && oap->op_kind != OPR_NONE) {
+        mouse_got_click = FALSE;
+        oap->motion_kind = MOTION_CHAR;
+    }
+    jump_to_mouse(&m);
+    act_at_mouse(&m, direction, count, fix_indent);
+    return m.moved;
 }

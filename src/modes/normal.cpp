@@ -320,19 +320,20 @@ static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy
     error_on_display = FALSE;
 }
 
-void nm_command(OperatorArgs* oap) {
-    CommandArgs ca;
-    memset(&ca, 0, sizeof ca);
-    ca.oap = oap;
-
-    // The state of the pending operator; the GUI cursor takes the shape of
-    // the mode nm_effective_mode gives.
+// Phase: the state of the pending operator; the GUI cursor takes the shape
+// of the mode nm_effective_mode gives.
+static void note_pending_operator(OperatorArgs* oap) {
     int16_t was_pending = nm_state.op_pending_at_start;
     nm_state.op_pending_at_start = oap->op_kind != OPR_NONE;
     if (was_pending != nm_state.op_pending_at_start) gui_calls.draw_cursor(TRUE, FALSE);
     if (oap->op_kind == OPR_NONE && oap->reg_name == 0) nm_state.operator_count = 0;
+}
 
-    // The command key.
+// Phase: the keys. The command key (keypad keys and Visual mode's rules
+// applied), its count, and the second key of the commands that take one;
+// after CTRL-W the key read is the window command. A Visual area made by a
+// mapping is remembered while Insert mode is to be resumed.
+static void read_command_keys(CommandArgs* ca) {
     int mapped_before = typeahead_mapped_len();
     nm_state.edit_state = MODE_NORMAL_BUSY;
     int c = key_get_safe();
@@ -344,65 +345,60 @@ void nm_command(OperatorArgs* oap) {
     if (vis_state.active) c = visual_key_rules(c);
 
     int ctrl_w_seen = FALSE;
-    c = read_count(&ca, c, &ctrl_w_seen);
-    combine_with_operator_count(&ca);
+    c = read_count(ca, c, &ctrl_w_seen);
+    combine_with_operator_count(ca);
 
-    // The second key.
     if (ctrl_w_seen) {
-        ca.arg_key = (int16_t)c;
-        ca.cmd_key = CTRL_W;
+        ca->arg_key = (int16_t)c;
+        ca->cmd_key = CTRL_W;
     } else {
-        ca.cmd_key = (int16_t)c;
-        if (needs_second_key(&ca, nm_find_command(c))) read_second_key(&ca);
+        ca->cmd_key = (int16_t)c;
+        if (needs_second_key(ca, nm_find_command(c))) read_second_key(ca);
+    }
+}
+
+// Phase: the command runs, then the pending operator applies. Shifted keys
+// may start a selection first; the register is kept only by some commands.
+// TRUE when Insert mode, started by the command or its operator, was left
+// by CTRL-O: its restart waits for the Normal command that follows.
+static int execute_command(CommandArgs* ca) {
+    OperatorArgs* oap = ca->oap;
+    if (!vis_state.active) {
+        int plain = start_selection_rules(ca->cmd_key);
+        if (plain != ca->cmd_key) ca->cmd_key = (int16_t)plain;
     }
 
-    // Back in Normal mode; ESC as second key cancels.
-    nm_state.edit_state = MODE_NORMAL;
-    int cancelled = FALSE;
-    int command_busy = FALSE;
+    // The message line is free for this command's messages: an error
+    // overwrites what an earlier command left there instead of scrolling
+    // below it.
+    mp_col = 0;
+    line_has_output = FALSE;
+    const NmCommand* cmd = nm_find_command(ca->cmd_key);
+    ColNr old_col = cur_window->wanted_col;
     Pos old_pos = cur_window->cursor;
-    if (ca.arg_key == ESC && ca.cmd_key != CTRL_W) {
-        nm_cancel_op(oap);
-        if (p_insertmode) nm_state.resume_insert = 'a';
-        cancelled = TRUE;
+    nm_state.insert_busy = FALSE;
+    if (!cmd) {
+        nm_cancel_op_beep(oap);
+    } else {
+        ca->arg = cmd->arg;
+        cmd->handler(ca);
     }
+    int command_busy = nm_state.insert_busy ? TRUE : FALSE;
 
-    if (!cancelled) {
-        // Shifted keys may start a selection.
-        if (!vis_state.active) {
-            int plain = start_selection_rules(ca.cmd_key);
-            if (plain != ca.cmd_key) ca.cmd_key = (int16_t)plain;
-        }
+    if (oap->op_kind == OPR_NONE && !nm_state.op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))
+        oap->reg_name = 0;
 
-        // The message line is free for this command's messages: an
-        // error overwrites what an earlier command left there instead of
-        // scrolling below it. Then execute.
-        mp_col = 0;
-        line_has_output = FALSE;
-        const NmCommand* cmd = nm_find_command(ca.cmd_key);
-        ColNr old_col = cur_window->wanted_col;
-        old_pos = cur_window->cursor;
-        nm_state.insert_busy = FALSE;
-        if (!cmd) {
-            nm_cancel_op_beep(oap);
-        } else {
-            ca.arg = cmd->arg;
-            cmd->handler(&ca);
-        }
-        if (nm_state.insert_busy) command_busy = TRUE;
+    nm_do_operator(ca, ca->search_text, &command_busy, old_col, FALSE, ca->keep_op_end);
+    keep_message_in_view(ca, old_pos, command_busy);
+    return command_busy;
+}
 
-        // The register is kept only by some commands.
-        if (oap->op_kind == OPR_NONE && !nm_state.op_pending_at_start && !(cmd && (cmd->flags & NMF_KEEPREG)))
-            oap->reg_name = 0;
-
-        // A pending operator applies.
-        nm_do_operator(&ca, ca.search_text, &command_busy, old_col, FALSE, ca.keep_op_end);
-
-        keep_message_in_view(&ca, old_pos, command_busy);
-    }
-
-    // The end of the command.
-    if (nm_state.op_pending_at_start || ca.cmd_key == 'r') {
+// Phase: the end of the command. The GUI cursor shows the operator is done,
+// Select mode comes back after its one Visual command, and Insert mode
+// restarts after CTRL-O's command when nothing more is pending.
+static void end_command(CommandArgs* ca, int command_busy) {
+    OperatorArgs* oap = ca->oap;
+    if (nm_state.op_pending_at_start || ca->cmd_key == 'r') {
         nm_state.op_pending_at_start = FALSE;
         gui_calls.draw_cursor(TRUE, FALSE);
     }
@@ -419,6 +415,25 @@ void nm_command(OperatorArgs* oap) {
         insm_edit(cmd == 'I' ? 'i' : cmd, FALSE, 1);
     }
     if (nm_state.select_resume == 2) nm_state.select_resume = 1;
+}
+
+void nm_command(OperatorArgs* oap) {
+    CommandArgs ca;
+    memset(&ca, 0, sizeof ca);
+    ca.oap = oap;
+    note_pending_operator(oap);
+    read_command_keys(&ca);
+
+    // Back in Normal mode; ESC as second key cancels.
+    nm_state.edit_state = MODE_NORMAL;
+    int command_busy = FALSE;
+    if (ca.arg_key == ESC && ca.cmd_key != CTRL_W) {
+        nm_cancel_op(oap);
+        if (p_insertmode) nm_state.resume_insert = 'a';
+    } else {
+        command_busy = execute_command(&ca);
+    }
+    end_command(&ca, command_busy);
     mem_free(ca.search_text);
 }
 

@@ -556,6 +556,53 @@ void nv_scrollbar(CommandArgs* cap) {
 
 // --- g ---------------------------------------------------------------------------------
 
+// "ge" and "gE": back to the end of a word, inclusive.
+static void g_word_end_backward(CommandArgs* cap, int bigword) {
+    cap->oap->motion_kind = MOTION_CHAR;
+    cap->oap->inclusive = TRUE;
+    cur_window->set_wanted_col = TRUE;
+    if (word_end_backward(cap->count_or_one, bigword, FALSE) == FAIL) nm_motion_failed(cap);
+    nm_cursor_line_changed();
+}
+
+// "gI": Insert mode in column 0, before any indent.
+static void g_insert_in_column_0(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    cursor().col = 0;
+    nm_edit('g', FALSE, cap->count_or_one);
+}
+
+// "gR": Virtual Replace mode; the cursor line is saved for undo first.
+static void g_virtual_replace(CommandArgs* cap) {
+    if (nm_refuse_op_or_visual(cap->oap)) return;
+    if (u_save_cursor_line() == FAIL) return;
+    nm_edit('V', FALSE, cap->count_or_one);
+}
+
+// "gr": one character replaced in Virtual Replace mode, typed and then ESC.
+static void g_replace_char_virtually(CommandArgs* cap) {
+    OperatorArgs* oap = cap->oap;
+    if (nm_refuse_op_or_visual(oap)) return;
+    if (KEY_IS_SPECIAL(cap->arg_key2) || cap->arg_key2 == 0) {
+        nm_cancel_op_beep(oap);
+        return;
+    }
+    if (u_save_cursor_line() == FAIL) return;
+    stuff_key(cap->arg_key2);
+    stuff_key(ESC);
+    nm_edit('v', FALSE, 1);
+}
+
+// "gs": a pause of count seconds, which CTRL-C ends.
+static void g_sleep(CommandArgs* cap) {
+    if (nm_refuse_op(cap->oap)) return;
+    for (int32_t n = cap->count_or_one * 10; n > 0 && !main_flags.interrupt_pending; --n) {
+        os_delay(100);
+        break_check();
+    }
+}
+
+// One line per "g" command; the help page lists them in this order.
 void nv_g_cmd(CommandArgs* cap) {
     OperatorArgs* oap = cap->oap;
     int c = cap->arg_key;
@@ -566,95 +613,29 @@ void nv_g_cmd(CommandArgs* cap) {
         return;
     }
     switch (c) {
-    case CTRL_G:
-        if (nm_refuse_op(oap)) return;
-        cursor_info_message();
-        return;
-    case 'a':
-        if (nm_refuse_op(oap)) return;
-        editing_above.char_code_message();
-        return;
+    case CTRL_G: if (!nm_refuse_op(oap)) cursor_info_message(); return;
+    case 'a': if (!nm_refuse_op(oap)) editing_above.char_code_message(); return;
     case CTRL_H: case KEY_BS: case 'h': case 'H':
         nv_select_mode_start(cap, c == 'h' ? 'v' : c == 'H' ? 'V' : CTRL_V);
         return;
-    case 'v':
-        nm_reselect(cap, FALSE);
-        return;
-    case 'V':
-        vis_state.reselect = FALSE;
-        return;
-    case CTRL_RSB: case ']': case '*': case '#':
-        nv_ident(cap);
-        return;
-    case '$': case KEY_END: case KEY_K_END: case KEY_X_END:
-        nm_screen_row_position(cap, '$');
-        return;
-    case '0': case KEY_HOME: case KEY_K_HOME: case KEY_X_HOME:
-        nm_screen_row_position(cap, '0');
-        return;
-    case '^':
-        nm_screen_row_position(cap, '^');
-        return;
-    case 'm':
-        nm_screen_row_position(cap, 'm');
-        return;
-    case 'j': case KEY_DOWN:
-        nm_screen_line_motion(cap, TRUE);
-        return;
-    case 'k': case KEY_UP:
-        nm_screen_line_motion(cap, FALSE);
-        return;
-    case 'e': case 'E':
-        cap->oap->motion_kind = MOTION_CHAR;
-        cap->oap->inclusive = TRUE;
-        cur_window->set_wanted_col = TRUE;
-        if (word_end_backward(cap->count_or_one, c == 'E', FALSE) == FAIL) nm_motion_failed(cap);
-        nm_cursor_line_changed();
-        return;
-    case 'g':
-        cap->arg = FALSE;
-        nv_goto(cap);
-        return;
-    case 'I':
-        if (nm_refuse_op_or_visual(oap)) return;
-        cursor().col = 0;
-        nm_edit('g', FALSE, cap->count_or_one);
-        return;
-    case 'J':
-        join_lines(cap, FALSE);
-        return;
-    case 'P': case 'p':
-        nv_put(cap);
-        return;
-    case 'R':
-        if (nm_refuse_op_or_visual(oap)) return;
-        if (u_save_cursor_line() == FAIL) return;
-        nm_edit('V', FALSE, cap->count_or_one);
-        return;
-    case 'r':
-        if (nm_refuse_op_or_visual(oap)) return;
-        if (KEY_IS_SPECIAL(cap->arg_key2) || cap->arg_key2 == 0) {
-            nm_cancel_op_beep(oap);
-            return;
-        }
-        if (u_save_cursor_line() == FAIL) return;
-        stuff_key(cap->arg_key2);
-        stuff_key(ESC);
-        nm_edit('v', FALSE, 1);
-        return;
-    case 'q': case 'U': case 'u': case '~': case '?':
-        start_operator(cap, nm_op_from_keys('g', c));
-        return;
-    case 's':
-        if (nm_refuse_op(oap)) return;
-        for (int32_t n = cap->count_or_one * 10; n > 0 && !main_flags.interrupt_pending; --n) {
-            os_delay(100);
-            break_check();
-        }
-        return;
-    case 'D': case 'd':
-        nm_goto_definition(cap, c == 'D');
-        return;
+    case 'v': nm_reselect(cap, FALSE); return;
+    case 'V': vis_state.reselect = FALSE; return;
+    case CTRL_RSB: case ']': case '*': case '#': nv_ident(cap); return;
+    case '$': case KEY_END: case KEY_K_END: case KEY_X_END: nm_screen_row_position(cap, '$'); return;
+    case '0': case KEY_HOME: case KEY_K_HOME: case KEY_X_HOME: nm_screen_row_position(cap, '0'); return;
+    case '^': case 'm': nm_screen_row_position(cap, c); return;
+    case 'j': case KEY_DOWN: nm_screen_line_motion(cap, TRUE); return;
+    case 'k': case KEY_UP: nm_screen_line_motion(cap, FALSE); return;
+    case 'e': case 'E': g_word_end_backward(cap, c == 'E'); return;
+    case 'g': cap->arg = FALSE; nv_goto(cap); return;
+    case 'I': g_insert_in_column_0(cap); return;
+    case 'J': join_lines(cap, FALSE); return;
+    case 'P': case 'p': nv_put(cap); return;
+    case 'R': g_virtual_replace(cap); return;
+    case 'r': g_replace_char_virtually(cap); return;
+    case 'q': case 'U': case 'u': case '~': case '?': start_operator(cap, nm_op_from_keys('g', c)); return;
+    case 's': g_sleep(cap); return;
+    case 'D': case 'd': nm_goto_definition(cap, c == 'D'); return;
     }
     nm_cancel_op_beep(oap);
 }

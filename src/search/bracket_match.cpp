@@ -109,6 +109,13 @@ struct MatchScan {
     int cpo_match;        // 'cpoptions' has "%": no quote intelligence
     int flags;
     int32_t max_lines;
+    // The scan's state from character to character:
+    int level;            // pairs opened inside the match, or comments
+    int do_quotes;        // quotes pair up in this line; -1: not counted yet
+    int start_in_quotes;  // the start was inside quotes; -1: not known yet
+    int inquote;          // the scan is inside a pair of quotes
+    int comment_col;      // where a "//" comment starts in the line
+    Pos comment_start;    // backwards: the last "/*" passed
 };
 
 // Phase 1 for "%": what is under or after the cursor. Returns FALSE when
@@ -214,149 +221,203 @@ static int ends_in_backslash(const char* line) {
     return n > 0 && line[n - 1] == '\\';
 }
 
+// What one character of the scan decides.
+enum ScanVerdict {
+    SCAN_GO_ON,      // the scan goes on
+    SCAN_FOUND,      // match_pos holds the match
+    SCAN_NOT_FOUND,  // there is no match
+    SCAN_END,        // the scan ends here; an open comment may still match
+};
+
+// Phase: a "{" or "}" in the first column, where a scan asked to stop
+// there ends.
+static int at_stopping_brace(const MatchScan* s) {
+    const char* line = s->line;
+    return s->pos.col == 0 && (s->flags & BM_STOP_AT_BRACE) && (line[0] == '{' || line[0] == '}');
+}
+
+// The brace is the match when it is the one wanted and nothing is open;
+// otherwise the scan ends there.
+static int stopping_brace_verdict(const MatchScan* s) {
+    if ((uint8_t)s->line[0] == s->findc && s->level == 0) {
+        match_pos = s->pos;
+        return SCAN_FOUND;
+    }
+    return SCAN_END;
+}
+
+// Phase: inside a comment. Comments do not nest; quotes in them are
+// ignored. Forward the "*/" ends the scan; backward a "/*" before any "//"
+// comment opens a level, and a "*/" gives the comment's start.
+static int scan_comment(MatchScan* s) {
+    const char* line = s->line;
+    int col = s->pos.col;
+    if (s->comment_dir == FORWARD) {
+        if (line[col] == '*' && line[col + 1] == '/') {
+            match_pos = s->pos;
+            match_pos.col++;
+            return SCAN_FOUND;
+        }
+        return SCAN_GO_ON;
+    }
+    if (col == 0) return SCAN_GO_ON;
+    if (line[col - 1] == '/' && line[col] == '*' && col < s->comment_col) {
+        ++s->level;
+        s->comment_start = s->pos;
+        s->comment_start.col--;
+    } else if (line[col - 1] == '*' && line[col] == '/') {
+        if (s->level > 0) {
+            match_pos = s->comment_start;
+        } else if (col > 1 && line[col - 2] == '/') {
+            match_pos = s->pos;
+            match_pos.col -= 2;
+        } else if (s->ignore_comment_end) {
+            return SCAN_GO_ON;
+        } else {
+            return SCAN_NOT_FOUND;
+        }
+        return SCAN_FOUND;
+    }
+    return SCAN_GO_ON;
+}
+
+// Phase: the quotes of a line, counted once when the scan enters it.
+// Brackets inside a pair of quotes are skipped; a line whose quotes do not
+// pair up is taken as continued by a backslash at its end or the previous
+// line's, and whether the scan starts inside quotes is decided there.
+static void count_quotes(MatchScan* s) {
+    if (s->cpo_match) {
+        s->do_quotes = 0;
+    } else if (s->do_quotes == -1) {
+        int start_inside;
+        s->do_quotes = quotes_paired(s->line, s->pos.col + s->backwards, &start_inside);
+        if (!s->do_quotes) {
+            s->inquote = FALSE;
+            if (ends_in_backslash(s->line)) {
+                s->do_quotes = 1;
+                if (s->start_in_quotes == -1) {
+                    s->inquote = TRUE;
+                    s->start_in_quotes = TRUE;
+                } else if (s->backwards) {
+                    s->inquote = TRUE;
+                }
+            }
+            if (s->pos.lnum > 1 && ends_in_backslash(ml_get_line(s->pos.lnum - 1))) {
+                s->do_quotes = 1;
+                if (s->start_in_quotes == -1) {
+                    s->inquote = start_inside;
+                    if (s->inquote) s->start_in_quotes = TRUE;
+                } else if (!s->backwards) {
+                    s->inquote = TRUE;
+                }
+            }
+            // Reading the line before may have moved this one.
+            s->line = ml_get_line(s->pos.lnum);
+        }
+    }
+    if (s->start_in_quotes == -1) s->start_in_quotes = FALSE;
+}
+
+// Phase: a character constant 'x' or '\x' is stepped over; TRUE when it was.
+static int skip_char_constant(MatchScan* s) {
+    const char* line = s->line;
+    int col = s->pos.col;
+    if (s->backwards) {
+        if (col > 1) {
+            if (line[col - 2] == '\'') {
+                s->pos.col -= 2;
+                return TRUE;
+            }
+            if (line[col - 2] == '\\' && col > 2 && line[col - 3] == '\'') {
+                s->pos.col -= 3;
+                return TRUE;
+            }
+        }
+    } else if (line[col + 1]) {
+        if (line[col + 1] == '\\' && line[col + 2] && line[col + 3] == '\'') {
+            s->pos.col += 3;
+            return TRUE;
+        }
+        if (line[col + 2] == '\'') {
+            s->pos.col += 2;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// Phase: one character outside comments. The end of a line without a
+// backslash ends any quote; a quote not escaped toggles being inside; a
+// bracket outside quotes opens a level or, with none open, is the match.
+static int scan_char(MatchScan* s) {
+    const char* line = s->line;
+    int col = s->pos.col;
+    int c = (uint8_t)line[col];
+    if (c == 0) {
+        if (col == 0 || line[col - 1] != '\\') {
+            s->inquote = FALSE;
+            s->start_in_quotes = FALSE;
+        }
+        return SCAN_GO_ON;
+    }
+    if (c == '"') {
+        if (s->do_quotes) {
+            int k = col - 1;
+            while (k >= 0 && line[k] == '\\') --k;
+            if (((col - 1 - k) & 1) == 0) {
+                s->inquote = !s->inquote;
+                s->start_in_quotes = FALSE;
+            }
+        }
+        return SCAN_GO_ON;
+    }
+    if (c == '\'' && !s->cpo_match && s->initc != '\'' && s->findc != '\'' && skip_char_constant(s))
+        return SCAN_GO_ON;
+    if ((!s->inquote || s->start_in_quotes == TRUE) && (c == s->initc || c == s->findc)) {
+        if (c == s->initc) {
+            ++s->level;
+        } else {
+            if (s->level == 0) {
+                match_pos = s->pos;
+                return SCAN_FOUND;
+            }
+            --s->level;
+        }
+    }
+    return SCAN_GO_ON;
+}
+
+// Steps from the start character by character until the partner is found
+// at level 0, the buffer's edge or max_lines is reached, or Ctrl-C.
 static Pos* scan_for_match(MatchScan* s) {
-    int level = 0;
     int32_t travelled = 0;
-    int do_quotes = -1;       // -1: not counted yet for this line
-    int start_in_quotes = -1; // -1: not known yet
-    int inquote = FALSE;
-    int comment_col = s->comment_dir == BACKWARD ? line_comment_col(s->line) : COL_END;
-    Pos comment_start = {0, 0};
-    while (!main_flags.interrupt_pending) {
+    s->level = 0;
+    s->do_quotes = -1;
+    s->start_in_quotes = -1;
+    s->inquote = FALSE;
+    s->comment_col = s->comment_dir == BACKWARD ? line_comment_col(s->line) : COL_END;
+    s->comment_start = {0, 0};
+    int verdict = SCAN_GO_ON;
+    while (verdict == SCAN_GO_ON && !main_flags.interrupt_pending) {
         int new_line;
         if (!scan_step(s, &travelled, &new_line)) break;
         if (new_line) {
-            do_quotes = -1;
-            if (s->comment_dir == BACKWARD) comment_col = line_comment_col(s->line);
+            s->do_quotes = -1;
+            if (s->comment_dir == BACKWARD) s->comment_col = line_comment_col(s->line);
         }
-        const char* line = s->line;
-        int col = s->pos.col;
-        if (col == 0 && (s->flags & BM_STOP_AT_BRACE) && (line[0] == '{' || line[0] == '}')) {
-            if ((uint8_t)line[0] == s->findc && level == 0) {
-                match_pos = s->pos;
-                return &match_pos;
-            }
-            break;
-        }
-        if (s->comment_dir) {
-            // Comments do not nest; quotes in them are ignored.
-            if (s->comment_dir == FORWARD) {
-                if (line[col] == '*' && line[col + 1] == '/') {
-                    match_pos = s->pos;
-                    match_pos.col++;
-                    return &match_pos;
-                }
-            } else if (col > 0) {
-                if (line[col - 1] == '/' && line[col] == '*' && col < comment_col) {
-                    ++level;
-                    comment_start = s->pos;
-                    comment_start.col--;
-                } else if (line[col - 1] == '*' && line[col] == '/') {
-                    if (level > 0) {
-                        match_pos = comment_start;
-                    } else if (col > 1 && line[col - 2] == '/') {
-                        match_pos = s->pos;
-                        match_pos.col -= 2;
-                    } else if (s->ignore_comment_end) {
-                        continue;
-                    } else {
-                        return nullptr;
-                    }
-                    return &match_pos;
-                }
-            }
-            continue;
-        }
-
-        // Quotes: brackets inside a pair of quotes are skipped.
-        if (s->cpo_match) {
-            do_quotes = 0;
-        } else if (do_quotes == -1) {
-            int start_inside;
-            do_quotes = quotes_paired(line, col + s->backwards, &start_inside);
-            if (!do_quotes) {
-                inquote = FALSE;
-                if (ends_in_backslash(line)) {
-                    do_quotes = 1;
-                    if (start_in_quotes == -1) {
-                        inquote = TRUE;
-                        start_in_quotes = TRUE;
-                    } else if (s->backwards) {
-                        inquote = TRUE;
-                    }
-                }
-                if (s->pos.lnum > 1 && ends_in_backslash(ml_get_line(s->pos.lnum - 1))) {
-                    do_quotes = 1;
-                    if (start_in_quotes == -1) {
-                        inquote = start_inside;
-                        if (inquote) start_in_quotes = TRUE;
-                    } else if (!s->backwards) {
-                        inquote = TRUE;
-                    }
-                }
-                s->line = line = ml_get_line(s->pos.lnum);
-            }
-        }
-        if (start_in_quotes == -1) start_in_quotes = FALSE;
-
-        int c = (uint8_t)line[col];
-        if (c == 0) {
-            // The end of a line without a backslash ends any quote.
-            if (col == 0 || line[col - 1] != '\\') {
-                inquote = FALSE;
-                start_in_quotes = FALSE;
-            }
-            continue;
-        }
-        if (c == '"') {
-            if (do_quotes) {
-                int k = col - 1;
-                while (k >= 0 && line[k] == '\\') --k;
-                if (((col - 1 - k) & 1) == 0) {
-                    inquote = !inquote;
-                    start_in_quotes = FALSE;
-                }
-            }
-            continue;
-        }
-        if (c == '\'' && !s->cpo_match && s->initc != '\'' && s->findc != '\'') {
-            // A character constant 'x' or '\x' is skipped.
-            if (s->backwards) {
-                if (col > 1) {
-                    if (line[col - 2] == '\'') {
-                        s->pos.col -= 2;
-                        continue;
-                    }
-                    if (line[col - 2] == '\\' && col > 2 && line[col - 3] == '\'') {
-                        s->pos.col -= 3;
-                        continue;
-                    }
-                }
-            } else if (line[col + 1]) {
-                if (line[col + 1] == '\\' && line[col + 2] && line[col + 3] == '\'') {
-                    s->pos.col += 3;
-                    continue;
-                }
-                if (line[col + 2] == '\'') {
-                    s->pos.col += 2;
-                    continue;
-                }
-            }
-        }
-        if ((!inquote || start_in_quotes == TRUE) && (c == s->initc || c == s->findc)) {
-            if (c == s->initc) {
-                ++level;
-            } else {
-                if (level == 0) {
-                    match_pos = s->pos;
-                    return &match_pos;
-                }
-                --level;
-            }
+        if (at_stopping_brace(s)) {
+            verdict = stopping_brace_verdict(s);
+        } else if (s->comment_dir) {
+            verdict = scan_comment(s);
+        } else {
+            count_quotes(s);
+            verdict = scan_char(s);
         }
     }
-    if (s->comment_dir == BACKWARD && level > 0) {
-        match_pos = comment_start;
+    if (verdict == SCAN_FOUND) return &match_pos;
+    if (verdict == SCAN_NOT_FOUND) return nullptr;
+    if (s->comment_dir == BACKWARD && s->level > 0) {
+        match_pos = s->comment_start;
         return &match_pos;
     }
     return nullptr;

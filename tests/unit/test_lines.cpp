@@ -40,6 +40,16 @@ protected:
         rstack_clear();
         BufferWindowTest::TearDown();
     }
+    // Opens a line below line 1 of text, split at col.
+    void open_below(const Lines& text, ColNr col) {
+        set_lines(text);
+        cursor(1, col);
+        EXPECT_EQ(ln_open_line(FORWARD, FALSE, FALSE, 0), OK);
+    }
+    void expect_cursor(LineNr lnum, ColNr col) {
+        EXPECT_EQ(win->cursor.lnum, lnum);
+        EXPECT_EQ(win->cursor.col, col);
+    }
     std::vector<int> replace_stack() {
         std::vector<int> v;
         for (int c; (c = rstack_pop()) >= 0;) v.insert(v.begin(), c);
@@ -145,6 +155,30 @@ TEST_F(LinesTest, OpeningLinesWithAutoindent) {
     cursor(1, 0);
     ln_open_line(FORWARD, FALSE, FALSE, 3);
     EXPECT_EQ(lines(), (Lines{"x", "   "}));
+}
+
+// The line break in Replace mode keeps what it takes away for Backspace;
+// in Virtual Replace mode it replaces the rest of the line and replacing
+// goes on over the next line.
+TEST_F(LinesTest, OpeningLinesInTheReplaceModes) {
+    buf->p_autoindent = TRUE;
+    nm_state.edit_state = MODE_REPLACE;
+    open_below({"  ab  cd"}, 4);
+    EXPECT_EQ(lines(), (Lines{"  ab", "  cd"}));
+    expect_cursor(2, 2);
+    // The break, the two blanks it dropped, the indent's two columns.
+    EXPECT_EQ(replace_stack(), (std::vector<int>{0, ' ', ' ', 0, 0}));
+
+    nm_state.edit_state = MODE_VREPLACE;
+    insm_state.auto_indent = FALSE;
+    insm_state.vr_line_count = 2;
+    insm_state.vr_lines_changed = 1;
+    insm_state.start_pos = {1, 3};
+    open_below({"  abc", "xyz"}, 3);
+    // The indent is typed over "xy".
+    EXPECT_EQ(lines(), (Lines{"  a", "  z"}));
+    expect_cursor(2, 2);
+    EXPECT_EQ(insm_state.vr_lines_changed, 2);
 }
 
 TEST_F(LinesTest, DeletingCharactersAndTruncating) {

@@ -156,6 +156,9 @@ TEST_F(TextMotionTest, PercentMatchesBracketsSkippingQuotedOnesAndCharacterConst
         {{"a(b[c]d)e"}, {1, 0}, {1, 7}},        // the first bracket after the cursor
         {{"x = (\"(\" + y)"}, {1, 4}, {1, 12}}, // the quoted "(" does not count
         {{"f(')')"}, {1, 1}, {1, 5}},           // nor the character constant
+        {{"f(')')"}, {1, 5}, {1, 1}},           // also going backwards
+        {{"x(\"\\", "(\")"}, {1, 1}, {2, 2}},    // a quote continued by a backslash
+        {{"/* a /* b */"}, {1, 11}, {1, 0}},     // comments do not nest
         {{"if (a) {", "  b;", "}"}, {1, 7}, {3, 0}},
         {{"/* x", " y */"}, {1, 0}, {2, 4}},     // a comment start finds its end
         {{"/* x", " y */"}, {2, 3}, {1, 0}},
