@@ -350,6 +350,15 @@ void pointer_event(XEvent* ev, TopWindow* t) {
     queue_event(out);
 }
 
+// A part of the window to draw again; the last of a series of exposures
+// shows all the parts.
+void expose_event(const XExposeEvent* ee, TopWindow* t) {
+    if (t) {
+        add_dirty(t, ee->x, ee->y, ee->x + ee->width, ee->y + ee->height);
+        if (ee->count == 0) show_dirty(t);
+    }
+}
+
 // The window's size as the server has it. A size the server had before it
 // took the last size the window asked for is old news; any later one (the
 // asked size, what a window manager made of it, the user's) is the
@@ -384,6 +393,17 @@ void map_event(TopWindow* t) {
     if (t->focus_wanted) {
         t->focus_wanted = false;
         XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
+    }
+}
+
+// Another program destroyed the window (the editor forgets its own windows
+// before it destroys them). Losing the window is losing the terminal: the
+// session ends.
+void destroy_event(const XDestroyWindowEvent* de, TopWindow* t) {
+    if (t && de->window == t->xwin && !t->gone) {
+        t->gone = true;
+        t->mapped = false;
+        queue_event(new_event(HOST_EVENT_END_SESSION));
     }
 }
 
@@ -436,11 +456,7 @@ void handle_event(XEvent* ev) {
             pointer_event(ev, t);
             break;
         case Expose:
-            if (t) {
-                add_dirty(t, ev->xexpose.x, ev->xexpose.y, ev->xexpose.x + ev->xexpose.width,
-                          ev->xexpose.y + ev->xexpose.height);
-                if (ev->xexpose.count == 0) show_dirty(t);
-            }
+            expose_event(&ev->xexpose, t);
             break;
         case ConfigureNotify:
             configure_event(&ev->xconfigure, t);
@@ -452,14 +468,7 @@ void handle_event(XEvent* ev) {
             if (t) t->mapped = t->map_asked = false;
             break;
         case DestroyNotify:
-            // Another program destroyed the window (the editor forgets its
-            // own windows before it destroys them). Losing the window is
-            // losing the terminal: the session ends.
-            if (t && ev->xdestroywindow.window == t->xwin && !t->gone) {
-                t->gone = true;
-                t->mapped = false;
-                queue_event(new_event(HOST_EVENT_END_SESSION));
-            }
+            destroy_event(&ev->xdestroywindow, t);
             break;
         case FocusIn:
         case FocusOut:
