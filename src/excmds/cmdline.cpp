@@ -447,10 +447,22 @@ static void mouse_key(int c) {
 
 // ---- The key loop ----
 
-char* cl_getline(int first_char, int indent) {
-    // 1. Remember the state; start the line.
-    int16_t saved_append = append_messages;
-    int16_t saved_state = nm_state.edit_state;
+// What the key loop of one command line works with.
+struct LineEdit {
+    Recall recall;              // the history recalled with the arrow keys
+    CompletionState completion;
+    int typed_any;              // a key of the line was typed
+    int abandoned;              // the line is thrown away
+    int esc_as_wildchar;        // the last key was ESC as 'wildchar'
+};
+
+// What the keys the loop looks at first leave to do.
+enum { ROUTE_EDIT, ROUTE_TAKEN, ROUTE_ENDS_LINE };
+
+// Phase: the line starts empty, its area with the prompt and the indent;
+// then the command-line state, with the histories following 'history'.
+// FAIL without memory for the text.
+static int start_line(LineEdit* e, int first_char, int indent) {
     cmdline.replace_mode = FALSE;
     cmdline.first_char = (int16_t)(first_char == '@' ? 0 : first_char);
     cmdline.indent = (int16_t)indent;
@@ -458,171 +470,212 @@ char* cl_getline(int first_char, int indent) {
     cmdline.length = cmdline.cursor = 0;
     cmdline.capacity = (int16_t)block_size(main_modes.ex_mode_on ? 250 : 0);
     cmdline.text = (char*)mem_alloc_report(cmdline.capacity);
-    if (!cmdline.text) return nullptr;
+    if (!cmdline.text) return FAIL;
     cmdline.text[0] = 0;
 
-    // 2. The command-line area, the prompt and the indent.
     line_shown = FALSE;
     message_area_stale = FALSE;
     set_cursor(0);
 
-    // 3. Command-line state; the histories follow 'history'.
     append_messages = FALSE;
     nm_state.edit_state = MODE_CMDLINE;
     reg_cmdline_put = paste_hook;
     hist_resize();
-    Recall recall_state = {nullptr, nullptr, hist_state.size, hist_kind_for_key(first_char)};
-    CompletionState completion;
-    cl_completion_begin(&completion);
+    e->recall = {nullptr, nullptr, hist_state.size, hist_kind_for_key(first_char)};
+    cl_completion_begin(&e->completion);
+    e->typed_any = FALSE;
+    e->abandoned = FALSE;
+    e->esc_as_wildchar = FALSE;
+    return OK;
+}
 
-    int typed_any = FALSE;
-    int abandoned = FALSE;
-    int esc_as_wildchar = FALSE;
-    for (;;) {
-        if (!key_available()) cl_show();
-        if (line_shown) place_cursor();
-        int c = key_get();
-        int typed = input_state.last_key_typed;
-        if (typed) typed_any = TRUE;
-        if (c == CTRL_C && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
+// Phase: the next key, with the line drawn when no key waits.
+static int next_line_key(LineEdit* e, int* typed) {
+    if (!key_available()) cl_show();
+    if (line_shown) place_cursor();
+    int c = key_get();
+    *typed = input_state.last_key_typed;
+    if (*typed) e->typed_any = TRUE;
+    if (c == CTRL_C && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
+    return c;
+}
 
-        int is_history_key = c == KEY_UP || c == KEY_DOWN || c == KEY_S_UP || c == KEY_S_DOWN || c == KEY_PAGEUP ||
-                             c == KEY_PAGEDOWN || c == KEY_K_PAGEUP || c == KEY_K_PAGEDOWN ||
-                             ((c == CTRL_N || c == CTRL_P) && completion.match_count < 0);
-        if (recall_state.prefix && !is_history_key && c != KEY_LEFT && c != KEY_RIGHT) recall_forget(&recall_state);
+// Phase: what the key ends: a recall of the history, a completion. Then
+// the keys that end the line, 'wildchar' and CTRL-\ CTRL-N. ROUTE_EDIT
+// leaves the key (perhaps changed) in `*cp` to edit the line with.
+static int route_key(LineEdit* e, int* cp, int typed, int* is_history_key) {
+    int c = *cp;
+    *is_history_key = c == KEY_UP || c == KEY_DOWN || c == KEY_S_UP || c == KEY_S_DOWN || c == KEY_PAGEUP ||
+                      c == KEY_PAGEDOWN || c == KEY_K_PAGEUP || c == KEY_K_PAGEDOWN ||
+                      ((c == CTRL_N || c == CTRL_P) && e->completion.match_count < 0);
+    if (e->recall.prefix && !*is_history_key && c != KEY_LEFT && c != KEY_RIGHT) recall_forget(&e->recall);
 
-        if (c == KEY_S_TAB && completion.match_count >= 0) c = CTRL_P;
-        int is_wild = (c == p_wildchar && typed) || c == p_wildcharm;
-        if (!is_wild && c != CTRL_N && c != CTRL_P && c != CTRL_A && c != CTRL_L) cl_completion_end(&completion);
-        if (c != p_wildchar) esc_as_wildchar = FALSE;
+    if (c == KEY_S_TAB && e->completion.match_count >= 0) c = CTRL_P;
+    int is_wild = (c == p_wildchar && typed) || c == p_wildcharm;
+    if (!is_wild && c != CTRL_N && c != CTRL_P && c != CTRL_A && c != CTRL_L) cl_completion_end(&e->completion);
+    if (c != p_wildchar) e->esc_as_wildchar = FALSE;
 
-        if (c == CTRL_BSL) {
-            int next = key_get();
-            if (next == CTRL_N) {
-                abandoned = TRUE;
-                break;
-            }
-            key_unget(next);
-            insert_key(c, TRUE);
-            continue;
+    if (c == CTRL_BSL) {
+        int next = key_get();
+        if (next == CTRL_N) {
+            e->abandoned = TRUE;
+            return ROUTE_ENDS_LINE;
         }
-        int ends = c == '\r' || c == '\n' || c == KEY_K_ENTER ||
-                   (c == ESC && (!typed || (p_cpoptions && strchr(p_cpoptions, 'x'))));
-        if (ends && !(c == ESC && is_wild)) {
-            if (map_state.abbr_list && !map_state.abbr_disabled && !p_paste &&
-                abbr_check(c + 0x100, cmdline.text, cmdline.cursor, 0))
-                continue;
-            break;
-        }
-        if (is_wild) {
-            if (c == ESC && esc_as_wildchar) {
-                abandoned = TRUE;
-                break;
-            }
-            if (cl_completion_key(&completion, c) == FALSE) insert_key(c, TRUE);
-            esc_as_wildchar = c == ESC;
-            continue;
-        }
-        if (c == KEY_S_TAB) {
-            cl_completion_last(&completion);
-            continue;
-        }
-        if (c == 0 || c == KEY_NUL) c = '\n';
-
-        if (c == KEY_BS || c == CTRL_H || c == 0x7F || c == KEY_DEL || c == CTRL_W) {
-            if (!delete_key(c)) {
-                mem_free(cmdline.text);
-                cmdline.text = nullptr;
-                if (line_shown) {
-                    mp_row = cmdline.row;
-                    mp_col = 0;
-                    mp_putc(' ');
-                    mp_row = cmdline.row;
-                    mp_col = 0;
-                }
-                break;
-            }
-        } else if (c == KEY_INS) {
-            cmdline.replace_mode = !cmdline.replace_mode;
-            if (gui.running) gui_calls.draw_cursor(TRUE, FALSE);   // the "ci"/"cr" shape
-        } else if (c == CTRL_U) {
-            cmdline.length = 0;
-            set_cursor(0);
-            draw_from(0);
-        } else if (c == ESC || c == CTRL_C) {
-            abandoned = TRUE;
-            break;
-        } else if (c == CTRL_R) {
-            cl_show();
-            message_cursor_to(cmdline.cursor_col);
-            mp_putc('"');
-            place_cursor();
-            ++input_state.mapping_off;
-            int name = key_get();
-            --input_state.mapping_off;
-            if (name != ESC) reg_paste_cmdline(name);
-            cl_redraw();
-        } else if (c == CTRL_D) {
-            if (!cl_completion_list(&completion)) insert_key(c, TRUE);
-        } else if (c == KEY_RIGHT || c == KEY_S_RIGHT) {
-            move_right(c == KEY_S_RIGHT || (input_state.key_modifiers & MOD_CTRL), typed);
-        } else if (c == KEY_LEFT || c == KEY_S_LEFT) {
-            move_left(c == KEY_S_LEFT || (input_state.key_modifiers & MOD_CTRL));
-        } else if (c == CTRL_B || c == KEY_HOME || c == KEY_K_HOME || c == KEY_S_HOME || c == KEY_X_HOME) {
-            set_cursor(0);
-        } else if (c == CTRL_E || c == KEY_END || c == KEY_K_END || c == KEY_S_END || c == KEY_X_END) {
-            set_cursor(cmdline.length);
-        } else if (c == CTRL_A || c == CTRL_L) {
-            if (!cl_completion_key(&completion, c)) insert_key(c, TRUE);
-        } else if ((c == CTRL_N || c == CTRL_P) && completion.match_count >= 0) {
-            cl_completion_key(&completion, c);
-        } else if (is_history_key) {
-            recall(&recall_state, c);
-        } else if (c == CTRL_V || c == CTRL_Q) {
-            cl_show();
-            message_cursor_to(cmdline.cursor_col);
-            mp_putc('^');
-            place_cursor();
-            ignore_drag_release = TRUE;
-            int lit = read_literal();
-            input_state.key_modifiers = 0;
-            draw_from(cmdline.cursor);
-            if (lit >= 0) insert_key(lit, TRUE);
-        } else if (c == KEY_K_PLUS || c == KEY_K_MINUS || c == KEY_K_DIVIDE || c == KEY_K_MULTIPLY) {
-            insert_key(c == KEY_K_PLUS ? '+' : c == KEY_K_MINUS ? '-' : c == KEY_K_DIVIDE ? '/' : '*', FALSE);
-        } else if (c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE || c == KEY_LEFTDRAG || c == KEY_LEFTRELEASE ||
-                   c == KEY_RIGHTDRAG || c == KEY_RIGHTRELEASE) {
-            mouse_key(c);
-        } else if (c == KEY_PASTE) {
-            // A paste is text: put in as it is, without mappings or
-            // abbreviations.
-            if (reg_paste_cmdline('*') == FAIL) mp_beep();
-            cl_redraw();
-        } else if (c == KEY_PASTE_END) {
-            // Insert mode's end of a paste: nothing here.
-        } else if (c == KEY_MIDDLEMOUSE) {
-            if (mouse_allowed()) {
-                reg_paste_cmdline(gui.running ? '*' : 0);
-                cl_redraw();
-            }
-        } else if (is_mouse_ignored(c)) {
-            // Nothing to do on the command line.
-        } else {
-            if (c < 512) input_state.key_modifiers = 0;
-            insert_key(c, FALSE);
-        }
+        key_unget(next);
+        insert_key(c, TRUE);
+        return ROUTE_TAKEN;
     }
-    recall_forget(&recall_state);
-    cl_completion_end(&completion);
+    int ends = c == '\r' || c == '\n' || c == KEY_K_ENTER ||
+               (c == ESC && (!typed || (p_cpoptions && strchr(p_cpoptions, 'x'))));
+    if (ends && !(c == ESC && is_wild)) {
+        if (map_state.abbr_list && !map_state.abbr_disabled && !p_paste && abbr_check(c + 0x100, cmdline.text, cmdline.cursor, 0))
+            return ROUTE_TAKEN;
+        return ROUTE_ENDS_LINE;
+    }
+    if (is_wild) {
+        if (c == ESC && e->esc_as_wildchar) {
+            e->abandoned = TRUE;
+            return ROUTE_ENDS_LINE;
+        }
+        if (cl_completion_key(&e->completion, c) == FALSE) insert_key(c, TRUE);
+        e->esc_as_wildchar = c == ESC;
+        return ROUTE_TAKEN;
+    }
+    if (c == KEY_S_TAB) {
+        cl_completion_last(&e->completion);
+        return ROUTE_TAKEN;
+    }
+    if (c == 0 || c == KEY_NUL) c = '\n';
+    *cp = c;
+    return ROUTE_EDIT;
+}
 
-    // Finishing: the history, then an abandoned line is thrown away.
+// The line was erased by deleting past its start: it goes, and so does
+// what was shown of it.
+static void drop_erased_line() {
+    mem_free(cmdline.text);
+    cmdline.text = nullptr;
+    if (line_shown) {
+        mp_row = cmdline.row;
+        mp_col = 0;
+        mp_putc(' ');
+        mp_row = cmdline.row;
+        mp_col = 0;
+    }
+}
+
+// CTRL-R: a '"' at the cursor until the register's name is typed, then
+// the register's text is put in.
+static void insert_register() {
+    cl_show();
+    message_cursor_to(cmdline.cursor_col);
+    mp_putc('"');
+    place_cursor();
+    ++input_state.mapping_off;
+    int name = key_get();
+    --input_state.mapping_off;
+    if (name != ESC) reg_paste_cmdline(name);
+    cl_redraw();
+}
+
+// CTRL-V and CTRL-Q: a '^' at the cursor until the next key, which goes
+// in as it is.
+static void insert_literal() {
+    cl_show();
+    message_cursor_to(cmdline.cursor_col);
+    mp_putc('^');
+    place_cursor();
+    ignore_drag_release = TRUE;
+    int lit = read_literal();
+    input_state.key_modifiers = 0;
+    draw_from(cmdline.cursor);
+    if (lit >= 0) insert_key(lit, TRUE);
+}
+
+// Phase, second half: the keys that bring text: completion, the history,
+// a literal, the keypad, the mouse and a paste, or the key itself.
+static void text_key(LineEdit* e, int c, int is_history_key) {
+    if (c == CTRL_A || c == CTRL_L) {
+        if (!cl_completion_key(&e->completion, c)) insert_key(c, TRUE);
+    } else if ((c == CTRL_N || c == CTRL_P) && e->completion.match_count >= 0) {
+        cl_completion_key(&e->completion, c);
+    } else if (is_history_key) {
+        recall(&e->recall, c);
+    } else if (c == CTRL_V || c == CTRL_Q) {
+        insert_literal();
+    } else if (c == KEY_K_PLUS || c == KEY_K_MINUS || c == KEY_K_DIVIDE || c == KEY_K_MULTIPLY) {
+        insert_key(c == KEY_K_PLUS ? '+' : c == KEY_K_MINUS ? '-' : c == KEY_K_DIVIDE ? '/' : '*', FALSE);
+    } else if (c == KEY_LEFTMOUSE || c == KEY_RIGHTMOUSE || c == KEY_LEFTDRAG || c == KEY_LEFTRELEASE ||
+               c == KEY_RIGHTDRAG || c == KEY_RIGHTRELEASE) {
+        mouse_key(c);
+    } else if (c == KEY_PASTE) {
+        // A paste is text: put in as it is, without mappings or
+        // abbreviations.
+        if (reg_paste_cmdline('*') == FAIL) mp_beep();
+        cl_redraw();
+    } else if (c == KEY_PASTE_END) {
+        // Insert mode's end of a paste: nothing here.
+    } else if (c == KEY_MIDDLEMOUSE) {
+        if (mouse_allowed()) {
+            reg_paste_cmdline(gui.running ? '*' : 0);
+            cl_redraw();
+        }
+    } else if (is_mouse_ignored(c)) {
+        // Nothing to do on the command line.
+    } else {
+        if (c < 512) input_state.key_modifiers = 0;
+        insert_key(c, FALSE);
+    }
+}
+
+// Phase: the key edits the line: deleting, replacing, erasing, abandoning,
+// a register, the completion list, moving the cursor, else text_key.
+// FALSE when the line ends.
+static int edit_key(LineEdit* e, int c, int typed, int is_history_key) {
+    if (c == KEY_BS || c == CTRL_H || c == 0x7F || c == KEY_DEL || c == CTRL_W) {
+        if (!delete_key(c)) {
+            drop_erased_line();
+            return FALSE;
+        }
+    } else if (c == KEY_INS) {
+        cmdline.replace_mode = !cmdline.replace_mode;
+        if (gui.running) gui_calls.draw_cursor(TRUE, FALSE);   // the "ci"/"cr" shape
+    } else if (c == CTRL_U) {
+        cmdline.length = 0;
+        set_cursor(0);
+        draw_from(0);
+    } else if (c == ESC || c == CTRL_C) {
+        e->abandoned = TRUE;
+        return FALSE;
+    } else if (c == CTRL_R) {
+        insert_register();
+    } else if (c == CTRL_D) {
+        if (!cl_completion_list(&e->completion)) insert_key(c, TRUE);
+    } else if (c == KEY_RIGHT || c == KEY_S_RIGHT) {
+        move_right(c == KEY_S_RIGHT || (input_state.key_modifiers & MOD_CTRL), typed);
+    } else if (c == KEY_LEFT || c == KEY_S_LEFT) {
+        move_left(c == KEY_S_LEFT || (input_state.key_modifiers & MOD_CTRL));
+    } else if (c == CTRL_B || c == KEY_HOME || c == KEY_K_HOME || c == KEY_S_HOME || c == KEY_X_HOME) {
+        set_cursor(0);
+    } else if (c == CTRL_E || c == KEY_END || c == KEY_K_END || c == KEY_S_END || c == KEY_X_END) {
+        set_cursor(cmdline.length);
+    } else {
+        text_key(e, c, is_history_key);
+    }
+    return TRUE;
+}
+
+// Phase: the finished line goes into the history, then an abandoned line
+// is thrown away. A line typed ahead and never drawn is kept for the
+// messages that follow it. The line, or null.
+static char* finish_line(const LineEdit* e, int first_char) {
     char* result = cmdline.text;
     if (result) {
         result[cmdline.length] = 0;
         int type = hist_kind_for_key(first_char);
-        if (cmdline.length > 0 && cmdline.first_char && (typed_any || type == HISTORY_SEARCH))
+        if (cmdline.length > 0 && cmdline.first_char && (e->typed_any || type == HISTORY_SEARCH))
             hist_add(type, result, TRUE);
-        if (abandoned) {
+        if (e->abandoned) {
             mem_free(result);
             result = nullptr;
             if (line_shown) mp_clear_cmdline();
@@ -639,8 +692,28 @@ char* cl_getline(int first_char, int indent) {
         char prompt[2] = {(char)cmdline.first_char, 0};
         mp_keep_undrawn_line(cmdline.prompt ? cmdline.prompt : prompt, result, cmdline.length);
     }
+    return result;
+}
+
+char* cl_getline(int first_char, int indent) {
+    int16_t saved_append = append_messages;
+    int16_t saved_state = nm_state.edit_state;
+    LineEdit e;
+    if (start_line(&e, first_char, indent) == FAIL) return nullptr;
+    for (;;) {
+        int typed;
+        int c = next_line_key(&e, &typed);
+        int is_history_key;
+        int route = route_key(&e, &c, typed, &is_history_key);
+        if (route == ROUTE_TAKEN) continue;
+        if (route == ROUTE_ENDS_LINE || !edit_key(&e, c, typed, is_history_key)) break;
+    }
+    recall_forget(&e.recall);
+    cl_completion_end(&e.completion);
+    char* result = finish_line(&e, first_char);
+
     append_messages = saved_append;
-    if (typed_any) need_hit_return = FALSE;
+    if (e.typed_any) need_hit_return = FALSE;
     nm_state.edit_state = saved_state;
     reg_cmdline_put = nullptr;
     return result;

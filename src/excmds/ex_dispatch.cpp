@@ -281,110 +281,120 @@ static int check_argument(CommandState* st) {
 // Buffer names of ":buffer" and the like stay in the argument: their
 // handlers look them up in the buffer list, which knows where a name ends.
 
-// Parses the command at st->line and runs it. Returns the next command.
-static void execute_parsed(CommandState* st) {
-    ExCmdArgs* ea = &st->ea;
+// Phase: the start of the command, past colons and blanks; an empty line
+// in Ex mode means the next line. FALSE when there is nothing to run.
+static int skip_to_command(CommandState* st, char** pp) {
     char* p = st->line;
     while (*p == ':' || is_white(*p)) ++p;
     if (*p == 0 && main_modes.ex_mode_on && st->ea.supplier == ex_getline_exmode) {
-        // An empty line in Ex mode means the next line.
         char* plus = text_save("+");
-        if (!plus) return;
+        if (!plus) return FALSE;
         mem_free(st->line);
         st->line = p = plus;
         ex_state.ex_empty_line = TRUE;
     }
-    if (*p == 0 || *p == '"') return;
-    ea->parse_only = ex_state.if_skip_level > 0;
+    *pp = p;
+    return *p != 0 && *p != '"';
+}
 
-    // Range.
-    st->cmd_start = p;
-    if (parse_range(st, &p) == FAIL) return;
-    fix_cursor_line();
-    while (*p == ':' || is_white(*p)) ++p;
-
-    // No command name.
-    if (*p == 0 || *p == '"' || *p == '|' || *p == '\n') {
-        if (*p == '|' || *p == '\n') ea->next_command = ex_after_bar(p);
-        if (*p == '\n') *p = 0;
-        range_only(st, p);
-        if (*p == '|') *p = 0;
-        return;
-    }
-
-    // Name.
-    ea->name_start = p;
-    char* end;
-    int index = ex_find_command(p, &end);
+// Phase: the command's name, looked up in the table. Its index, or
+// EX_CMD_COUNT with the error set.
+static int find_command_name(CommandState* st, char** pp) {
+    ExCmdArgs* ea = &st->ea;
+    ea->name_start = *pp;
+    int index = ex_find_command(*pp, pp);
     if (index == EX_CMD_COUNT) {
         if (!ea->parse_only) {
             if (st->verbose) snprintf(error_buffer, sizeof error_buffer, "Not an editor command");
             else snprintf(error_buffer, sizeof error_buffer, "Not an editor command: %.40s", st->line);
             st->error = error_buffer;
         }
-        return;
+        return index;
     }
     ea->command_index = (int16_t)index;
     ea->command_name = ex_cmd_table[index].name;
-    const ExCmdEntry* entry = &ex_cmd_table[index];
-    p = end;
+    return index;
+}
 
-    // ":if" skipping: the condition cannot be evaluated, so the block is
-    // always skipped; skipped commands look no further (not even for "|").
+// Phase: ":if" skipping. The condition cannot be evaluated, so the block is
+// always skipped; skipped commands look no further (not even for "|").
+// TRUE when the command is skipped.
+static int skipped_by_if(int index) {
     static const int cmd_if = index_of("if");
     static const int cmd_endif = index_of("endif");
     if (index == cmd_if) ++ex_state.if_skip_level;
     if (ex_state.if_skip_level > 0) {
         if (index == cmd_endif) --ex_state.if_skip_level;
-        return;
+        return TRUE;
     }
+    return FALSE;
+}
 
+// Phase: the "!" after the name (":global!" is ":vglobal"), and the
+// command's flags checked against the range and the "!" given. The
+// command's entry, or null with the error set.
+static const ExCmdEntry* take_bang(CommandState* st, char** pp, int* index) {
+    ExCmdArgs* ea = &st->ea;
     static const int cmd_substitute = index_of("substitute");
     static const int cmd_help = index_of("help");
     static const int cmd_bang = index_of("!");
-    if (*p == '!' && index != cmd_substitute && index != cmd_bang) {
-        ea->bang = TRUE;
-        ++p;
-    }
-    // ":global!" is ":vglobal".
     static const int cmd_global = index_of("global");
     static const int cmd_vglobal = index_of("vglobal");
-    if (index == cmd_global && ea->bang) {
-        index = cmd_vglobal;
-        ea->command_index = (int16_t)index;
-        ea->command_name = ex_cmd_table[index].name;
-        entry = &ex_cmd_table[index];
+    const ExCmdEntry* entry = &ex_cmd_table[*index];
+    if (**pp == '!' && *index != cmd_substitute && *index != cmd_bang) {
+        ea->bang = TRUE;
+        ++*pp;
+    }
+    if (*index == cmd_global && ea->bang) {
+        *index = cmd_vglobal;
+        ea->command_index = (int16_t)*index;
+        ea->command_name = ex_cmd_table[*index].name;
+        entry = &ex_cmd_table[*index];
         ea->bang = FALSE;
     }
     ea->flags = entry->flags;
     if (ea->address_count > 0 && !(ea->flags & EXF_RANGE)) {
         st->error = "No range allowed";
-        return;
+        return nullptr;
     }
     if (ea->bang && !(ea->flags & EXF_BANG)) {
-        st->error = index == cmd_help ? "Don't panic!" : "No ! allowed";
-        return;
+        st->error = *index == cmd_help ? "Don't panic!" : "No ! allowed";
+        return nullptr;
     }
+    return entry;
+}
 
+// Phase: the range made sound: a backwards range is an error, or swapped
+// when the user agrees; then checked, and its zeros made line 1 unless the
+// command takes line 0. FAIL when the command ends here.
+static int settle_range(CommandState* st) {
+    ExCmdArgs* ea = &st->ea;
     if (!main_flags.global_running && ea->first_line > ea->last_line) {
         if (st->verbose) {
             st->error = "Backwards range given";
-            return;
+            return FAIL;
         }
-        if (mp_yes_no_question("Backwards range given, OK to swap", FALSE) != 'y') return;
+        if (mp_yes_no_question("Backwards range given, OK to swap", FALSE) != 'y') return FAIL;
         LineNr t = ea->first_line;
         ea->first_line = ea->last_line;
         ea->last_line = t;
     }
     st->error = ex_check_range(ea);
-    if (st->error) return;
+    if (st->error) return FAIL;
     if ((ea->flags & EXF_NOTADDR) && ea->address_count == 0) ea->last_line = 1;
     if (!(ea->flags & EXF_ZERO)) {
         if (ea->first_line == 0) ea->first_line = 1;
         if (ea->last_line == 0) ea->last_line = 1;
     }
+    return OK;
+}
 
-    // Argument.
+// Phase: the argument: the forms of ":write >>" and ":write !", ":read !",
+// the counts of ">" and "<", a "+command", and where the argument ends
+// (at "|" or the end of the line). FAIL with the error set.
+static int take_argument(CommandState* st, char* p, int index, const ExCmdEntry* entry) {
+    ExCmdArgs* ea = &st->ea;
+    static const int cmd_bang = index_of("!");
     ea->argument = index == cmd_bang ? p : skip_blanks(p);
     const char* name = entry->name;
     int is_write = strcmp(name, "write") == 0 || strcmp(name, "update") == 0;
@@ -392,7 +402,7 @@ static void execute_parsed(CommandState* st) {
         if (ea->argument[0] == '>') {
             if (ea->argument[1] != '>') {
                 st->error = "Use w or w>>";
-                return;
+                return FAIL;
             }
             ea->append_mode = TRUE;
             ea->argument = skip_blanks(ea->argument + 2);
@@ -422,24 +432,58 @@ static void execute_parsed(CommandState* st) {
         ea->first_line = 1;
         ea->last_line = last_line_nr();
     }
+    return OK;
+}
+
+// Phase: file names in the argument expanded. Expanding may put the line in
+// a new block: the command's text for the error message moves with it.
+// FAIL with the error set.
+static int expand_file_names(CommandState* st) {
+    char* old_line = st->line;
+    size_t old_len = strlen(old_line);
+    ptrdiff_t cmd_offset = st->cmd_start && st->cmd_start >= old_line && st->cmd_start <= old_line + old_len
+                               ? st->cmd_start - old_line
+                               : -1;
+    const char* error = nullptr;
+    int expanded = ex_expand_file_argument(&st->ea, &st->line, &error);
+    if (st->line != old_line && cmd_offset >= 0) st->cmd_start = st->line + cmd_offset;
+    if (expanded == FAIL) {
+        st->error = error;
+        return FAIL;
+    }
+    return OK;
+}
+
+// Parses the command at st->line and runs it. Returns the next command.
+static void execute_parsed(CommandState* st) {
+    ExCmdArgs* ea = &st->ea;
+    char* p;
+    if (!skip_to_command(st, &p)) return;
+    ea->parse_only = ex_state.if_skip_level > 0;
+
+    // Range.
+    st->cmd_start = p;
+    if (parse_range(st, &p) == FAIL) return;
+    fix_cursor_line();
+    while (*p == ':' || is_white(*p)) ++p;
+
+    // No command name.
+    if (*p == 0 || *p == '"' || *p == '|' || *p == '\n') {
+        if (*p == '|' || *p == '\n') ea->next_command = ex_after_bar(p);
+        if (*p == '\n') *p = 0;
+        range_only(st, p);
+        if (*p == '|') *p = 0;
+        return;
+    }
+
+    int index = find_command_name(st, &p);
+    if (index == EX_CMD_COUNT || skipped_by_if(index)) return;
+    const ExCmdEntry* entry = take_bang(st, &p, &index);
+    if (!entry || settle_range(st) == FAIL) return;
+    if (take_argument(st, p, index, entry) == FAIL) return;
     if (take_register_and_count(st) == FAIL) return;
     if (check_argument(st) == FAIL) return;
-    if (ea->flags & EXF_XFILE) {
-        // Expanding may put the line in a new block: the command's text for
-        // the error message moves with it.
-        char* old_line = st->line;
-        size_t old_len = strlen(old_line);
-        ptrdiff_t cmd_offset = st->cmd_start && st->cmd_start >= old_line && st->cmd_start <= old_line + old_len
-                                   ? st->cmd_start - old_line
-                                   : -1;
-        const char* error = nullptr;
-        int expanded = ex_expand_file_argument(ea, &st->line, &error);
-        if (st->line != old_line && cmd_offset >= 0) st->cmd_start = st->line + cmd_offset;
-        if (expanded == FAIL) {
-            st->error = error;
-            return;
-        }
-    }
+    if ((ea->flags & EXF_XFILE) && expand_file_names(st) == FAIL) return;
     if (!entry->handler) {
         st->error = "Sorry, this command is not implemented";
         return;

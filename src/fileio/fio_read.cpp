@@ -313,244 +313,338 @@ void read_lines(Reader* r, char** buffer, char** rest, int32_t* carried) {
 
 }  // namespace
 
-// The read of fio_read_file; `saved_append` is the caller's
-// append_messages, which fio_read_file puts back when it returns.
-static int read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
-                     LineNr count, int flags, int16_t saved_append) {
-    Buffer* buf = cur_buffer;
-    int new_edit = (flags & RD_NEW) != 0;
-    int from_stdin = (flags & RD_STDIN) != 0;
-    int filtering = (flags & RD_FILTER) != 0;
-    if (!name && !from_stdin) return FAIL;
-
+// What one read of a file works with, from phase to phase.
+struct ReadRun {
+    Buffer* buf;               // the buffer read into (the current one)
+    const char* name;          // the file, null for the standard input
+    const char* short_name;    // the name the messages give
+    LineNr insert_after;       // the lines read go below this one
+    int new_edit;              // RD_NEW: the buffer's own file is read
+    int from_stdin;            // RD_STDIN
+    int filtering;             // RD_FILTER: the output of a filter
+    int16_t saved_append;      // the caller's append_messages
+    int opened_readonly;       // the file could not be opened for writing
+    int was_empty;             // the buffer had only its empty line
+    LineNr line_count_before;  // the buffer's lines before the read
     Reader r;
-    memset(&r, 0, sizeof r);
-    r.flags = flags;
-    r.allow_unix = p_fileformats && strchr(p_fileformats, 'x') != nullptr;
-    r.allow_dos = p_fileformats && strchr(p_fileformats, 'd') != nullptr;
-    r.allow_mac = p_fileformats && strchr(p_fileformats, 'm') != nullptr;
+    char* buffer;              // the read buffer
+    char* rest;                // the unfinished last line, inside it
+    int32_t carried;           // its length
+};
 
-    // Reading a file into a buffer without a name names the buffer.
-    if (!buf->full_name && !filtering && !from_stdin && name && p_cpoptions &&
+// Phase: the name. Reading a file into a buffer without a name names the
+// buffer; a name ending in a slash is no file. FAIL when the read ends here.
+static int check_read_name(ReadRun* rr) {
+    Buffer* buf = rr->buf;
+    const char* name = rr->name;
+    if (!buf->full_name && !rr->filtering && !rr->from_stdin && name && p_cpoptions &&
         strchr(p_cpoptions, 'f')) {
-        files_above.set_name(name, short_name, FALSE);
+        files_above.set_name(name, rr->short_name, FALSE);
         buf->flags |= BUF_NOT_EDITED;
     }
 
     append_messages = !opt_shortmess_has('o') && !buf->is_help;
-    if (!short_name) short_name = name;
+    if (!rr->short_name) rr->short_name = name;
 
     if (name && *name) {
         char last = name[strlen(name) - 1];
         if (last == '/') {
-            fio_file_message(0, "Illegal file name", short_name, buf);
+            fio_file_message(0, "Illegal file name", rr->short_name, buf);
             return FAIL;
         }
     }
+    return OK;
+}
 
-    if (new_edit) {
-        buf->flags &= (int16_t)~BUF_LINES_SPLIT;
-        if (p_fileformats && *p_fileformats) ff_set(ff_default());
-        if ((buf->flags & BUF_CHECK_READONLY) && !main_modes.readonly_mode && buf->p_readonly)
-            set_bool_option("readonly", FALSE);
-        if (!from_stdin) {
-            ml_stamp_file(buf, name);
-            buf->flags &= (int16_t)~(BUF_NEW_FILE | BUF_NEW_FILE_WARNED);
-        }
+// Phase: a new edit starts from the buffer's defaults: the format of
+// 'fileformats', 'readonly' checked again, the file's stamp kept.
+static void start_new_edit(ReadRun* rr) {
+    Buffer* buf = rr->buf;
+    buf->flags &= (int16_t)~BUF_LINES_SPLIT;
+    if (p_fileformats && *p_fileformats) ff_set(ff_default());
+    if ((buf->flags & BUF_CHECK_READONLY) && !main_modes.readonly_mode && buf->p_readonly)
+        set_bool_option("readonly", FALSE);
+    if (!rr->from_stdin) {
+        ml_stamp_file(buf, rr->name);
+        buf->flags &= (int16_t)~(BUF_NEW_FILE | BUF_NEW_FILE_WARNED);
     }
+}
 
-    // Open: for a new edit first for writing as well, which tells whether
-    // the file is read-only.
-    int opened_readonly = FALSE;
-    if (from_stdin) {
-        r.handle = 0;
+// Phase: the open; for a new edit first for writing as well, which tells
+// whether the file is read-only. FAIL when it cannot be opened.
+static int open_read_file(ReadRun* rr) {
+    Reader* r = &rr->r;
+    if (rr->from_stdin) {
+        r->handle = 0;
     } else {
-        r.handle = -1;
-        if (new_edit && !main_modes.readonly_mode && name) r.handle = dos_open(name, DOS_O_RDWR | DOS_O_BINARY, 0);
-        if (r.handle < 0) {
-            opened_readonly = TRUE;
-            if (name) r.handle = dos_open(name, DOS_O_RDONLY | DOS_O_BINARY, 0);
+        r->handle = -1;
+        if (rr->new_edit && !main_modes.readonly_mode && rr->name)
+            r->handle = dos_open(rr->name, DOS_O_RDWR | DOS_O_BINARY, 0);
+        if (r->handle < 0) {
+            rr->opened_readonly = TRUE;
+            if (rr->name) r->handle = dos_open(rr->name, DOS_O_RDONLY | DOS_O_BINARY, 0);
         }
     }
-    if (r.handle < 0) {
-        int open_error = os_last_error();
-        // What the failed open says goes as the caller's messages do.
-        append_messages = saved_append;
-        if (name && os_is_dir(name)) {
-            fio_file_message(0, "is a directory", short_name, buf);
-            return FAIL;
-        }
-        if (!new_edit) return FAIL;
-        if (!name || os_get_attributes(name) < 0) {
-            buf->flags |= BUF_NEW_FILE;
-            need_swap(buf, TRUE);
-            fio_file_message(0, "[New File]", short_name, buf);
-            buf->start_fileformat = first_letter(buf->p_fileformat);
-            return OK;
-        }
-        // The system's reason when it is another (a loop of links, ...).
-        const char* denied = "[Permission Denied]";
-        const char* reason = dos_error_text(open_error);
-        char text[100];
-        if (*reason && strncasecmp(reason, denied + 1, strlen(denied) - 2) != 0)
-            snprintf(text, sizeof text, "%s: %s", denied, reason);
-        else
-            snprintf(text, sizeof text, "%s", denied);
-        fio_file_message(0, text, short_name, buf);
+    return r->handle < 0 ? FAIL : OK;
+}
+
+// Phase: the file could not be opened. A directory is said so; a new edit
+// of a file that does not exist is a new file (OK); otherwise the reason
+// the open was denied. The read's result.
+static int report_open_failure(ReadRun* rr) {
+    Buffer* buf = rr->buf;
+    const char* name = rr->name;
+    int open_error = os_last_error();
+    // What the failed open says goes as the caller's messages do.
+    append_messages = rr->saved_append;
+    if (name && os_is_dir(name)) {
+        fio_file_message(0, "is a directory", rr->short_name, buf);
         return FAIL;
     }
+    if (!rr->new_edit) return FAIL;
+    if (!name || os_get_attributes(name) < 0) {
+        buf->flags |= BUF_NEW_FILE;
+        need_swap(buf, TRUE);
+        fio_file_message(0, "[New File]", rr->short_name, buf);
+        buf->start_fileformat = first_letter(buf->p_fileformat);
+        return OK;
+    }
+    // The system's reason when it is another (a loop of links, ...).
+    const char* denied = "[Permission Denied]";
+    const char* reason = dos_error_text(open_error);
+    char text[100];
+    if (*reason && strncasecmp(reason, denied + 1, strlen(denied) - 2) != 0)
+        snprintf(text, sizeof text, "%s: %s", denied, reason);
+    else
+        snprintf(text, sizeof text, "%s", denied);
+    fio_file_message(0, text, rr->short_name, buf);
+    return FAIL;
+}
 
-    if (((buf->flags & BUF_CHECK_READONLY) && new_edit && opened_readonly) || buf->is_help)
+// Phase: the file is open. The buffer's options and swap file are set,
+// the file's name is shown while it is read, and the reader gets its
+// format, where the lines go and which of them are kept.
+static void begin_reading(ReadRun* rr, LineNr skip, LineNr count) {
+    Buffer* buf = rr->buf;
+    Reader* r = &rr->r;
+    if (((buf->flags & BUF_CHECK_READONLY) && rr->new_edit && rr->opened_readonly) || buf->is_help)
         set_bool_option("readonly", TRUE);
-    if (new_edit) set_bool_option("endofline", TRUE);
-    need_swap(buf, new_edit);
+    if (rr->new_edit) set_bool_option("endofline", TRUE);
+    need_swap(buf, rr->new_edit);
     // Text from the standard input exists nowhere else: the buffer is
     // modified from its first line on, so that a session that ends while it
     // is read keeps the swap file, and the lines read until then in it.
-    if (from_stdin && new_edit && !main_modes.readonly_mode) files_above.set_changed();
+    if (rr->from_stdin && rr->new_edit && !main_modes.readonly_mode) files_above.set_changed();
     ++hit_return_deferred;
-    buf->change_start.lnum = insert_after + 1;
+    buf->change_start.lnum = rr->insert_after + 1;
     buf->change_start.col = 0;
-    int was_empty = (buf->store.flags & LS_EMPTY_BUFFER) != 0;
-    if (!main_modes.recovery_mode && !filtering) fio_file_message(0, "", short_name, buf);
+    rr->was_empty = (buf->store.flags & LS_EMPTY_BUFFER) != 0;
+    if (!main_modes.recovery_mode && !rr->filtering) fio_file_message(0, "", rr->short_name, buf);
     append_messages = FALSE;
 
-    if (buf->p_binary) r.format = FF_UNIX;
-    else if (!p_fileformats || !*p_fileformats) r.format = ff_from_option(buf);
-    else r.format = FF_UNKNOWN;
-    LineNr line_count_before = buf->store.line_count;
-    r.insert_after = r.lnum = insert_after;
-    r.skip = r.skip_start = skip;
-    r.count = r.count_start = count;
-    r.format_error = FF_UNKNOWN;
+    if (buf->p_binary) r->format = FF_UNIX;
+    else if (!p_fileformats || !*p_fileformats) r->format = ff_from_option(buf);
+    else r->format = FF_UNKNOWN;
+    rr->line_count_before = buf->store.line_count;
+    r->insert_after = r->lnum = rr->insert_after;
+    r->skip = r->skip_start = skip;
+    r->count = r->count_start = count;
+    r->format_error = FF_UNKNOWN;
+}
 
-    char* buffer = nullptr;
-    char* rest = nullptr;
-    int32_t carried = 0;
+// Phase: the lines of the file go into the buffer; a file found not to be
+// DOS format after all is read again from its start as Unix format.
+static void read_all_lines(ReadRun* rr) {
+    Reader* r = &rr->r;
     for (;;) {
-        read_lines(&r, &buffer, &rest, &carried);
-        if (!r.restart) break;
+        read_lines(r, &rr->buffer, &rr->rest, &rr->carried);
+        if (!r->restart) break;
         // The file is DOS format no more: the lines stored so far go, and
         // the file is read again from its start (the handle is there) as
         // Unix format.
-        r.restart = FALSE;
-        while (r.lnum > r.insert_after) ml_remove_line(r.lnum--, FALSE);
-        r.format = FF_UNIX;
-        if (new_edit) ff_set(FF_UNIX);
-        carried = 0;
-        r.bytes_read = 0;
-        r.skip = r.skip_start;
-        r.count = r.count_start;
+        r->restart = FALSE;
+        while (r->lnum > r->insert_after) ml_remove_line(r->lnum--, FALSE);
+        r->format = FF_UNIX;
+        if (rr->new_edit) ff_set(FF_UNIX);
+        rr->carried = 0;
+        r->bytes_read = 0;
+        r->skip = r->skip_start;
+        r->count = r->count_start;
     }
+}
 
-    // A last line without a line end; a lone CTRL-Z at the end of a DOS
-    // file is no line.
-    if (!r.error && !r.count_reached && !main_flags.interrupt_pending && carried > 0) {
-        if (!buf->p_binary && r.format == FF_DOS && carried == 1 && rest[0] == CTRL_Z) {
-            // dropped
-        } else if (r.skip > 0) {
-            --r.skip;
+// Phase: a last line without a line end; a lone CTRL-Z at the end of a DOS
+// file is no line.
+static void store_last_line(ReadRun* rr) {
+    Reader* r = &rr->r;
+    int32_t carried = rr->carried;
+    char* rest = rr->rest;
+    if (r->error || r->count_reached || main_flags.interrupt_pending || carried <= 0) return;
+    if (!rr->buf->p_binary && r->format == FF_DOS && carried == 1 && rest[0] == CTRL_Z) {
+        // dropped
+    } else if (r->skip > 0) {
+        --r->skip;
+    } else {
+        convert_line(rest, carried, r->format);
+        rest[carried] = 0;
+        if (ml_insert_line(r->lnum, rest, carried + 1, rr->new_edit) == FAIL) {
+            r->error = TRUE;
         } else {
-            convert_line(rest, carried, r.format);
-            rest[carried] = 0;
-            if (ml_insert_line(r.lnum, rest, carried + 1, new_edit) == FAIL) {
-                r.error = TRUE;
-            } else {
-                if (new_edit) set_bool_option("endofline", FALSE);
-                r.no_eol_line = ++r.lnum;
-            }
+            if (rr->new_edit) set_bool_option("endofline", FALSE);
+            r->no_eol_line = ++r->lnum;
         }
     }
-    if (!new_edit && r.lnum > insert_after) files_above.set_changed();
+}
+
+// Phase: the read is over. The buffer is changed by lines read into it,
+// the windows on it are to be drawn again, and the file and the read
+// buffer go.
+static void end_reading(ReadRun* rr) {
+    Buffer* buf = rr->buf;
+    if (!rr->new_edit && rr->r.lnum > rr->insert_after) files_above.set_changed();
     // What the windows on the buffer keep of the screen positions is stale.
     for (Window* win = first_window; win; win = win->next)
         if (win->buffer == buf) win->valid = 0;
-    if (new_edit) buf->start_fileformat = first_letter(buf->p_fileformat);
-    dos_close(r.handle);
-    mem_free(buffer);
+    if (rr->new_edit) buf->start_fileformat = first_letter(buf->p_fileformat);
+    dos_close(rr->r.handle);
+    mem_free(rr->buffer);
     --hit_return_deferred;
+}
+
+// Phase: the new buffer's empty line goes and the marks below the lines
+// read move down. The number of lines read.
+static LineNr settle_lines_read(ReadRun* rr) {
+    Buffer* buf = rr->buf;
+    if (rr->new_edit && rr->was_empty && !(buf->store.flags & LS_EMPTY_BUFFER)) {
+        // The empty line the new buffer had is now the last one.
+        ml_remove_line(buf->store.line_count, FALSE);
+        --rr->line_count_before;
+    }
+    LineNr lines_read = rr->r.bytes_read == 0 ? 0 : buf->store.line_count - rr->line_count_before;
+
+    // The marks below the new lines move down.
+    if (!rr->new_edit && lines_read > 0)
+        files_above.shift_marks_below(rr->insert_after, lines_read);
+    return lines_read;
+}
+
+// Phase: the message of the read: the file's name, its flags ("[RO]",
+// "[CR missing]", ...), the format and the lines and bytes read; kept to be
+// shown again after the screen is cleared.
+static void show_read_message(ReadRun* rr, LineNr lines_read) {
+    Buffer* buf = rr->buf;
+    const Reader* r = &rr->r;
+    fio_add_file_name(buf, rr->short_name);
+    int added = FALSE;
+    auto add = [&added](const char* text) {
+        size_t used = strlen(io_buffer);
+        if (used + strlen(text) < IO_BUFFER_SIZE) strcpy(io_buffer + used, text);
+        added = TRUE;
+    };
+    if (buf->p_readonly) add(opt_shortmess_has('r') ? "[RO]" : "[readonly]");
+    if (r->no_eol_line) {
+        fio_add_eol();
+        added = TRUE;
+    }
+    if (r->format_error == FF_DOS) add("[CR missing]");
+    if (r->lines_split) add("[long lines split]");
+    if (r->error) add("[READ ERRORS]");
+    // The system's reason, as a flag of its own.
+    if (r->error_reason) {
+        add("[");
+        add(dos_error_text(r->error_reason));
+        add("]");
+    }
+    if (fio_add_format(r->format)) added = TRUE;
+    fio_add_lines(added, lines_read, r->bytes_read);
+
+    char* shown;
+    if (fio_message_postponed()) {
+        // Kept whole in the history, shown cut to the room it has.
+        mp_history_add(io_buffer, -1, 0);
+        shown = mp_trunc_front(io_buffer, FALSE);
+        if (!rr->from_stdin) mp_keep_message(shown, 0);
+    } else {
+        shown = mp_show_trunc(io_buffer, FALSE, 0);
+        if (!rr->from_stdin) mp_keep_message(nullptr, 0);
+    }
+    if (rr->from_stdin) {
+        // The screen is cleared after the standard input was read:
+        // the message is shown again after the first redraw.
+        char kept[80];
+        kept[0] = 0;
+        if (shown) {
+            strncpy(kept, shown, sizeof kept - 1);
+            kept[sizeof kept - 1] = 0;
+        }
+        mp_keep_message(shown ? kept : nullptr, 0);
+    }
+}
+
+// Phase: the buffer after the read: read-only after errors, marked when
+// its long lines were split, the cursor on the first line read (in Ex mode
+// the last) and the change covering the lines read.
+static void settle_buffer(ReadRun* rr, LineNr lines_read) {
+    Buffer* buf = rr->buf;
+    LineNr insert_after = rr->insert_after;
+    if (rr->new_edit && rr->r.error) set_bool_option("readonly", TRUE);
+    // Writing the buffer back would split the file's lines as well.
+    if (rr->new_edit && !rr->from_stdin && rr->r.lines_split) buf->flags |= BUF_LINES_SPLIT;
+
+    u_forget_line();
+    LineNr target = main_modes.ex_mode_on ? insert_after + lines_read : insert_after + 1;
+    if (target > buf->store.line_count) target = buf->store.line_count;
+    if (target < 1) target = 1;
+    cur_window->cursor.lnum = target;
+    files_above.cursor_to_first_nonblank();
+    buf->change_start.lnum = insert_after + 1;
+    buf->change_start.col = 0;
+    buf->change_end.lnum = insert_after + lines_read;
+    buf->change_end.col = 0;
+}
+
+// The read of fio_read_file; `saved_append` is the caller's
+// append_messages, which fio_read_file puts back when it returns.
+static int read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
+                     LineNr count, int flags, int16_t saved_append) {
+    ReadRun rr;
+    memset(&rr, 0, sizeof rr);
+    rr.buf = cur_buffer;
+    rr.name = name;
+    rr.short_name = short_name;
+    rr.insert_after = insert_after;
+    rr.new_edit = (flags & RD_NEW) != 0;
+    rr.from_stdin = (flags & RD_STDIN) != 0;
+    rr.filtering = (flags & RD_FILTER) != 0;
+    rr.saved_append = saved_append;
+    if (!name && !rr.from_stdin) return FAIL;
+
+    Reader* r = &rr.r;
+    r->flags = flags;
+    r->allow_unix = p_fileformats && strchr(p_fileformats, 'x') != nullptr;
+    r->allow_dos = p_fileformats && strchr(p_fileformats, 'd') != nullptr;
+    r->allow_mac = p_fileformats && strchr(p_fileformats, 'm') != nullptr;
+
+    if (check_read_name(&rr) == FAIL) return FAIL;
+    if (rr.new_edit) start_new_edit(&rr);
+    if (open_read_file(&rr) == FAIL) return report_open_failure(&rr);
+
+    begin_reading(&rr, skip, count);
+    read_all_lines(&rr);
+    store_last_line(&rr);
+    end_reading(&rr);
 
     if (!main_modes.recovery_mode) {
-        if (new_edit && was_empty && !(buf->store.flags & LS_EMPTY_BUFFER)) {
-            // The empty line the new buffer had is now the last one.
-            ml_remove_line(buf->store.line_count, FALSE);
-            --line_count_before;
-        }
-        LineNr lines_read = r.bytes_read == 0 ? 0 : buf->store.line_count - line_count_before;
-
-        // The marks below the new lines move down.
-        if (!new_edit && lines_read > 0) files_above.shift_marks_below(insert_after, lines_read);
-
+        LineNr lines_read = settle_lines_read(&rr);
         if (main_flags.interrupt_pending) {
-            fio_file_message(0, "Interrupted", short_name, buf);
+            fio_file_message(0, "Interrupted", rr.short_name, rr.buf);
             return OK;
         }
-
-        if (!filtering) {
-            fio_add_file_name(buf, short_name);
-            int added = FALSE;
-            auto add = [&added](const char* text) {
-                size_t used = strlen(io_buffer);
-                if (used + strlen(text) < IO_BUFFER_SIZE) strcpy(io_buffer + used, text);
-                added = TRUE;
-            };
-            if (buf->p_readonly) add(opt_shortmess_has('r') ? "[RO]" : "[readonly]");
-            if (r.no_eol_line) {
-                fio_add_eol();
-                added = TRUE;
-            }
-            if (r.format_error == FF_DOS) add("[CR missing]");
-            if (r.lines_split) add("[long lines split]");
-            if (r.error) add("[READ ERRORS]");
-            // The system's reason, as a flag of its own.
-            if (r.error_reason) {
-                add("[");
-                add(dos_error_text(r.error_reason));
-                add("]");
-            }
-            if (fio_add_format(r.format)) added = TRUE;
-            fio_add_lines(added, lines_read, r.bytes_read);
-
-            char* shown;
-            if (fio_message_postponed()) {
-                // Kept whole in the history, shown cut to the room it has.
-                mp_history_add(io_buffer, -1, 0);
-                shown = mp_trunc_front(io_buffer, FALSE);
-                if (!from_stdin) mp_keep_message(shown, 0);
-            } else {
-                shown = mp_show_trunc(io_buffer, FALSE, 0);
-                if (!from_stdin) mp_keep_message(nullptr, 0);
-            }
-            if (from_stdin) {
-                // The screen is cleared after the standard input was read:
-                // the message is shown again after the first redraw.
-                char kept[80];
-                kept[0] = 0;
-                if (shown) {
-                    strncpy(kept, shown, sizeof kept - 1);
-                    kept[sizeof kept - 1] = 0;
-                }
-                mp_keep_message(shown ? kept : nullptr, 0);
-            }
-        }
-
-        if (new_edit && r.error) set_bool_option("readonly", TRUE);
-        // Writing the buffer back would split the file's lines as well.
-        if (new_edit && !from_stdin && r.lines_split) buf->flags |= BUF_LINES_SPLIT;
-
-        u_forget_line();
-        LineNr target = main_modes.ex_mode_on ? insert_after + lines_read : insert_after + 1;
-        if (target > buf->store.line_count) target = buf->store.line_count;
-        if (target < 1) target = 1;
-        cur_window->cursor.lnum = target;
-        files_above.cursor_to_first_nonblank();
-        buf->change_start.lnum = insert_after + 1;
-        buf->change_start.col = 0;
-        buf->change_end.lnum = insert_after + lines_read;
-        buf->change_end.col = 0;
+        if (!rr.filtering) show_read_message(&rr, lines_read);
+        settle_buffer(&rr, lines_read);
     }
 
-    return main_modes.recovery_mode && r.error ? FAIL : OK;
+    return main_modes.recovery_mode && r->error ? FAIL : OK;
 }
 
 int fio_read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,

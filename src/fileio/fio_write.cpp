@@ -436,6 +436,110 @@ void after_success(Writer* w) {
 
 }  // namespace
 
+// Phase: with 'cpoptions' "F", writing a whole buffer without a name to a
+// file names the buffer after it.
+static void take_written_name(Writer* w, const char* short_name) {
+    Buffer* buf = w->buf;
+    if (w->reset_modified && w->whole_buffer && buf == cur_buffer && !buf->full_name && !w->to_filter &&
+        cpo_has('F')) {
+        files_above.set_name(w->name, short_name, FALSE);
+        buf->flags |= BUF_NOT_EDITED;
+        // The swap file follows the new name, so that "-r" finds it.
+        sw_rename();
+        ml_timestamp(buf);
+    }
+}
+
+// Phase: the name being written is shown; it overwrites the previous
+// message unless 'shortmess' says otherwise, and the messages of the write
+// overwrite it (Ex mode writes its lines one below the other); while the
+// file is written, a hit-return request waits. Returns the
+// caller's append_messages, put back when the write ends.
+static int16_t announce_write(Writer* w) {
+    if (main_flags.app_is_exiting) tc_set_mode(TC_MODE_COOKED);
+    ++hit_return_deferred;
+    int16_t saved_append = append_messages;
+    if (!main_modes.ex_mode_on) append_messages = !opt_shortmess_has('o');
+    if (!w->to_filter) fio_file_message(0, "", w->short_name, w->buf);
+    if (!main_modes.ex_mode_on) append_messages = FALSE;
+    return saved_append;
+}
+
+// The output buffer; a small one kept in the writer when memory is short.
+static void take_output_buffer(Writer* w) {
+    w->out = (char*)mem_alloc(WRITE_BUFFER_SIZE, FALSE);
+    w->out_size = WRITE_BUFFER_SIZE;
+    if (!w->out) {
+        w->out = w->small_out;
+        w->out_size = SMALL_WRITE_BUFFER_SIZE;
+    }
+}
+
+// Phase: before the first byte goes out: the file examined, its backup
+// made, 'readonly' reset by "!", the swap file made whole and the file
+// opened. FAIL when the write ends here; `*declined` when the user
+// declined it (no error to give).
+static int prepare_output(Writer* w, const char* ext, int* declined) {
+    Buffer* buf = w->buf;
+    if (examine_file(w) == FAIL) {
+        *declined = w->error_text == nullptr;
+        return FAIL;
+    }
+    if (!w->append_mode && !w->to_filter && !w->is_new_file &&
+        (p_writebackup || p_backup || (p_patchmode && *p_patchmode)) && make_backup(w, ext) == FAIL)
+        return FAIL;
+    if (w->force && w->writes_own_file && buf->p_readonly) opt_set_by_name("readonly", 0, nullptr);
+    // The lines the swap file does not hold are read back from this file at
+    // recovery: the swap file must hold them all before it is touched.
+    if (w->reset_modified && !w->is_new_file && w->writes_own_file && !(main_flags.app_is_exiting && w->backup_name))
+        sw_preserve(buf, FALSE);
+    return open_output(w);
+}
+
+// Phase: the lines are written, committed and the file closed. FAIL when
+// any of it failed; the backup is then put back.
+static int write_and_close(Writer* w) {
+    w->error_text = nullptr;
+    w->error_reason = 0;
+    if (write_lines(w) == FAIL) w->write_failed = TRUE;
+    // The text is on the disk before the backup goes: a file the system
+    // cannot commit is a write that failed, and the backup is put back.
+    if (!w->write_failed && !w->to_filter && dos_commit(w->handle) != 0) w->write_failed = TRUE;
+    // A file whose last bytes cannot be committed is not written either.
+    if (dos_close(w->handle) != 0 && !w->write_failed) {
+        w->error_reason = os_last_error();
+        w->error_text = "Close failed";
+        w->write_failed = TRUE;
+    }
+    w->handle = -1;
+    if (w->write_failed) {
+        if (!w->error_text) w->error_text = "write error (file system full?)";
+        // The old file is back: only this write failed.
+        if (restore_backup(w, TRUE)) w->write_failed = FALSE;
+        return FAIL;
+    }
+    return OK;
+}
+
+// Phase: the end of every write that began: what is still open goes, and
+// an error is given with its file name and reason, and a warning when the
+// original file may be gone.
+static void end_write(Writer* w) {
+    if (w->handle >= 0) dos_close(w->handle);
+    mem_free(w->backup_name);
+    if (w->out != w->small_out) mem_free(w->out);
+    if (!w->error_text) return;
+    fio_add_file_name(w->buf, w->short_name);
+    strcat(io_buffer, w->error_text);
+    fio_add_reason(w->error_reason);
+    mp_error(io_buffer);
+    if (w->write_failed) {
+        mp_show_attr("\nWARNING: Original file may be lost or damaged\n", hlg_attr('e') | MSG_HIST);
+        mp_show_attr("don't quit the editor until the file is successfully written!",
+                     hlg_attr('e') | MSG_HIST);
+    }
+}
+
 int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr first, LineNr last,
                    int append_mode, int force, int reset_modified, int to_filter) {
     if (!name || !*name) return FAIL;
@@ -453,14 +557,7 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
     w.handle = -1;
     w.whole_buffer = first == 1 && last == buf->store.line_count;
 
-    if (reset_modified && w.whole_buffer && buf == cur_buffer && !buf->full_name && !to_filter &&
-        cpo_has('F')) {
-        files_above.set_name(name, short_name, FALSE);
-        buf->flags |= BUF_NOT_EDITED;
-        // The swap file follows the new name, so that "-r" finds it.
-        sw_rename();
-        ml_timestamp(buf);
-    }
+    take_written_name(&w, short_name);
     const char* ext = p_backupext && *p_backupext ? p_backupext : ".bak";
     w.writes_own_file = buf->full_name && names_equal(name, buf->full_name);
 
@@ -468,76 +565,15 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
         mp_error("Command not allowed from exrc/kezrc in current dir or tag search");
         return FAIL;
     }
-    if (main_flags.app_is_exiting) tc_set_mode(TC_MODE_COOKED);
-    ++hit_return_deferred;
-    // The name being written overwrites the previous message unless
-    // 'shortmess' says otherwise; the messages of the write overwrite it.
-    // (Ex mode writes its lines one below the other.)
-    int16_t saved_append = append_messages;
-    if (!main_modes.ex_mode_on) append_messages = !opt_shortmess_has('o');
-    if (!to_filter) fio_file_message(0, "", w.short_name, buf);
-    if (!main_modes.ex_mode_on) append_messages = FALSE;
-
-    w.out = (char*)mem_alloc(WRITE_BUFFER_SIZE, FALSE);
-    w.out_size = WRITE_BUFFER_SIZE;
-    if (!w.out) {
-        w.out = w.small_out;
-        w.out_size = SMALL_WRITE_BUFFER_SIZE;
-    }
-
+    int16_t saved_append = announce_write(&w);
+    take_output_buffer(&w);
     int declined = FALSE;
-    if (examine_file(&w) == FAIL) {
-        declined = w.error_text == nullptr;
-        goto end;
+    if (prepare_output(&w, ext, &declined) == OK && write_and_close(&w) == OK) {
+        if (w.old_attributes >= 0) os_set_attributes(name, w.old_attributes);
+        if (!to_filter) success_message(&w);
+        after_success(&w);
     }
-    if (!append_mode && !to_filter && !w.is_new_file &&
-        (p_writebackup || p_backup || (p_patchmode && *p_patchmode)) && make_backup(&w, ext) == FAIL)
-        goto end;
-    if (force && w.writes_own_file && buf->p_readonly) opt_set_by_name("readonly", 0, nullptr);
-    // The lines the swap file does not hold are read back from this file at
-    // recovery: the swap file must hold them all before it is touched.
-    if (reset_modified && !w.is_new_file && w.writes_own_file && !(main_flags.app_is_exiting && w.backup_name))
-        sw_preserve(buf, FALSE);
-    if (open_output(&w) == FAIL) goto end;
-
-    w.error_text = nullptr;
-    w.error_reason = 0;
-    if (write_lines(&w) == FAIL) w.write_failed = TRUE;
-    // The text is on the disk before the backup goes: a file the system
-    // cannot commit is a write that failed, and the backup is put back.
-    if (!w.write_failed && !to_filter && dos_commit(w.handle) != 0) w.write_failed = TRUE;
-    // A file whose last bytes cannot be committed is not written either.
-    if (dos_close(w.handle) != 0 && !w.write_failed) {
-        w.error_reason = os_last_error();
-        w.error_text = "Close failed";
-        w.write_failed = TRUE;
-    }
-    w.handle = -1;
-    if (w.write_failed) {
-        if (!w.error_text) w.error_text = "write error (file system full?)";
-        // The old file is back: only this write failed.
-        if (restore_backup(&w, TRUE)) w.write_failed = FALSE;
-        goto end;
-    }
-    if (w.old_attributes >= 0) os_set_attributes(name, w.old_attributes);
-    if (!to_filter) success_message(&w);
-    after_success(&w);
-
-end:
-    if (w.handle >= 0) dos_close(w.handle);
-    mem_free(w.backup_name);
-    if (w.out != w.small_out) mem_free(w.out);
-    if (w.error_text) {
-        fio_add_file_name(buf, w.short_name);
-        strcat(io_buffer, w.error_text);
-        fio_add_reason(w.error_reason);
-        mp_error(io_buffer);
-        if (w.write_failed) {
-            mp_show_attr("\nWARNING: Original file may be lost or damaged\n", hlg_attr('e') | MSG_HIST);
-            mp_show_attr("don't quit the editor until the file is successfully written!",
-                         hlg_attr('e') | MSG_HIST);
-        }
-    }
+    end_write(&w);
     append_messages = saved_append;
     --hit_return_deferred;
     return w.error_text || declined ? FAIL : OK;

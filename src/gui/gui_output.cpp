@@ -250,6 +250,123 @@ static void keep_unwritten(const char* bytes, int len) {
     gx_written.append(bytes, (size_t)len);
 }
 
+// What a write leaves to its end: the cursor and the scrollbars drawn
+// even when they seem unchanged.
+struct WriteEnd {
+    int force_cursor;
+    int force_scrollbars;
+};
+
+// The command `cmd` of an ESC "|" sequence, with its numbers (-1 for
+// none): clear, move, scroll, set the scroll region or the attribute,
+// flash. FALSE when `cmd` makes no sequence.
+static inline int run_sequence(char cmd, int arg1, int arg2, WriteEnd* we) {
+    switch (cmd) {
+        case '$':
+            clear_block(gui.out_row, gui.out_col, gui.out_row, gui.grid_cols - 1);
+            break;
+        case 'C':
+            sel_scroll(9999);
+            w16_clear_all();
+            // As with the clear code of a terminal the cursor goes
+            // home: the screen layer counts on it.
+            gui.out_row = gui.out_col = 0;
+            gui.cursor_drawn = FALSE;
+            we->force_scrollbars = TRUE;
+            break;
+        case 'M':
+            gui.out_row = (int16_t)std::max(arg1, 0);
+            gui.out_col = (int16_t)std::max(arg2, 0);
+            break;
+        case 's':
+            we->force_cursor = TRUE;
+            break;
+        case 'R':
+            gui.scroll_top = (int16_t)std::max(std::min(arg1, arg2), 0);
+            gui.scroll_bot = (int16_t)std::min(std::max(arg1, arg2), gui.grid_rows - 1);
+            break;
+        case 'd':
+            delete_lines(gui.out_row, 1);
+            break;
+        case 'D':
+            delete_lines(gui.out_row, arg1);
+            break;
+        case 'i':
+            insert_lines(gui.out_row, 1);
+            break;
+        case 'I':
+            insert_lines(gui.out_row, arg1);
+            break;
+        case 'h':
+            start_highlight(std::max(arg1, 0));
+            break;
+        case 'H':
+            stop_highlight(std::max(arg1, 0));
+            break;
+        case 'f':
+            w16_flash();
+            break;
+        default:
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// Phase: the ESC "|" sequence at s: its numbers are read and its command
+// run; after an unknown command letter it is no sequence: ESC and "|"
+// are skipped and the rest is text. Where the output goes on, null for a
+// sequence cut off by the end of the output (nothing to do with it).
+static inline const char* take_sequence(const char* s, const char* end, WriteEnd* we) {
+    const char* p = s + 2;
+    int arg1 = read_arg(&p, end), arg2 = -1;
+    if (arg1 >= 0 && p < end && *p == ';') {
+        ++p;
+        arg2 = read_arg(&p, end);
+    }
+    if (p >= end) return nullptr;
+    if (!run_sequence(*p, arg1, arg2, we)) p = s + 1;
+    return p + 1;
+}
+
+// Phase: a control character moves the output cursor (a new line at the
+// bottom of the scroll region scrolls it), or beeps.
+static inline void control_char(uint8_t c) {
+    switch (c) {
+        case '\n':
+            gui.out_col = 0;
+            if (gui.out_row == gui.scroll_bot)
+                delete_lines(gui.scroll_top, 1);
+            else if (gui.out_row < gui.grid_rows - 1)
+                ++gui.out_row;
+            break;
+        case '\r':
+            gui.out_col = 0;
+            break;
+        case '\b':
+            if (gui.out_col > 0) --gui.out_col;
+            break;
+        case '\f':
+            ++gui.out_col;
+            break;
+        case '\a':
+            w16_beep();
+            break;
+    }
+}
+
+// Phase: the printable run at s, up to the next control character, drawn
+// at the output cursor. Where the output goes on.
+static inline const char* take_text(const char* s, const char* end) {
+    const char* run = s;
+    uint8_t high = 0;
+    while (s < end && (uint8_t)*s >= 0x20) high |= (uint8_t)*s++;
+    if (enc_utf8 && (high & 0x80))
+        draw_text_utf8(run, (int)(s - run));
+    else
+        draw_text(run, (int)(s - run));
+    return s;
+}
+
 void gx_write(const char* bytes, int len) {
     if (len <= 0) return;
     if (!gui.running || !gui.window_made) {
@@ -257,107 +374,23 @@ void gx_write(const char* bytes, int len) {
         return;
     }
     ++gx_writing;
-    int force_cursor = FALSE, force_scrollbars = FALSE;
+    WriteEnd we = {FALSE, FALSE};
     const char* s = bytes;
     const char* end = bytes + len;
     while (s < end) {
         uint8_t c = (uint8_t)*s;
         if (c == ESC && s + 1 < end && s[1] == '|') {
-            const char* p = s + 2;
-            int arg1 = read_arg(&p, end), arg2 = -1;
-            if (arg1 >= 0 && p < end && *p == ';') {
-                ++p;
-                arg2 = read_arg(&p, end);
-            }
-            if (p >= end) break;  // a sequence cut off: nothing to do with it
-            switch (*p) {
-                case '$':
-                    clear_block(gui.out_row, gui.out_col, gui.out_row, gui.grid_cols - 1);
-                    break;
-                case 'C':
-                    sel_scroll(9999);
-                    w16_clear_all();
-                    // As with the clear code of a terminal the cursor goes
-                    // home: the screen layer counts on it.
-                    gui.out_row = gui.out_col = 0;
-                    gui.cursor_drawn = FALSE;
-                    force_scrollbars = TRUE;
-                    break;
-                case 'M':
-                    gui.out_row = (int16_t)std::max(arg1, 0);
-                    gui.out_col = (int16_t)std::max(arg2, 0);
-                    break;
-                case 's':
-                    force_cursor = TRUE;
-                    break;
-                case 'R':
-                    gui.scroll_top = (int16_t)std::max(std::min(arg1, arg2), 0);
-                    gui.scroll_bot = (int16_t)std::min(std::max(arg1, arg2), gui.grid_rows - 1);
-                    break;
-                case 'd':
-                    delete_lines(gui.out_row, 1);
-                    break;
-                case 'D':
-                    delete_lines(gui.out_row, arg1);
-                    break;
-                case 'i':
-                    insert_lines(gui.out_row, 1);
-                    break;
-                case 'I':
-                    insert_lines(gui.out_row, arg1);
-                    break;
-                case 'h':
-                    start_highlight(std::max(arg1, 0));
-                    break;
-                case 'H':
-                    stop_highlight(std::max(arg1, 0));
-                    break;
-                case 'f':
-                    w16_flash();
-                    break;
-                default:
-                    // Not a sequence: ESC and "|" are skipped, the rest is text.
-                    p = s + 1;
-                    break;
-            }
-            s = p + 1;
-            continue;
-        }
-        if (c < 0x20) {
-            switch (c) {
-                case '\n':
-                    gui.out_col = 0;
-                    if (gui.out_row == gui.scroll_bot)
-                        delete_lines(gui.scroll_top, 1);
-                    else if (gui.out_row < gui.grid_rows - 1)
-                        ++gui.out_row;
-                    break;
-                case '\r':
-                    gui.out_col = 0;
-                    break;
-                case '\b':
-                    if (gui.out_col > 0) --gui.out_col;
-                    break;
-                case '\f':
-                    ++gui.out_col;
-                    break;
-                case '\a':
-                    w16_beep();
-                    break;
-            }
+            s = take_sequence(s, end, &we);
+            if (!s) break;
+        } else if (c < 0x20) {
+            control_char(c);
             ++s;
-            continue;
+        } else {
+            s = take_text(s, end);
         }
-        const char* run = s;
-        uint8_t high = 0;
-        while (s < end && (uint8_t)*s >= 0x20) high |= (uint8_t)*s++;
-        if (enc_utf8 && (high & 0x80))
-            draw_text_utf8(run, (int)(s - run));
-        else
-            draw_text(run, (int)(s - run));
     }
-    gx_draw_cursor(force_cursor, TRUE);
-    gx_sync_scrollbars(force_scrollbars);
+    gx_draw_cursor(we.force_cursor, TRUE);
+    gx_sync_scrollbars(we.force_scrollbars);
     w16_flush();
     --gx_writing;
     gx_apply_pending_size();

@@ -220,106 +220,114 @@ static void long_option(StartupArgs* sa, const char* arg) {
     sa->end_of_options = TRUE;
 }
 
+// "-" alone: in Ex mode silent batch use, else the text to edit is read
+// from the standard input.
+static void lone_dash(StartupArgs* sa, const char* arg) {
+    if (main_modes.ex_mode_on) {
+        main_modes.silent_batch = TRUE;
+    } else {
+        if (sa->initial_edit != INITIAL_NONE) main_arg_error(1, arg);
+        sa->initial_edit = INITIAL_STDIN;
+    }
+}
+
+// One option letter of a "-" argument, at arg[*idx - 1]; a number after it
+// is taken from arg at *idx. Returns TRUE when the letter takes the next
+// argument; sets `*finished` when it took the rest of this one.
+static int option_letter(StartupArgs* sa, char* arg, int* idx, int letter, int* finished) {
+    int takes_argument = FALSE;
+    switch (letter) {
+        case 'b': sa->binary_mode = TRUE; break;
+        case 'C': opt_change_compatible(TRUE); break;
+        case 'N': opt_change_compatible(FALSE); break;
+        case 'e': main_modes.ex_mode_on = TRUE; break;
+        case 'v':
+            main_modes.ex_mode_on = FALSE;
+            main_modes.gui_starting = FALSE;
+            break;
+        case 'f': gui.fork_flag = FALSE; break;
+        case 'g': main_modes.gui_starting = TRUE; break;
+        case 'F':
+            fputs("Farsi cannot be used: Not enabled at compile time\n", stderr);
+            exit(2);
+        case 'H':
+            fputs("Hebrew cannot be used: Not enabled at compile time\n", stderr);
+            exit(2);
+        case 'h': main_usage();
+        case 'l': break;
+        case 'm': opt_set_by_name("write", 0, nullptr); break;
+        case 'n': sa->no_swap = TRUE; break;
+        case 'o': {
+            // The layout opens no more windows than fit.
+            int n = main_number_arg(arg, idx, 0);
+            sa->windows_wanted = (int16_t)(n > INT16_MAX ? INT16_MAX : n);
+            break;
+        }
+        case 'R':
+            main_modes.readonly_mode = TRUE;
+            cur_buffer->p_readonly = TRUE;
+            opt_set_by_name("updatecount", 10000, nullptr);
+            break;
+        case 'r':
+        case 'L': main_modes.recovery_mode = TRUE; break;
+        case 's':
+            if (main_modes.ex_mode_on) main_modes.silent_batch = TRUE;
+            else takes_argument = TRUE;
+            break;
+        case 't':
+            if (sa->initial_edit != INITIAL_NONE) main_arg_error(1, arg);
+            sa->initial_edit = INITIAL_TAG;
+            if (arg[*idx]) {
+                sa->tag_name = arg + *idx;
+                *finished = TRUE;
+            } else {
+                takes_argument = TRUE;
+            }
+            break;
+        case 'V': opt_set_by_name("verbose", main_number_arg(arg, idx, 10), nullptr); break;
+        case 'w':
+            if (is_digit((uint8_t)arg[*idx])) *finished = TRUE;
+            else takes_argument = TRUE;
+            break;
+        case 'Z': main_modes.restricted_mode = TRUE; break;
+        case 'T':
+        case 'U':
+        case 'W':
+        case 'c':
+        case 'd':
+        case 'i':
+        case 'u': takes_argument = TRUE; break;
+        default: main_arg_error(0, arg);
+    }
+    return takes_argument;
+}
+
+// The option letters of one "-" argument, argv[*i]; a letter that takes an
+// argument takes the next one, and *i moves past it.
+static void option_letters(StartupArgs* sa, int argc, char** argv, int* i) {
+    char* arg = argv[*i];
+    int idx = 1;
+    int finished = FALSE;
+    while (!finished && arg[idx]) {
+        int letter = (uint8_t)arg[idx++];
+        if (option_letter(sa, arg, &idx, letter, &finished)) {
+            if (arg[idx]) main_arg_error(3, arg);
+            if (*i + 1 >= argc) main_arg_error(2, arg);
+            ++*i;
+            use_option_argument(sa, letter, arg, argv[*i]);
+            finished = TRUE;
+        }
+    }
+}
+
 void main_parse_args(int argc, char** argv, StartupArgs* sa) {
     for (int i = 1; i < argc; ++i) {
         char* arg = argv[i];
-        if (arg[0] == '+' && !sa->end_of_options) {
-            add_start_command(sa, arg[1] ? arg + 1 : (char*)"$");
-            continue;
-        }
-        if (arg[0] != '-' || sa->end_of_options) {
-            add_file_argument(sa, arg);
-            continue;
-        }
-        if (arg[1] == 0) {
-            if (main_modes.ex_mode_on) {
-                main_modes.silent_batch = TRUE;
-            } else {
-                if (sa->initial_edit != INITIAL_NONE) main_arg_error(1, arg);
-                sa->initial_edit = INITIAL_STDIN;
-            }
-            continue;
-        }
-        if (arg[1] == '-') {
-            long_option(sa, arg);
-            continue;
-        }
-        int idx = 1;
-        int finished = FALSE;
-        while (!finished && arg[idx]) {
-            int letter = (uint8_t)arg[idx++];
-            int takes_argument = FALSE;
-            switch (letter) {
-                case 'b': sa->binary_mode = TRUE; break;
-                case 'C': opt_change_compatible(TRUE); break;
-                case 'N': opt_change_compatible(FALSE); break;
-                case 'e': main_modes.ex_mode_on = TRUE; break;
-                case 'v':
-                    main_modes.ex_mode_on = FALSE;
-                    main_modes.gui_starting = FALSE;
-                    break;
-                case 'f': gui.fork_flag = FALSE; break;
-                case 'g': main_modes.gui_starting = TRUE; break;
-                case 'F':
-                    fputs("Farsi cannot be used: Not enabled at compile time\n", stderr);
-                    exit(2);
-                case 'H':
-                    fputs("Hebrew cannot be used: Not enabled at compile time\n", stderr);
-                    exit(2);
-                case 'h': main_usage();
-                case 'l': break;
-                case 'm': opt_set_by_name("write", 0, nullptr); break;
-                case 'n': sa->no_swap = TRUE; break;
-                case 'o': {
-                    // The layout opens no more windows than fit.
-                    int n = main_number_arg(arg, &idx, 0);
-                    sa->windows_wanted = (int16_t)(n > INT16_MAX ? INT16_MAX : n);
-                    break;
-                }
-                case 'R':
-                    main_modes.readonly_mode = TRUE;
-                    cur_buffer->p_readonly = TRUE;
-                    opt_set_by_name("updatecount", 10000, nullptr);
-                    break;
-                case 'r':
-                case 'L': main_modes.recovery_mode = TRUE; break;
-                case 's':
-                    if (main_modes.ex_mode_on) main_modes.silent_batch = TRUE;
-                    else takes_argument = TRUE;
-                    break;
-                case 't':
-                    if (sa->initial_edit != INITIAL_NONE) main_arg_error(1, arg);
-                    sa->initial_edit = INITIAL_TAG;
-                    if (arg[idx]) {
-                        sa->tag_name = arg + idx;
-                        finished = TRUE;
-                    } else {
-                        takes_argument = TRUE;
-                    }
-                    break;
-                case 'V': opt_set_by_name("verbose", main_number_arg(arg, &idx, 10), nullptr); break;
-                case 'w':
-                    if (is_digit((uint8_t)arg[idx])) finished = TRUE;
-                    else takes_argument = TRUE;
-                    break;
-                case 'Z': main_modes.restricted_mode = TRUE; break;
-                case 'T':
-                case 'U':
-                case 'W':
-                case 'c':
-                case 'd':
-                case 'i':
-                case 'u': takes_argument = TRUE; break;
-                default: main_arg_error(0, arg);
-            }
-            if (takes_argument) {
-                if (arg[idx]) main_arg_error(3, arg);
-                if (i + 1 >= argc) main_arg_error(2, arg);
-                ++i;
-                use_option_argument(sa, letter, arg, argv[i]);
-                finished = TRUE;
-            }
-        }
+        if (arg[0] == '+' && !sa->end_of_options) add_start_command(sa, arg[1] ? arg + 1 : (char*)"$");
+        else if (arg[0] != '-' || sa->end_of_options) add_file_argument(sa, arg);
+        else if (arg[1] == 0) lone_dash(sa, arg);
+        else if (arg[1] == '-') long_option(sa, arg);
+        else option_letters(sa, argc, argv, &i);
     }
 }
 

@@ -153,116 +153,160 @@ static void release_locked(Buffer* buf) {
     }
 }
 
+// ---- finding a line's block ----
+
+// Where the walk down the tree to a line's block is: the block to get next,
+// its pages, and the lines under it.
+struct Descent {
+    int32_t block;
+    int pages;
+    LineNr low, high;
+};
+
+// Phase: the line is in the locked block. An insert or a remove is only
+// counted in locked_uncounted; the pointer blocks get the count when the
+// block is released.
+static inline Block* use_locked_block(LineStore* ls, int action) {
+    kez_assert(locked_range_sound(ls));
+    if (action == ML_INSERT) {
+        ++ls->locked_uncounted;
+        ++ls->locked_last_line;
+    } else if (action == ML_REMOVE) {
+        --ls->locked_uncounted;
+        --ls->locked_last_line;
+    }
+    return ls->locked_block;
+}
+
+// Phase: where the walk starts: for a find, the lowest pointer block of the
+// path that holds the line; else (or when none does) the root, with the
+// path emptied.
+static inline void start_descent(LineStore* ls, LineNr lnum, int action, Descent* at) {
+    at->block = 1;
+    at->pages = 1;
+    at->low = 1;
+    at->high = ls->line_count;
+    int top = -1;
+    if (action == ML_FIND) {
+        for (top = ls->path_top - 1; top >= 0; --top)
+            if (ls->path[top].low <= lnum && lnum <= ls->path[top].high) break;
+    }
+    if (top >= 0) {
+        at->block = ls->path[top].block_number;
+        at->low = ls->path[top].low;
+        at->high = ls->path[top].high;
+        ls->path_top = (int16_t)top;
+    } else {
+        ls->path_top = 0;
+    }
+}
+
+// Phase: the data block reached becomes the locked block, holding the
+// lines at->low .. at->high.
+static inline Block* lock_data_block(LineStore* ls, Block* b, const Descent* at, int action) {
+    // The counts of the pointer blocks above agree with the block's.
+    kez_assert(data_block_sound(b->data, b, ls->block_file->page_size));
+    kez_assert(data_header(b->data)->line_count ==
+               at->high - at->low + 1 - (action == ML_INSERT) + (action == ML_REMOVE));
+    ls->locked_block = b;
+    ls->locked_first_line = at->low;
+    ls->locked_last_line = at->high;
+    ls->locked_uncounted = 0;
+    ls->flags &= (int16_t)~(LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
+    return b;
+}
+
+// The entry of pointer block `d` whose lines hold lnum, the lines under
+// the entries before it added to *first; `count` when none does.
+static inline int entry_holding(char* d, int count, LineNr lnum, LineNr* first) {
+    int idx;
+    for (idx = 0; idx < count; ++idx) {
+        int32_t lines = entry_lines(d, idx);
+        if ((int64_t)lnum < (int64_t)*first + lines) break;
+        *first += lines;
+    }
+    return idx;
+}
+
+// Phase: one pointer block on the way down: it goes on the path, the entry
+// holding the line is chosen (its child placed in the file, its count
+// changed for an insert or a remove) and the walk goes on to the child.
+// FAIL (the block returned) when the tree is broken or memory runs short.
+static inline int descend_pointer_block(LineStore* ls, Block* b, LineNr lnum, int action, Descent* at) {
+    BlockFile* bf = ls->block_file;
+    char* d = b->data;
+    if (block_id(d) != POINTER_BLOCK_ID) {
+        report.error("pointer block id wrong");
+        bf_put(bf, b, FALSE, FALSE);
+        return FAIL;
+    }
+    if (path_push(ls, at->block, at->low, at->high) == FAIL) {
+        bf_put(bf, b, FALSE, FALSE);
+        return FAIL;
+    }
+    int count = pointer_count(d);
+    kez_assert(count <= pointer_capacity(d));
+    LineNr first = at->low;
+    int idx = entry_holding(d, count, lnum, &first);
+    if (idx >= count) {
+        if (lnum > ls->line_count)
+            report.error_num("line number out of range: %ld past the end", lnum - ls->line_count);
+        else
+            report.error_num("line count wrong in block %ld", at->block);
+        bf_put(bf, b, FALSE, FALSE);
+        return FAIL;
+    }
+    ls->path[ls->path_top - 1].index = (int16_t)idx;
+    int dirty = FALSE;
+    int32_t child = entry_block(d, idx);
+    int32_t lines = entry_lines(d, idx);
+    if (child < 0) {
+        int32_t placed = bf_translate(bf, child);
+        if (placed != child) {
+            set_entry_block(d, idx, placed);
+            child = placed;
+            dirty = TRUE;
+        }
+    }
+    if (action == ML_INSERT) {
+        set_entry_lines(d, idx, lines + 1);
+        dirty = TRUE;
+    } else if (action == ML_REMOVE) {
+        set_entry_lines(d, idx, lines - 1);
+        dirty = TRUE;
+    }
+    at->low = first;
+    at->high = first + lines - 1;
+    at->pages = entry_pages(d, idx);
+    if (at->pages < 1) at->pages = 1;
+    at->block = child;
+    bf_put(bf, b, dirty, FALSE);
+    return OK;
+}
+
 Block* ml_find_block(Buffer* buf, LineNr lnum, int action) {
     LineStore* ls = &buf->store;
     BlockFile* bf = ls->block_file;
     if (!bf) return nullptr;
     kez_assert(ls->locked_block || ls->locked_uncounted == 0);
     if (ls->locked_block) {
-        if (action != ML_FLUSH && lnum >= ls->locked_first_line && lnum <= ls->locked_last_line) {
-            kez_assert(locked_range_sound(ls));
-            if (action == ML_INSERT) {
-                ++ls->locked_uncounted;
-                ++ls->locked_last_line;
-            } else if (action == ML_REMOVE) {
-                --ls->locked_uncounted;
-                --ls->locked_last_line;
-            }
-            return ls->locked_block;
-        }
+        if (action != ML_FLUSH && lnum >= ls->locked_first_line && lnum <= ls->locked_last_line)
+            return use_locked_block(ls, action);
         release_locked(buf);
     }
     if (action == ML_FLUSH) return nullptr;
 
-    int32_t block = 1;
-    int pages = 1;
-    LineNr low = 1;
-    LineNr high = ls->line_count;
-    int top = -1;
-    if (action == ML_FIND) {
-        // Start from the lowest pointer block of the path that holds the line.
-        for (top = ls->path_top - 1; top >= 0; --top)
-            if (ls->path[top].low <= lnum && lnum <= ls->path[top].high) break;
-    }
-    if (top >= 0) {
-        block = ls->path[top].block_number;
-        low = ls->path[top].low;
-        high = ls->path[top].high;
-        ls->path_top = (int16_t)top;
-    } else {
-        ls->path_top = 0;
-    }
-
+    // Down the tree from the start to the data block, counting the line in
+    // or out of each entry on the way for an insert or a remove.
+    Descent at;
+    start_descent(ls, lnum, action, &at);
     for (;;) {
-        Block* b = bf_get(bf, block, pages);
+        Block* b = bf_get(bf, at.block, at.pages);
         if (!b) break;
-        if (action == ML_INSERT) ++high;
-        else if (action == ML_REMOVE) --high;
-        char* d = b->data;
-        uint16_t id = block_id(d);
-        if (id == DATA_BLOCK_ID) {
-            // The counts of the pointer blocks above agree with the block's.
-            kez_assert(data_block_sound(d, b, bf->page_size));
-            kez_assert(data_header(d)->line_count ==
-                       high - low + 1 - (action == ML_INSERT) + (action == ML_REMOVE));
-            ls->locked_block = b;
-            ls->locked_first_line = low;
-            ls->locked_last_line = high;
-            ls->locked_uncounted = 0;
-            ls->flags &= (int16_t)~(LS_BLOCK_CHANGED | LS_BLOCK_NEEDS_PLACE);
-            return b;
-        }
-        if (id != POINTER_BLOCK_ID) {
-            report.error("pointer block id wrong");
-            bf_put(bf, b, FALSE, FALSE);
-            break;
-        }
-        if (path_push(ls, block, low, high) == FAIL) {
-            bf_put(bf, b, FALSE, FALSE);
-            break;
-        }
-        int count = pointer_count(d);
-        kez_assert(count <= pointer_capacity(d));
-        LineNr first = low;
-        int idx;
-        for (idx = 0; idx < count; ++idx) {
-            int32_t lines = entry_lines(d, idx);
-            if ((int64_t)lnum < (int64_t)first + lines) break;
-            first += lines;
-        }
-        if (idx >= count) {
-            if (lnum > ls->line_count)
-                report.error_num("line number out of range: %ld past the end", lnum - ls->line_count);
-            else
-                report.error_num("line count wrong in block %ld", block);
-            bf_put(bf, b, FALSE, FALSE);
-            break;
-        }
-        ls->path[ls->path_top - 1].index = (int16_t)idx;
-        int dirty = FALSE;
-        int32_t child = entry_block(d, idx);
-        int32_t lines = entry_lines(d, idx);
-        if (child < 0) {
-            int32_t placed = bf_translate(bf, child);
-            if (placed != child) {
-                set_entry_block(d, idx, placed);
-                child = placed;
-                dirty = TRUE;
-            }
-        }
-        if (action == ML_INSERT) {
-            set_entry_lines(d, idx, lines + 1);
-            dirty = TRUE;
-        } else if (action == ML_REMOVE) {
-            set_entry_lines(d, idx, lines - 1);
-            dirty = TRUE;
-        }
-        low = first;
-        high = first + lines - 1;
-        pages = entry_pages(d, idx);
-        if (pages < 1) pages = 1;
-        block = child;
-        bf_put(bf, b, dirty, FALSE);
+        if (action == ML_INSERT) ++at.high;
+        else if (action == ML_REMOVE) --at.high;
+        if (block_id(b->data) == DATA_BLOCK_ID) return lock_data_block(ls, b, &at, action);
+        if (descend_pointer_block(ls, b, lnum, action, &at) == FAIL) break;
     }
 
     // Failed: undo the counts changed on the way down.

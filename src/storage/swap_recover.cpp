@@ -248,118 +248,168 @@ int walk_tree(Walk* w, const char* swap_name) {
 
 }  // namespace
 
-void sw_recover() {
-    Buffer* buf = cur_buffer;
-    main_modes.recovery_mode = TRUE;
-    int called_from_startup = buf->store.block_file == nullptr;
-    BlockFile* old = nullptr;
-    int walked = FALSE;
-    char recorded_format = 0;
-    char* swap_name = choose_swap_file(buf);
-    if (!swap_name) goto end;
-    if (called_from_startup && ml_new_store() == FAIL) store_editor.exit(1);
-    old = bf_open(swap_name, FALSE);
+// What one recovery works with, from phase to phase.
+struct Recovery {
+    Buffer* buf;           // the buffer the text is recovered into
+    char* swap_name;       // the swap file recovered from (owned)
+    BlockFile* old;        // that file opened
+    char recorded_format;  // the first letter of the format it records
+    int walked;            // the old tree was walked to its end
+};
+
+// Phase: the old swap file opened as a block file; null (the error given)
+// when it cannot be.
+static BlockFile* open_old_swap(const char* swap_name) {
+    BlockFile* old = bf_open(swap_name, FALSE);
     if (!old) {
         int error = os_last_error();
         char text[NAME_BUFFER_SIZE + 80];
         snprintf(text, sizeof text, "Cannot open %s", swap_name);
         os_add_reason(text, sizeof text, error);
         report.error(text);
-        goto end;
     }
-    {
-        Block* b0 = bf_get(old, 0, 1);
-        if (!b0) {
-            char text[NAME_BUFFER_SIZE + 120];
-            snprintf(text, sizeof text,
-                     "Unable to read block 0 from %s\nMaybe no changes were made or Kez did not update the swap file.",
-                     swap_name);
-            report.show_as_error(text);
-            goto end;
-        }
-        char header[HEADER_SIZE + 1];
-        memcpy(header, b0->data, sizeof header);
-        recorded_format = header[HEADER_FORMAT_OFFSET];
-        header[HEADER_SIZE] = 0;
-        if (!header_usable(header, swap_name)) {
-            bf_put(old, b0, FALSE, FALSE);
-            goto end;
-        }
-        int32_t page_size = sw_header_number(header, HEADER_PAGE_SIZE_OFFSET);
-        if (page_size != old->page_size && page_size >= 1024 && page_size <= 0x4000) {
-            bf_put(old, b0, FALSE, FALSE);
-            b0 = nullptr;
-            old->page_size = (int16_t)page_size;
-            int64_t size = dos_lseek(old->handle, 0, DOS_SEEK_END);
-            old->next_positive = old->pages_in_file = bf_pages_of_size(size, page_size);
-            old->position = -1;
-        }
-        // A swap file named directly says which file it belongs to.
-        size_t len = strlen(buf->name ? buf->name : "");
-        if (len >= 4 && strncasecmp(buf->name + len - 4, ".sw", 3) == 0) {
-            header[HEADER_MODIFIED_OFFSET] = 0;
-            char expanded[NAME_BUFFER_SIZE];
-            env_expand(header + HEADER_FILE_NAME_OFFSET, expanded, sizeof expanded);
-            // A buffer that had no name keeps none.
-            if (store_editor.set_buffer_name(*expanded ? expanded : nullptr) == FAIL) {
-                if (b0) bf_put(old, b0, FALSE, FALSE);
-                goto end;
-            }
-        }
-        char shown[NAME_BUFFER_SIZE];
-        env_shorten_home(buf, swap_name, shown, sizeof shown, TRUE);
-        char text[NAME_BUFFER_SIZE + 40];
-        snprintf(text, sizeof text, "Using swap file \"%s\"", shown);
-        report.show(text);
-        if (buf->full_name) env_shorten_home(buf, buf->full_name, shown, sizeof shown, TRUE);
-        snprintf(text, sizeof text, "Original file \"%s\"", buf->full_name ? shown : "No File");
-        report.show(text);
-        report.puts("\n");
-        int32_t file_mtime, swap_mtime;
-        if (buf->full_name && dos_stat_mtime(buf->full_name, &file_mtime)) {
-            if ((dos_stat_mtime(swap_name, &swap_mtime) && swap_mtime < file_mtime) ||
-                file_mtime != sw_header_number(header, HEADER_MTIME_OFFSET))
-                report.error("Warning: Original file may have been changed");
-        }
-        report.flush_output();
+    return old;
+}
+
+// The old file's pages are of the size its header records: the file is
+// measured again in those.
+static void use_page_size(BlockFile* old, int32_t page_size) {
+    old->page_size = (int16_t)page_size;
+    int64_t size = dos_lseek(old->handle, 0, DOS_SEEK_END);
+    old->next_positive = old->pages_in_file = bf_pages_of_size(size, page_size);
+    old->position = -1;
+}
+
+// A swap file named directly says which file it belongs to: the buffer
+// takes that name (a buffer that had no name keeps none). FAIL when it
+// cannot.
+static int name_from_header(Buffer* buf, char* header) {
+    size_t len = strlen(buf->name ? buf->name : "");
+    if (len >= 4 && strncasecmp(buf->name + len - 4, ".sw", 3) == 0) {
+        header[HEADER_MODIFIED_OFFSET] = 0;
+        char expanded[NAME_BUFFER_SIZE];
+        env_expand(header + HEADER_FILE_NAME_OFFSET, expanded, sizeof expanded);
+        if (store_editor.set_buffer_name(*expanded ? expanded : nullptr) == FAIL) return FAIL;
+    }
+    return OK;
+}
+
+// The swap file and the original file named, with a warning when the
+// original changed after the swap file was written.
+static void show_recovery_names(Buffer* buf, const char* swap_name, const char* header) {
+    char shown[NAME_BUFFER_SIZE];
+    env_shorten_home(buf, swap_name, shown, sizeof shown, TRUE);
+    char text[NAME_BUFFER_SIZE + 40];
+    snprintf(text, sizeof text, "Using swap file \"%s\"", shown);
+    report.show(text);
+    if (buf->full_name) env_shorten_home(buf, buf->full_name, shown, sizeof shown, TRUE);
+    snprintf(text, sizeof text, "Original file \"%s\"", buf->full_name ? shown : "No File");
+    report.show(text);
+    report.puts("\n");
+    int32_t file_mtime, swap_mtime;
+    if (buf->full_name && dos_stat_mtime(buf->full_name, &file_mtime)) {
+        if ((dos_stat_mtime(swap_name, &swap_mtime) && swap_mtime < file_mtime) ||
+            file_mtime != sw_header_number(header, HEADER_MTIME_OFFSET))
+            report.error("Warning: Original file may have been changed");
+    }
+    report.flush_output();
+}
+
+// Phase: block 0, the header: checked, its page size and format taken, the
+// buffer named after it when the swap file was named, and the names shown.
+// FAIL when the recovery ends here.
+static int use_header_block(Recovery* rc) {
+    BlockFile* old = rc->old;
+    Block* b0 = bf_get(old, 0, 1);
+    if (!b0) {
+        char text[NAME_BUFFER_SIZE + 120];
+        snprintf(text, sizeof text,
+                 "Unable to read block 0 from %s\nMaybe no changes were made or Kez did not update the swap file.",
+                 rc->swap_name);
+        report.show_as_error(text);
+        return FAIL;
+    }
+    char header[HEADER_SIZE + 1];
+    memcpy(header, b0->data, sizeof header);
+    rc->recorded_format = header[HEADER_FORMAT_OFFSET];
+    header[HEADER_SIZE] = 0;
+    if (!header_usable(header, rc->swap_name)) {
+        bf_put(old, b0, FALSE, FALSE);
+        return FAIL;
+    }
+    int32_t page_size = sw_header_number(header, HEADER_PAGE_SIZE_OFFSET);
+    if (page_size != old->page_size && page_size >= 1024 && page_size <= 0x4000) {
+        bf_put(old, b0, FALSE, FALSE);
+        b0 = nullptr;
+        use_page_size(old, page_size);
+    }
+    if (name_from_header(rc->buf, header) == FAIL) {
         if (b0) bf_put(old, b0, FALSE, FALSE);
+        return FAIL;
     }
-    {
-        while (!(buf->store.flags & LS_EMPTY_BUFFER))
-            if (ml_remove_line(1, FALSE) == FAIL) break;
-        Walk w;
-        memset(&w, 0, sizeof w);
-        w.old = old;
-        w.buf = buf;
-        w.cannot_read_file = buf->full_name == nullptr;
-        if (!walk_tree(&w, swap_name)) goto end;
-        walked = TRUE;
-        // The empty line of the emptied buffer is now the last one.
-        if (buf->store.line_count > 1) ml_remove_line(buf->store.line_count, FALSE);
-        buf->flags |= BUF_RECOVERED;
-        main_modes.recovery_mode = FALSE;
-        // The text is written back with the line ends it had.
-        for (const char* ff : {"unix", "dos", "mac"})
-            if (recorded_format == *ff) store_editor.set_file_format(ff);
-        // The recovered text is nowhere but in memory: it goes into the
-        // buffer's own new swap file completely.
-        if (!buf->changed) store_editor.set_changed();
-        sw_preserve(buf, FALSE);
-        if (w.interrupted) {
-            report.error("Recovery Interrupted");
-        } else if (w.errors) {
-            report.error("Errors detected while recovering; look for lines starting with ???");
-        } else {
-            report.show("Recovery completed. You should check if everything is OK.");
-            report.puts("\n(You might want to write out this file under another name\n");
-            report.puts("and run diff with the original file to check for changes)\n");
-            report.puts("Delete the .swp file afterwards.\n\n");
-            report.listing_stays();
-        }
+    show_recovery_names(rc->buf, rc->swap_name, header);
+    if (b0) bf_put(old, b0, FALSE, FALSE);
+    return OK;
+}
+
+// How the recovery went: interrupted, with errors marked in the text, or
+// complete, with what to do next.
+static void report_recovery(const Walk* w) {
+    if (w->interrupted) {
+        report.error("Recovery Interrupted");
+    } else if (w->errors) {
+        report.error("Errors detected while recovering; look for lines starting with ???");
+    } else {
+        report.show("Recovery completed. You should check if everything is OK.");
+        report.puts("\n(You might want to write out this file under another name\n");
+        report.puts("and run diff with the original file to check for changes)\n");
+        report.puts("Delete the .swp file afterwards.\n\n");
+        report.listing_stays();
     }
-end:
+}
+
+// Phase: the buffer emptied and its text rebuilt from the old tree; the
+// recovered text, with the format it had, goes into the buffer's own new
+// swap file completely.
+static void rebuild_text(Recovery* rc) {
+    Buffer* buf = rc->buf;
+    while (!(buf->store.flags & LS_EMPTY_BUFFER))
+        if (ml_remove_line(1, FALSE) == FAIL) break;
+    Walk w;
+    memset(&w, 0, sizeof w);
+    w.old = rc->old;
+    w.buf = buf;
+    w.cannot_read_file = buf->full_name == nullptr;
+    if (!walk_tree(&w, rc->swap_name)) return;
+    rc->walked = TRUE;
+    // The empty line of the emptied buffer is now the last one.
+    if (buf->store.line_count > 1) ml_remove_line(buf->store.line_count, FALSE);
+    buf->flags |= BUF_RECOVERED;
     main_modes.recovery_mode = FALSE;
-    if (old) bf_close(old, FALSE);
-    mem_free(swap_name);
-    if (!walked && called_from_startup && buf->store.block_file) ml_discard(buf, TRUE);
+    // The text is written back with the line ends it had.
+    for (const char* ff : {"unix", "dos", "mac"})
+        if (rc->recorded_format == *ff) store_editor.set_file_format(ff);
+    // The recovered text is nowhere but in memory: it goes into the
+    // buffer's own new swap file completely.
+    if (!buf->changed) store_editor.set_changed();
+    sw_preserve(buf, FALSE);
+    report_recovery(&w);
+}
+
+void sw_recover() {
+    Recovery rc;
+    memset(&rc, 0, sizeof rc);
+    rc.buf = cur_buffer;
+    main_modes.recovery_mode = TRUE;
+    int called_from_startup = rc.buf->store.block_file == nullptr;
+    rc.swap_name = choose_swap_file(rc.buf);
+    if (rc.swap_name) {
+        if (called_from_startup && ml_new_store() == FAIL) store_editor.exit(1);
+        rc.old = open_old_swap(rc.swap_name);
+        if (rc.old && use_header_block(&rc) == OK) rebuild_text(&rc);
+    }
+    main_modes.recovery_mode = FALSE;
+    if (rc.old) bf_close(rc.old, FALSE);
+    mem_free(rc.swap_name);
+    if (!rc.walked && called_from_startup && rc.buf->store.block_file) ml_discard(rc.buf, TRUE);
 }

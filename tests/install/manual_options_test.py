@@ -4,7 +4,7 @@
   manual_options_test.py ARGS_CPP KEZ_1
 
 The options are read from the parser itself: the letters of the switch in
-main_parse_args and the long forms compared in long_option, so an option
+option_letter and the long forms compared in long_option, so an option
 added there without a manual entry fails here. The words that are not
 letters ("-", "--", "+") are checked as well.
 """
@@ -23,7 +23,7 @@ def function_body(source, name):
 def main():
     source = open(sys.argv[1], encoding="utf-8").read()
     page = open(sys.argv[2], encoding="utf-8").read()
-    letters = re.findall(r"case '(.)':", function_body(source, "main_parse_args"))
+    letters = re.findall(r"case '(.)':", function_body(source, "option_letter"))
     longs = re.findall(r'strcmp\(rest, "([^"]+)"\)', function_body(source, "long_option"))
     if len(letters) < 20 or not longs:
         sys.exit("the parser's options were not found: %s %s" % (letters, longs))

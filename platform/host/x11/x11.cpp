@@ -319,6 +319,120 @@ const XftColor* colour_of(uint32_t c) {
 
 // ---- Events ----
 
+// A press, release or motion of the mouse in a window: a button (the
+// wheel's buttons as steps of the wheel) or a motion, with the modifiers,
+// at the position on the screen.
+void pointer_event(XEvent* ev, TopWindow* t) {
+    if (!t) return;
+    const HostWindow* hw = host_window(t->id);
+    int x = ev->type == MotionNotify ? ev->xmotion.x : ev->xbutton.x;
+    int y = ev->type == MotionNotify ? ev->xmotion.y : ev->xbutton.y;
+    unsigned int state = ev->type == MotionNotify ? ev->xmotion.state : ev->xbutton.state;
+    last_time = ev->type == MotionNotify ? ev->xmotion.time : ev->xbutton.time;
+    HostEvent out = new_event(HOST_EVENT_MOTION);
+    if (ev->type != MotionNotify) {
+        unsigned int b = ev->xbutton.button;
+        if (b == 4 || b == 5) {
+            // The wheel: a step for each press, 4 away from the user.
+            if (ev->type == ButtonRelease) return;
+            out.kind = HOST_EVENT_WHEEL;
+            out.button = (int16_t)(b - 4);
+        } else {
+            if (b < 1 || b > 3) return;  // extra buttons: Windows has none
+            out.kind = ev->type == ButtonPress ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP;
+            out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
+            if (ev->type == ButtonPress) clipboard_button_down(b);
+        }
+    }
+    out.x = (hw ? hw->x : 0) + x;
+    out.y = (hw ? hw->y : 0) + y;
+    out.mods = modifiers_of(state);
+    queue_event(out);
+}
+
+// A part of the window to draw again; the last of a series of exposures
+// shows all the parts.
+void expose_event(const XExposeEvent* ee, TopWindow* t) {
+    if (t) {
+        add_dirty(t, ee->x, ee->y, ee->x + ee->width, ee->y + ee->height);
+        if (ee->count == 0) show_dirty(t);
+    }
+}
+
+// The window's size as the server has it. A size the server had before it
+// took the last size the window asked for is old news; any later one (the
+// asked size, what a window manager made of it, the user's) is the
+// window's size.
+void configure_event(const XConfigureEvent* ce, TopWindow* t) {
+    if (t && ce->serial - t->resize_serial < (~0UL >> 1)) {
+        t->server_w = ce->width;
+        t->server_h = ce->height;
+        const HostWindow* hw = host_window(t->id);
+        if (hw && (hw->w != t->server_w || hw->h != t->server_h)) {
+            HostEvent out = new_event(HOST_EVENT_RESIZE);
+            out.window = t->id;
+            out.w = t->server_w;
+            out.h = t->server_h;
+            queue_event(out);
+        }
+    }
+}
+
+// The window is shown: all of it is drawn, a window brought back from an
+// icon is restored, and the focus it waited for is given.
+void map_event(TopWindow* t) {
+    if (!t) return;
+    t->mapped = true;
+    add_dirty(t, 0, 0, t->w, t->h);
+    // Brought back from an icon by the window manager.
+    if (const HostWindow* hw = host_window(t->id); hw && hw->iconic) {
+        HostEvent out = new_event(HOST_EVENT_RESTORE);
+        out.window = t->id;
+        queue_event(out);
+    }
+    if (t->focus_wanted) {
+        t->focus_wanted = false;
+        XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
+    }
+}
+
+// Another program destroyed the window (the editor forgets its own windows
+// before it destroys them). Losing the window is losing the terminal: the
+// session ends.
+void destroy_event(const XDestroyWindowEvent* de, TopWindow* t) {
+    if (t && de->window == t->xwin && !t->gone) {
+        t->gone = true;
+        t->mapped = false;
+        queue_event(new_event(HOST_EVENT_END_SESSION));
+    }
+}
+
+// The keyboard's focus came or went; the grabs of the pointer and moves
+// inside the window are no change of focus.
+void focus_event(XEvent* ev, TopWindow* t) {
+    if (t && ev->xfocus.mode != NotifyGrab && ev->xfocus.mode != NotifyUngrab &&
+        ev->xfocus.detail != NotifyInferior && ev->xfocus.detail != NotifyPointer) {
+        if (t->xic) (ev->type == FocusIn ? XSetICFocus : XUnsetICFocus)(t->xic);
+        HostEvent out = new_event(HOST_EVENT_FOCUS);
+        out.window = t->id;
+        out.focus = ev->type == FocusIn;
+        queue_event(out);
+    }
+}
+
+// A message from the window manager (the window is to close) or from a
+// program dragging files over the window.
+void client_message(XClientMessageEvent* cm, TopWindow* t) {
+    if (!t) return;
+    if (cm->message_type == a_wm_protocols && (Atom)cm->data.l[0] == a_delete_window) {
+        HostEvent out = new_event(HOST_EVENT_CLOSE);
+        out.window = t->id;
+        queue_event(out);
+    } else {
+        xdnd_message(cm, t);
+    }
+}
+
 }  // namespace
 
 void handle_event(XEvent* ev) {
@@ -338,107 +452,30 @@ void handle_event(XEvent* ev) {
             break;
         case ButtonPress:
         case ButtonRelease:
-        case MotionNotify: {
-            if (!t) break;
-            const HostWindow* hw = host_window(t->id);
-            int x = ev->type == MotionNotify ? ev->xmotion.x : ev->xbutton.x;
-            int y = ev->type == MotionNotify ? ev->xmotion.y : ev->xbutton.y;
-            unsigned int state = ev->type == MotionNotify ? ev->xmotion.state : ev->xbutton.state;
-            last_time = ev->type == MotionNotify ? ev->xmotion.time : ev->xbutton.time;
-            HostEvent out = new_event(HOST_EVENT_MOTION);
-            if (ev->type != MotionNotify) {
-                unsigned int b = ev->xbutton.button;
-                if (b == 4 || b == 5) {
-                    // The wheel: a step for each press, 4 away from the user.
-                    if (ev->type == ButtonRelease) break;
-                    out.kind = HOST_EVENT_WHEEL;
-                    out.button = (int16_t)(b - 4);
-                } else {
-                    if (b < 1 || b > 3) break;  // extra buttons: Windows has none
-                    out.kind = ev->type == ButtonPress ? HOST_EVENT_BUTTON_DOWN : HOST_EVENT_BUTTON_UP;
-                    out.button = (int16_t)(b == 1 ? 0 : b == 2 ? 1 : 2);
-                    if (ev->type == ButtonPress) clipboard_button_down(b);
-                }
-            }
-            out.x = (hw ? hw->x : 0) + x;
-            out.y = (hw ? hw->y : 0) + y;
-            out.mods = modifiers_of(state);
-            queue_event(out);
+        case MotionNotify:
+            pointer_event(ev, t);
             break;
-        }
         case Expose:
-            if (t) {
-                add_dirty(t, ev->xexpose.x, ev->xexpose.y, ev->xexpose.x + ev->xexpose.width,
-                          ev->xexpose.y + ev->xexpose.height);
-                if (ev->xexpose.count == 0) show_dirty(t);
-            }
+            expose_event(&ev->xexpose, t);
             break;
         case ConfigureNotify:
-            // A size the server had before it took the last size the window
-            // asked for is old news; any later one (the asked size, what a
-            // window manager made of it, the user's) is the window's size.
-            if (t && ev->xconfigure.serial - t->resize_serial < (~0UL >> 1)) {
-                t->server_w = ev->xconfigure.width;
-                t->server_h = ev->xconfigure.height;
-                const HostWindow* hw = host_window(t->id);
-                if (hw && (hw->w != t->server_w || hw->h != t->server_h)) {
-                    HostEvent out = new_event(HOST_EVENT_RESIZE);
-                    out.window = t->id;
-                    out.w = t->server_w;
-                    out.h = t->server_h;
-                    queue_event(out);
-                }
-            }
+            configure_event(&ev->xconfigure, t);
             break;
         case MapNotify:
-            if (t) {
-                t->mapped = true;
-                add_dirty(t, 0, 0, t->w, t->h);
-                // Brought back from an icon by the window manager.
-                if (const HostWindow* hw = host_window(t->id); hw && hw->iconic) {
-                    HostEvent out = new_event(HOST_EVENT_RESTORE);
-                    out.window = t->id;
-                    queue_event(out);
-                }
-                if (t->focus_wanted) {
-                    t->focus_wanted = false;
-                    XSetInputFocus(dpy, t->xwin, RevertToParent, CurrentTime);
-                }
-            }
+            map_event(t);
             break;
         case UnmapNotify:
             if (t) t->mapped = t->map_asked = false;
             break;
         case DestroyNotify:
-            // Another program destroyed the window (the editor forgets its
-            // own windows before it destroys them). Losing the window is
-            // losing the terminal: the session ends.
-            if (t && ev->xdestroywindow.window == t->xwin && !t->gone) {
-                t->gone = true;
-                t->mapped = false;
-                queue_event(new_event(HOST_EVENT_END_SESSION));
-            }
+            destroy_event(&ev->xdestroywindow, t);
             break;
         case FocusIn:
         case FocusOut:
-            if (t && ev->xfocus.mode != NotifyGrab && ev->xfocus.mode != NotifyUngrab &&
-                ev->xfocus.detail != NotifyInferior && ev->xfocus.detail != NotifyPointer) {
-                if (t->xic) (ev->type == FocusIn ? XSetICFocus : XUnsetICFocus)(t->xic);
-                HostEvent out = new_event(HOST_EVENT_FOCUS);
-                out.window = t->id;
-                out.focus = ev->type == FocusIn;
-                queue_event(out);
-            }
+            focus_event(ev, t);
             break;
         case ClientMessage:
-            if (!t) break;
-            if (ev->xclient.message_type == a_wm_protocols && (Atom)ev->xclient.data.l[0] == a_delete_window) {
-                HostEvent out = new_event(HOST_EVENT_CLOSE);
-                out.window = t->id;
-                queue_event(out);
-            } else {
-                xdnd_message(&ev->xclient, t);
-            }
+            client_message(&ev->xclient, t);
             break;
         case SelectionRequest:
             answer_request(&ev->xselectionrequest);
