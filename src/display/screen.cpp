@@ -329,34 +329,46 @@ void scr_putc(int c, int row, int col, int attr) {
     put_cell(row, col, c, attr);
 }
 
-void scr_put_char(const char* text, int len, int cells, int row, int col, int attr) {
-    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0 || col >= screen_columns) return;
+// The bytes of the character at text and its cells in *cells (1, or 2 for
+// a wide character); *byte tells a single byte written as it is: any byte
+// without "utf-8", else ASCII without marks or a byte that starts no UTF-8
+// (the character of the Windows set it stands for).
+static int text_char_size(const char* text, int* cells, int* byte) {
+    uint8_t c = (uint8_t)*text;
+    *byte = !enc_utf8 || (c < 0x80 && (uint8_t)text[1] < 0xCC) || utf8_seq(text, nullptr) == 0;
+    *cells = *byte || mb_cells(text) != 2 ? 1 : 2;
+    return *byte ? 1 : mb_len(text);
+}
+
+// Writes the character at text into the grid at (row, col), which must be
+// on the screen; gives its bytes, its cells in *cells.
+static int put_text_char(const char* text, int row, int col, int attr, int* cells) {
+    int byte;
+    int len = text_char_size(text, cells, &byte);
+    if (byte) {
+        put_cell(row, col, (uint8_t)*text, attr);
+        return 1;
+    }
     uint8_t cell[CELL_TEXT_BYTES];
     int c = scr_make_cell_text(text, len, cell);
-    put_cell_utf8(row, col, c, cell, c == CELL_TEXT ? cells : 1, attr);
+    put_cell_utf8(row, col, c, cell, c == CELL_TEXT ? *cells : 1, attr);
+    return len;
+}
+
+int scr_put_text_char(const char* text, int row, int col, int attr, int* cells) {
+    if (scr_valid(FALSE) && row >= 0 && row < screen_rows && col >= 0 && col < screen_columns)
+        return put_text_char(text, row, col, attr, cells);
+    int byte;
+    return text_char_size(text, cells, &byte);   // nothing written off the screen
 }
 
 void scr_puts(const char* text, int row, int col, int attr) {
     if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0) return;
-    if (enc_utf8) {
-        while (*text != 0 && col < screen_columns) {
-            if ((uint8_t)*text < 0x80 && (uint8_t)text[1] < 0xCC) {
-                put_cell(row, col++, (uint8_t)*text++, attr);
-                continue;
-            }
-            int len = mb_len(text);
-            if (utf8_seq(text, nullptr) == 0) {
-                put_cell(row, col++, (uint8_t)*text, attr);   // a byte of the Windows set
-            } else {
-                int cells = mb_cells(text) == 2 ? 2 : 1;
-                scr_put_char(text, len, cells, row, col, attr);
-                col += cells;
-            }
-            text += len;
-        }
-        return;
+    int cells;
+    while (*text != 0 && col < screen_columns) {
+        text += put_text_char(text, row, col, attr, &cells);
+        col += cells;
     }
-    for (; *text != 0 && col < screen_columns; ++text, ++col) put_cell(row, col, (uint8_t)*text, attr);
 }
 
 // The line-build row in the grid with "utf-8".
