@@ -80,6 +80,9 @@ void scr_redraw_status_lines();
 void scr_redraw_windows_from(Window* win);
 int scr_can_redraw();
 void scr_message_delay(int for_insert);
+// Rows buffer line lnum takes in window win, at most the window's height
+// (one with 'wrap' off or for an empty line).
+int scr_line_rows(Window* win, LineNr lnum);
 
 // --- The grid ---------------------------------------------------------------
 
@@ -96,6 +99,7 @@ void scr_clear();
 // UTF-8 (a byte that is not is taken the same way).
 void scr_putc(int c, int row, int col, int attr);
 void scr_puts(const char* text, int row, int col, int attr);
+
 // Writes the character at text at (row, col) (nothing off the screen) and
 // gives the bytes it takes, its cells in *cells. With "utf-8" that is a
 // code point and its marks, in one cell or two for a wide character (which

@@ -28,7 +28,7 @@ static LineNr line_count_of(const Window* win) {
 static int full_line_rows(Window* win, LineNr lnum) {
     if (!win->p_wrap) return 1;
     const char* line = scr_get_line(win->buffer, lnum, FALSE);
-    if (*line == 0) return 1;
+    if (*line == 0 || screen_columns <= 0) return 1;
     int cells = window_line_cells(win, line);
     if (win->p_list && lcs_eol) ++cells;
     if (win->p_number) cells += 8;
