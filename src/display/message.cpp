@@ -209,41 +209,28 @@ static int scroll_for_output() {
     return TRUE;
 }
 
-// Put one byte into the grid at the message cursor and advance it, wrapping
-// to the next row at the right edge.
-static void put_cell(int c, int attr) {
-    scr_putc(c, mp_row, mp_col, attr);
-    line_has_output = TRUE;
-    if (++mp_col >= screen_columns) {
-        mp_col = 0;
-        if (mp_row < screen_rows - 1) ++mp_row;
-    }
-}
-
-// With "utf-8": the character of UTF-8 text at s at the message cursor; a
-// byte that starts no UTF-8 is the character of the Windows set it stands
-// for. A wide character that finds one cell left shows ">" in each half, as
-// in a window, so that the command line's columns stay those of its text.
-// Gives its bytes.
-static int put_char(const char* s, int attr) {
-    int len = mb_len(s);
-    if (utf8_seq(s, nullptr) == 0) {
-        put_cell((uint8_t)*s, attr);
-        return 1;
-    }
-    int cells = mb_cells(s) == 2 ? 2 : 1;
-    if (cells == 2 && mp_col == screen_columns - 1) {
-        put_cell('>', attr);
-        put_cell('>', attr);
-        return len;
-    }
-    scr_put_char(s, len, cells, mp_row, mp_col, attr);
+// Moves the message cursor on by cells, to the next row at the right edge.
+static void advance_cursor(int cells) {
     line_has_output = TRUE;
     mp_col = (int16_t)(mp_col + cells);
     if (mp_col >= screen_columns) {
         mp_col = 0;
         if (mp_row < screen_rows - 1) ++mp_row;
     }
+}
+
+// Hands the character at s to the screen at the message cursor and moves
+// the cursor past it. With "utf-8" a wide character that finds one column
+// left shows ">" in each half, as in a window, so that the command line's
+// columns stay those of its text. Gives its bytes.
+static int put_char(const char* s, int attr) {
+    int cells;
+    int len = scr_put_text_char(s, mp_row, mp_col, attr, &cells);
+    if (cells == 2 && mp_col == screen_columns - 1) {
+        advance_cursor(1);   // the screen showed the first ">"
+        scr_put_text_char(">", mp_row, mp_col, attr, &cells);
+    }
+    advance_cursor(cells);
     return len;
 }
 
@@ -316,12 +303,10 @@ void mp_puts_attr(const char* text, int attr) {
         } else if (c == '\b') {
             if (mp_col > 0) --mp_col;
         } else if (c == '\t') {
-            do put_cell(' ', attr);
+            do put_char(" ", attr);
             while (mp_col & 7);
-        } else if (enc_utf8 && (c >= 0x80 || (uint8_t)s[1] >= 0xCC)) {
-            s += put_char(s, attr) - 1;
         } else {
-            put_cell(c, attr);
+            s += put_char(s, attr) - 1;
         }
     }
     mp_check_last_col();

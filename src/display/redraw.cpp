@@ -263,14 +263,34 @@ static int scroll_in_region(Window* win, int row, int count, int inserting) {
     return result;
 }
 
+// The start shared by insertion and deletion: TRUE when it settled the
+// scroll, with the result in *result: nothing to scroll or the rows
+// blanked, a scroll region, or without one a window below that 'ttyfast'
+// has drawn again rather than moved.
+static int scroll_settled(Window* win, int row, int* count, int invalidate, int may_clear, int inserting,
+                          int* result) {
+    int r = prepare_scroll(win, row, count, invalidate, may_clear, inserting);
+    if (r != 0) {
+        *result = r > 0 ? OK : FAIL;
+        return TRUE;
+    }
+    if (*tc_code(TC_cs)) {
+        *result = scroll_in_region(win, row, *count, inserting);
+        return TRUE;
+    }
+    if (win->next && p_ttyfast) {
+        *result = FAIL;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 int scr_win_insert_lines(Window* win, int row, int count, int invalidate, int may_clear) {
-    int r = prepare_scroll(win, row, &count, invalidate, may_clear, TRUE);
-    if (r != 0) return r > 0 ? OK : FAIL;
-    if (*tc_code(TC_cs)) return scroll_in_region(win, row, count, TRUE);
+    int result;
+    if (scroll_settled(win, row, &count, invalidate, may_clear, TRUE, &result)) return result;
 
     // Without a scroll region the rows below the window must not move.
     Window* below = win->next;
-    if (below && p_ttyfast) return FAIL;
     int deleted = FALSE;
     if (below || win->status_height) {
         if (scr_delete_lines(0, win->win_row + win->height - count, count, screen_rows, FALSE) == OK)
@@ -293,12 +313,10 @@ int scr_win_insert_lines(Window* win, int row, int count, int invalidate, int ma
 }
 
 int scr_win_delete_lines(Window* win, int row, int count, int invalidate, int may_clear) {
-    int r = prepare_scroll(win, row, &count, invalidate, may_clear, FALSE);
-    if (r != 0) return r > 0 ? OK : FAIL;
-    if (*tc_code(TC_cs)) return scroll_in_region(win, row, count, FALSE);
+    int result;
+    if (scroll_settled(win, row, &count, invalidate, may_clear, FALSE, &result)) return result;
 
     Window* below = win->next;
-    if (below && p_ttyfast) return FAIL;
     if (scr_delete_lines(0, win->win_row + row, count, screen_rows, FALSE) == FAIL) return FAIL;
     if (!below && !win->status_height && command_row >= screen_rows - 2) {
         cmdline_redraw_due = TRUE;

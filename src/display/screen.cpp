@@ -329,34 +329,46 @@ void scr_putc(int c, int row, int col, int attr) {
     put_cell(row, col, c, attr);
 }
 
-void scr_put_char(const char* text, int len, int cells, int row, int col, int attr) {
-    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0 || col >= screen_columns) return;
+// The bytes of the character at text and its cells in *cells (1, or 2 for
+// a wide character); *byte tells a single byte written as it is: any byte
+// without "utf-8", else ASCII without marks or a byte that starts no UTF-8
+// (the character of the Windows set it stands for).
+static int text_char_size(const char* text, int* cells, int* byte) {
+    uint8_t c = (uint8_t)*text;
+    *byte = !enc_utf8 || (c < 0x80 && (uint8_t)text[1] < 0xCC) || utf8_seq(text, nullptr) == 0;
+    *cells = *byte || mb_cells(text) != 2 ? 1 : 2;
+    return *byte ? 1 : mb_len(text);
+}
+
+// Writes the character at text into the grid at (row, col), which must be
+// on the screen; gives its bytes, its cells in *cells.
+static int put_text_char(const char* text, int row, int col, int attr, int* cells) {
+    int byte;
+    int len = text_char_size(text, cells, &byte);
+    if (byte) {
+        put_cell(row, col, (uint8_t)*text, attr);
+        return 1;
+    }
     uint8_t cell[CELL_TEXT_BYTES];
     int c = scr_make_cell_text(text, len, cell);
-    put_cell_utf8(row, col, c, cell, c == CELL_TEXT ? cells : 1, attr);
+    put_cell_utf8(row, col, c, cell, c == CELL_TEXT ? *cells : 1, attr);
+    return len;
+}
+
+int scr_put_text_char(const char* text, int row, int col, int attr, int* cells) {
+    if (scr_valid(FALSE) && row >= 0 && row < screen_rows && col >= 0 && col < screen_columns)
+        return put_text_char(text, row, col, attr, cells);
+    int byte;
+    return text_char_size(text, cells, &byte);   // nothing written off the screen
 }
 
 void scr_puts(const char* text, int row, int col, int attr) {
     if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0) return;
-    if (enc_utf8) {
-        while (*text != 0 && col < screen_columns) {
-            if ((uint8_t)*text < 0x80 && (uint8_t)text[1] < 0xCC) {
-                put_cell(row, col++, (uint8_t)*text++, attr);
-                continue;
-            }
-            int len = mb_len(text);
-            if (utf8_seq(text, nullptr) == 0) {
-                put_cell(row, col++, (uint8_t)*text, attr);   // a byte of the Windows set
-            } else {
-                int cells = mb_cells(text) == 2 ? 2 : 1;
-                scr_put_char(text, len, cells, row, col, attr);
-                col += cells;
-            }
-            text += len;
-        }
-        return;
+    int cells;
+    while (*text != 0 && col < screen_columns) {
+        text += put_text_char(text, row, col, attr, &cells);
+        col += cells;
     }
-    for (; *text != 0 && col < screen_columns; ++text, ++col) put_cell(row, col, (uint8_t)*text, attr);
 }
 
 // The line-build row in the grid with "utf-8".
@@ -706,39 +718,50 @@ void scr_goto(int row, int col) {
 
 static int colour_terminal() { return *tc_code(TC_Co) != 0; }
 
-// The highlight modes of an attribute: for a highlight-table attribute (above
-// 31) the terminal or colour-terminal entry that describes it, else the
-// attribute's own mode bits.
-static int attr_entries(int attr, HlgTermEntry** te, HlgCtermEntry** ce) {
-    if (attr <= 31) return attr;
+// The highlight modes of an attribute, and for a highlight-table attribute
+// (above 31) the terminal or colour-terminal entry that describes it.
+struct AttrCodes {
+    int mode;
+    HlgTermEntry* te;
+    HlgCtermEntry* ce;
+};
+
+// Starting or stopping attr: in the GUI it goes as a code of its own, ESC
+// | attr then gui_end ("h" to start, "H" to stop), and gives FALSE; on a
+// terminal gives TRUE with the modes and entries in *codes (the modes are
+// the attribute's own bits up to 31).
+static int attr_codes(int attr, char gui_end, AttrCodes* codes) {
+    if (gui.in_use) {
+        char code[16];
+        snprintf(code, sizeof code, "\x1b|%d%c", attr, gui_end);
+        tc_write_str(code);
+        return FALSE;
+    }
+    codes->te = nullptr;
+    codes->ce = nullptr;
+    codes->mode = attr;
+    if (attr <= 31) return TRUE;
     if (colour_terminal())
-        *ce = hlg_cterm_entry(attr);
+        codes->ce = hlg_cterm_entry(attr);
     else
-        *te = hlg_term_entry(attr);
-    return *te ? (*te)->mode : *ce ? (*ce)->mode : 0;
+        codes->te = hlg_term_entry(attr);
+    codes->mode = codes->te ? codes->te->mode : codes->ce ? codes->ce->mode : 0;
+    return TRUE;
 }
 
 void scr_start_attr(int attr) {
     current_attr = (int16_t)attr;
-    if (attr == 0) return;
-    if (gui.in_use) {
-        char code[16];
-        snprintf(code, sizeof code, "\x1b|%dh", attr);
-        tc_write_str(code);
-        return;
-    }
-    HlgTermEntry* te = nullptr;
-    HlgCtermEntry* ce = nullptr;
-    int mode = attr_entries(attr, &te, &ce);
-    if (mode & MODE_BOLD) tc_write_str(tc_code(TC_md));
-    if (mode & MODE_STANDOUT) tc_write_str(tc_code(TC_so));
-    if (mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_us));
-    if (mode & MODE_ITALIC) tc_write_str(tc_code(TC_ZH));
-    if (mode & MODE_REVERSE) tc_write_str(tc_code(TC_mr));
-    if (te && te->start) tc_write_str(te->start);
-    if (ce) {
-        if (ce->fg) tc_fg_color(ce->fg - 1);
-        if (ce->bg) tc_bg_color(ce->bg - 1);
+    AttrCodes a;
+    if (attr == 0 || !attr_codes(attr, 'h', &a)) return;
+    if (a.mode & MODE_BOLD) tc_write_str(tc_code(TC_md));
+    if (a.mode & MODE_STANDOUT) tc_write_str(tc_code(TC_so));
+    if (a.mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_us));
+    if (a.mode & MODE_ITALIC) tc_write_str(tc_code(TC_ZH));
+    if (a.mode & MODE_REVERSE) tc_write_str(tc_code(TC_mr));
+    if (a.te && a.te->start) tc_write_str(a.te->start);
+    if (a.ce) {
+        if (a.ce->fg) tc_fg_color(a.ce->fg - 1);
+        if (a.ce->bg) tc_bg_color(a.ce->bg - 1);
     }
 }
 
@@ -746,21 +769,14 @@ void scr_stop_attr() {
     int attr = current_attr;
     if (attr == 0) return;
     current_attr = 0;
-    if (gui.in_use) {
-        char code[16];
-        snprintf(code, sizeof code, "\x1b|%dH", attr);
-        tc_write_str(code);
-        return;
-    }
-    HlgTermEntry* te = nullptr;
-    HlgCtermEntry* ce = nullptr;
-    int mode = attr_entries(attr, &te, &ce);
-    if (mode & MODE_STANDOUT) tc_write_str(tc_code(TC_se));
-    if (mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_ue));
-    if (mode & MODE_ITALIC) tc_write_str(tc_code(TC_ZR));
-    int coloured = ce && (ce->fg || ce->bg);
-    if ((mode & ~(MODE_STANDOUT | MODE_UNDERLINE | MODE_ITALIC)) || coloured) tc_write_str(tc_code(TC_me));
-    if (te && te->stop) tc_write_str(te->stop);
+    AttrCodes a;
+    if (!attr_codes(attr, 'H', &a)) return;
+    if (a.mode & MODE_STANDOUT) tc_write_str(tc_code(TC_se));
+    if (a.mode & MODE_UNDERLINE) tc_write_str(tc_code(TC_ue));
+    if (a.mode & MODE_ITALIC) tc_write_str(tc_code(TC_ZR));
+    int coloured = a.ce && (a.ce->fg || a.ce->bg);
+    if ((a.mode & ~(MODE_STANDOUT | MODE_UNDERLINE | MODE_ITALIC)) || coloured) tc_write_str(tc_code(TC_me));
+    if (a.te && a.te->stop) tc_write_str(a.te->stop);
     if (coloured) {
         // Back to the normal colours of the terminal.
         if (normal_cterm_fg) tc_fg_color(normal_cterm_fg - 1);

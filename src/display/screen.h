@@ -80,6 +80,9 @@ void scr_redraw_status_lines();
 void scr_redraw_windows_from(Window* win);
 int scr_can_redraw();
 void scr_message_delay(int for_insert);
+// Rows buffer line lnum takes in window win, at most the window's height
+// (one with 'wrap' off or for an empty line).
+int scr_line_rows(Window* win, LineNr lnum);
 
 // --- The grid ---------------------------------------------------------------
 
@@ -96,11 +99,14 @@ void scr_clear();
 // UTF-8 (a byte that is not is taken the same way).
 void scr_putc(int c, int row, int col, int attr);
 void scr_puts(const char* text, int row, int col, int attr);
-// With "utf-8": one character of UTF-8 text (a code point and its marks,
-// `len` bytes) in `cells` cells (1, or 2 for a wide character) at (row,
-// col). A wide character that does not fit before the right edge shows
-// ">" in the last column.
-void scr_put_char(const char* text, int len, int cells, int row, int col, int attr);
+
+// Writes the character at text at (row, col) (nothing off the screen) and
+// gives the bytes it takes, its cells in *cells. With "utf-8" that is a
+// code point and its marks, in one cell or two for a wide character (which
+// shows ">" in the last column when it does not fit before the right
+// edge), or a byte that starts no UTF-8, taken as scr_putc takes it;
+// otherwise one byte.
+int scr_put_text_char(const char* text, int row, int col, int attr, int* cells);
 // The cell text of a CELL_TEXT cell of the line-build row, to be filled:
 // the character's UTF-8 and marks, at most CELL_TEXT_BYTES. Returns the
 // cell's character byte to store (CELL_TEXT, or the byte itself for a

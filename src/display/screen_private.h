@@ -5,10 +5,6 @@
 
 struct Window;
 
-// Rows buffer line lnum takes in window win, at most the window's height
-// (one with 'wrap' off or for an empty line).
-int scr_line_rows(Window* win, LineNr lnum);
-
 // Draws buffer line lnum of win at window row `row`, at most down to the
 // window row end_row (exclusive). Returns the rows the line takes from
 // `row` on (more than end_row - row when it does not fit).

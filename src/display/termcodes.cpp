@@ -605,6 +605,117 @@ static void note_version_answer(const uint8_t* p, int len) {
 
 static int cpo_has(int flag) { return p_cpoptions && strchr(p_cpoptions, flag) != nullptr; }
 
+// What looking for a code at a place of the input found.
+enum CodeFound { CODE_NONE, CODE_MATCH, CODE_INCOMPLETE };
+
+// The key code entry whose code starts the len bytes at tp, at offset in
+// the input: its index in *found; CODE_INCOMPLETE when the bytes are the
+// start of a code (unless 'cpoptions' has "K" and the code does not start
+// the input).
+static CodeFound find_entry(const uint8_t* tp, int len, int offset, int* found) {
+    int c = tp[0];
+    for (int i = 0; i < key_codes.len; ++i) {
+        KeyCodeEntry* e = entries() + i;
+        if ((uint8_t)e->code[0] != c) continue;
+        if (len < e->length) {
+            if (memcmp(tp, e->code, (size_t)len) == 0) {
+                if (cpo_has('K') && offset > 0) continue;
+                return CODE_INCOMPLETE;
+            }
+            continue;
+        }
+        if (memcmp(tp, e->code, (size_t)e->length) != 0) continue;
+        *found = i;
+        // A keypad key gives way to a later entry with the same code.
+        if (e->name[0] == 'K' && is_digit((uint8_t)e->name[1])) {
+            for (int j = i + 1; j < key_codes.len; ++j) {
+                KeyCodeEntry* f = entries() + j;
+                if (f->length == e->length && memcmp(f->code, e->code, (size_t)e->length) == 0) {
+                    *found = j;
+                    break;
+                }
+            }
+        }
+        return CODE_MATCH;
+    }
+    return CODE_NONE;
+}
+
+// The key name of the code the len bytes at tp start with, and the code's
+// length in *slen: a GUI key, a terminal's key code, or its answer to the
+// version request (a key that is ignored).
+static CodeFound code_at(const uint8_t* tp, int len, int offset, char* name, int* slen) {
+    int c = tp[0];
+    if (gui.in_use) {
+        if (c != KEY_GUI_LEAD) return CODE_NONE;
+        if (len < 3) return CODE_INCOMPLETE;
+        name[0] = (char)tp[1];
+        name[1] = (char)tp[2];
+        *slen = 3;
+        return CODE_MATCH;
+    }
+    int found = -1;
+    CodeFound result = find_entry(tp, len, offset, &found);
+    if (result == CODE_INCOMPLETE) return result;
+    if (result == CODE_MATCH) {
+        name[0] = entries()[found].name[0];
+        name[1] = entries()[found].name[1];
+        *slen = entries()[found].length;
+        return CODE_MATCH;
+    }
+    int answer = c == 0x1b ? version_answer_length(tp, len) : 0;
+    if (answer < 0 && !(cpo_has('K') && offset > 0)) return CODE_INCOMPLETE;
+    if (answer <= 0) return CODE_NONE;
+    note_version_answer(tp, answer);
+    name[0] = (char)KEY_B1(KEY_IGNORE);
+    name[1] = (char)KEY_B2(KEY_IGNORE);
+    *slen = answer;
+    return CODE_MATCH;
+}
+
+// The mouse code of *slen bytes at tp is followed by the button, column
+// and row: reads them (FAIL when they have not all come), sets the mouse
+// position, puts the modifiers into out and gives the mouse key in *key.
+static int mouse_key(const uint8_t* tp, int len, int* slen, uint8_t* out, int* out_len, int* key) {
+    int button, col, row, n;
+    int used = *slen;
+    if ((n = mouse_byte(tp + used, len - used, &button)) == 0) return FAIL;
+    used += n;
+    if ((n = mouse_byte(tp + used, len - used, &col)) == 0) return FAIL;
+    used += n;
+    if ((n = mouse_byte(tp + used, len - used, &row)) == 0) return FAIL;
+    used += n;
+    *slen = used;
+    mouse_screen_col = (int16_t)(col - 33);
+    mouse_screen_row = (int16_t)(row - 33);
+
+    int modifiers = 0;
+    int is_click = FALSE, is_drag = FALSE;
+    int which;
+    if ((button & 3) == 3) {
+        is_drag = (button & 0x40) != 0;
+        which = last_mouse_button;
+    } else {
+        is_click = TRUE;
+        which = button & 3;
+        last_mouse_button = (int16_t)which;
+        int clicks = ((button >> 6) & 3) + 1;
+        if (clicks == 2) modifiers |= MOD_CLICK2;
+        if (clicks == 3) modifiers |= MOD_CLICK3;
+        if (clicks == 4) modifiers |= MOD_CLICK4;
+    }
+    if (button & 0x04) modifiers |= MOD_SHIFT;
+    if (button & 0x10) modifiers |= MOD_CTRL;
+    if (button & 0x08) modifiers |= MOD_ALT;
+    if (modifiers) {
+        out[(*out_len)++] = KEY_LEAD;
+        out[(*out_len)++] = KEY_SUB_MODIFIER;
+        out[(*out_len)++] = (uint8_t)modifiers;
+    }
+    *key = key_mouse_encode(which, is_click, is_drag);
+    return OK;
+}
+
 int tc_match_codes(int max, char* buf, int buflen, int bufsize) {
     if (first_bytes_stale) collect_first_bytes();
     if (max <= 0 || max > buflen) max = buflen;
@@ -623,93 +734,15 @@ int tc_match_codes(int max, char* buf, int buflen, int bufsize) {
 
         char name[2] = {0, 0};
         int slen = 0;
-        if (gui.in_use) {
-            if (c != KEY_GUI_LEAD) continue;
-            if (len < 3) return -1;
-            name[0] = (char)tp[1];
-            name[1] = (char)tp[2];
-            slen = 3;
-        } else {
-            int found = -1;
-            for (int i = 0; i < key_codes.len; ++i) {
-                KeyCodeEntry* e = entries() + i;
-                if ((uint8_t)e->code[0] != c) continue;
-                if (len < e->length) {
-                    if (memcmp(tp, e->code, (size_t)len) == 0) {
-                        if (cpo_has('K') && offset > 0) continue;
-                        return -1;
-                    }
-                    continue;
-                }
-                if (memcmp(tp, e->code, (size_t)e->length) != 0) continue;
-                found = i;
-                // A keypad key gives way to a later entry with the same code.
-                if (e->name[0] == 'K' && is_digit((uint8_t)e->name[1])) {
-                    for (int j = i + 1; j < key_codes.len; ++j) {
-                        KeyCodeEntry* f = entries() + j;
-                        if (f->length == e->length && memcmp(f->code, e->code, (size_t)e->length) == 0) {
-                            found = j;
-                            break;
-                        }
-                    }
-                }
-                break;
-            }
-            if (found < 0) {
-                int answer = c == 0x1b ? version_answer_length(tp, len) : 0;
-                if (answer < 0 && !(cpo_has('K') && offset > 0)) return -1;
-                if (answer <= 0) continue;
-                note_version_answer(tp, answer);
-                name[0] = (char)KEY_B1(KEY_IGNORE);
-                name[1] = (char)KEY_B2(KEY_IGNORE);
-                slen = answer;
-            } else {
-                name[0] = entries()[found].name[0];
-                name[1] = entries()[found].name[1];
-                slen = entries()[found].length;
-            }
-        }
+        CodeFound found = code_at(tp, len, offset, name, &slen);
+        if (found == CODE_INCOMPLETE) return -1;
+        if (found == CODE_NONE) continue;
 
         int key = KEY_CODE(name[0], name[1]);
         uint8_t out[6];
         int out_len = 0;
         if (key == KEY_MOUSE) {
-            int button, col, row, n;
-            int used = slen;
-            if ((n = mouse_byte(tp + used, len - used, &button)) == 0) return -1;
-            used += n;
-            if ((n = mouse_byte(tp + used, len - used, &col)) == 0) return -1;
-            used += n;
-            if ((n = mouse_byte(tp + used, len - used, &row)) == 0) return -1;
-            used += n;
-            slen = used;
-            mouse_screen_col = (int16_t)(col - 33);
-            mouse_screen_row = (int16_t)(row - 33);
-
-            int modifiers = 0;
-            int is_click = FALSE, is_drag = FALSE;
-            int which;
-            if ((button & 3) == 3) {
-                is_drag = (button & 0x40) != 0;
-                which = last_mouse_button;
-            } else {
-                is_click = TRUE;
-                which = button & 3;
-                last_mouse_button = (int16_t)which;
-                int clicks = ((button >> 6) & 3) + 1;
-                if (clicks == 2) modifiers |= MOD_CLICK2;
-                if (clicks == 3) modifiers |= MOD_CLICK3;
-                if (clicks == 4) modifiers |= MOD_CLICK4;
-            }
-            if (button & 0x04) modifiers |= MOD_SHIFT;
-            if (button & 0x10) modifiers |= MOD_CTRL;
-            if (button & 0x08) modifiers |= MOD_ALT;
-            if (modifiers) {
-                out[out_len++] = KEY_LEAD;
-                out[out_len++] = KEY_SUB_MODIFIER;
-                out[out_len++] = (uint8_t)modifiers;
-            }
-            key = key_mouse_encode(which, is_click, is_drag);
+            if (mouse_key(tp, len, &slen, out, &out_len, &key) == FAIL) return -1;
         } else if (key == KEY_VSCROLL || key == KEY_HSCROLL) {
             // Several scrollbar events in a row: only the last counts.
             while (len - slen >= 3 && tp[slen] == tp[0] && tp[slen + 1] == tp[1] && tp[slen + 2] == tp[2])

@@ -28,7 +28,7 @@ static LineNr line_count_of(const Window* win) {
 static int full_line_rows(Window* win, LineNr lnum) {
     if (!win->p_wrap) return 1;
     const char* line = scr_get_line(win->buffer, lnum, FALSE);
-    if (*line == 0) return 1;
+    if (*line == 0 || screen_columns <= 0) return 1;
     int cells = window_line_cells(win, line);
     if (win->p_list && lcs_eol) ++cells;
     if (win->p_number) cells += 8;
@@ -196,132 +196,183 @@ static int skip_cells(LineDraw* d, int cells) {
     return cells - n;
 }
 
-int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
-    const char* line = scr_get_line(win->buffer, lnum, FALSE);
-    LineHighlight h = highlight_for(win, lnum, line);
-    int nontext = hlg_attr('@');
-    int visual = hlg_attr('v');
-    int number_cells = win->p_number ? 8 : 0;
-    int is_cursor_line = win == cur_window && lnum == win->cursor.lnum;
-    int stop_vcol = change_end_col && is_cursor_line ? win->virtual_col : INT_MAX;
+// What the characters of one line are drawn with.
+struct LineLook {
+    LineHighlight h;
+    int nontext;      // attribute of 'list' characters and the "extends" sign
+    int visual;       // attribute of the Visual area
+    int trail_from;   // byte where trailing spaces start ('list' with "trail")
+};
 
-    LineDraw d = {};
-    d.win = win;
-    d.screen_row = win->win_row + row;
-    d.rows_left = end_row - row;
-    d.rows = 1;
-    start_row(&d);
+// How one character of the line is shown: its cells, and either the
+// character itself (is_char), a form with a byte for each cell, or fillers
+// (a tab or a trailing space).
+struct CharShow {
+    int cells;
+    int is_char;
+    const char* form;
+    int fill1, fill2, base_attr;
+    char multi_form[17];
+};
 
+// Starts drawing lnum at the window's row: the row to build, the cells to
+// skip and the line number.
+static void start_line(LineDraw* d, Window* win, LineNr lnum, int row, int end_row) {
+    *d = {};
+    d->win = win;
+    d->screen_row = win->win_row + row;
+    d->rows_left = end_row - row;
+    d->rows = 1;
+    start_row(d);
     // With 'wrap' the line number is part of the line's cells and skipped
     // with them; without it, only the text is shifted by the left column.
-    d.skip = win->p_wrap && lnum == win->top_line ? win->skip_col : 0;
+    d->skip = win->p_wrap && lnum == win->top_line ? win->skip_col : 0;
     if (win->p_number) {
         char number[24];
         snprintf(number, sizeof number, "%7ld ", (long)lnum);
         int attr = hlg_attr('n');
-        for (int i = 0; i < 8; ++i) put(&d, (uint8_t)number[i], attr);
+        for (int i = 0; i < 8; ++i) put(d, (uint8_t)number[i], attr);
     }
-    if (!win->p_wrap) d.skip = win->left_col;
+    if (!win->p_wrap) d->skip = win->left_col;
+}
 
+static LineLook look_of(Window* win, LineNr lnum, const char* line) {
+    LineLook look;
+    look.h = highlight_for(win, lnum, line);
+    look.nontext = hlg_attr('@');
+    look.visual = hlg_attr('v');
     // Trailing spaces start here (shown with 'list' and a "trail" entry).
-    int trail_from = INT_MAX;
+    look.trail_from = INT_MAX;
     if (win->p_list && lcs_trail) {
         int n = (int)strlen(line);
         while (n > 0 && line[n - 1] == ' ') --n;
-        trail_from = n;
+        look.trail_from = n;
     }
+    return look;
+}
 
+// How the character of len bytes at byte i of line, at virtual column
+// vcol, is shown.
+static void show_of(Window* win, const LineLook* look, const char* line, int i, int len, int vcol, CharShow* show) {
+    int c = (uint8_t)line[i];
+    show->form = nullptr;
+    show->fill1 = show->fill2 = ' ';
+    show->base_attr = 0;
+    show->is_char = FALSE;
+    // Of several bytes ("utf-8"): from 0x80 on, or printable ASCII with
+    // combining marks.
+    int multi = mb_is_multi((uint8_t)c) || (len > 1 && c >= 0x20 && c < 0x7F);
+    show->cells = multi ? 0 : window_tab_cells(win, c, vcol);
+    if (multi) {
+        // The form has a byte for each cell, or is the character.
+        show->is_char = mb_show(line + i, len, show->multi_form, &show->cells);
+        if (!show->is_char) {
+            show->multi_form[show->cells] = 0;
+            show->form = show->multi_form;
+        }
+    } else if (c == '\t' && !(win->p_list && lcs_tab1 == 0)) {
+        if (win->p_list) {
+            show->fill1 = lcs_tab1;
+            show->fill2 = lcs_tab2 ? lcs_tab2 : ' ';
+            show->base_attr = look->nontext;
+        }
+    } else if (c == ' ' && i >= look->trail_from) {
+        show->fill1 = lcs_trail;
+        show->base_attr = look->nontext;
+    } else {
+        show->form = char_form(c);
+    }
+}
+
+// Draws the character shown as show, of len bytes at virtual column vcol.
+// A character cut by the skip shows the rest of its cells as filler. The
+// skipped cells are passed over at once, and the cells drawn stop where
+// drawing stops: a tab as wide as a huge 'tabstop' costs no more than the
+// cells that can be seen.
+static void draw_shown(LineDraw* d, const LineLook* look, const CharShow* show, int len, int vcol, int in_match) {
+    const LineHighlight& h = look->h;
+    int cells = show->cells;
+    int cut = d->skip > 0 && d->skip < cells;
+    int first = cells - skip_cells(d, cells);
+    if (show->is_char && first == 0) {
+        int attr = vcol >= h.visual_from && vcol <= h.visual_to ? look->visual : 0;
+        if (in_match) attr = hlg_attr('i');
+        put_char(d, show->multi_form, len < 16 ? len : 16, cells, attr, attr ? attr : look->nontext);
+        return;
+    }
+    for (int k = first; k < cells && !d->stopped; ++k) {
+        int ch;
+        if (show->form)
+            ch = cut ? ' ' : (show->form[k] ? (uint8_t)show->form[k] : ' ');
+        else if (show->is_char)
+            ch = ' ';   // a wide character cut by the left edge
+        else
+            ch = k == 0 ? show->fill1 : show->fill2;
+        int attr = show->base_attr;
+        if (vcol + k >= h.visual_from && vcol + k <= h.visual_to) attr = look->visual;
+        if (in_match) attr = hlg_attr('i');
+        put(d, ch, attr);
+    }
+}
+
+// Draws the characters of line up to stop_vcol; gives the virtual column
+// reached, and in *at_change_end whether drawing stopped at stop_vcol.
+static int draw_text(LineDraw* d, const LineLook* look, const char* line, int stop_vcol, int* at_change_end) {
     int vcol = 0;   // virtual column of the next character of the line
-    int at_change_end = FALSE;
     int len = 1;    // bytes of the character being drawn
-    for (int i = 0; line[i] != 0 && !d.stopped; i += len) {
+    CharShow show;
+    *at_change_end = FALSE;
+    for (int i = 0; line[i] != 0 && !d->stopped; i += len) {
         if (vcol >= stop_vcol) {
-            at_change_end = TRUE;
+            *at_change_end = TRUE;
             break;
         }
-        int c = (uint8_t)line[i];
         len = mb_len(line + i);
-        int in_match = i >= h.match_from && i <= h.match_to;
-        const char* form = nullptr;
-        char multi_form[17];
-        int fill1 = ' ', fill2 = ' ', base_attr = 0;
-        // Of several bytes ("utf-8"): from 0x80 on, or printable ASCII
-        // with combining marks.
-        int multi = mb_is_multi((uint8_t)c) || (len > 1 && c >= 0x20 && c < 0x7F);
-        int cells = multi ? 0 : window_tab_cells(win, c, vcol);
-        int is_char = FALSE;   // the character itself is drawn
-        if (multi) {
-            // The form has a byte for each cell, or is the character.
-            is_char = mb_show(line + i, len, multi_form, &cells);
-            if (!is_char) {
-                multi_form[cells] = 0;
-                form = multi_form;
-            }
-        } else if (c == '\t' && !(win->p_list && lcs_tab1 == 0)) {
-            if (win->p_list) {
-                fill1 = lcs_tab1;
-                fill2 = lcs_tab2 ? lcs_tab2 : ' ';
-                base_attr = nontext;
-            }
-        } else if (c == ' ' && i >= trail_from) {
-            fill1 = lcs_trail;
-            base_attr = nontext;
-        } else {
-            form = char_form(c);
-        }
-        // A character cut by the skip shows the rest of its cells as filler.
-        // The skipped cells are passed over at once, and the cells drawn
-        // stop where drawing stops: a tab as wide as a huge 'tabstop' costs
-        // no more than the cells that can be seen.
-        int cut = d.skip > 0 && d.skip < cells;
-        int first = cells - skip_cells(&d, cells);
-        if (is_char && first == 0) {
-            int attr = vcol >= h.visual_from && vcol <= h.visual_to ? visual : 0;
-            if (in_match) attr = hlg_attr('i');
-            put_char(&d, multi_form, len < 16 ? len : 16, cells, attr, attr ? attr : nontext);
-            vcol = cells_add(vcol, cells);
-            continue;
-        }
-        for (int k = first; k < cells && !d.stopped; ++k) {
-            int ch;
-            if (form)
-                ch = cut ? ' ' : (form[k] ? (uint8_t)form[k] : ' ');
-            else if (is_char)
-                ch = ' ';   // a wide character cut by the left edge
-            else
-                ch = k == 0 ? fill1 : fill2;
-            int attr = base_attr;
-            if (vcol + k >= h.visual_from && vcol + k <= h.visual_to) attr = visual;
-            if (in_match) attr = hlg_attr('i');
-            put(&d, ch, attr);
-        }
-        vcol = cells_add(vcol, cells);
+        show_of(d->win, look, line, i, len, vcol, &show);
+        draw_shown(d, look, &show, len, vcol, i >= look->h.match_from && i <= look->h.match_to);
+        vcol = cells_add(vcol, show.cells);
     }
+    return vcol;
+}
 
-    if (!d.stopped && !at_change_end) {
-        // The end of the line: the end-of-line character, or one cell of the
-        // Visual area when it reaches beyond the end.
-        int beyond = h.visual_to >= vcol && h.visual_from <= vcol;
-        if (win->p_list && lcs_eol) {
-            put(&d, lcs_eol, beyond ? visual : nontext);
-        } else if (beyond && !d.row_full && d.skip == 0) {
-            put(&d, ' ', visual);
-        }
+// The end of the line: the end-of-line character, or one cell of the
+// Visual area when it reaches beyond the end.
+static void draw_line_end(LineDraw* d, const LineLook* look, int vcol) {
+    int beyond = look->h.visual_to >= vcol && look->h.visual_from <= vcol;
+    if (d->win->p_list && lcs_eol) {
+        put(d, lcs_eol, beyond ? look->visual : look->nontext);
+    } else if (beyond && !d->row_full && d->skip == 0) {
+        put(d, ' ', look->visual);
     }
+}
 
-    // Without 'wrap' the last column shows that the line goes on beyond the
-    // window.
-    if (!win->p_wrap && lcs_extends && !at_change_end) {
-        int total = window_line_cells(win, line) + (win->p_list && lcs_eol ? 1 : 0);
-        if (total > win->left_col + screen_columns - number_cells) {
-            // A wide character cut by the sign goes with it.
-            if (screen_columns >= 2 && line_build_row[screen_columns - 1] == CELL_WIDE_RIGHT && enc_utf8)
-                line_build_row[screen_columns - 2] = ' ';
-            line_build_row[screen_columns - 1] = (uint8_t)lcs_extends;
-            line_build_row[2 * screen_columns - 1] = (uint8_t)nontext;
-            d.col = screen_columns;
-        }
-    }
+// Without 'wrap' the last column shows that the line goes on beyond the
+// window.
+static void mark_line_goes_on(LineDraw* d, const LineLook* look, const char* line) {
+    Window* win = d->win;
+    int number_cells = win->p_number ? 8 : 0;
+    int total = window_line_cells(win, line) + (win->p_list && lcs_eol ? 1 : 0);
+    if (total <= win->left_col + screen_columns - number_cells) return;
+    // A wide character cut by the sign goes with it.
+    if (screen_columns >= 2 && line_build_row[screen_columns - 1] == CELL_WIDE_RIGHT && enc_utf8)
+        line_build_row[screen_columns - 2] = ' ';
+    line_build_row[screen_columns - 1] = (uint8_t)lcs_extends;
+    line_build_row[2 * screen_columns - 1] = (uint8_t)look->nontext;
+    d->col = screen_columns;
+}
+
+int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
+    const char* line = scr_get_line(win->buffer, lnum, FALSE);
+    LineLook look = look_of(win, lnum, line);
+    int is_cursor_line = win == cur_window && lnum == win->cursor.lnum;
+    int stop_vcol = change_end_col && is_cursor_line ? win->virtual_col : INT_MAX;
+
+    LineDraw d;
+    start_line(&d, win, lnum, row, end_row);
+    int at_change_end;
+    int vcol = draw_text(&d, &look, line, stop_vcol, &at_change_end);
+    if (!d.stopped && !at_change_end) draw_line_end(&d, &look, vcol);
+    if (!win->p_wrap && lcs_extends && !at_change_end) mark_line_goes_on(&d, &look, line);
 
     if (at_change_end) {
         // The rest of the row stays as it was.
@@ -397,6 +448,170 @@ static void draw_window(Window* win, int depth);
 
 void scr_draw_window(Window* win) { draw_window(win, 0); }
 
+// The first line whose rows must be drawn again because it changed (0:
+// none), from the redraw kind and the window's changed lines; clears the
+// latter.
+static LineNr first_changed_line(Window* win, int kind) {
+    // (On line 1 there is no line before the cursor: the change starts at
+    // line 1 itself.)
+    LineNr relevant = kind == REDRAW_FROM_CURSOR               ? win->cursor.lnum
+                      : kind == REDRAW_FROM_LINE_BEFORE_CURSOR ? win->cursor.lnum - 1
+                                                               : 0;
+    if (kind == REDRAW_FROM_LINE_BEFORE_CURSOR && relevant < 1) relevant = 1;
+    // Lines changed since the last drawing, wherever the cursor is now.
+    if (win->redraw_from_line && (!relevant || win->redraw_from_line < relevant)) relevant = win->redraw_from_line;
+    win->redraw_from_line = 0;
+    return relevant;
+}
+
+// The top line moved up from first: scrolls the rows down when that is
+// worth it, and sets the lines that came into view to be drawn. Gives TRUE
+// when the whole window must be drawn instead.
+static int scroll_rows_down(Window* win, int height, LineNr first, LineNr relevant, LineNr* from, LineNr* to) {
+    LineNr j = first - win->top_line;
+    if (j >= height - 2 || (relevant && first >= relevant)) {
+        if (first_window == last_window) scr_clear();
+        return TRUE;
+    }
+    int rows = 0;
+    for (LineNr l = win->top_line; l < first; ++l) rows += scr_line_rows(win, l);
+    scr_message_delay(FALSE);
+    if (rows >= height - 2 || scr_win_insert_lines(win, 0, rows, FALSE, FALSE) != OK) return TRUE;
+    int n = win->rows_valid + (int)j;
+    if (n > height) n = height;
+    for (int i = n - 1; i >= (int)j; --i) {
+        win->row_line[i] = win->row_line[i - j];
+        win->row_count[i] = win->row_count[i - j];
+    }
+    for (int i = 0; i < (int)j; ++i) {
+        win->row_line[i] = win->top_line + i;
+        win->row_count[i] = (uint8_t)scr_line_rows(win, win->top_line + i);
+    }
+    win->rows_valid = (int16_t)n;
+    *from = win->top_line;
+    *to = first - 1;
+    return FALSE;
+}
+
+// The top line moved down: scrolls the rows up and keeps the rows of the
+// lines still shown before the changed ones. Gives TRUE when the whole
+// window must be drawn instead.
+static int scroll_rows_up(Window* win, int height, LineNr relevant) {
+    int idx = -1, sum = 0;
+    for (int i = 0; i < win->rows_valid; ++i) {
+        if (win->row_line[i] == win->top_line) {
+            idx = i;
+            break;
+        }
+        sum += win->row_count[i];
+    }
+    if (idx < 0) return TRUE;
+    if (sum == 0) return FALSE;
+    scr_message_delay(FALSE);
+    if (scr_win_delete_lines(win, 0, sum, FALSE, FALSE) == FAIL) return TRUE;
+    int k = 0, rows = 0;
+    for (int i = idx; i < win->rows_valid; ++i) {
+        if (relevant && win->row_line[i] >= relevant) break;
+        if (rows + win->row_count[i] > height) break;
+        win->row_line[k] = win->row_line[i];
+        win->row_count[k] = win->row_count[i];
+        rows += win->row_count[k];
+        ++k;
+    }
+    win->rows_valid = (int16_t)k;
+    return FALSE;
+}
+
+// Where drawing the window's lines ended.
+struct LinesDrawn {
+    int row;           // the window row after the last line
+    int idx;           // rows of the row table now valid
+    LineNr lnum;       // the line after the last one drawn
+    int did_not_fit;   // a line did not fit in the rows left
+};
+
+// Draws the window's lines from its top line, keeping the rows still
+// valid that lie outside from..to, and fills in the row table.
+static LinesDrawn draw_lines(Window* win, int height, LineNr line_count, LineNr from, LineNr to) {
+    LinesDrawn r = {0, 0, win->top_line < 1 ? 1 : win->top_line, FALSE};
+    int old_row = 0;
+    while (r.row < height && r.lnum <= line_count) {
+        LineNr lnum = r.lnum;
+        int old_valid = r.idx < win->rows_valid;
+        int old_count = old_valid ? win->row_count[r.idx] : 0;
+        int n;
+        if (old_valid && win->row_line[r.idx] == lnum && old_row == r.row && !(lnum >= from && lnum <= to) &&
+            old_count > 0 && r.row + old_count <= height) {
+            n = old_count;
+        } else {
+            n = full_line_rows(win, lnum);
+            if (win->p_wrap && lnum == win->top_line) n -= win->skip_col / screen_columns;
+            if (n < 1) n = 1;
+            if (r.row + n > height) {
+                r.did_not_fit = TRUE;
+                // The first line is drawn as far as it goes; a later one
+                // only when 'display' asks for it.
+                if (r.idx == 0 || (p_display && *p_display)) scr_draw_line(win, lnum, r.row, height);
+                break;
+            }
+            scr_draw_line(win, lnum, r.row, height);
+        }
+        if (win == cur_window && lnum == win->cursor.lnum) {
+            win->cursor_line_row = (int16_t)r.row;
+            win->cursor_line_height = (int16_t)n;
+            win->valid |= CACHED_LINE_ROW | CACHED_LINE_HEIGHT;
+        }
+        win->row_line[r.idx] = lnum;
+        win->row_count[r.idx] = (uint8_t)(n > 255 ? 255 : n);
+        old_row += old_count;
+        r.row += n;
+        ++r.idx;
+        ++r.lnum;
+    }
+    win->rows_valid = (int16_t)r.idx;
+    return r;
+}
+
+// The rows below the last line: "~" below the end of the buffer, "@" for
+// a line that did not fit; sets the window's bottom line.
+static void fill_below_lines(Window* win, int height, LineNr line_count, const LinesDrawn* r) {
+    int nontext = hlg_attr('@');
+    int first_row = win->win_row;
+    if (!r->did_not_fit) {
+        // The buffer ended (filler rows below it), or its last drawn line
+        // ended exactly at the bottom.
+        scr_fill(first_row + r->row, first_row + height, 0, screen_columns, '~', ' ', nontext);
+        win->empty_rows = (int16_t)(height - r->row);
+        win->bottom_line = r->lnum > line_count ? line_count + 1 : r->lnum;
+    } else if (r->idx == 0) {
+        win->empty_rows = 0;
+        win->bottom_line = win->top_line + 1;
+    } else {
+        if (p_display && *p_display)
+            scr_fill(first_row + height - 1, first_row + height, screen_columns - 3, screen_columns, '@', '@',
+                     nontext);
+        else
+            scr_fill(first_row + r->row, first_row + height, 0, screen_columns, '@', ' ', nontext);
+        win->empty_rows = 0;
+        win->bottom_line = r->lnum;
+    }
+    win->valid |= CACHED_BOTTOM | CACHED_BOTTOM_EST;
+}
+
+// A changed bottom line may move the top line to keep the cursor in view;
+// draws once more when that asked for it.
+static void follow_new_bottom(Window* win, int depth) {
+    int16_t saved = pending_redraw;
+    pending_redraw = 0;
+    scr_scroll_to_cursor();
+    int asked = pending_redraw;
+    pending_redraw = saved;
+    if (asked) {
+        win->redraw_kind = (int16_t)(asked > win->redraw_kind ? asked : win->redraw_kind);
+        draw_window(win, depth + 1);
+    }
+}
+
 static void draw_window(Window* win, int depth) {
     int kind = win->redraw_kind ? win->redraw_kind : REDRAW_VALID;
     win->redraw_kind = 0;
@@ -412,79 +627,16 @@ static void draw_window(Window* win, int depth) {
     LineNr old_bottom = win->bottom_line;
     if (win->rows_valid > height) win->rows_valid = (int16_t)height;
     int full = kind >= REDRAW_ALL_LINES || win->rows_valid == 0;
+    LineNr relevant = first_changed_line(win, kind);
 
     // Lines to draw again although their rows are valid (0: none).
     LineNr from = 0, to = 0;
-    // (On line 1 there is no line before the cursor: the change starts at
-    // line 1 itself.)
-    LineNr relevant = kind == REDRAW_FROM_CURSOR               ? win->cursor.lnum
-                      : kind == REDRAW_FROM_LINE_BEFORE_CURSOR ? win->cursor.lnum - 1
-                                                               : 0;
-    if (kind == REDRAW_FROM_LINE_BEFORE_CURSOR && relevant < 1) relevant = 1;
-    // Lines changed since the last drawing, wherever the cursor is now.
-    if (win->redraw_from_line && (!relevant || win->redraw_from_line < relevant)) relevant = win->redraw_from_line;
-    win->redraw_from_line = 0;
-
     if (!full) {
         LineNr first = win->row_line[0];
-        if (win->top_line < first) {
-            // The top line moved up: scroll the rows down when that is worth it.
-            LineNr j = first - win->top_line;
-            if (j >= height - 2 || (relevant && first >= relevant)) {
-                full = TRUE;
-                if (first_window == last_window) scr_clear();
-            } else {
-                int rows = 0;
-                for (LineNr l = win->top_line; l < first; ++l) rows += scr_line_rows(win, l);
-                scr_message_delay(FALSE);
-                if (rows < height - 2 && scr_win_insert_lines(win, 0, rows, FALSE, FALSE) == OK) {
-                    int n = win->rows_valid + (int)j;
-                    if (n > height) n = height;
-                    for (int i = n - 1; i >= (int)j; --i) {
-                        win->row_line[i] = win->row_line[i - j];
-                        win->row_count[i] = win->row_count[i - j];
-                    }
-                    for (int i = 0; i < (int)j; ++i) {
-                        win->row_line[i] = win->top_line + i;
-                        win->row_count[i] = (uint8_t)scr_line_rows(win, win->top_line + i);
-                    }
-                    win->rows_valid = (int16_t)n;
-                    from = win->top_line;
-                    to = first - 1;
-                } else {
-                    full = TRUE;
-                }
-            }
-        } else if (win->top_line > first) {
-            // The top line moved down: scroll the rows up.
-            int idx = -1, sum = 0;
-            for (int i = 0; i < win->rows_valid; ++i) {
-                if (win->row_line[i] == win->top_line) {
-                    idx = i;
-                    break;
-                }
-                sum += win->row_count[i];
-            }
-            if (idx < 0) {
-                full = TRUE;
-            } else if (sum > 0) {
-                scr_message_delay(FALSE);
-                if (scr_win_delete_lines(win, 0, sum, FALSE, FALSE) == FAIL) {
-                    full = TRUE;
-                } else {
-                    int k = 0, rows = 0;
-                    for (int i = idx; i < win->rows_valid; ++i) {
-                        if (relevant && win->row_line[i] >= relevant) break;
-                        if (rows + win->row_count[i] > height) break;
-                        win->row_line[k] = win->row_line[i];
-                        win->row_count[k] = win->row_count[i];
-                        rows += win->row_count[k];
-                        ++k;
-                    }
-                    win->rows_valid = (int16_t)k;
-                }
-            }
-        }
+        if (win->top_line < first)
+            full = scroll_rows_down(win, height, first, relevant, &from, &to);
+        else if (win->top_line > first)
+            full = scroll_rows_up(win, height, relevant);
         if (win->rows_valid == 0) full = TRUE;
     }
     if (full) win->rows_valid = 0;
@@ -495,77 +647,7 @@ static void draw_window(Window* win, int depth) {
     }
     visual_lines_to_redraw(win, &from, &to);
 
-    int row = 0, idx = 0, old_row = 0;
-    int did_not_fit = FALSE;
-    LineNr lnum = win->top_line;
-    if (lnum < 1) lnum = 1;
-    while (row < height && lnum <= line_count) {
-        int old_valid = idx < win->rows_valid;
-        int old_count = old_valid ? win->row_count[idx] : 0;
-        int n;
-        if (old_valid && win->row_line[idx] == lnum && old_row == row && !(lnum >= from && lnum <= to) &&
-            old_count > 0 && row + old_count <= height) {
-            n = old_count;
-        } else {
-            n = full_line_rows(win, lnum);
-            if (win->p_wrap && lnum == win->top_line) n -= win->skip_col / screen_columns;
-            if (n < 1) n = 1;
-            if (row + n > height) {
-                did_not_fit = TRUE;
-                // The first line is drawn as far as it goes; a later one
-                // only when 'display' asks for it.
-                if (idx == 0 || (p_display && *p_display)) scr_draw_line(win, lnum, row, height);
-                break;
-            }
-            scr_draw_line(win, lnum, row, height);
-        }
-        if (win == cur_window && lnum == win->cursor.lnum) {
-            win->cursor_line_row = (int16_t)row;
-            win->cursor_line_height = (int16_t)n;
-            win->valid |= CACHED_LINE_ROW | CACHED_LINE_HEIGHT;
-        }
-        win->row_line[idx] = lnum;
-        win->row_count[idx] = (uint8_t)(n > 255 ? 255 : n);
-        old_row += old_count;
-        row += n;
-        ++idx;
-        ++lnum;
-    }
-    win->rows_valid = (int16_t)idx;
-
-    int nontext = hlg_attr('@');
-    int first_row = win->win_row;
-    if (!did_not_fit) {
-        // The buffer ended (filler rows below it), or its last drawn line
-        // ended exactly at the bottom.
-        scr_fill(first_row + row, first_row + height, 0, screen_columns, '~', ' ', nontext);
-        win->empty_rows = (int16_t)(height - row);
-        win->bottom_line = lnum > line_count ? line_count + 1 : lnum;
-    } else if (idx == 0) {
-        win->empty_rows = 0;
-        win->bottom_line = win->top_line + 1;
-    } else {
-        if (p_display && *p_display)
-            scr_fill(first_row + height - 1, first_row + height, screen_columns - 3, screen_columns, '@', '@',
-                     nontext);
-        else
-            scr_fill(first_row + row, first_row + height, 0, screen_columns, '@', ' ', nontext);
-        win->empty_rows = 0;
-        win->bottom_line = lnum;
-    }
-    win->valid |= CACHED_BOTTOM | CACHED_BOTTOM_EST;
-
-    if (win == cur_window && win->bottom_line != old_bottom && depth == 0) {
-        // A changed bottom line may move the top line to keep the cursor in
-        // view; draw once more when that asked for it.
-        int16_t saved = pending_redraw;
-        pending_redraw = 0;
-        scr_scroll_to_cursor();
-        int asked = pending_redraw;
-        pending_redraw = saved;
-        if (asked) {
-            win->redraw_kind = (int16_t)(asked > win->redraw_kind ? asked : win->redraw_kind);
-            draw_window(win, depth + 1);
-        }
-    }
+    LinesDrawn drawn = draw_lines(win, height, line_count, from, to);
+    fill_below_lines(win, height, line_count, &drawn);
+    if (win == cur_window && win->bottom_line != old_bottom && depth == 0) follow_new_bottom(win, depth);
 }

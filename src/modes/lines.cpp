@@ -467,18 +467,7 @@ int ln_open_line(int direction, int redraw, int del_spaces, int second_line_inde
 // ---------------------------------------------------------------------------
 // Screen rows
 
-int ln_screen_rows(LineNr lnum) {
-    Window* w = cur_window;
-    if (!w->p_wrap) return 1;
-    // Read as the screen reads it.
-    const char* line = scr_get_line(w->buffer, lnum, FALSE);
-    if (*line == 0) return 1;
-    int cells = window_line_cells(w, line);
-    if (w->p_list && lcs_eol) ++cells;
-    if (w->p_number) cells += 8;
-    int rows = screen_columns > 0 ? (cells + screen_columns - 1) / screen_columns : 1;
-    return rows > w->height ? w->height : rows;
-}
+int ln_screen_rows(LineNr lnum) { return scr_line_rows(cur_window, lnum); }
 
 int ln_screen_rows_upto(LineNr lnum, int column) {
     Window* w = cur_window;

@@ -195,6 +195,40 @@ TEST_F(MessagesTest, ATextWithALengthIsNotReadPastItsEnd) {
     opt_set_command(arg.data(), FALSE);
 }
 
+// With "utf-8" the writer hands the screen whole characters: a wide one
+// takes two columns, and one that finds a single column left at the right
+// edge shows ">" there and again at the start of the next row; a byte that
+// starts no UTF-8 is the character of the Windows set.
+TEST_F(MessagesTest, WriterWithUtf8PutsWholeCharactersAndCutsAWideOneAtTheEdge) {
+    std::string arg = "encoding=utf-8";
+    ASSERT_EQ(opt_set_command(arg.data(), FALSE), OK);
+    struct Case {
+        int col;
+        const char* text;
+        const char* row2;
+        const char* row3;
+        int end_row, end_col;
+    } cases[] = {
+        {0, "\xe4\xb8\xadz", "\xe4\xb8\xadz", "", 2, 3},
+        {COLS - 2, "\xe4\xb8\xadz", "\xe4\xb8\xad", "z", 3, 1},
+        {COLS - 1, "\xe4\xb8\xadz", ">", ">z", 3, 2},
+        {0, "e\xcc\x81\x80!", "e\xcc\x81\xe2\x82\xac!", "", 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        scr_clear();
+        mp_row = 2;
+        mp_col = (int16_t)c.col;
+        mp_puts(c.text);
+        EXPECT_EQ(row(2), std::string((size_t)c.col, ' ') + c.row2);
+        EXPECT_EQ(row(3), c.row3);
+        EXPECT_EQ(mp_row, c.end_row);
+        EXPECT_EQ(mp_col, c.end_col);
+    }
+    arg = "encoding=latin1";
+    opt_set_command(arg.data(), FALSE);
+}
+
 TEST_F(MessagesTest, WriterWrapsAtTheRightEdgeAndNewlineEndsTheLine) {
     mp_row = 2;
     std::string long_text(COLS + 5, 'x');
