@@ -27,17 +27,17 @@ void buffer_set_changed() {
         buffer_readonly_warning(0);
         BlockFile* bf = b->store.block_file;
         if (b->swap_allowed && bf && bf->handle < 0) {
-            int16_t saved_hit_return = need_hit_return, saved_error = error_shown;
-            need_hit_return = error_shown = FALSE;
+            int16_t saved_hit_return = mp_state.need_hit_return, saved_error = mp_state.error_shown;
+            mp_state.need_hit_return = mp_state.error_shown = FALSE;
             sw_open_file(b);
-            if (need_hit_return || error_shown) {
+            if (mp_state.need_hit_return || mp_state.error_shown) {
                 // Give the user time to read what went wrong.
                 tc_flush();
                 os_delay(2000);
                 mp_hit_return_prompt(TRUE);
             }
-            need_hit_return = (int16_t)(need_hit_return || saved_hit_return);
-            error_shown = (int16_t)(error_shown || saved_error);
+            mp_state.need_hit_return = (int16_t)(mp_state.need_hit_return || saved_hit_return);
+            mp_state.error_shown = (int16_t)(mp_state.error_shown || saved_error);
         }
         b->changed = TRUE;
         ml_set_modified(b, TRUE);
@@ -60,7 +60,7 @@ void buffer_readonly_warning(int col) {
     Buffer* b = cur_buffer;
     if (b->readonly_warned || b->changed || p_insertmode || !b->p_readonly) return;
     mp_begin();
-    if (mp_row == screen_rows - 1) mp_col = (int16_t)col;
+    if (mp_state.row == scr_grid.rows - 1) mp_state.col = (int16_t)col;
     mp_puts_attr("Warning: Changing a readonly file", hlg_attr('w') | MSG_HIST);
     mp_clear_to_end();
     mp_end();

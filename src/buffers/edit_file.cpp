@@ -224,14 +224,14 @@ int get_file(int number, char* full_name, char* short_name, int set_mark, LineNr
         other = bl_is_other_file(cur_buffer, full);
     }
     if (other) {
-        ++hit_return_deferred;
+        ++mp_state.hit_return_deferred;
         int refused = FALSE;
         if (!force && cur_buffer->window_count <= 1 && !p_hidden && buffer_is_changed(cur_buffer) &&
             buffer_autowrite(cur_buffer, FALSE) == FAIL) {
             mp_error("No write since last change (use ! to override)");
             refused = TRUE;
         }
-        --hit_return_deferred;
+        --mp_state.hit_return_deferred;
         if (refused) return 2;
     }
     if (set_mark) mark_set_context();
@@ -272,8 +272,8 @@ int buffers_find_changed(int hidden_only) {
     }
     if (!found) return FALSE;
     main_flags.app_is_exiting = FALSE;
-    int shown = message_started;
-    if (shown) mp_row = command_row;
+    int shown = mp_state.message_started;
+    if (shown) mp_state.row = mp_state.command_row;
     mp_error_str("No write since last change for buffer \"%s\"", buffer_display_name(found));
     if (shown) mp_hit_return_prompt(FALSE);
     if (found != cur_buffer) buffer_command(BC_GOTO, BS_FIRST, 1, found->number, FALSE);

@@ -185,7 +185,7 @@ bool layout_sound() {
 bool layout_rows_sound() {
     int32_t rows = p_cmdheight < 1 ? 1 : p_cmdheight;
     for (const Window* w = first_window; w; w = w->next) rows += w->height + w->status_height;
-    return !last_window || rows == screen_rows;
+    return !last_window || rows == scr_grid.rows;
 }
 
 int layout_min_rows() {

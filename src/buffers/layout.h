@@ -67,7 +67,7 @@ int layout_recompute_rows();
 bool layout_sound();
 // The windows fill the screen down to the command-line area: their rows
 // and 'cmdheight' add up to the screen's. (While messages scroll,
-// command_row follows them: it is not the place to compare with.)
+// mp_state.command_row follows them: it is not the place to compare with.)
 bool layout_rows_sound();
 // Moves the current window's status line by offset rows (down when >= 0).
 void layout_drag_status(int32_t offset);

@@ -129,16 +129,16 @@ void layout_equalize(Window* next_current, int clear_screen) {
 // After the heights changed: rows from the top, the command line just below
 // the windows, the screen drawn again.
 static void rows_changed_redraw() {
-    int old_command_row = command_row;
+    int old_command_row = mp_state.command_row;
     int row = layout_recompute_rows();
-    if (full_screen_active && row < old_command_row) scr_fill(row, old_command_row, 0, screen_columns, ' ', ' ', 0);
-    command_row = (int16_t)row;
+    if (full_screen_active && row < old_command_row) scr_fill(row, old_command_row, 0, scr_grid.columns, ' ', ' ', 0);
+    mp_state.command_row = (int16_t)row;
     // Rows no window took (the only window made smaller) belong to the
     // command line, as after dragging the last status line up.
-    if (screen_rows - command_row > p_cmdheight) p_cmdheight = screen_rows - command_row;
+    if (scr_grid.rows - mp_state.command_row > p_cmdheight) p_cmdheight = scr_grid.rows - mp_state.command_row;
     kez_assert(layout_sound() && layout_rows_sound());
-    mp_row = command_row;
-    mp_col = 0;
+    mp_state.row = mp_state.command_row;
+    mp_state.col = 0;
     scr_update(REDRAW_ALL_LINES);
 }
 
@@ -170,7 +170,7 @@ void layout_set_height(int32_t height) {
         if (height <= 0) height = 1;
         room = 0;
     }
-    int64_t free_rows = screen_rows - (int64_t)p_cmdheight;
+    int64_t free_rows = scr_grid.rows - (int64_t)p_cmdheight;
     for (Window* w = first_window; w; w = w->next) {
         room += w->height - (int64_t)p_winminheight;
         free_rows -= w->height + w->status_height;
@@ -194,15 +194,15 @@ void layout_set_height(int32_t height) {
 static void drag_down(int32_t offset) {
     Window* cur = cur_window;
     int32_t room;
-    if (cur != last_window) room = screen_rows - command_row - p_cmdheight;
-    else room = screen_rows - command_row - 1;
+    if (cur != last_window) room = scr_grid.rows - mp_state.command_row - p_cmdheight;
+    else room = scr_grid.rows - mp_state.command_row - 1;
     if (room < 0) room = 0;
     for (Window* w = cur->next; w && room < offset; w = w->next) room += w->height - p_winminheight;
     if (offset > room) offset = room;
     layout_window_height(cur, cur->height + offset);
     // The rows below the command line's own come first; then the windows
     // below give theirs.
-    int32_t spare = cur != last_window ? screen_rows - command_row - p_cmdheight : 0;
+    int32_t spare = cur != last_window ? scr_grid.rows - mp_state.command_row - p_cmdheight : 0;
     if (spare < 0) spare = 0;
     int32_t take = offset - spare;
     if (take < 0) take = 0;
@@ -233,13 +233,13 @@ static void drag_up(int32_t offset) {
 void layout_drag_status(int32_t offset) {
     if (offset >= 0) drag_down(offset);
     else drag_up(-offset);
-    int old_command_row = command_row;
+    int old_command_row = mp_state.command_row;
     int row = layout_recompute_rows();
-    if (full_screen_active && row < old_command_row) scr_fill(row, old_command_row, 0, screen_columns, ' ', ' ', 0);
-    command_row = (int16_t)row;
-    p_cmdheight = screen_rows - command_row;
+    if (full_screen_active && row < old_command_row) scr_fill(row, old_command_row, 0, scr_grid.columns, ' ', ' ', 0);
+    mp_state.command_row = (int16_t)row;
+    p_cmdheight = scr_grid.rows - mp_state.command_row;
     if (p_cmdheight < 1) p_cmdheight = 1;
-    kez_assert(layout_sound() && command_row <= screen_rows);
+    kez_assert(layout_sound() && mp_state.command_row <= scr_grid.rows);
     scr_update(REDRAW_ALL_LINES);
     scr_mode_message();
 }
@@ -276,17 +276,17 @@ void layout_cmdheight_changed(int32_t old) {
         p_cmdheight -= missing;
         layout_recompute_rows();
         mp_compute_command_row();
-        scr_fill(command_row, screen_rows, 0, screen_columns, ' ', ' ', 0);
-        mp_row = command_row;
+        scr_fill(mp_state.command_row, scr_grid.rows, 0, scr_grid.columns, ' ', ' ', 0);
+        mp_state.row = mp_state.command_row;
         // Given on the cleared area, where it can be read.
         if (missing > 0) mp_error("Not enough room");
     } else if (grow < 0) {
         mp_compute_command_row();
-        if (mp_row < command_row) mp_row = command_row;
+        if (mp_state.row < mp_state.command_row) mp_state.row = mp_state.command_row;
         layout_window_height(last_window, last_window->height - grow);
         layout_recompute_rows();
     }
-    cmdline_redraw_due = TRUE;
+    scr_state.cmdline_redraw_due = TRUE;
 }
 
 // A window whose height changes with the screen's keeps its top line while
@@ -312,7 +312,7 @@ void layout_rows_changed() {
     if (!last_window) return;
     int32_t cmdheight = p_cmdheight < 1 ? 1 : p_cmdheight > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : p_cmdheight;
     Window* last = last_window;
-    int32_t extra = screen_rows - cmdheight - (last->win_row + last->height + last->status_height);
+    int32_t extra = scr_grid.rows - cmdheight - (last->win_row + last->height + last->status_height);
     int32_t keep = p_winminheight > SCREEN_SIZE_MAX ? SCREEN_SIZE_MAX : p_winminheight;
     for (Window* w = last; w && extra < 0; w = w->prev) {
         int32_t take = w->height - keep;
@@ -342,7 +342,7 @@ void layout_update_last_status() {
     if (last->status_height && !last_status_wanted()) {
         last->status_height = 0;
         layout_window_height(last, last->height + 1);
-        info_column = screen_columns;
+        mp_state.info_column = scr_grid.columns;
     } else if (!last->status_height && last_status_wanted()) {
         Window* w = last;
         while (w && w->height <= p_winminheight) w = w->prev;
@@ -353,7 +353,7 @@ void layout_update_last_status() {
         layout_window_height(w, w->height - 1);
         last->status_height = 1;
         layout_recompute_rows();
-        info_column = screen_columns;
+        mp_state.info_column = scr_grid.columns;
         scr_request_redraw_all(REDRAW_ALL_LINES);
     }
 }

@@ -95,9 +95,9 @@ int layout_split(int32_t size, int redraw_now, int need_winheight) {
 
     if (needs_status) {
         // The status line took the command line's former first row.
-        info_column = screen_columns;
-        mp_row = (int16_t)(screen_rows - 1);
-        mp_col = 0;
+        mp_state.info_column = scr_grid.columns;
+        mp_state.row = (int16_t)(scr_grid.rows - 1);
+        mp_state.col = 0;
     }
     if (equalize_after || cur->height < p_winminheight) layout_equalize(win, FALSE);
     layout_enter(win, FALSE);
@@ -135,7 +135,7 @@ static void drop_unwanted_last_status() {
     if (last->status_height && (p_laststatus == 0 || (p_laststatus == 1 && first_window == last))) {
         last->status_height = 0;
         layout_window_height(last, last->height + 1);
-        info_column = screen_columns;
+        mp_state.info_column = scr_grid.columns;
     }
 }
 
@@ -208,7 +208,7 @@ void layout_only(int message, int force) {
         if (cur_window->status_height && p_laststatus != 2) {
             cur_window->status_height = 0;
             layout_window_height(cur_window, cur_window->height + 1);
-            info_column = screen_columns;
+            mp_state.info_column = scr_grid.columns;
         }
     } else {
         mp_error("Other window contains changes");

@@ -131,9 +131,9 @@ void scr_compute_cursor_columns(int may_scroll) {
     int first, vcol, last;
     line_screen_span(w, scr_get_line(w->buffer, w->cursor.lnum, FALSE), w->cursor.col, &first, &vcol, &last);
     w->virtual_col = cells_to_col16(vcol);
-    if (change_end_col && change_end_col < first) change_end_col = 0;
+    if (scr_state.change_end_col && scr_state.change_end_col < first) scr_state.change_end_col = 0;
 
-    int cols = screen_columns;
+    int cols = scr_grid.columns;
     int col = vcol;
     if (w->p_number) {
         col += 8;

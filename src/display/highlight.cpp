@@ -23,13 +23,14 @@
 
 #define MAX_ATTR_ENTRIES 224
 
-int16_t hlg_occasion_attr[HLG_OCCASION_COUNT];
-int16_t hlg_occasions_due;
-int16_t normal_cterm_fg;
-int16_t normal_cterm_bg;
-int16_t normal_fg_bold_added;
+// The state as the editor starts: no groups yet.
+static HighlightState starting_state() {
+    HighlightState s = {};
+    s.groups = {0, 0, (int16_t)sizeof(HighlightGroup), 10, nullptr};
+    return s;
+}
 
-GrowArray hlg_groups = {0, 0, (int16_t)sizeof(HighlightGroup), 10, nullptr};
+HighlightState hlg_state = starting_state();
 static GrowArray term_entries = {0, 0, (int16_t)sizeof(HlgTermEntry), 7, nullptr};
 static GrowArray cterm_entries = {0, 0, (int16_t)sizeof(HlgCtermEntry), 7, nullptr};
 static GrowArray gui_entries = {0, 0, (int16_t)sizeof(HlgGuiEntry), 7, nullptr};
@@ -39,22 +40,22 @@ int hlg_attr(int occasion_letter) {
     if (occasion_letter <= 0 || occasion_letter > 255) return 0;
     const char* p = strchr(HLG_OCCASION_LETTERS, occasion_letter);
     if (p == nullptr) return 0;
-    return hlg_occasion_attr[p - HLG_OCCASION_LETTERS];
+    return hlg_state.occasion_attr[p - HLG_OCCASION_LETTERS];
 }
 
 // ---------------------------------------------------------------------------
 // Groups
 
 HighlightGroup* hlg_group(int id) {
-    if (id < 1 || id > hlg_groups.len) return nullptr;
-    return (HighlightGroup*)hlg_groups.data + (id - 1);
+    if (id < 1 || id > hlg_state.groups.len) return nullptr;
+    return (HighlightGroup*)hlg_state.groups.data + (id - 1);
 }
 
 int hlg_find_len(const char* name, int len) {
     char* upper = text_save_n_upper(name, len);
     if (!upper) return 0;
     int found = 0;
-    for (int id = 1; id <= hlg_groups.len && !found; ++id)
+    for (int id = 1; id <= hlg_state.groups.len && !found; ++id)
         if (strcmp(hlg_group(id)->name_upper, upper) == 0) found = id;
     mem_free(upper);
     return found;
@@ -67,18 +68,18 @@ int hlg_check_group(const char* name, int len) {
     if (id) return id;
     char* copy = text_save_n(name, len);
     char* upper = text_save_n_upper(name, len);
-    if (!copy || !upper || grow_ensure(&hlg_groups, 1) == FAIL) {
+    if (!copy || !upper || grow_ensure(&hlg_state.groups, 1) == FAIL) {
         mem_free(copy);
         mem_free(upper);
         return 0;
     }
-    HighlightGroup* g = (HighlightGroup*)hlg_groups.data + hlg_groups.len;
+    HighlightGroup* g = (HighlightGroup*)hlg_state.groups.data + hlg_state.groups.len;
     memset(g, 0, sizeof *g);
     g->name = copy;
     g->name_upper = upper;
-    ++hlg_groups.len;
-    --hlg_groups.room;
-    return hlg_groups.len;
+    ++hlg_state.groups.len;
+    --hlg_state.groups.room;
+    return hlg_state.groups.len;
 }
 
 int hlg_follow_links(int id) {
@@ -176,7 +177,7 @@ int hlg_attr_entry(int table, const void* entry) {
         clear_tables();
         scr_request_redraw(REDRAW_CLEAR);
         rebuilding_tables = TRUE;
-        for (int id = 1; id <= hlg_groups.len; ++id) set_group_attrs(id);
+        for (int id = 1; id <= hlg_state.groups.len; ++id) set_group_attrs(id);
         rebuilding_tables = FALSE;
         for (int i = 0; i < ga->len; ++i)
             if (same_entry(table, i, entry)) return 32 + i;
@@ -267,15 +268,15 @@ static int parse_occasions(const char* value) {
             }
             first = FALSE;
         }
-        hlg_occasion_attr[index] = (int16_t)attr;
+        hlg_state.occasion_attr[index] = (int16_t)attr;
         if (*p == ',') ++p;
     }
     return OK;
 }
 
 int hlg_occasions_changed() {
-    hlg_occasions_due = FALSE;
-    for (int16_t& a : hlg_occasion_attr) a = 0;
+    hlg_state.occasions_due = FALSE;
+    for (int16_t& a : hlg_state.occasion_attr) a = 0;
     const char* def = terminal_above.option_default("highlight");
     if (def && parse_occasions(def) == FAIL) return FAIL;
     return parse_occasions(p_highlight ? p_highlight : "");
@@ -330,7 +331,7 @@ void hlg_gui_started() {
         gui_calls.resolve_colors();
     }
     // Every other group's names are resolved again.
-    for (int id = 1; id <= hlg_groups.len; ++id) {
+    for (int id = 1; id <= hlg_state.groups.len; ++id) {
         HighlightGroup* g = hlg_group(id);
         if (strcmp(g->name_upper, "NORMAL") == 0) continue;
         if (g->gui_fg_name) {
@@ -349,7 +350,7 @@ void hlg_gui_started() {
 }
 
 void hlg_free_fonts() {
-    for (int id = 1; id <= hlg_groups.len; ++id) {
+    for (int id = 1; id <= hlg_state.groups.len; ++id) {
         HighlightGroup* g = hlg_group(id);
         if (g->font) gui_calls.free_font(g->font);
         g->font = 0;
@@ -432,20 +433,18 @@ static void free_group_strings(HighlightGroup* g) {
 }
 
 void hlg_remove_last_group() {
-    if (hlg_groups.len == 0) return;
-    HighlightGroup* g = hlg_group(hlg_groups.len);
+    if (hlg_state.groups.len == 0) return;
+    HighlightGroup* g = hlg_group(hlg_state.groups.len);
     if (g->font) gui_calls.free_font(g->font);
     free_group_strings(g);
-    --hlg_groups.len;
-    ++hlg_groups.room;
+    --hlg_state.groups.len;
+    ++hlg_state.groups.room;
 }
 
 void hlg_reset() {
-    while (hlg_groups.len) hlg_remove_last_group();
-    grow_clear(&hlg_groups);
+    while (hlg_state.groups.len) hlg_remove_last_group();
+    grow_clear(&hlg_state.groups);
     clear_tables();
-    for (int16_t& a : hlg_occasion_attr) a = 0;
-    hlg_occasions_due = FALSE;
-    normal_cterm_fg = normal_cterm_bg = normal_fg_bold_added = 0;
+    hlg_state = starting_state();
     defaults_applied = FALSE;
 }

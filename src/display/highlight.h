@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/types.h"
+#include "util/memory.h"
 
 // Mode bits of an attribute.
 #define HLG_REVERSE 1
@@ -20,11 +21,21 @@
 #define HLG_OCCASION_LETTERS "8@dehilmMnrsStvVwW"
 #define HLG_OCCASION_COUNT 18
 
-// Attribute number of each occasion, indexed like HLG_OCCASION_LETTERS.
-extern int16_t hlg_occasion_attr[HLG_OCCASION_COUNT];
-// The settings changed: the occasion table is built again before the next
-// screen update.
-extern int16_t hlg_occasions_due;
+// The highlighting's state: the occasion table, the groups and the colour
+// terminal's normal colours.
+struct HighlightState {
+    // Attribute number of each occasion, indexed like HLG_OCCASION_LETTERS.
+    int16_t occasion_attr[HLG_OCCASION_COUNT];
+    // The settings changed: the occasion table is built again before the
+    // next screen update.
+    int16_t occasions_due;
+    GrowArray groups;   // the groups (HighlightGroup items)
+    // The colour terminal's normal colours (colour + 1, 0 when not set).
+    int16_t normal_cterm_fg;
+    int16_t normal_cterm_bg;
+    int16_t normal_fg_bold_added;
+};
+extern HighlightState hlg_state;
 
 // The attribute to draw an occasion with ('e' error messages, 'm' the more
 // prompt, ...); 0 (normal) for a letter that is not an occasion.
@@ -60,9 +71,7 @@ struct HighlightGroup {
 #define HLG_SET_GUI 4
 #define HLG_SET_LINK 8
 
-// The groups (HighlightGroup items).
-struct GrowArray;
-extern GrowArray hlg_groups;
+// The group of an id (an index of hlg_state.groups).
 HighlightGroup* hlg_group(int id);   // null when id is out of range
 
 // Attribute entries (attribute numbers of 32 and more) of the plain
@@ -98,11 +107,6 @@ HlgGuiEntry* hlg_gui_entry(int attr);
 // The attribute number of an entry (an HlgTermEntry, HlgCtermEntry or
 // HlgGuiEntry of that table), added when new; 0 when the tables are full.
 int hlg_attr_entry(int table, const void* entry);
-
-// The colour terminal's normal colours (colour + 1, 0 when not set).
-extern int16_t normal_cterm_fg;
-extern int16_t normal_cterm_bg;
-extern int16_t normal_fg_bold_added;
 
 // The ":highlight" command; force for "!", init while applying defaults.
 void hlg_command(const char* line, int force, int init);

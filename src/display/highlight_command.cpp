@@ -50,11 +50,11 @@ static int is_white_char(int c) { return c == ' ' || c == '\t'; }
 // Before an item of outlen cells: a new line when it would not fit, then
 // the move to column 15 (or one past the current column).
 static void list_item_start(int outlen) {
-    if (mp_col + outlen + 1 >= screen_columns) mp_putc('\n');
+    if (mp_state.col + outlen + 1 >= scr_grid.columns) mp_putc('\n');
     int endcol = 15;
-    if (mp_col >= endcol) endcol = mp_col + 1;
-    if (endcol > screen_columns - 1) endcol = screen_columns - 1;
-    while (mp_col < endcol) mp_putc(' ');
+    if (mp_state.col >= endcol) endcol = mp_state.col + 1;
+    if (endcol > scr_grid.columns - 1) endcol = scr_grid.columns - 1;
+    while (mp_state.col < endcol) mp_putc(' ');
 }
 
 static void list_item(const char* name, const char* value) {
@@ -176,7 +176,7 @@ static void link_command(const char* args, int force, int init) {
     if (!init) g->set_by_user = (int16_t)(g->set_by_user | HLG_SET_LINK);
     g->link = (int16_t)to_id;
     scr_request_redraw_buffer(REDRAW_ALL_LINES);
-    hlg_occasions_due = TRUE;
+    hlg_state.occasions_due = TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -224,7 +224,7 @@ static int cterm_color(KeyState* ks, int is_fg, const char* arg) {
     if (is_digit((uint8_t)arg[0])) {
         color = atoi(arg);
     } else if (strcasecmp(arg, "fg") == 0 || strcasecmp(arg, "bg") == 0) {
-        int normal = arg[0] == 'f' || arg[0] == 'F' ? normal_cterm_fg : normal_cterm_bg;
+        int normal = arg[0] == 'f' || arg[0] == 'F' ? hlg_state.normal_cterm_fg : hlg_state.normal_cterm_bg;
         if (!normal) {
             mp_error(arg[0] == 'f' || arg[0] == 'F' ? "FG color unknown" : "BG color unknown");
             return FAIL;
@@ -260,11 +260,11 @@ static int cterm_color(KeyState* ks, int is_fg, const char* arg) {
         g->cterm_bg = value;
     if (ks->is_normal && color >= 0) {
         if (is_fg) {
-            normal_cterm_fg = value;
-            normal_fg_bold_added = (int16_t)bold;
+            hlg_state.normal_cterm_fg = value;
+            hlg_state.normal_fg_bold_added = (int16_t)bold;
             if (full_screen_active) tc_fg_color(color);
         } else {
-            normal_cterm_bg = value;
+            hlg_state.normal_cterm_bg = value;
             if (full_screen_active) tc_bg_color(color);
             int dark = colors < 16 ? (color == 0 || color == 4) : (color <= 6 || color == 8);
             ks->set_background = dark ? 1 : 2;
@@ -448,7 +448,7 @@ static void process_keys(KeyState* ks, const char* p) {
 void hlg_command(const char* line, int force, int init) {
     line = skip_white(line);
     if (*line == 0) {
-        for (int id = 1; id <= hlg_groups.len && !main_flags.interrupt_pending; ++id) list_group(id);
+        for (int id = 1; id <= hlg_state.groups.len && !main_flags.interrupt_pending; ++id) list_group(id);
         return;
     }
     const char* name_end = skip_to_white(line);
@@ -469,7 +469,7 @@ void hlg_command(const char* line, int force, int init) {
         if (id) clear_group(hlg_group(id));
         hlg_group_changed(id);
         scr_request_redraw_all(REDRAW_ALL_LINES);
-        hlg_occasions_due = TRUE;
+        hlg_state.occasions_due = TRUE;
         return;
     }
     if (*rest == 0) {
@@ -484,7 +484,7 @@ void hlg_command(const char* line, int force, int init) {
         return;
     }
 
-    int groups_before = hlg_groups.len;
+    int groups_before = hlg_state.groups.len;
     KeyState ks = {};
     ks.id = hlg_check_group(line, name_len);
     if (!ks.id) return;
@@ -492,7 +492,7 @@ void hlg_command(const char* line, int force, int init) {
     ks.is_normal = strcmp(hlg_group(ks.id)->name_upper, "NORMAL") == 0;
     process_keys(&ks, rest);
 
-    if (ks.error && hlg_groups.len > groups_before) {
+    if (ks.error && hlg_state.groups.len > groups_before) {
         hlg_remove_last_group();
         return;
     }
@@ -511,5 +511,5 @@ void hlg_command(const char* line, int force, int init) {
         }
     }
     scr_request_redraw_all(REDRAW_ALL_LINES);
-    hlg_occasions_due = TRUE;
+    hlg_state.occasions_due = TRUE;
 }

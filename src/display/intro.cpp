@@ -34,15 +34,15 @@ static const char* const intro_lines[INTRO_LINES] = {
 
 static void put_centred(const char* text, int row) {
     int len = (int)strlen(text);
-    int col = (screen_columns - len) / 2;
+    int col = (scr_grid.columns - len) / 2;
     if (col < 0) col = 0;
     scr_puts(text, row, col, 0);
 }
 
 void scr_intro() {
-    int row = (screen_rows - INTRO_LINES) / 2;
+    int row = (scr_grid.rows - INTRO_LINES) / 2;
     if (!p_compatible) row += 2;
-    if (row <= 2 || screen_columns < 50) return;
+    if (row <= 2 || scr_grid.columns < 50) return;
     for (int i = 0; i < INTRO_LINES; ++i, ++row) {
         const char* line = intro_lines[i];
         if (line == nullptr) {

@@ -111,7 +111,7 @@ void mp_put_home_shortened(const char* file_name) {
 void mp_put_long(const char* text, int attr) { mp_put_long_len(text, (int)strlen(text), attr); }
 
 void mp_put_long_len(const char* text, int len, int attr) {
-    int room = screen_columns - mp_col;
+    int room = scr_grid.columns - mp_state.col;
     if (len > room && room >= 20) {
         int half = (room - 3) / 2;
         mp_put_trans_len(text, half, attr);

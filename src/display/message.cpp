@@ -18,37 +18,18 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int16_t mp_row;
-int16_t mp_col;
-int16_t command_row;
-int16_t append_messages;
-int16_t scrolled_lines;
-int16_t need_hit_return;
-int16_t hit_return_deferred;
-int16_t in_key_read;
-int16_t line_has_output;
-int16_t message_started;
-int16_t rows_before_more;
-int16_t no_more_prompt;
-int16_t quit_listing;
-int16_t errors_off;
-int16_t error_shown;
-int32_t errors_given;
-int16_t error_on_display;
-char* kept_message;
-int16_t kept_message_attr;
-int16_t history_suspended;
-int16_t redirect_paused;
-int16_t info_column = 80;   // equals screen_columns; set again with the grid
-char* heading_file;
-int32_t heading_line;
-int16_t message_area_stale;
-static char* undrawn_line;    // the typed-ahead line, while message_area_stale
-static int16_t undrawn_row;   // the row it starts on
-FILE* redirect_file;
+// The state as the editor starts.
+static MessageState starting_state() {
+    MessageState s = {};
+    s.info_column = 80;
+    s.key_source = key_get;
+    s.raw_key_source = key_read_raw;
+    return s;
+}
 
-int (*mp_key_source)() = key_get;
-int (*mp_raw_key_source)() = key_read_raw;
+MessageState mp_state = starting_state();
+static char* undrawn_line;    // the typed-ahead line, while mp_state.message_area_stale
+static int16_t undrawn_row;   // the row it starts on
 
 // Depth of mp_show_attr calls: a message given while a message is being
 // shown is still shown, one given at the third level is dropped.
@@ -79,27 +60,27 @@ int mp_cells(int c) {
 
 void mp_compute_command_row() {
     int32_t height = p_cmdheight < 1 ? 1 : p_cmdheight;
-    int32_t row = screen_rows - height;
+    int32_t row = scr_grid.rows - height;
     if (row < 0) row = 0;
-    command_row = (int16_t)row;
+    mp_state.command_row = (int16_t)row;
 }
 
 void mp_keep_message(const char* text, int attr) {
     if (text == nullptr) {
-        kept_message = nullptr;
+        mp_state.kept_message = nullptr;
         return;
     }
     size_t n = strlen(text);
     if (n >= sizeof kept_buffer) n = sizeof kept_buffer - 1;
     memmove(kept_buffer, text, n);
     kept_buffer[n] = 0;
-    kept_message = kept_buffer;
-    kept_message_attr = (int16_t)attr;
+    mp_state.kept_message = kept_buffer;
+    mp_state.kept_message_attr = (int16_t)attr;
 }
 
 void mp_redirect_write(const char* text) {
-    FILE* f = redirect_file;
-    if (f == nullptr || redirect_paused || *text == 0) return;
+    FILE* f = mp_state.redirect_file;
+    if (f == nullptr || mp_state.redirect_paused || *text == 0) return;
     if (f != redirect_col_file) {
         redirect_col_file = f;
         redirect_col = 0;
@@ -112,7 +93,7 @@ void mp_redirect_write(const char* text) {
         }
     }
     if (*text != '\n' && *text != '\r')
-        for (; redirect_col < mp_col; ++redirect_col) fputc(' ', f);
+        for (; redirect_col < mp_state.col; ++redirect_col) fputc(' ', f);
     fputs(text, f);
     for (const char* s = text; *s != 0; ++s) {
         if (*s == '\r' || *s == '\n')
@@ -155,7 +136,7 @@ int mp_show_held_output() {
         mem_free(data);
         return FALSE;
     }
-    message_started = FALSE;
+    mp_state.message_started = FALSE;
     mp_begin();
     for (int i = 0; i + 2 < len;) {
         int attr = (uint8_t)data[i] | (uint8_t)data[i + 1] << 8;
@@ -180,11 +161,11 @@ static void write_without_screen(const char* text, int attr) {
             stderr_line_open = *s != '\n';
         }
         if (*s == '\r' || *s == '\n')
-            mp_col = 0;
+            mp_state.col = 0;
         else
-            ++mp_col;
+            ++mp_state.col;
     }
-    line_has_output = TRUE;
+    mp_state.line_has_output = TRUE;
 }
 
 void mp_end_stderr_line() {
@@ -195,15 +176,15 @@ void mp_end_stderr_line() {
 // Scroll the whole screen up one row to make room for message output.
 // Returns FALSE when the user stopped the listing at the more prompt.
 static int scroll_for_output() {
-    scr_delete_lines(0, 0, 1, screen_rows, TRUE);
-    mp_row = (int16_t)(screen_rows >= 2 ? screen_rows - 2 : 0);
-    if (mp_col >= screen_columns) mp_col = (int16_t)(screen_columns - 1);
-    ++scrolled_lines;
-    need_hit_return = TRUE;
+    scr_delete_lines(0, 0, 1, scr_grid.rows, TRUE);
+    mp_state.row = (int16_t)(scr_grid.rows >= 2 ? scr_grid.rows - 2 : 0);
+    if (mp_state.col >= scr_grid.columns) mp_state.col = (int16_t)(scr_grid.columns - 1);
+    ++mp_state.scrolled_lines;
+    mp_state.need_hit_return = TRUE;
     scr_request_redraw_all(REDRAW_ALL_LINES);
-    cmdline_redraw_due = TRUE;
-    if (command_row > 0 && !main_modes.ex_mode_on) --command_row;
-    if (p_more && --rows_before_more == 0 && nm_state.edit_state != MODE_HIT_RETURN && !no_more_prompt &&
+    scr_state.cmdline_redraw_due = TRUE;
+    if (mp_state.command_row > 0 && !main_modes.ex_mode_on) --mp_state.command_row;
+    if (p_more && --mp_state.rows_before_more == 0 && nm_state.edit_state != MODE_HIT_RETURN && !mp_state.no_more_prompt &&
         !main_modes.ex_mode_on)
         return !mp_more_prompt();
     return TRUE;
@@ -211,11 +192,11 @@ static int scroll_for_output() {
 
 // Moves the message cursor on by cells, to the next row at the right edge.
 static void advance_cursor(int cells) {
-    line_has_output = TRUE;
-    mp_col = (int16_t)(mp_col + cells);
-    if (mp_col >= screen_columns) {
-        mp_col = 0;
-        if (mp_row < screen_rows - 1) ++mp_row;
+    mp_state.line_has_output = TRUE;
+    mp_state.col = (int16_t)(mp_state.col + cells);
+    if (mp_state.col >= scr_grid.columns) {
+        mp_state.col = 0;
+        if (mp_state.row < scr_grid.rows - 1) ++mp_state.row;
     }
 }
 
@@ -225,10 +206,10 @@ static void advance_cursor(int cells) {
 // columns stay those of its text. Gives its bytes.
 static int put_char(const char* s, int attr) {
     int cells;
-    int len = scr_put_text_char(s, mp_row, mp_col, attr, &cells);
-    if (cells == 2 && mp_col == screen_columns - 1) {
+    int len = scr_put_text_char(s, mp_state.row, mp_state.col, attr, &cells);
+    if (cells == 2 && mp_state.col == scr_grid.columns - 1) {
         advance_cursor(1);   // the screen showed the first ">"
-        scr_put_text_char(">", mp_row, mp_col, attr, &cells);
+        scr_put_text_char(">", mp_state.row, mp_state.col, attr, &cells);
     }
     advance_cursor(cells);
     return len;
@@ -241,7 +222,7 @@ static int16_t batch_printing;   // the output goes to standard output
 int mp_batch_print_begin() {
     if (!main_modes.silent_batch) return FALSE;
     ++batch_printing;
-    line_has_output = FALSE;
+    mp_state.line_has_output = FALSE;
     return TRUE;
 }
 
@@ -250,8 +231,8 @@ void mp_batch_print_end(int began) {
     --batch_printing;
     fputc('\n', stdout);
     fflush(stdout);
-    line_has_output = FALSE;
-    mp_col = 0;
+    mp_state.line_has_output = FALSE;
+    mp_state.col = 0;
 }
 
 void mp_puts_attr(const char* text, int attr) {
@@ -264,17 +245,17 @@ void mp_puts_attr(const char* text, int attr) {
         attr &= ~MSG_HIST;
         mp_history_add(text, -1, attr);
     }
-    if (scrolled_lines) need_hit_return = TRUE;
+    if (mp_state.scrolled_lines) mp_state.need_hit_return = TRUE;
     if (!mp_screen_usable()) {
         write_without_screen(text, attr);
         return;
     }
-    message_started = TRUE;
-    if (message_area_stale && *text != 0) {
+    mp_state.message_started = TRUE;
+    if (mp_state.message_area_stale && *text != 0) {
         // Output below the line puts the line above it; output in its place
         // clears the area, as it would clear the drawn line.
         if (*text == '\n') draw_undrawn_line();
-        message_area_stale = FALSE;
+        mp_state.message_area_stale = FALSE;
         mp_clear_to_end();
         mem_free(undrawn_line);
         undrawn_line = nullptr;
@@ -284,27 +265,27 @@ void mp_puts_attr(const char* text, int attr) {
         // On the last row a newline, the last column or a TAB that would
         // reach it first scroll the screen: the bottom-right cell is never
         // written.
-        if (mp_row >= screen_rows - 1 &&
-            (c == '\n' || mp_col >= screen_columns - 1 ||
-             (c == '\t' && mp_col >= ((screen_columns - 1) & ~7)))) {
-            if (no_more_prompt && rows_before_more == 0) break;
+        if (mp_state.row >= scr_grid.rows - 1 &&
+            (c == '\n' || mp_state.col >= scr_grid.columns - 1 ||
+             (c == '\t' && mp_state.col >= ((scr_grid.columns - 1) & ~7)))) {
+            if (mp_state.no_more_prompt && mp_state.rows_before_more == 0) break;
             if (!scroll_for_output()) {
-                mp_row = (int16_t)(screen_rows - 1);
-                mp_col = 0;
+                mp_state.row = (int16_t)(scr_grid.rows - 1);
+                mp_state.col = 0;
                 return;
             }
         }
         if (c == '\n') {
-            line_has_output = FALSE;
-            mp_col = 0;
-            if (mp_row < screen_rows - 1) ++mp_row;
+            mp_state.line_has_output = FALSE;
+            mp_state.col = 0;
+            if (mp_state.row < scr_grid.rows - 1) ++mp_state.row;
         } else if (c == '\r') {
-            mp_col = 0;
+            mp_state.col = 0;
         } else if (c == '\b') {
-            if (mp_col > 0) --mp_col;
+            if (mp_state.col > 0) --mp_state.col;
         } else if (c == '\t') {
             do put_char(" ", attr);
-            while (mp_col & 7);
+            while (mp_state.col & 7);
         } else {
             s += put_char(s, attr) - 1;
         }
@@ -320,82 +301,82 @@ void mp_keep_undrawn_line(const char* prompt, const char* text, int len) {
     memcpy(undrawn_line, prompt, plen);
     memcpy(undrawn_line + plen, text, (size_t)len);
     undrawn_line[plen + (size_t)len] = 0;
-    undrawn_row = mp_row;
+    undrawn_row = mp_state.row;
 }
 
 // Draws the kept line at its row; the message cursor stays after it. The
 // drawing is no output: it goes to no redirection file.
 static void draw_undrawn_line() {
-    message_area_stale = FALSE;
+    mp_state.message_area_stale = FALSE;
     char* line = undrawn_line;
     undrawn_line = nullptr;
     // A command that made the screen smaller left the row behind.
-    if (line == nullptr || !mp_screen_usable() || undrawn_row >= screen_rows) {
+    if (line == nullptr || !mp_screen_usable() || undrawn_row >= scr_grid.rows) {
         mem_free(line);
         return;
     }
-    int16_t saved_paused = redirect_paused;
-    redirect_paused = TRUE;
-    mp_row = undrawn_row;
-    mp_col = 0;
+    int16_t saved_paused = mp_state.redirect_paused;
+    mp_state.redirect_paused = TRUE;
+    mp_state.row = undrawn_row;
+    mp_state.col = 0;
     mp_put_trans(line);
     mp_clear_to_end();
-    redirect_paused = saved_paused;
+    mp_state.redirect_paused = saved_paused;
     mem_free(line);
 }
 
 void mp_draw_undrawn_line() {
-    if (!message_area_stale) return;
+    if (!mp_state.message_area_stale) return;
     // The line was the last thing drawn; the message state stays as its
     // commands left it, as after a line drawn while it was typed.
-    int16_t row = mp_row, col = mp_col, output = line_has_output, started = message_started;
+    int16_t row = mp_state.row, col = mp_state.col, output = mp_state.line_has_output, started = mp_state.message_started;
     draw_undrawn_line();
-    mp_row = row;
-    mp_col = col;
-    line_has_output = output;
-    message_started = started;
+    mp_state.row = row;
+    mp_state.col = col;
+    mp_state.line_has_output = output;
+    mp_state.message_started = started;
 }
 
 void mp_check_last_col() {
-    if (mp_row >= screen_rows - 1 && mp_col >= info_column) {
-        need_hit_return = TRUE;
-        cmdline_redraw_due = TRUE;
+    if (mp_state.row >= scr_grid.rows - 1 && mp_state.col >= mp_state.info_column) {
+        mp_state.need_hit_return = TRUE;
+        scr_state.cmdline_redraw_due = TRUE;
     }
 }
 
 void mp_begin() {
-    kept_message = nullptr;
+    mp_state.kept_message = nullptr;
     int newline_done = FALSE;
-    if (append_messages == 0 && full_screen_active) {
-        mp_row = command_row;
-        mp_col = 0;
-    } else if (line_has_output) {
+    if (mp_state.append_messages == 0 && full_screen_active) {
+        mp_state.row = mp_state.command_row;
+        mp_state.col = 0;
+    } else if (mp_state.line_has_output) {
         mp_putc('\n');
         newline_done = TRUE;
-        if (!main_modes.ex_mode_on) command_row = mp_row;
+        if (!main_modes.ex_mode_on) mp_state.command_row = mp_state.row;
     }
-    if (!message_started) rows_before_more = command_row;
-    line_has_output = FALSE;
+    if (!mp_state.message_started) mp_state.rows_before_more = mp_state.command_row;
+    mp_state.line_has_output = FALSE;
     scr_cursor_off();
     if (!newline_done) redirect_newline_due = TRUE;
 }
 
 void mp_clear_to_end() {
     if (!mp_screen_usable()) return;
-    scr_fill(mp_row, mp_row + 1, mp_col, screen_columns, ' ', ' ', 0);
-    scr_fill(mp_row + 1, screen_rows, 0, screen_columns, ' ', ' ', 0);
+    scr_fill(mp_state.row, mp_state.row + 1, mp_state.col, scr_grid.columns, ' ', ' ', 0);
+    scr_fill(mp_state.row + 1, scr_grid.rows, 0, scr_grid.columns, ' ', ' ', 0);
 }
 
 void mp_clear_cmdline() {
     // Without a screen there is no command line to clear: a new line starts.
-    if (!mp_screen_usable() && line_has_output && mp_col > 0) write_without_screen("\n", 0);
-    mp_row = command_row;
-    mp_col = 0;
+    if (!mp_screen_usable() && mp_state.line_has_output && mp_state.col > 0) write_without_screen("\n", 0);
+    mp_state.row = mp_state.command_row;
+    mp_state.col = 0;
     mp_clear_to_end();
 }
 
 int mp_end() {
-    if (need_hit_return && !main_flags.app_is_exiting && nm_state.edit_state != MODE_CMDLINE) {
+    if (mp_state.need_hit_return && !main_flags.app_is_exiting && nm_state.edit_state != MODE_CMDLINE) {
         mp_hit_return_prompt(FALSE);
         return FALSE;
     }
@@ -430,9 +411,9 @@ char* mp_shorten_middle(const char* text, int room) {
     return buf;
 }
 
-// Cells the messages may use from command_row to the end of the screen.
+// Cells the messages may use from mp_state.command_row to the end of the screen.
 static int message_room() {
-    return (screen_rows - command_row - 1) * screen_columns + info_column;
+    return (scr_grid.rows - mp_state.command_row - 1) * scr_grid.columns + mp_state.info_column;
 }
 
 int mp_show(const char* text) { return mp_show_attr(text, 0); }
@@ -444,11 +425,11 @@ int mp_show_attr(const char* text, int attr) {
     ++nesting;
 
     // The kept message shown again after a redraw is in the history already.
-    if (!(text == kept_message && (text[0] == '<' || mp_history_last_is(text))))
+    if (!(text == mp_state.kept_message && (text[0] == '<' || mp_history_last_is(text))))
         mp_history_add(text, -1, attr);
 
     char* shortened = nullptr;
-    if (append_messages == 0 && !need_hit_return && !main_modes.ex_mode_on && opt_shortmess_has('T')) {
+    if (mp_state.append_messages == 0 && !mp_state.need_hit_return && !main_modes.ex_mode_on && opt_shortmess_has('T')) {
         int room = message_room() - 1;
         if (text_cells(text) > room) {
             shortened = mp_shorten_middle(text, room);
@@ -466,9 +447,9 @@ int mp_show_attr(const char* text, int attr) {
 }
 
 void mp_show_warning(const char* text, int attr) {
-    if (mp_show_attr(text, attr) && !scrolled_lines) mp_keep_message(text, attr);
-    line_has_output = FALSE;
-    mp_col = 0;
+    if (mp_show_attr(text, attr) && !mp_state.scrolled_lines) mp_keep_message(text, attr);
+    mp_state.line_has_output = FALSE;
+    mp_state.col = 0;
 }
 
 int mp_show_fmt(const char* fmt, ...) {
@@ -505,10 +486,10 @@ char* mp_trunc_front(char* text, int force) {
 char* mp_show_trunc(char* text, int force, int attr) {
     mp_history_add(text, -1, attr);
     text = mp_trunc_front(text, force);
-    int16_t saved = history_suspended;
-    history_suspended = TRUE;
+    int16_t saved = mp_state.history_suspended;
+    mp_state.history_suspended = TRUE;
     int stayed = mp_show_attr(text, attr);
-    history_suspended = saved;
+    mp_state.history_suspended = saved;
     return stayed ? text : nullptr;
 }
 
@@ -517,9 +498,9 @@ char* mp_show_trunc(char* text, int force, int attr) {
 // each new line.
 static void show_source_heading(int error_attr) {
     int name_differs = source_state.source_name != nullptr &&
-                       (heading_file == nullptr || strcmp(source_state.source_name, heading_file) != 0);
-    if (source_state.source_name != nullptr && (name_differs || source_state.source_line != heading_line)) {
-        ++hit_return_deferred;
+                       (mp_state.heading_file == nullptr || strcmp(source_state.source_name, mp_state.heading_file) != 0);
+    if (source_state.source_name != nullptr && (name_differs || source_state.source_line != mp_state.heading_line)) {
+        ++mp_state.hit_return_deferred;
         if (name_differs) {
             static const char fmt[] = "Error detected while processing %s:";
             size_t size = sizeof fmt + strlen(source_state.source_name);
@@ -535,39 +516,39 @@ static void show_source_heading(int error_attr) {
             snprintf(line, sizeof line, "line %4ld:", (long)source_state.source_line);
             mp_show_attr(line, hlg_attr('n'));
         }
-        heading_line = source_state.source_line;
-        --hit_return_deferred;
+        mp_state.heading_line = source_state.source_line;
+        --mp_state.hit_return_deferred;
     }
     if (name_differs || source_state.source_name == nullptr) {
-        mem_free(heading_file);
-        heading_file = nullptr;
+        mem_free(mp_state.heading_file);
+        mp_state.heading_file = nullptr;
         if (source_state.source_name != nullptr) {
             size_t size = strlen(source_state.source_name) + 1;
-            heading_file = (char*)mem_alloc((int32_t)size, FALSE);
-            if (heading_file != nullptr) memcpy(heading_file, source_state.source_name, size);
+            mp_state.heading_file = (char*)mem_alloc((int32_t)size, FALSE);
+            if (mp_state.heading_file != nullptr) memcpy(mp_state.heading_file, source_state.source_name, size);
         }
     }
 }
 
 int mp_error(const char* text) {
-    if (errors_off) return TRUE;
-    ++errors_given;
+    if (mp_state.errors_off) return TRUE;
+    ++mp_state.errors_given;
     if (main_flags.global_running) ++main_flags.global_running;   // ends the ":global" loop
     if (p_errorbells)
         mp_beep();
     else
         input_flush(FALSE);
-    error_shown = TRUE;
-    error_on_display = TRUE;
-    ++append_messages;
+    mp_state.error_shown = TRUE;
+    mp_state.error_on_display = TRUE;
+    ++mp_state.append_messages;
     int attr = hlg_attr('e');
-    if (scrolled_lines) need_hit_return = TRUE;
+    if (mp_state.scrolled_lines) mp_state.need_hit_return = TRUE;
     show_source_heading(attr);
     int stayed = mp_show_attr(text, attr);
     // In Insert mode the error holds the last row in place of the mode
     // message, which a redraw still due would put back over it at once: it
     // comes back with the next redraw that asks for it.
-    if (stayed && (nm_state.edit_state & MODE_INSERT) && !scrolled_lines) cmdline_redraw_due = FALSE;
+    if (stayed && (nm_state.edit_state & MODE_INSERT) && !mp_state.scrolled_lines) scr_state.cmdline_redraw_due = FALSE;
     return stayed;
 }
 
@@ -593,26 +574,17 @@ int mp_error_num(const char* fmt, int32_t n) {
 }
 
 void mp_reset() {
-    mp_row = mp_col = command_row = 0;
-    append_messages = scrolled_lines = need_hit_return = hit_return_deferred = 0;
-    in_key_read = line_has_output = message_started = rows_before_more = 0;
-    no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
-    errors_given = 0;
-    history_suspended = redirect_paused = message_area_stale = batch_printing = 0;
     mem_free(undrawn_line);
     undrawn_line = nullptr;
-    kept_message = nullptr;
-    kept_message_attr = 0;
-    mem_free(heading_file);
-    heading_file = nullptr;
-    heading_line = 0;
-    redirect_file = nullptr;
+    mem_free(mp_state.heading_file);
+    mp_history_clear();
+    int16_t width = mp_state.info_column;
+    mp_state = starting_state();
+    mp_state.info_column = width;
+    batch_printing = 0;
     redirect_newline_due = FALSE;
     holding_output = FALSE;
     grow_clear(&held_output);
     nesting = 0;
     stderr_line_open = FALSE;
-    mp_key_source = key_get;
-    mp_raw_key_source = key_read_raw;
-    mp_history_clear();
 }

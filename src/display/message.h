@@ -1,7 +1,7 @@
 // Messages, errors, listings and the prompts that keep them on the screen.
 //
 // Messages are written into the screen grid at the message cursor
-// (mp_row, mp_col), which starts on the command line at the bottom. When
+// (mp_state.row, mp_state.col), which starts on the command line at the bottom. When
 // output reaches the last row the whole screen scrolls up by one row; the
 // windows are redrawn after the user has seen the messages. Without a
 // usable screen (before full-screen mode, or after it) messages go to the
@@ -14,60 +14,72 @@
 
 #define MSG_HIST 0x1000   // attribute flag: also add the text to the history
 
-extern int16_t mp_row;
-extern int16_t mp_col;
-extern int16_t command_row;
-extern int16_t append_messages;
-extern int16_t scrolled_lines;
-extern int16_t need_hit_return;
-extern int16_t hit_return_deferred;
-extern int16_t in_key_read;
-extern int16_t line_has_output;
-extern int16_t message_started;
-extern int16_t rows_before_more;
-extern int16_t no_more_prompt;
-extern int16_t quit_listing;
-extern int16_t errors_off;
-extern int16_t error_shown;
-// Errors given so far: a repeating command sees whether one of its
-// repetitions failed.
-extern int32_t errors_given;
-extern int16_t error_on_display;
-extern char* kept_message;
-extern int16_t kept_message_attr;
-extern int16_t history_suspended;
-extern int16_t redirect_paused;
-extern int16_t info_column;
+// The messages' state: the message cursor, the prompts that are due, the
+// kept message, the redirection and the history.
+struct MessageHistoryEntry;
+struct MessageState {
+    int16_t row;   // the message cursor
+    int16_t col;
+    int16_t command_row;
+    int16_t append_messages;
+    int16_t scrolled_lines;
+    int16_t need_hit_return;
+    int16_t hit_return_deferred;
+    int16_t in_key_read;
+    int16_t line_has_output;
+    int16_t message_started;
+    int16_t rows_before_more;
+    int16_t no_more_prompt;
+    int16_t quit_listing;
+    int16_t errors_off;
+    int16_t error_shown;
+    // Errors given so far: a repeating command sees whether one of its
+    // repetitions failed.
+    int32_t errors_given;
+    int16_t error_on_display;
+    char* kept_message;
+    int16_t kept_message_attr;
+    int16_t history_suspended;
+    int16_t redirect_paused;
+    int16_t info_column;   // equals scr_grid.columns; set again with the grid
 
-// The command-line area still shows what was there before a command line
-// that was typed ahead and never drawn: the first output of the line's
-// messages clears the area first, as drawing the line would have.
-extern int16_t message_area_stale;
+    // The command-line area still shows what was there before a command
+    // line that was typed ahead and never drawn: the first output of the
+    // line's messages clears the area first, as drawing the line would have
+    // (see mp_keep_undrawn_line).
+    int16_t message_area_stale;
+
+    // The command file and line for which the "Error detected while
+    // processing" heading was last shown (owned copy, or null).
+    char* heading_file;
+    int32_t heading_line;
+
+    // The file of ":redir" (null: none). Message output is copied into it.
+    FILE* redirect_file;
+
+    // Where the prompts get their keys: through the typeahead (the
+    // hit-return prompt and the yes/no question) or directly from the user
+    // (the more prompt and a direct yes/no question). A key of 0 or less
+    // means that no key could be read; the prompt then ends as if Return
+    // (or "q", or "n") was typed.
+    int (*key_source)();
+    int (*raw_key_source)();
+
+    MessageHistoryEntry* history;   // the oldest entry
+    int16_t history_len;
+};
+extern MessageState mp_state;
+
 // That line, prompt included, to be drawn where it belongs: before output
 // that goes below it (the output then stands under it, as under a line
 // typed key by key), or when its commands end without output.
 void mp_keep_undrawn_line(const char* prompt, const char* text, int len);
 void mp_draw_undrawn_line();
 
-// The command file and line for which the "Error detected while processing"
-// heading was last shown (owned copy, or null).
-extern char* heading_file;
-extern int32_t heading_line;
-
-
-// The file of ":redir" (null: none). Message output is copied into it.
-extern FILE* redirect_file;
-
-// Where the prompts get their keys: through the typeahead (the hit-return
-// prompt and the yes/no question) or directly from the user (the more
-// prompt and a direct yes/no question). A key of 0 or less means that no key
-// could be read; the prompt then ends as if Return (or "q", or "n") was typed.
-extern int (*mp_key_source)();
-extern int (*mp_raw_key_source)();
-
-// The messages' reset (the unit tests start from it): message cursor at
-// the top left, no pending prompt or kept message, no history, the key
-// sources of the prompts as the editor starts.
+// The messages' reset (the unit tests start from it): mp_state as the
+// editor starts (message cursor at the top left, no pending prompt or kept
+// message, no history, the key sources of the prompts as they start), but
+// for info_column, which follows the screen's width.
 void mp_reset();
 
 // One message of the history, oldest first.
@@ -76,8 +88,6 @@ struct MessageHistoryEntry {
     char* text;        // owned
     int16_t attr;
 };
-extern MessageHistoryEntry* message_history;   // the oldest entry
-extern int16_t message_history_len;
 
 #define MSG_HISTORY_MAX 20
 
@@ -161,7 +171,7 @@ int mp_show_held_output();
 // next redraw.
 void mp_keep_message(const char* text, int attr);
 
-// Put command_row on the first row of the command-line area, 'cmdheight'
+// Put mp_state.command_row on the first row of the command-line area, 'cmdheight'
 // rows above the bottom of the screen.
 void mp_compute_command_row();
 

@@ -6,25 +6,23 @@
 #include "display/message_private.h"
 #include "util/memory.h"
 
-MessageHistoryEntry* message_history;
-int16_t message_history_len;
 static MessageHistoryEntry* history_newest;
 static int32_t added_count;  // messages ever added
 static int32_t read_mark;    // added_count when a key was last typed
 
 static void drop_oldest() {
-    MessageHistoryEntry* e = message_history;
-    message_history = e->next;
-    if (message_history == nullptr) history_newest = nullptr;
+    MessageHistoryEntry* e = mp_state.history;
+    mp_state.history = e->next;
+    if (mp_state.history == nullptr) history_newest = nullptr;
     mem_free(e->text);
     mem_free(e);
-    --message_history_len;
+    --mp_state.history_len;
 }
 
 void mp_history_add(const char* text, int len, int attr) {
-    if (history_suspended || text == nullptr) return;
+    if (mp_state.history_suspended || text == nullptr) return;
     // Trimmed before adding: one more entry may stand after an addition.
-    while (message_history_len > MSG_HISTORY_MAX) drop_oldest();
+    while (mp_state.history_len > MSG_HISTORY_MAX) drop_oldest();
 
     // Allocation failures are not reported: the report would be a message
     // that is added to the history in turn.
@@ -43,9 +41,9 @@ void mp_history_add(const char* text, int len, int attr) {
     if (history_newest != nullptr)
         history_newest->next = e;
     else
-        message_history = e;
+        mp_state.history = e;
     history_newest = e;
-    ++message_history_len;
+    ++mp_state.history_len;
     ++added_count;
 }
 
@@ -53,8 +51,8 @@ void mp_history_mark_read() { read_mark = added_count; }
 
 void mp_history_unread(void (*each)(const char* text)) {
     int32_t unread = added_count - read_mark;
-    int32_t skip = message_history_len - unread;
-    for (MessageHistoryEntry* e = message_history; e != nullptr; e = e->next)
+    int32_t skip = mp_state.history_len - unread;
+    for (MessageHistoryEntry* e = mp_state.history; e != nullptr; e = e->next)
         if (skip-- <= 0) each(e->text);
 }
 
@@ -63,15 +61,15 @@ int mp_history_last_is(const char* text) {
 }
 
 void mp_history_show() {
-    int16_t saved = history_suspended;
-    history_suspended = TRUE;
+    int16_t saved = mp_state.history_suspended;
+    mp_state.history_suspended = TRUE;
     // Stops when the user quits the listing at the more prompt.
-    for (MessageHistoryEntry* e = message_history; e != nullptr && !quit_listing; e = e->next)
+    for (MessageHistoryEntry* e = mp_state.history; e != nullptr && !mp_state.quit_listing; e = e->next)
         mp_show_attr(e->text, e->attr);
-    history_suspended = saved;
+    mp_state.history_suspended = saved;
 }
 
 void mp_history_clear() {
-    while (message_history != nullptr) drop_oldest();
+    while (mp_state.history != nullptr) drop_oldest();
     added_count = read_mark = 0;
 }

@@ -13,21 +13,21 @@ int show_as_error(const char* text) { return mp_show_attr(text, hlg_attr('e') | 
 void warning(const char* text) { mp_show_warning(text, hlg_attr('w')); }
 
 void keep_message(const char* text) {
-    kept_message = (char*)text;
-    kept_message_attr = 0;
+    mp_state.kept_message = (char*)text;
+    mp_state.kept_message_attr = 0;
 }
 
-void listing_begin() { ++hit_return_deferred; }
+void listing_begin() { ++mp_state.hit_return_deferred; }
 
 void listing_end() {
-    command_row = mp_row;
-    --hit_return_deferred;
-    need_hit_return = TRUE;
+    mp_state.command_row = mp_state.row;
+    --mp_state.hit_return_deferred;
+    mp_state.need_hit_return = TRUE;
 }
 
-void listing_stays() { command_row = mp_row; }
+void listing_stays() { mp_state.command_row = mp_state.row; }
 
-void prompt_after_message() { need_hit_return = TRUE; }
+void prompt_after_message() { mp_state.need_hit_return = TRUE; }
 
 }  // namespace
 

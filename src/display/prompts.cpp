@@ -33,17 +33,17 @@ static const char hit_return_text[] = "Press RETURN or enter command to continue
 
 // Read a key from a key source, marking that a key is being read.
 static int read_key(int (*source)()) {
-    int16_t saved = in_key_read;
-    in_key_read = TRUE;
+    int16_t saved = mp_state.in_key_read;
+    mp_state.in_key_read = TRUE;
     int c = source();
-    in_key_read = saved;
+    mp_state.in_key_read = saved;
     return c;
 }
 
 static void show_more(int with_help) {
     int attr = hlg_attr('m');
-    scr_puts(more_text, screen_rows - 1, 0, attr);
-    if (with_help) scr_puts(more_help, screen_rows - 1, (int)sizeof more_text - 1, attr);
+    scr_puts(more_text, scr_grid.rows - 1, 0, attr);
+    if (with_help) scr_puts(more_help, scr_grid.rows - 1, (int)sizeof more_text - 1, attr);
 }
 
 int mp_more_prompt() {
@@ -53,43 +53,43 @@ int mp_more_prompt() {
     show_more(FALSE);
     int stopped = FALSE;
     for (;;) {
-        int c = read_key(mp_raw_key_source);
+        int c = read_key(mp_state.raw_key_source);
         if (c <= 0) c = 'q';   // no key can be read: do not wait forever
         if (c == KEY_CR || c == KEY_NL || c == 'j' || c == KEY_DOWN) {
-            rows_before_more = 1;
+            mp_state.rows_before_more = 1;
             break;
         }
         if (c == ' ' || c == KEY_PAGEDOWN) {
-            rows_before_more = (int16_t)(screen_rows > 2 ? screen_rows - 1 : 1);
+            mp_state.rows_before_more = (int16_t)(scr_grid.rows > 2 ? scr_grid.rows - 1 : 1);
             break;
         }
         if (c == 'd') {
-            rows_before_more = (int16_t)(screen_rows > 3 ? screen_rows / 2 : 1);
+            mp_state.rows_before_more = (int16_t)(scr_grid.rows > 3 ? scr_grid.rows / 2 : 1);
             break;
         }
         if (c == ':') {
             // End the listing and start a command line on the last row.
             stuff_key(':');
-            command_row = (int16_t)(screen_rows - 1);
+            mp_state.command_row = (int16_t)(scr_grid.rows - 1);
             main_flags.skip_next_redraw = TRUE;
-            need_hit_return = FALSE;
+            mp_state.need_hit_return = FALSE;
             c = 'q';
         }
         if (c == 'q' || c == KEY_ESC || c == KEY_CTRL_C) {
             main_flags.interrupt_pending = TRUE;
-            quit_listing = TRUE;
+            mp_state.quit_listing = TRUE;
             stopped = TRUE;
             break;
         }
         show_more(TRUE);
     }
-    scr_fill(screen_rows - 1, screen_rows, 0, screen_columns, ' ', ' ', 0);
+    scr_fill(scr_grid.rows - 1, scr_grid.rows, 0, scr_grid.columns, ' ', ' ', 0);
     nm_state.edit_state = saved_state;
     return stopped;
 }
 
 static void show_hit_return_text() {
-    if (line_has_output) mp_putc('\n');
+    if (mp_state.line_has_output) mp_putc('\n');
     if (main_flags.interrupt_pending) mp_puts("Interrupt: ");
     mp_puts_attr(hit_return_text, hlg_attr('r'));
     if (mp_screen_usable()) mp_clear_to_end();
@@ -113,19 +113,19 @@ static int ignored_at_hit_return(int c) {
 
 void mp_hit_return_prompt(int redraw) {
     if (redraw == TRUE) scr_request_redraw(REDRAW_CLEAR);
-    if (in_key_read) return;
-    if (hit_return_deferred) {
-        need_hit_return = TRUE;
-        if (!main_modes.ex_mode_on) command_row = mp_row;
+    if (mp_state.in_key_read) return;
+    if (mp_state.hit_return_deferred) {
+        mp_state.need_hit_return = TRUE;
+        if (!main_modes.ex_mode_on) mp_state.command_row = mp_state.row;
         return;
     }
 
-    redirect_paused = TRUE;
+    mp_state.redirect_paused = TRUE;
     int16_t saved_state = nm_state.edit_state;
     int c;
-    if (quit_listing) {
+    if (mp_state.quit_listing) {
         // The user quit a listing at the more prompt: answer for him.
-        quit_listing = FALSE;
+        mp_state.quit_listing = FALSE;
         c = KEY_CR;
         main_flags.interrupt_pending = FALSE;
     } else if (main_modes.ex_mode_on) {
@@ -138,7 +138,7 @@ void mp_hit_return_prompt(int redraw) {
         // scrollbars while the prompt waits, once it exists.)
         show_hit_return_text();
         do {
-            c = read_key(mp_key_source);
+            c = read_key(mp_state.key_source);
             if (!main_flags.global_running) main_flags.interrupt_pending = FALSE;
         } while (c > 0 && ignored_at_hit_return(c));
         if (c <= 0) c = KEY_CR;   // no key can be read: do not wait forever
@@ -151,10 +151,10 @@ void mp_hit_return_prompt(int redraw) {
             main_flags.redraw_requested = TRUE;
         }
     }
-    redirect_paused = FALSE;
+    mp_state.redirect_paused = FALSE;
     if (c == ':' || c == '?' || c == '/') {
         // A command line starts below the messages, which stay.
-        if (!main_modes.ex_mode_on) command_row = mp_row;
+        if (!main_modes.ex_mode_on) mp_state.command_row = mp_state.row;
         main_flags.skip_next_redraw = TRUE;
         main_flags.redraw_requested = FALSE;
     }
@@ -162,22 +162,22 @@ void mp_hit_return_prompt(int redraw) {
     int16_t state_at_end = nm_state.edit_state;
     nm_state.edit_state = saved_state;
     mp_check_last_col();
-    need_hit_return = FALSE;
-    error_on_display = FALSE;
-    message_started = FALSE;
-    rows_before_more = -1;
-    mem_free(heading_file);
-    heading_file = nullptr;
-    heading_line = 0;
-    if (kept_message != nullptr &&
-        text_cells(kept_message) >= (screen_rows - command_row - 1) * screen_columns + info_column)
-        kept_message = nullptr;
+    mp_state.need_hit_return = FALSE;
+    mp_state.error_on_display = FALSE;
+    mp_state.message_started = FALSE;
+    mp_state.rows_before_more = -1;
+    mem_free(mp_state.heading_file);
+    mp_state.heading_file = nullptr;
+    mp_state.heading_line = 0;
+    if (mp_state.kept_message != nullptr &&
+        text_cells(mp_state.kept_message) >= (scr_grid.rows - mp_state.command_row - 1) * scr_grid.columns + mp_state.info_column)
+        mp_state.kept_message = nullptr;
 
     if (state_at_end == MODE_SET_WSIZE) {
         // The window was resized while the prompt waited.
         tc_start_fullscreen();
         // (The GUI applies the new size here once it exists.)
-    } else if (!main_flags.skip_next_redraw && (redraw == TRUE || (scrolled_lines && redraw != -1))) {
+    } else if (!main_flags.skip_next_redraw && (redraw == TRUE || (mp_state.scrolled_lines && redraw != -1))) {
         tc_start_fullscreen();
         scr_update(REDRAW_VALID);
     }
@@ -186,16 +186,16 @@ void mp_hit_return_prompt(int redraw) {
 void mp_repeat_prompt() {
     if (nm_state.edit_state == MODE_ASK_MORE) {
         show_more(TRUE);
-        mp_row = (int16_t)(screen_rows - 1);
+        mp_state.row = (int16_t)(scr_grid.rows - 1);
     } else if (nm_state.edit_state == MODE_HIT_RETURN || nm_state.edit_state == MODE_SET_WSIZE) {
         show_hit_return_text();
-        mp_row = (int16_t)(screen_rows - 1);
+        mp_state.row = (int16_t)(scr_grid.rows - 1);
     }
 }
 
 int mp_yes_no_question(const char* question, int direct) {
     if (main_flags.app_is_exiting) tc_set_mode(TC_MODE_RAW);
-    ++hit_return_deferred;
+    ++mp_state.hit_return_deferred;
     ++input_state.mapping_off;
     ++input_state.keys_allowed;
     // (The GUI stops scrolling by the scrollbars and sets the mouse shape
@@ -205,7 +205,7 @@ int mp_yes_no_question(const char* question, int direct) {
     int c;
     do {
         mp_show_fmt_attr(hlg_attr('r'), "%s (y/n)?", question);
-        c = read_key(direct ? mp_raw_key_source : mp_key_source);
+        c = read_key(direct ? mp_state.raw_key_source : mp_state.key_source);
         if (c <= 0 || c == KEY_CTRL_C || c == KEY_ESC) c = 'n';
         mp_putc(c);
         tc_flush();
@@ -213,14 +213,14 @@ int mp_yes_no_question(const char* question, int direct) {
     nm_state.edit_state = saved_state;
     --input_state.keys_allowed;
     --input_state.mapping_off;
-    --hit_return_deferred;
+    --mp_state.hit_return_deferred;
     return c;
 }
 
 void mp_report_lines(int32_t n) {
     // Not while ":global" runs (it reports once at its end), not over a
     // kept message, and not while a lazy redraw holds back the screen.
-    if (main_flags.global_running || kept_message != nullptr) return;
+    if (main_flags.global_running || mp_state.kept_message != nullptr) return;
     if (p_lazyredraw && key_available() && !input_state.last_key_typed) return;
     long p = n < 0 ? -(long)n : (long)n;
     if (p <= p_report) return;

@@ -17,8 +17,6 @@
 #include "util/chars.h"
 #include "util/mbchar.h"
 
-int16_t screen_updated_once;
-
 static void raise_kind(Window* win, int kind) {
     if (kind > win->redraw_kind) win->redraw_kind = (int16_t)kind;
 }
@@ -27,17 +25,17 @@ static void raise_kind(Window* win, int kind) {
 // brought back by inserting rows at the top; the windows in the rows that
 // come back blank are drawn again.
 static int undo_message_scroll(int kind) {
-    cmdline_clear_due = TRUE;
-    if (scrolled_lines > screen_rows - 5) return REDRAW_CLEAR;
+    scr_state.cmdline_clear_due = TRUE;
+    if (mp_state.scrolled_lines > scr_grid.rows - 5) return REDRAW_CLEAR;
     if (kind == REDRAW_CLEAR) return kind;
     scr_message_delay(FALSE);
-    if (scr_insert_lines(0, 0, scrolled_lines, screen_rows) == FAIL) return REDRAW_CLEAR;
+    if (scr_insert_lines(0, 0, mp_state.scrolled_lines, scr_grid.rows) == FAIL) return REDRAW_CLEAR;
     for (Window* w = first_window; w; w = w->next) {
-        if (w->win_row < scrolled_lines) {
+        if (w->win_row < mp_state.scrolled_lines) {
             raise_kind(w, REDRAW_ALL_LINES);
             w->rows_valid = 0;
         }
-        if (w->status_height && w->win_row + w->height < scrolled_lines) w->redraw_status = TRUE;
+        if (w->status_height && w->win_row + w->height < mp_state.scrolled_lines) w->redraw_status = TRUE;
     }
     return kind;
 }
@@ -64,9 +62,9 @@ static int show_intro_now() {
 
 void scr_update(int kind) {
     if (!scr_valid(TRUE)) return;
-    change_end_col = 0;
-    if (pending_redraw > kind) kind = pending_redraw;
-    pending_redraw = 0;
+    scr_state.change_end_col = 0;
+    if (scr_state.pending_redraw > kind) kind = scr_state.pending_redraw;
+    scr_state.pending_redraw = 0;
     if (cur_window && cur_window->rows_valid == 0 && kind < REDRAW_ALL_LINES) kind = REDRAW_ALL_LINES;
 
     if (!scr_can_redraw()) {
@@ -81,24 +79,24 @@ void scr_update(int kind) {
     // Windows are drawn with the buffer each shows; the current one's text
     // is read through cur_buffer.
     kez_assert(!cur_window || cur_buffer == cur_window->buffer);
-    screen_update_busy = TRUE;
-    if (scrolled_lines) kind = undo_message_scroll(kind);
-    scrolled_lines = 0;
-    need_hit_return = FALSE;
+    scr_state.update_busy = TRUE;
+    if (mp_state.scrolled_lines) kind = undo_message_scroll(kind);
+    mp_state.scrolled_lines = 0;
+    mp_state.need_hit_return = FALSE;
 
     mp_compute_command_row();
-    if (hlg_occasions_due) hlg_occasions_changed();
+    if (hlg_state.occasions_due) hlg_occasions_changed();
 
     if (kind == REDRAW_CLEAR) {
         scr_message_delay(FALSE);
         scr_clear();
         kind = REDRAW_ALL_LINES;
     }
-    if (cmdline_clear_due) {
+    if (scr_state.cmdline_clear_due) {
         scr_message_delay(FALSE);
-        scr_fill(command_row, screen_rows, 0, screen_columns, ' ', ' ', 0);
-        cmdline_clear_due = FALSE;
-        cmdline_redraw_due = TRUE;
+        scr_fill(mp_state.command_row, scr_grid.rows, 0, scr_grid.columns, ' ', ' ', 0);
+        scr_state.cmdline_clear_due = FALSE;
+        scr_state.cmdline_redraw_due = TRUE;
     }
 
     if (cur_window) {
@@ -118,12 +116,12 @@ void scr_update(int kind) {
         if (w->redraw_status) scr_draw_status_line(w);
     }
 
-    screen_update_busy = FALSE;
+    scr_state.update_busy = FALSE;
     // (The GUI applies a window size that arrived during the update here.)
-    if (cmdline_redraw_due) scr_mode_message();
+    if (scr_state.cmdline_redraw_due) scr_mode_message();
 
-    if (!screen_updated_once) {
-        screen_updated_once = TRUE;
+    if (!scr_state.updated_once) {
+        scr_state.updated_once = TRUE;
         if (show_intro_now()) scr_intro();
     }
 }
@@ -140,18 +138,18 @@ void scr_update_window(Window* win) {
         scr_request_redraw(REDRAW_VALID);
         return;
     }
-    screen_update_busy = TRUE;
+    scr_state.update_busy = TRUE;
     scr_cursor_off();
     scr_draw_window(win);
     win->redraw_status = TRUE;
     scr_draw_status_line(win);
-    screen_update_busy = FALSE;
+    scr_state.update_busy = FALSE;
 }
 
 void scr_update_cursor_line() {
     if (!scr_valid(TRUE)) return;
-    if (pending_redraw) {
-        scr_update(pending_redraw > REDRAW_FROM_CURSOR ? pending_redraw : REDRAW_FROM_CURSOR);
+    if (scr_state.pending_redraw) {
+        scr_update(scr_state.pending_redraw > REDRAW_FROM_CURSOR ? scr_state.pending_redraw : REDRAW_FROM_CURSOR);
         return;
     }
     Window* w = cur_window;
@@ -169,7 +167,7 @@ void scr_update_cursor_line() {
         return;
     }
 
-    screen_update_busy = TRUE;
+    scr_state.update_busy = TRUE;
     // (A changed Visual area is handed to the clipboard here.)
     int idx = (int)(lnum - w->top_line);
     int old_rows = w->row_count[idx];
@@ -187,7 +185,7 @@ void scr_update_cursor_line() {
             w->valid &= ~CACHED_BOTTOM;
             w->valid |= CACHED_BOTTOM_EST;
         }
-        screen_update_busy = FALSE;
+        scr_state.update_busy = FALSE;
         scr_scroll_to_cursor();
         scr_update(REDRAW_FROM_CURSOR);
         return;
@@ -196,10 +194,10 @@ void scr_update_cursor_line() {
     w->cursor_line_row = (int16_t)row;
     w->cursor_line_height = (int16_t)rows;
     w->valid |= CACHED_LINE_ROW | CACHED_LINE_HEIGHT;
-    if (!change_end_col) {
+    if (!scr_state.change_end_col) {
         if (rows != old_rows) {
             // The lines below move with the cursor line's new size.
-            screen_update_busy = FALSE;
+            scr_state.update_busy = FALSE;
             if (rows < old_rows)
                 scr_win_delete_lines(w, row + rows, old_rows - rows, FALSE, TRUE);
             else
@@ -207,9 +205,9 @@ void scr_update_cursor_line() {
             scr_update(REDRAW_FROM_CURSOR);
             return;
         }
-        if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
+        if (scr_state.cmdline_redraw_due || scr_state.cmdline_clear_due) scr_mode_message();
     }
-    screen_update_busy = FALSE;
+    scr_state.update_busy = FALSE;
     // (The GUI applies a window size that arrived during the update here.)
 }
 
@@ -225,7 +223,7 @@ void scr_redraw_windows_from(Window* win) {
         w->rows_valid = 0;
         w->redraw_status = TRUE;
     }
-    cmdline_redraw_due = TRUE;
+    scr_state.cmdline_redraw_due = TRUE;
 }
 
 // --- Scrolling part of a window ----------------------------------------------
@@ -238,16 +236,16 @@ static int prepare_scroll(Window* win, int row, int* count, int invalidate, int 
     if (inserting && win->height <= 4) return -1;
     if (*count > win->height - row) *count = win->height - row;
     if (*count <= 0) return -1;
-    if (may_clear && screen_rows - *count < 5) {
+    if (may_clear && scr_grid.rows - *count < 5) {
         scr_clear();
         return -1;
     }
     if (row + *count >= win->height) {
         // Everything from `row` down goes: blank it.
-        scr_fill(win->win_row + row, win->win_row + win->height, 0, screen_columns, ' ', ' ', 0);
+        scr_fill(win->win_row + row, win->win_row + win->height, 0, scr_grid.columns, ' ', ' ', 0);
         return 1;
     }
-    cmdline_clear_due = TRUE;
+    scr_state.cmdline_clear_due = TRUE;
     return 0;
 }
 
@@ -258,7 +256,7 @@ static int scroll_in_region(Window* win, int row, int count, int inserting) {
     tc_set_scroll_region(top, end - 1);
     scr_forget_cursor();
     int result = inserting ? scr_insert_lines(0, top, count, end) : scr_delete_lines(0, top, count, end, FALSE);
-    tc_set_scroll_region(0, screen_rows - 1);
+    tc_set_scroll_region(0, scr_grid.rows - 1);
     scr_forget_cursor();
     return result;
 }
@@ -293,18 +291,18 @@ int scr_win_insert_lines(Window* win, int row, int count, int invalidate, int ma
     Window* below = win->next;
     int deleted = FALSE;
     if (below || win->status_height) {
-        if (scr_delete_lines(0, win->win_row + win->height - count, count, screen_rows, FALSE) == OK)
+        if (scr_delete_lines(0, win->win_row + win->height - count, count, scr_grid.rows, FALSE) == OK)
             deleted = TRUE;
         else if (below)
             return FAIL;
     }
     if (!deleted) {
         win->redraw_status = TRUE;
-        cmdline_redraw_due = TRUE;
+        scr_state.cmdline_redraw_due = TRUE;
         int after = win->win_row + win->height + win->status_height;
-        scr_fill(after - count, after, 0, screen_columns, ' ', ' ', 0);
+        scr_fill(after - count, after, 0, scr_grid.columns, ' ', ' ', 0);
     }
-    if (scr_insert_lines(0, win->win_row + row, count, screen_rows) == OK) return OK;
+    if (scr_insert_lines(0, win->win_row + row, count, scr_grid.rows) == OK) return OK;
     if (deleted) {
         win->redraw_status = TRUE;
         scr_redraw_windows_from(win->next);
@@ -317,13 +315,13 @@ int scr_win_delete_lines(Window* win, int row, int count, int invalidate, int ma
     if (scroll_settled(win, row, &count, invalidate, may_clear, FALSE, &result)) return result;
 
     Window* below = win->next;
-    if (scr_delete_lines(0, win->win_row + row, count, screen_rows, FALSE) == FAIL) return FAIL;
-    if (!below && !win->status_height && command_row >= screen_rows - 2) {
-        cmdline_redraw_due = TRUE;
+    if (scr_delete_lines(0, win->win_row + row, count, scr_grid.rows, FALSE) == FAIL) return FAIL;
+    if (!below && !win->status_height && mp_state.command_row >= scr_grid.rows - 2) {
+        scr_state.cmdline_redraw_due = TRUE;
         return OK;
     }
     // Put the rows below the window back in place.
-    if (scr_insert_lines(0, win->win_row + win->height - count, count, screen_rows) == FAIL) {
+    if (scr_insert_lines(0, win->win_row + win->height - count, count, scr_grid.rows) == FAIL) {
         win->redraw_status = TRUE;
         scr_redraw_windows_from(win->next);
     }
@@ -361,9 +359,9 @@ int scr_position_to_text(Pos* pos, Window** window_out) {
         if (lnum == win->top_line) col += win->skip_col;
         while (row > 0) {
             int n = scr_line_rows(win, lnum);
-            if (lnum == win->top_line) n -= win->skip_col / screen_columns;
+            if (lnum == win->top_line) n -= win->skip_col / scr_grid.columns;
             if (n > row) {
-                col += row * screen_columns;
+                col += row * scr_grid.columns;
                 break;
             }
             if (lnum >= line_count) {

@@ -20,30 +20,14 @@
 #include "util/mbchar.h"
 #include "util/memory.h"
 
-int16_t screen_rows = 24;
-int16_t screen_columns = 80;
-int16_t pending_redraw;
-int16_t cmdline_redraw_due;
-int16_t cmdline_clear_due;
-int16_t screen_update_busy;
-int16_t change_end_col;
-int16_t insert_wait_message;
-int16_t confirm_match_len;
+ScreenGrid scr_grid = {24, 80, nullptr, nullptr, nullptr, 9999, 9999, 0};
+ScreenState scr_state;
 
-uint8_t* screen_grid;
-uint8_t** screen_lines;
-uint8_t* line_build_row;
-
-int16_t term_row = 9999;
-int16_t term_col = 9999;
-int16_t current_attr;
-
-int32_t beep_count;
-int32_t visual_beep_count;
+void scr_reset_state() { scr_state = ScreenState{}; }
 
 char* (*scr_get_line)(Buffer* buf, LineNr lnum, int will_change) = ml_get;
 
-// Size of the grid as allocated; differs from screen_rows x screen_columns
+// Size of the grid as allocated; differs from scr_grid.rows x scr_grid.columns
 // after a size change until the grid is reallocated.
 static int16_t grid_rows;
 static int16_t grid_columns;
@@ -57,11 +41,11 @@ static void clear_row(uint8_t* row, int columns, int c) {
 }
 
 static void free_grid() {
-    mem_free(screen_grid);
-    mem_free(screen_lines);
-    screen_grid = nullptr;
-    screen_lines = nullptr;
-    line_build_row = nullptr;
+    mem_free(scr_grid.grid);
+    mem_free(scr_grid.lines);
+    scr_grid.grid = nullptr;
+    scr_grid.lines = nullptr;
+    scr_grid.build_row = nullptr;
     grid_rows = grid_columns = 0;
 }
 
@@ -73,7 +57,7 @@ int scr_alloc_row_table(Window* win) {
     win->row_table_rows = 0;
     win->rows_valid = 0;
     // A row for each screen row, and at least one for each of the window's.
-    int rows = screen_rows > win->height ? screen_rows : win->height;
+    int rows = scr_grid.rows > win->height ? scr_grid.rows : win->height;
     if (rows < 1) rows = 1;
     LineNr* lines = (LineNr*)mem_alloc(rows * (int32_t)sizeof(LineNr), TRUE);
     uint8_t* counts = (uint8_t*)mem_alloc(rows, TRUE);
@@ -89,25 +73,25 @@ int scr_alloc_row_table(Window* win) {
 }
 
 int scr_alloc(int keep) {
-    if (screen_grid != nullptr && grid_rows == screen_rows && grid_columns == screen_columns) {
+    if (scr_grid.grid != nullptr && grid_rows == scr_grid.rows && grid_columns == scr_grid.columns) {
         // The screen went back to the grid's size: a window made while it
         // was smaller (a restart after a tiny 'lines') gets a table as tall
         // as the screen.
         for (Window* w = first_window; w != nullptr; w = w->next)
-            if (w->row_table_rows < screen_rows) scr_alloc_row_table(w);
+            if (w->row_table_rows < scr_grid.rows) scr_alloc_row_table(w);
         return OK;
     }
-    if (screen_rows <= 0 || screen_columns <= 0 || allocating) return FAIL;
+    if (scr_grid.rows <= 0 || scr_grid.columns <= 0 || allocating) return FAIL;
     allocating = TRUE;
 
     // This edition shows no ruler or partial command: the command-info area
     // starts beyond the last column.
-    info_column = screen_columns;
+    mp_state.info_column = scr_grid.columns;
 
     for (Window* w = first_window; w != nullptr; w = w->next) scr_alloc_row_table(w);
 
-    int rows = screen_rows;
-    int columns = screen_columns;
+    int rows = scr_grid.rows;
+    int columns = scr_grid.columns;
     int32_t row_bytes = (2 + CELL_TEXT_BYTES) * (int32_t)columns;
     uint8_t* grid = (uint8_t*)mem_alloc((rows + 1) * row_bytes, TRUE);
     uint8_t** lines = (uint8_t**)mem_alloc(rows * (int32_t)sizeof(uint8_t*), TRUE);
@@ -124,35 +108,35 @@ int scr_alloc(int keep) {
     for (int r = 0; r <= rows; ++r) clear_row(grid + r * row_bytes, columns, ' ');
     for (int r = 0; r < rows; ++r) lines[r] = grid + r * row_bytes;
     int old_rows = grid_rows;
-    if (keep && screen_grid != nullptr) {
+    if (keep && scr_grid.grid != nullptr) {
         // Keep the bottom rows in place: new row r shows old row
         // (old rows + r - new rows).
         int width = columns < grid_columns ? columns : grid_columns;
         for (int r = 0; r < rows; ++r) {
             int old_r = grid_rows + r - rows;
             if (old_r < 0 || old_r >= grid_rows) continue;
-            memcpy(lines[r], screen_lines[old_r], (size_t)width);
-            memcpy(lines[r] + columns, screen_lines[old_r] + grid_columns, (size_t)width);
-            memcpy(lines[r] + 2 * columns, screen_lines[old_r] + 2 * grid_columns, (size_t)width * CELL_TEXT_BYTES);
+            memcpy(lines[r], scr_grid.lines[old_r], (size_t)width);
+            memcpy(lines[r] + columns, scr_grid.lines[old_r] + grid_columns, (size_t)width);
+            memcpy(lines[r] + 2 * columns, scr_grid.lines[old_r] + 2 * grid_columns, (size_t)width * CELL_TEXT_BYTES);
             // A wide character cut by the new right edge goes.
             if (enc_utf8 && width < grid_columns && width > 0 && lines[r][width - 1] == CELL_TEXT &&
-                screen_lines[old_r][width] == CELL_WIDE_RIGHT)
+                scr_grid.lines[old_r][width] == CELL_WIDE_RIGHT)
                 lines[r][width - 1] = ' ';
         }
     }
 
     free_grid();
-    screen_grid = grid;
-    screen_lines = lines;
-    line_build_row = grid + rows * row_bytes;
+    scr_grid.grid = grid;
+    scr_grid.lines = lines;
+    scr_grid.build_row = grid + rows * row_bytes;
     grid_rows = (int16_t)rows;
     grid_columns = (int16_t)columns;
     scr_request_redraw(REDRAW_CLEAR);
     if (gui.in_use && old_rows != 0 && old_rows != rows) {
         // (The GUI clears its text area here.) The message cursor moves
         // with the rows.
-        int r = mp_row + rows - old_rows;
-        mp_row = (int16_t)(r < 0 ? 0 : r >= rows ? rows - 1 : r);
+        int r = mp_state.row + rows - old_rows;
+        mp_state.row = (int16_t)(r < 0 ? 0 : r >= rows ? rows - 1 : r);
     }
     allocating = FALSE;
     return OK;
@@ -160,23 +144,23 @@ int scr_alloc(int keep) {
 
 int scr_valid(int do_alloc) {
     if (do_alloc) scr_alloc(TRUE);
-    return screen_grid != nullptr && grid_rows == screen_rows && grid_columns == screen_columns;
+    return scr_grid.grid != nullptr && grid_rows == scr_grid.rows && grid_columns == scr_grid.columns;
 }
 
 uint8_t* scr_row_chars(int row) {
-    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows) return nullptr;
-    return screen_lines[row];
+    if (!scr_valid(FALSE) || row < 0 || row >= scr_grid.rows) return nullptr;
+    return scr_grid.lines[row];
 }
 
 uint8_t* scr_row_attrs(int row) {
     uint8_t* p = scr_row_chars(row);
-    return p == nullptr ? nullptr : p + screen_columns;
+    return p == nullptr ? nullptr : p + scr_grid.columns;
 }
 
-static inline uint8_t* text_of(uint8_t* p, int col) { return p + 2 * screen_columns + col * CELL_TEXT_BYTES; }
+static inline uint8_t* text_of(uint8_t* p, int col) { return p + 2 * scr_grid.columns + col * CELL_TEXT_BYTES; }
 
 uint8_t* scr_cell_text(int row, int col) {
-    uint8_t* p = row < 0 ? line_build_row : scr_row_chars(row);
+    uint8_t* p = row < 0 ? scr_grid.build_row : scr_row_chars(row);
     return p == nullptr ? nullptr : text_of(p, col);
 }
 
@@ -191,7 +175,7 @@ const char* scr_row_text(int row) {
     static int text_size = 0;
     uint8_t* p = scr_row_chars(row);
     if (p == nullptr) return "";
-    int size = screen_columns * CELL_TEXT_BYTES + 1;
+    int size = scr_grid.columns * CELL_TEXT_BYTES + 1;
     if (text_size < size) {
         char* bigger = (char*)mem_alloc(size, TRUE);
         if (bigger == nullptr) return "";
@@ -200,7 +184,7 @@ const char* scr_row_text(int row) {
         text_size = size;
     }
     int n = 0;
-    for (int c = 0; c < screen_columns; ++c) {
+    for (int c = 0; c < scr_grid.columns; ++c) {
         if (enc_utf8 && p[c] == CELL_TEXT) {
             int len = scr_cell_text_len(text_of(p, c));
             memcpy(text + n, text_of(p, c), (size_t)len);
@@ -238,12 +222,12 @@ int scr_make_cell_text(const char* text, int len, uint8_t* out) {
 // Outputs the grid cell at (row, col). The bottom-right cell is never
 // output: writing it would scroll the terminal.
 static void out_cell(int row, int col) {
-    if (row == screen_rows - 1 && col == screen_columns - 1) return;
-    uint8_t* p = screen_lines[row];
+    if (row == scr_grid.rows - 1 && col == scr_grid.columns - 1) return;
+    uint8_t* p = scr_grid.lines[row];
     // The second cell of a wide character is output with the first.
     if (enc_utf8 && p[col] == CELL_WIDE_RIGHT) return;
-    int attr = p[col + screen_columns];
-    if (attr != current_attr) {
+    int attr = p[col + scr_grid.columns];
+    if (attr != scr_grid.current_attr) {
         scr_stop_attr();
         scr_goto(row, col);
         scr_start_attr(attr);
@@ -253,11 +237,11 @@ static void out_cell(int row, int col) {
     if (enc_utf8 && p[col] == CELL_TEXT) {
         const uint8_t* text = text_of(p, col);
         tc_write_bytes((const char*)text, scr_cell_text_len(text));
-        if (col + 1 < screen_columns && p[col + 1] == CELL_WIDE_RIGHT) ++term_col;
+        if (col + 1 < scr_grid.columns && p[col + 1] == CELL_WIDE_RIGHT) ++scr_grid.term_col;
     } else {
         tc_write_char(p[col] == 0 ? ' ' : p[col]);
     }
-    ++term_col;
+    ++scr_grid.term_col;
 }
 
 // --- Cells with 'encoding' "utf-8" -------------------------------------------
@@ -273,8 +257,8 @@ static int windows_byte_cell(int c, uint8_t* text) {
 // outputs it when it changed. A wide character cut by it loses its other
 // half, which is output as a space.
 static void put_cell_utf8(int row, int col, int c, const uint8_t* text, int cells, int attr) {
-    uint8_t* p = screen_lines[row];
-    uint8_t* a = p + screen_columns;
+    uint8_t* p = scr_grid.lines[row];
+    uint8_t* a = p + scr_grid.columns;
     uint8_t converted[CELL_TEXT_BYTES];
     // A byte of the Windows character set, also one that has the value of
     // a cell marker (0xFE, 0xFF) when no cell text comes with it.
@@ -282,7 +266,7 @@ static void put_cell_utf8(int row, int col, int c, const uint8_t* text, int cell
         c = windows_byte_cell(c, converted);
         text = converted;
     }
-    if (cells == 2 && col + 1 >= screen_columns) {
+    if (cells == 2 && col + 1 >= scr_grid.columns) {
         c = '>';
         cells = 1;
     }
@@ -296,7 +280,7 @@ static void put_cell_utf8(int row, int col, int c, const uint8_t* text, int cell
     }
     // The right half of a wide character whose left half is overwritten.
     int last = col + cells - 1;
-    int cut_right = last + 1 < screen_columns && p[last + 1] == CELL_WIDE_RIGHT && p[last] == CELL_TEXT;
+    int cut_right = last + 1 < scr_grid.columns && p[last + 1] == CELL_WIDE_RIGHT && p[last] == CELL_TEXT;
     p[col] = (uint8_t)c;
     a[col] = (uint8_t)attr;
     if (c == CELL_TEXT) memcpy(text_of(p, col), text, CELL_TEXT_BYTES);
@@ -312,19 +296,19 @@ static void put_cell_utf8(int row, int col, int c, const uint8_t* text, int cell
 
 // Writes a cell into the grid and outputs it when it changed.
 static void put_cell(int row, int col, int c, int attr) {
-    uint8_t* p = screen_lines[row];
+    uint8_t* p = scr_grid.lines[row];
     if (enc_utf8 && (c >= 0x80 || p[col] >= 0x80)) {
         put_cell_utf8(row, col, c, nullptr, 1, attr);
         return;
     }
-    if (p[col] == (uint8_t)c && p[col + screen_columns] == (uint8_t)attr) return;
+    if (p[col] == (uint8_t)c && p[col + scr_grid.columns] == (uint8_t)attr) return;
     p[col] = (uint8_t)c;
-    p[col + screen_columns] = (uint8_t)attr;
+    p[col + scr_grid.columns] = (uint8_t)attr;
     out_cell(row, col);
 }
 
 void scr_putc(int c, int row, int col, int attr) {
-    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0 || col >= screen_columns)
+    if (!scr_valid(FALSE) || row < 0 || row >= scr_grid.rows || col < 0 || col >= scr_grid.columns)
         return;
     put_cell(row, col, c, attr);
 }
@@ -356,16 +340,16 @@ static int put_text_char(const char* text, int row, int col, int attr, int* cell
 }
 
 int scr_put_text_char(const char* text, int row, int col, int attr, int* cells) {
-    if (scr_valid(FALSE) && row >= 0 && row < screen_rows && col >= 0 && col < screen_columns)
+    if (scr_valid(FALSE) && row >= 0 && row < scr_grid.rows && col >= 0 && col < scr_grid.columns)
         return put_text_char(text, row, col, attr, cells);
     int byte;
     return text_char_size(text, cells, &byte);   // nothing written off the screen
 }
 
 void scr_puts(const char* text, int row, int col, int attr) {
-    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows || col < 0) return;
+    if (!scr_valid(FALSE) || row < 0 || row >= scr_grid.rows || col < 0) return;
     int cells;
-    while (*text != 0 && col < screen_columns) {
+    while (*text != 0 && col < scr_grid.columns) {
         text += put_text_char(text, row, col, attr, &cells);
         col += cells;
     }
@@ -373,32 +357,32 @@ void scr_puts(const char* text, int row, int col, int attr) {
 
 // The line-build row in the grid with "utf-8".
 static void output_build_row_utf8(int row, int end_col) {
-    uint8_t* b = line_build_row;
+    uint8_t* b = scr_grid.build_row;
     for (int col = 0; col < end_col; ++col) {
         int c = b[col];
         if (c == CELL_TEXT) {
             int wide = col + 1 < end_col && b[col + 1] == CELL_WIDE_RIGHT;
-            put_cell_utf8(row, col, c, text_of(b, col), wide ? 2 : 1, b[col + screen_columns]);
+            put_cell_utf8(row, col, c, text_of(b, col), wide ? 2 : 1, b[col + scr_grid.columns]);
             col += wide;
         } else {
-            put_cell(row, col, c == CELL_WIDE_RIGHT ? ' ' : c, b[col + screen_columns]);
+            put_cell(row, col, c == CELL_WIDE_RIGHT ? ' ' : c, b[col + scr_grid.columns]);
         }
     }
 }
 
 void scr_output_build_row(int row, int end_col, int clear_rest) {
-    if (!scr_valid(FALSE) || row < 0 || row >= screen_rows) return;
-    if (end_col > screen_columns) end_col = screen_columns;
-    const uint8_t* b = line_build_row;
+    if (!scr_valid(FALSE) || row < 0 || row >= scr_grid.rows) return;
+    if (end_col > scr_grid.columns) end_col = scr_grid.columns;
+    const uint8_t* b = scr_grid.build_row;
     if (enc_utf8)
         output_build_row_utf8(row, end_col);
     else
-        for (int col = 0; col < end_col; ++col) put_cell(row, col, b[col], b[col + screen_columns]);
+        for (int col = 0; col < end_col; ++col) put_cell(row, col, b[col], b[col + scr_grid.columns]);
     if (!clear_rest) return;
-    const uint8_t* p = screen_lines[row];
-    int col = screen_columns;
-    while (col > end_col && p[col - 1] == ' ' && p[col - 1 + screen_columns] == 0) --col;
-    if (col > end_col) scr_fill(row, row + 1, end_col, screen_columns, ' ', ' ', 0);
+    const uint8_t* p = scr_grid.lines[row];
+    int col = scr_grid.columns;
+    while (col > end_col && p[col - 1] == ' ' && p[col - 1 + scr_grid.columns] == 0) --col;
+    if (col > end_col) scr_fill(row, row + 1, end_col, scr_grid.columns, ' ', ' ', 0);
 }
 
 // Clearing to the end of the row with the terminal's code: for spaces in
@@ -413,15 +397,15 @@ static int may_clear_with_code(int attr) {
 void scr_fill(int start_row, int end_row, int start_col, int end_col, int first_char,
               int other_char, int attr) {
     if (!scr_valid(FALSE)) return;
-    if (end_row > screen_rows) end_row = screen_rows;
-    if (end_col > screen_columns) end_col = screen_columns;
+    if (end_row > scr_grid.rows) end_row = scr_grid.rows;
+    if (end_col > scr_grid.columns) end_col = scr_grid.columns;
     if (start_row < 0) start_row = 0;
     if (start_col < 0) start_col = 0;
     if (start_col >= end_col) return;
     for (int r = start_row; r < end_row; ++r) {
-        uint8_t* p = screen_lines[r];
-        uint8_t* a = p + screen_columns;
-        if (other_char == ' ' && end_col == screen_columns && may_clear_with_code(attr)) {
+        uint8_t* p = scr_grid.lines[r];
+        uint8_t* a = p + scr_grid.columns;
+        if (other_char == ' ' && end_col == scr_grid.columns && may_clear_with_code(attr)) {
             int col = start_col;
             // A wide character cut by the cleared part goes as a whole.
             if (enc_utf8 && p[col] == CELL_WIDE_RIGHT && col > 0) put_cell(r, col - 1, ' ', a[col - 1]);
@@ -447,12 +431,12 @@ void scr_clear() {
     scr_stop_attr();
     if (*tc_code(TC_cl)) {
         tc_write_str(tc_code(TC_cl));
-        for (int r = 0; r < screen_rows; ++r) clear_row(screen_lines[r], screen_columns, ' ');
-        term_row = 0;
-        term_col = 0;
+        for (int r = 0; r < scr_grid.rows; ++r) clear_row(scr_grid.lines[r], scr_grid.columns, ' ');
+        scr_grid.term_row = 0;
+        scr_grid.term_col = 0;
     } else {
         // The screen cannot be cleared: every cell is output again.
-        for (int r = 0; r < screen_rows; ++r) clear_row(screen_lines[r], screen_columns, 0);
+        for (int r = 0; r < scr_grid.rows; ++r) clear_row(scr_grid.lines[r], scr_grid.columns, 0);
         scr_forget_cursor();
     }
     for (Window* w = first_window; w != nullptr; w = w->next) {
@@ -460,8 +444,8 @@ void scr_clear() {
         w->rows_valid = 0;
         w->redraw_status = TRUE;
     }
-    cmdline_clear_due = FALSE;
-    cmdline_redraw_due = TRUE;
+    scr_state.cmdline_clear_due = FALSE;
+    scr_state.cmdline_redraw_due = TRUE;
 }
 
 // --- Inserting and deleting screen lines ---------------------------------
@@ -472,7 +456,7 @@ static int scroll_region(int offset, int row, int* count, int end, int* top, int
     if (!scr_valid(FALSE) || *count <= 0) return FAIL;
     *top = offset + row;
     *bottom = offset + end;
-    if (*bottom > screen_rows) *bottom = screen_rows;
+    if (*bottom > scr_grid.rows) *bottom = scr_grid.rows;
     if (*top < 0 || *top >= *bottom) return FAIL;
     if (*count > *bottom - *top) *count = *bottom - *top;
     return OK;
@@ -516,7 +500,7 @@ static void output_deletion(int method, int top, int bottom, int count) {
             }
             break;
         case SCROLL_NEWLINES:
-            scr_goto(screen_rows - 1, 0);
+            scr_goto(scr_grid.rows - 1, 0);
             for (int i = 0; i < count; ++i) tc_write_char('\n');
             break;
     }
@@ -525,13 +509,13 @@ static void output_deletion(int method, int top, int bottom, int count) {
 static void rotate_down(int top, int bottom, int count) {
     // The rows that drop off the end of the region come back, cleared, as
     // the new rows at its top.
-    std::rotate(screen_lines + top, screen_lines + bottom - count, screen_lines + bottom);
-    for (int r = top; r < top + count; ++r) clear_row(screen_lines[r], screen_columns, ' ');
+    std::rotate(scr_grid.lines + top, scr_grid.lines + bottom - count, scr_grid.lines + bottom);
+    for (int r = top; r < top + count; ++r) clear_row(scr_grid.lines[r], scr_grid.columns, ' ');
 }
 
 static void rotate_up(int top, int bottom, int count) {
-    std::rotate(screen_lines + top, screen_lines + top + count, screen_lines + bottom);
-    for (int r = bottom - count; r < bottom; ++r) clear_row(screen_lines[r], screen_columns, ' ');
+    std::rotate(scr_grid.lines + top, scr_grid.lines + top + count, scr_grid.lines + bottom);
+    for (int r = bottom - count; r < bottom; ++r) clear_row(scr_grid.lines[r], scr_grid.columns, ' ');
 }
 
 int scr_insert_lines(int offset, int row, int count, int end) {
@@ -540,7 +524,7 @@ int scr_insert_lines(int offset, int row, int count, int end) {
     if (scroll_region(offset, row, &count, end, &top, &bottom) == FAIL) return FAIL;
     int empty = count >= bottom - top;   // only blank rows remain
     int method;
-    if (empty && bottom == screen_rows && has(TC_cd))
+    if (empty && bottom == scr_grid.rows && has(TC_cd))
         method = SCROLL_CLEAR_DISPLAY;
     else if (has(TC_AL) && (count > 1 || !has(TC_al)))
         method = SCROLL_INSERT_N;
@@ -563,7 +547,7 @@ int scr_insert_lines(int offset, int row, int count, int end) {
         // Only blank rows result: done as a deletion.
         output_deletion(method, top, bottom, count);
     } else {
-        if (has(TC_db) && bottom == screen_rows) {
+        if (has(TC_db) && bottom == scr_grid.rows) {
             // Lines pushed below the screen would be kept by the terminal
             // and come back later: delete them first.
             scr_goto(bottom - count, 0);
@@ -593,7 +577,7 @@ int scr_delete_lines(int offset, int row, int count, int end, int force) {
     if (scroll_region(offset, row, &count, end, &top, &bottom) == FAIL) return FAIL;
     int empty = count >= bottom - top;
     int method;
-    if (empty && bottom == screen_rows && has(TC_cd))
+    if (empty && bottom == scr_grid.rows && has(TC_cd))
         method = SCROLL_CLEAR_DISPLAY;
     else if (has(TC_DL) && (count > 1 || !has(TC_dl)))
         method = SCROLL_DELETE_N;
@@ -601,7 +585,7 @@ int scr_delete_lines(int offset, int row, int count, int end, int force) {
         method = SCROLL_DELETE_1;
     else if (empty && has(TC_ce))
         method = SCROLL_CLEAR_LINES;
-    else if (top == 0 && bottom == screen_rows)
+    else if (top == 0 && bottom == scr_grid.rows)
         method = SCROLL_NEWLINES;
     else
         return FAIL;
@@ -616,8 +600,8 @@ int scr_delete_lines(int offset, int row, int count, int end, int force) {
 // --- Cursor motion -----------------------------------------------------------
 
 void scr_forget_cursor() {
-    term_row = 9999;
-    term_col = 9999;
+    scr_grid.term_row = 9999;
+    scr_grid.term_col = 9999;
 }
 
 // Cost of moving right on `row` from column `from` to `to` by outputting
@@ -628,12 +612,12 @@ static int right_cost(int row, int from, int to, int attr, int* by_chars) {
     int n = to - from;
     *by_chars = FALSE;
     if (n <= 0) return 0;
-    const uint8_t* p = screen_lines[row];
+    const uint8_t* p = scr_grid.lines[row];
     int chars_ok = TRUE;
     // Cells of more than one byte are not output again to move.
     uint8_t limit = enc_utf8 ? 0x7F : 0xFF;
     for (int c = from; c < to && chars_ok; ++c)
-        if (p[c] == 0 || p[c] > limit || p[c + screen_columns] != attr) chars_ok = FALSE;
+        if (p[c] == 0 || p[c] > limit || p[c + scr_grid.columns] != attr) chars_ok = FALSE;
     if (chars_ok) {
         *by_chars = TRUE;
         return n;
@@ -644,7 +628,7 @@ static int right_cost(int row, int from, int to, int attr, int* by_chars) {
 }
 
 static void move_right(int row, int from, int to, int by_chars) {
-    const uint8_t* p = screen_lines[row];
+    const uint8_t* p = scr_grid.lines[row];
     for (int c = from; c < to; ++c) {
         if (by_chars)
             tc_write_char(p[c]);
@@ -654,25 +638,25 @@ static void move_right(int row, int from, int to, int by_chars) {
 }
 
 void scr_goto(int row, int col) {
-    if (row == term_row && col == term_col) return;
-    int attr_off = current_attr != 0 && !has(TC_ms);
+    if (row == scr_grid.term_row && col == scr_grid.term_col) return;
+    int attr_off = scr_grid.current_attr != 0 && !has(TC_ms);
     int budget = 7 + (attr_off ? 5 : 0);
-    int attr_after = attr_off ? 0 : current_attr;
+    int attr_after = attr_off ? 0 : scr_grid.current_attr;
 
     // The cheapest relative move, when the position is known.
-    int known = scr_valid(FALSE) && term_row >= 0 && term_row < screen_rows && term_col >= 0 &&
-                term_col < screen_columns && row >= 0 && row < screen_rows && col >= 0 &&
-                col < screen_columns;
+    int known = scr_valid(FALSE) && scr_grid.term_row >= 0 && scr_grid.term_row < scr_grid.rows && scr_grid.term_col >= 0 &&
+                scr_grid.term_col < scr_grid.columns && row >= 0 && row < scr_grid.rows && col >= 0 &&
+                col < scr_grid.columns;
     int cost = -1, use_cr = FALSE, lefts = 0, newlines = 0, right_from = 0, by_chars = FALSE;
-    if (known && row == term_row && col < term_col) {
+    if (known && row == scr_grid.term_row && col < scr_grid.term_col) {
         const char* le = tc_code(TC_le);
-        int le_cost = *le ? (term_col - col) * (int)strlen(le) : -1;
+        int le_cost = *le ? (scr_grid.term_col - col) * (int)strlen(le) : -1;
         int chars;
         int rc = right_cost(row, 0, col, attr_after, &chars);
         int cr_cost = rc < 0 ? -1 : 1 + rc;
         if (le_cost >= 0 && (cr_cost < 0 || le_cost <= cr_cost)) {
             cost = le_cost;
-            lefts = term_col - col;
+            lefts = scr_grid.term_col - col;
         } else if (cr_cost >= 0) {
             cost = cr_cost;
             use_cr = TRUE;
@@ -680,15 +664,15 @@ void scr_goto(int row, int col) {
         }
         right_from = col;
         if (use_cr) right_from = 0;
-    } else if (known && row == term_row) {
-        cost = right_cost(row, term_col, col, attr_after, &by_chars);
-        right_from = term_col;
-    } else if (known && row > term_row) {
+    } else if (known && row == scr_grid.term_row) {
+        cost = right_cost(row, scr_grid.term_col, col, attr_after, &by_chars);
+        right_from = scr_grid.term_col;
+    } else if (known && row > scr_grid.term_row) {
         int rc = right_cost(row, 0, col, attr_after, &by_chars);
         if (rc >= 0) {
-            cost = 1 + (row - term_row) + rc;
+            cost = 1 + (row - scr_grid.term_row) + rc;
             use_cr = TRUE;
-            newlines = row - term_row;
+            newlines = row - scr_grid.term_row;
             right_from = 0;
         }
     }
@@ -699,13 +683,13 @@ void scr_goto(int row, int col) {
         for (int i = 0; i < newlines; ++i) tc_write_char('\n');
         for (int i = 0; i < lefts; ++i) tc_write_str(tc_code(TC_le));
         if (lefts == 0) move_right(row, right_from, col, by_chars);
-    } else if (known && row == term_row && col > term_col && has(TC_RI)) {
-        tc_cursor_right(col - term_col);
+    } else if (known && row == scr_grid.term_row && col > scr_grid.term_col && has(TC_RI)) {
+        tc_cursor_right(col - scr_grid.term_col);
     } else {
         tc_goto(row, col);
     }
-    term_row = (int16_t)row;
-    term_col = (int16_t)col;
+    scr_grid.term_row = (int16_t)row;
+    scr_grid.term_col = (int16_t)col;
 }
 
 // --- Attributes ----------------------------------------------------------
@@ -750,7 +734,7 @@ static int attr_codes(int attr, char gui_end, AttrCodes* codes) {
 }
 
 void scr_start_attr(int attr) {
-    current_attr = (int16_t)attr;
+    scr_grid.current_attr = (int16_t)attr;
     AttrCodes a;
     if (attr == 0 || !attr_codes(attr, 'h', &a)) return;
     if (a.mode & MODE_BOLD) tc_write_str(tc_code(TC_md));
@@ -766,9 +750,9 @@ void scr_start_attr(int attr) {
 }
 
 void scr_stop_attr() {
-    int attr = current_attr;
+    int attr = scr_grid.current_attr;
     if (attr == 0) return;
-    current_attr = 0;
+    scr_grid.current_attr = 0;
     AttrCodes a;
     if (!attr_codes(attr, 'H', &a)) return;
     if (a.mode & MODE_STANDOUT) tc_write_str(tc_code(TC_se));
@@ -779,8 +763,8 @@ void scr_stop_attr() {
     if (a.te && a.te->stop) tc_write_str(a.te->stop);
     if (coloured) {
         // Back to the normal colours of the terminal.
-        if (normal_cterm_fg) tc_fg_color(normal_cterm_fg - 1);
-        if (normal_cterm_bg) tc_bg_color(normal_cterm_bg - 1);
+        if (hlg_state.normal_cterm_fg) tc_fg_color(hlg_state.normal_cterm_fg - 1);
+        if (hlg_state.normal_cterm_bg) tc_bg_color(hlg_state.normal_cterm_bg - 1);
     }
 }
 
@@ -792,8 +776,8 @@ void scr_beep(int visual) {
         tc_write_str(tc_code(TC_vb));
     else
         tc_write_char('\a');
-    ++beep_count;
-    if (visual) ++visual_beep_count;
+    ++scr_state.beep_count;
+    if (visual) ++scr_state.visual_beep_count;
 }
 
 // --- Redraw requests ---------------------------------------------------------
@@ -815,7 +799,7 @@ static void note_changed_lines(int kind) {
 }
 
 void scr_request_redraw(int kind) {
-    if (kind > pending_redraw) pending_redraw = (int16_t)kind;
+    if (kind > scr_state.pending_redraw) scr_state.pending_redraw = (int16_t)kind;
     if (kind >= REDRAW_FROM_CURSOR && kind <= REDRAW_ALL_LINES && cur_window) note_changed_lines(kind);
 }
 
@@ -838,10 +822,10 @@ int scr_can_redraw() {
 }
 
 void scr_message_delay(int for_insert) {
-    if (!error_on_display && !(for_insert && insert_wait_message)) return;
+    if (!mp_state.error_on_display && !(for_insert && scr_state.insert_wait_message)) return;
     // Leave the message on the screen for a second before it is overwritten.
     tc_flush();
     os_delay(1000L);
-    error_on_display = FALSE;
-    if (for_insert) insert_wait_message = FALSE;
+    mp_state.error_on_display = FALSE;
+    if (for_insert) scr_state.insert_wait_message = FALSE;
 }

@@ -1,10 +1,10 @@
 // The screen grid and its update.
 //
-// The grid is a copy of what the screen shows: screen_rows x screen_columns
-// cells, each a character byte and an attribute byte. One block holds
-// (screen_rows + 1) rows: a row's characters, its attributes, and its cell
-// texts (CELL_TEXT_BYTES for each cell); the extra last row is the
-// line-build row where a row's new contents are assembled.
+// The grid is a copy of what the screen shows: scr_grid.rows x
+// scr_grid.columns cells, each a character byte and an attribute byte. One
+// block holds (scr_grid.rows + 1) rows: a row's characters, its attributes,
+// and its cell texts (CELL_TEXT_BYTES for each cell); the extra last row is
+// the line-build row where a row's new contents are assembled.
 //
 // With 'encoding' "latin1" a character byte is a byte of the Windows
 // character set and the cell texts are not used. With "utf-8" the screen's
@@ -26,40 +26,54 @@
 struct Window;
 struct Buffer;
 
-extern int16_t screen_rows;
-extern int16_t screen_columns;
 // The most rows or columns a screen can have: both sizes are 16-bit.
 #define SCREEN_SIZE_MAX 0x7FFF
-extern int16_t pending_redraw;
-extern int16_t cmdline_redraw_due;
-extern int16_t cmdline_clear_due;
-extern int16_t screen_update_busy;
-extern int16_t change_end_col;
-extern int16_t insert_wait_message;
 
 #define CELL_TEXT 0xFF
 #define CELL_WIDE_RIGHT 0xFE
 #define CELL_TEXT_BYTES 8
 
-extern uint8_t* screen_grid;     // the block; null while there is no grid
-extern uint8_t** screen_lines;   // start of each screen row in the block
-extern uint8_t* line_build_row;  // the extra row after the screen rows
+// The screen's size, its grid and the output's state. The grid is owned
+// and follows the size: it is not reset with the rest of the editor.
+struct ScreenGrid {
+    int16_t rows;
+    int16_t columns;
+    uint8_t* grid;        // the block; null while there is no grid
+    uint8_t** lines;      // start of each screen row in the block
+    uint8_t* build_row;   // the extra row after the screen rows
+    // Output state: the terminal cursor as last sent (9999: unknown) and
+    // the attribute switched on at the output (0: none).
+    int16_t term_row;
+    int16_t term_col;
+    int16_t current_attr;
+};
+extern ScreenGrid scr_grid;
 
-// Output state: the terminal cursor as last sent (9999: unknown) and the
-// attribute switched on at the output (0: none).
-extern int16_t term_row;
-extern int16_t term_col;
-extern int16_t current_attr;
-
-// Bells rung (scr_beep), all kinds and the visual ones.
-extern int32_t beep_count;
-extern int32_t visual_beep_count;
-
-// While a substitute with confirmation asks about the match at the cursor:
-// the number of bytes from the cursor to show in the IncSearch attribute
-// (the match's length, at least 1). Set by the substitute command; 0 when
-// no match is being asked about.
-extern int16_t confirm_match_len;
+// The screen's requests and counts: redraws due, updates under way, the
+// bells rung.
+struct ScreenState {
+    int16_t pending_redraw;
+    int16_t cmdline_redraw_due;
+    int16_t cmdline_clear_due;
+    int16_t update_busy;
+    int16_t change_end_col;
+    int16_t insert_wait_message;
+    // Bells rung (scr_beep), all kinds and the visual ones.
+    int32_t beep_count;
+    int32_t visual_beep_count;
+    // While a substitute with confirmation asks about the match at the
+    // cursor: the number of bytes from the cursor to show in the IncSearch
+    // attribute (the match's length, at least 1). Set by the substitute
+    // command; 0 when no match is being asked about.
+    int16_t confirm_match_len;
+    // Set by the first update of the screen: the introductory screen is
+    // shown only then.
+    int16_t updated_once;
+};
+extern ScreenState scr_state;
+// Resets scr_state by value, as the editor starts (the unit tests start
+// from it).
+void scr_reset_state();
 
 // Where the screen reads buffer lines. The line store's ml_get; tests of
 // the drawing put lines of their own here.
@@ -144,10 +158,6 @@ void scr_beep(int visual);
 
 // --- The command-line area and the introductory screen ----------------------
 
-// Set by the first update of the screen: the introductory screen is shown
-// only then.
-extern int16_t screen_updated_once;
-
 void scr_mode_message();
 void scr_show_recording(int force);
 void scr_intro();
@@ -199,7 +209,7 @@ int scr_cursor_line_shown();
 // --- Reading the grid -------------------------------------------------------
 
 // A row's character bytes and attribute bytes (null for a row outside the
-// grid), and a row's characters as a string of screen_columns bytes, cells
+// grid), and a row's characters as a string of scr_grid.columns bytes, cells
 // to be output again shown as spaces (valid until the next call); with
 // "utf-8" the row's UTF-8 text.
 uint8_t* scr_row_chars(int row);

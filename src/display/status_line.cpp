@@ -52,7 +52,7 @@ void scr_draw_status_line(Window* win) {
     win->redraw_status = FALSE;
     if (!win->status_height || !scr_valid(FALSE)) return;
     int row = win->win_row + win->height;
-    if (row < 0 || row >= screen_rows) return;
+    if (row < 0 || row >= scr_grid.rows) return;
 
     char text[NAME_BUFFER_SIZE * 4 + 40];
     status_text(win, text, (int)sizeof text);
@@ -61,7 +61,7 @@ void scr_draw_status_line(Window* win) {
     if (enc_utf8) {
         // Cells, not bytes; too long, the front is cut by whole characters.
         len = text_cells(text);
-        while (len > screen_columns - 1) {
+        while (len > scr_grid.columns - 1) {
             int n = mb_len(shown);
             len -= mb_is_multi((uint8_t)*shown) ? mb_cells(shown) : char_cells((uint8_t)*shown);
             shown += n;
@@ -74,11 +74,11 @@ void scr_draw_status_line(Window* win) {
             shown[0] = '<';
             len -= first - 1;
         }
-    } else if (len > screen_columns - 1) {
+    } else if (len > scr_grid.columns - 1) {
         // Too long: the front is cut and marked.
-        shown = text + len - (screen_columns - 1);
+        shown = text + len - (scr_grid.columns - 1);
         shown[0] = '<';
-        len = screen_columns - 1;
+        len = scr_grid.columns - 1;
     }
 
     int is_current = win == cur_window;
@@ -88,7 +88,7 @@ void scr_draw_status_line(Window* win) {
     int fill = ' ';
     if (hlg_attr('s') == hlg_attr('S') && first_window != last_window) fill = is_current ? '^' : '=';
     scr_puts(shown, row, 0, attr);
-    scr_fill(row, row + 1, len, screen_columns, fill, fill, attr);
+    scr_fill(row, row + 1, len, scr_grid.columns, fill, fill, attr);
 }
 
 // The mode message is due: Insert or Replace mode, an Insert mode to resume
@@ -102,20 +102,20 @@ static int untyped_input_waiting() { return !input_state.last_key_typed && key_a
 void scr_mode_message() {
     int do_mode = mode_shown();
     if (!mp_screen_usable()) {
-        cmdline_redraw_due = FALSE;
+        scr_state.cmdline_redraw_due = FALSE;
         return;
     }
     if (do_mode || input_state.rec_active) {
         if (!scr_can_redraw() || untyped_input_waiting()) {
-            cmdline_redraw_due = TRUE;
+            scr_state.cmdline_redraw_due = TRUE;
             return;
         }
-        int16_t saved_hit_return = need_hit_return;
+        int16_t saved_hit_return = mp_state.need_hit_return;
         scr_message_delay(FALSE);
-        int need_clear = cmdline_clear_due;
-        if (cmdline_clear_due && command_row < screen_rows - 1) mp_clear_cmdline();
-        mp_row = (int16_t)(screen_rows - 1);
-        mp_col = 0;
+        int need_clear = scr_state.cmdline_clear_due;
+        if (scr_state.cmdline_clear_due && mp_state.command_row < scr_grid.rows - 1) mp_clear_cmdline();
+        mp_state.row = (int16_t)(scr_grid.rows - 1);
+        mp_state.col = 0;
         int attr = hlg_attr('M');
         if (do_mode) {
             mp_puts_attr("--", attr);
@@ -152,14 +152,14 @@ void scr_mode_message() {
         if (need_clear) mp_clear_to_end();
         // The mode message is no message the user must acknowledge, and a
         // message given after it replaces it: it starts at the row's start.
-        need_hit_return = saved_hit_return;
-        line_has_output = FALSE;
-        mp_col = 0;
-    } else if (cmdline_clear_due) {
+        mp_state.need_hit_return = saved_hit_return;
+        mp_state.line_has_output = FALSE;
+        mp_state.col = 0;
+    } else if (scr_state.cmdline_clear_due) {
         mp_clear_cmdline();
     }
-    cmdline_redraw_due = FALSE;
-    cmdline_clear_due = FALSE;
+    scr_state.cmdline_redraw_due = FALSE;
+    scr_state.cmdline_clear_due = FALSE;
 }
 
 void scr_show_recording(int force) {
@@ -170,14 +170,14 @@ void scr_show_recording(int force) {
     if (!input_state.rec_active && !force) return;
     if (!mp_screen_usable()) return;
     if (!scr_can_redraw()) {
-        cmdline_redraw_due = TRUE;
+        scr_state.cmdline_redraw_due = TRUE;
         return;
     }
-    int16_t saved_hit_return = need_hit_return;
-    mp_row = (int16_t)(screen_rows - 1);
-    mp_col = 0;
+    int16_t saved_hit_return = mp_state.need_hit_return;
+    mp_state.row = (int16_t)(scr_grid.rows - 1);
+    mp_state.col = 0;
     if (input_state.rec_active) mp_puts_attr("recording", hlg_attr('M'));
     mp_clear_to_end();
-    need_hit_return = saved_hit_return;
-    line_has_output = FALSE;
+    mp_state.need_hit_return = saved_hit_return;
+    mp_state.line_has_output = FALSE;
 }

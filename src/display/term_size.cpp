@@ -14,8 +14,8 @@
 int tc_query_size() {
     // The GUI's text area is sized from 'lines' and 'columns'.
     if (!gui.in_use || p_lines <= 0 || p_columns <= 0) return FAIL;
-    screen_rows = (int16_t)p_lines;
-    screen_columns = (int16_t)p_columns;
+    scr_grid.rows = (int16_t)p_lines;
+    scr_grid.columns = (int16_t)p_columns;
     // (The defaults of 'lines' and 'columns' become these values once the
     // option code offers setting a default.)
     return OK;
@@ -35,13 +35,13 @@ static int min_rows() {
 
 void tc_check_size() {
     static int16_t old_rows;
-    if (screen_columns < 12) screen_columns = 12;
+    if (scr_grid.columns < 12) scr_grid.columns = 12;
     int need = min_rows();
-    if (screen_rows < need) screen_rows = (int16_t)need;
-    p_lines = screen_rows;
-    p_columns = screen_columns;
-    if (old_rows != screen_rows) {
-        old_rows = screen_rows;
+    if (scr_grid.rows < need) scr_grid.rows = (int16_t)need;
+    p_lines = scr_grid.rows;
+    p_columns = scr_grid.columns;
+    if (old_rows != scr_grid.rows) {
+        old_rows = scr_grid.rows;
         terminal_above.rows_changed();
     }
 }
@@ -62,8 +62,8 @@ void tc_apply_size(int width, int height, int force_size) {
         scr_clear();
 
     if (force_size || (tc_query_size() == FAIL && height != 0)) {
-        screen_rows = (int16_t)height;
-        screen_columns = (int16_t)width;
+        scr_grid.rows = (int16_t)height;
+        scr_grid.columns = (int16_t)width;
         // (The GUI fits its window to the new size here.)
     }
     tc_check_size();

@@ -293,10 +293,10 @@ int tc_select_terminal(const char* name) {
     }
 
     // The size comes from the GUI; 80 x 24 when it gives none.
-    int width = screen_columns, height = screen_rows;
+    int width = scr_grid.columns, height = scr_grid.rows;
     if (tc_query_size() == OK) {
-        width = screen_columns;
-        height = screen_rows;
+        width = scr_grid.columns;
+        height = scr_grid.rows;
     } else {
         width = 80;
         height = 24;
@@ -495,11 +495,11 @@ static int entry_width(const KeyCodeEntry* e) {
 }
 
 static void pad_to(int col) {
-    while (mp_col < col && mp_col < screen_columns - 1) mp_putc(' ');
+    while (mp_state.col < col && mp_state.col < scr_grid.columns - 1) mp_putc(' ');
 }
 
 static void show_entry(const KeyCodeEntry* e) {
-    int start = mp_col;
+    int start = mp_state.col;
     if (is_print_char((uint8_t)e->name[0]) && is_print_char((uint8_t)e->name[1])) {
         char t[5] = {'t', '_', e->name[0], e->name[1], 0};
         mp_puts(t);
@@ -523,7 +523,7 @@ void tc_show_code(int index) {
 void tc_list_codes() {
     mp_puts_heading("\n--- Terminal keys ---");
     // The short entries first, in columns running down, then the rest.
-    int columns = (screen_columns + 2) / 27;
+    int columns = (scr_grid.columns + 2) / 27;
     if (columns < 1) columns = 1;
     int short_count = 0;
     for (int i = 0; i < key_codes.len; ++i)

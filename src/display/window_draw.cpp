@@ -28,11 +28,11 @@ static LineNr line_count_of(const Window* win) {
 static int full_line_rows(Window* win, LineNr lnum) {
     if (!win->p_wrap) return 1;
     const char* line = scr_get_line(win->buffer, lnum, FALSE);
-    if (*line == 0 || screen_columns <= 0) return 1;
+    if (*line == 0 || scr_grid.columns <= 0) return 1;
     int cells = window_line_cells(win, line);
     if (win->p_list && lcs_eol) ++cells;
     if (win->p_number) cells += 8;
-    return (cells + screen_columns - 1) / screen_columns;
+    return (cells + scr_grid.columns - 1) / scr_grid.columns;
 }
 
 int scr_line_rows(Window* win, LineNr lnum) {
@@ -104,9 +104,9 @@ static LineHighlight highlight_for(Window* win, LineNr lnum, const char* line) {
             }
         }
     }
-    if (confirm_match_len > 0 && win == cur_window && lnum == win->cursor.lnum) {
+    if (scr_state.confirm_match_len > 0 && win == cur_window && lnum == win->cursor.lnum) {
         h.match_from = win->cursor.col;
-        h.match_to = win->cursor.col + confirm_match_len - 1;
+        h.match_to = win->cursor.col + scr_state.confirm_match_len - 1;
     }
     return h;
 }
@@ -127,8 +127,8 @@ struct LineDraw {
 };
 
 static void start_row(LineDraw* d) {
-    memset(line_build_row, ' ', (size_t)screen_columns);
-    memset(line_build_row + screen_columns, 0, (size_t)screen_columns);
+    memset(scr_grid.build_row, ' ', (size_t)scr_grid.columns);
+    memset(scr_grid.build_row + scr_grid.columns, 0, (size_t)scr_grid.columns);
     d->col = 0;
     d->row_full = FALSE;
 }
@@ -163,10 +163,10 @@ static void put(LineDraw* d, int c, int attr) {
         start_row(d);
     }
     if (d->rows_left > 0) {
-        line_build_row[d->col] = (uint8_t)c;
-        line_build_row[d->col + screen_columns] = (uint8_t)attr;
+        scr_grid.build_row[d->col] = (uint8_t)c;
+        scr_grid.build_row[d->col + scr_grid.columns] = (uint8_t)attr;
     }
-    if (++d->col >= screen_columns) d->row_full = TRUE;
+    if (++d->col >= scr_grid.columns) d->row_full = TRUE;
 }
 
 // A character of more than one byte shown as itself ("utf-8"): its UTF-8
@@ -174,7 +174,7 @@ static void put(LineDraw* d, int c, int attr) {
 // character that does not fit at the end of the row shows ">" in each of
 // its halves.
 static void put_char(LineDraw* d, const char* text, int len, int cells, int attr, int filler_attr) {
-    if (cells == 2 && !d->row_full && d->col == screen_columns - 1) {
+    if (cells == 2 && !d->row_full && d->col == scr_grid.columns - 1) {
         put(d, '>', filler_attr);
         put(d, '>', filler_attr);
         return;
@@ -352,20 +352,20 @@ static void mark_line_goes_on(LineDraw* d, const LineLook* look, const char* lin
     Window* win = d->win;
     int number_cells = win->p_number ? 8 : 0;
     int total = window_line_cells(win, line) + (win->p_list && lcs_eol ? 1 : 0);
-    if (total <= win->left_col + screen_columns - number_cells) return;
+    if (total <= win->left_col + scr_grid.columns - number_cells) return;
     // A wide character cut by the sign goes with it.
-    if (screen_columns >= 2 && line_build_row[screen_columns - 1] == CELL_WIDE_RIGHT && enc_utf8)
-        line_build_row[screen_columns - 2] = ' ';
-    line_build_row[screen_columns - 1] = (uint8_t)lcs_extends;
-    line_build_row[2 * screen_columns - 1] = (uint8_t)look->nontext;
-    d->col = screen_columns;
+    if (scr_grid.columns >= 2 && scr_grid.build_row[scr_grid.columns - 1] == CELL_WIDE_RIGHT && enc_utf8)
+        scr_grid.build_row[scr_grid.columns - 2] = ' ';
+    scr_grid.build_row[scr_grid.columns - 1] = (uint8_t)lcs_extends;
+    scr_grid.build_row[2 * scr_grid.columns - 1] = (uint8_t)look->nontext;
+    d->col = scr_grid.columns;
 }
 
 int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
     const char* line = scr_get_line(win->buffer, lnum, FALSE);
     LineLook look = look_of(win, lnum, line);
     int is_cursor_line = win == cur_window && lnum == win->cursor.lnum;
-    int stop_vcol = change_end_col && is_cursor_line ? win->virtual_col : INT_MAX;
+    int stop_vcol = scr_state.change_end_col && is_cursor_line ? win->virtual_col : INT_MAX;
 
     LineDraw d;
     start_line(&d, win, lnum, row, end_row);
@@ -383,7 +383,7 @@ int scr_draw_line(Window* win, LineNr lnum, int row, int end_row) {
 
     // The rows the whole line takes, also those not drawn.
     int rows = full_line_rows(win, lnum);
-    if (win->p_wrap && lnum == win->top_line) rows -= win->skip_col / screen_columns;
+    if (win->p_wrap && lnum == win->top_line) rows -= win->skip_col / scr_grid.columns;
     return rows < 1 ? 1 : rows;
 }
 
@@ -545,7 +545,7 @@ static LinesDrawn draw_lines(Window* win, int height, LineNr line_count, LineNr 
             n = old_count;
         } else {
             n = full_line_rows(win, lnum);
-            if (win->p_wrap && lnum == win->top_line) n -= win->skip_col / screen_columns;
+            if (win->p_wrap && lnum == win->top_line) n -= win->skip_col / scr_grid.columns;
             if (n < 1) n = 1;
             if (r.row + n > height) {
                 r.did_not_fit = TRUE;
@@ -580,7 +580,7 @@ static void fill_below_lines(Window* win, int height, LineNr line_count, const L
     if (!r->did_not_fit) {
         // The buffer ended (filler rows below it), or its last drawn line
         // ended exactly at the bottom.
-        scr_fill(first_row + r->row, first_row + height, 0, screen_columns, '~', ' ', nontext);
+        scr_fill(first_row + r->row, first_row + height, 0, scr_grid.columns, '~', ' ', nontext);
         win->empty_rows = (int16_t)(height - r->row);
         win->bottom_line = r->lnum > line_count ? line_count + 1 : r->lnum;
     } else if (r->idx == 0) {
@@ -588,10 +588,10 @@ static void fill_below_lines(Window* win, int height, LineNr line_count, const L
         win->bottom_line = win->top_line + 1;
     } else {
         if (p_display && *p_display)
-            scr_fill(first_row + height - 1, first_row + height, screen_columns - 3, screen_columns, '@', '@',
+            scr_fill(first_row + height - 1, first_row + height, scr_grid.columns - 3, scr_grid.columns, '@', '@',
                      nontext);
         else
-            scr_fill(first_row + r->row, first_row + height, 0, screen_columns, '@', ' ', nontext);
+            scr_fill(first_row + r->row, first_row + height, 0, scr_grid.columns, '@', ' ', nontext);
         win->empty_rows = 0;
         win->bottom_line = r->lnum;
     }
@@ -601,11 +601,11 @@ static void fill_below_lines(Window* win, int height, LineNr line_count, const L
 // A changed bottom line may move the top line to keep the cursor in view;
 // draws once more when that asked for it.
 static void follow_new_bottom(Window* win, int depth) {
-    int16_t saved = pending_redraw;
-    pending_redraw = 0;
+    int16_t saved = scr_state.pending_redraw;
+    scr_state.pending_redraw = 0;
     scr_scroll_to_cursor();
-    int asked = pending_redraw;
-    pending_redraw = saved;
+    int asked = scr_state.pending_redraw;
+    scr_state.pending_redraw = saved;
     if (asked) {
         win->redraw_kind = (int16_t)(asked > win->redraw_kind ? asked : win->redraw_kind);
         draw_window(win, depth + 1);

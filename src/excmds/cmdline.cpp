@@ -63,7 +63,7 @@ static int grow_for(int extra) {
 // Screen cells the line area may use.
 static int cell_limit() {
     if (!mp_screen_usable()) return 32767;
-    return screen_rows * screen_columns;
+    return scr_grid.rows * scr_grid.columns;
 }
 
 // Cells of the character at byte pos of the line; its bytes in *bytes.
@@ -106,17 +106,17 @@ static int column_of(int pos) {
 }
 
 static void place_cursor() {
-    int cols = screen_columns > 0 ? screen_columns : 80;
+    int cols = scr_grid.columns > 0 ? scr_grid.columns : 80;
     int row = cmdline.row + cmdline.cursor_col / cols;
-    if (row > screen_rows - 1) row = screen_rows - 1;
+    if (row > scr_grid.rows - 1) row = scr_grid.rows - 1;
     if (mp_screen_usable()) scr_goto(row, cmdline.cursor_col % cols);
 }
 
 // Message cursor to the cell col of the area.
 static void message_cursor_to(int col) {
-    int cols = screen_columns > 0 ? screen_columns : 80;
-    mp_row = (int16_t)(cmdline.row + col / cols);
-    mp_col = (int16_t)(col % cols);
+    int cols = scr_grid.columns > 0 ? scr_grid.columns : 80;
+    mp_state.row = (int16_t)(cmdline.row + col / cols);
+    mp_state.col = (int16_t)(col % cols);
 }
 
 // Shows the text from byte from on, then clears the rest of the screen.
@@ -129,8 +129,8 @@ static void draw_from(int from) {
 
 static void draw_prompt() {
     if (!line_shown) return;
-    mp_row = cmdline.row;
-    mp_col = 0;
+    mp_state.row = cmdline.row;
+    mp_state.col = 0;
     if (cmdline.prompt) mp_puts_attr(cmdline.prompt, cmdline.prompt_attr);
     else if (cmdline.first_char) mp_putc(cmdline.first_char);
     for (int i = 0; i < cmdline.indent; ++i) mp_putc(' ');
@@ -159,18 +159,18 @@ static void set_cursor(int pos) {
 // (going there is not counted as scrolling).
 // The message cursor to the start of the command-line area.
 static void take_area() {
-    int16_t scrolled = scrolled_lines;
-    scrolled_lines = 0;
+    int16_t scrolled = mp_state.scrolled_lines;
+    mp_state.scrolled_lines = 0;
     mp_begin();
-    scrolled_lines = (int16_t)(scrolled_lines + scrolled);
-    mp_col = 0;
+    mp_state.scrolled_lines = (int16_t)(mp_state.scrolled_lines + scrolled);
+    mp_state.col = 0;
 }
 
 void cl_show() {
     if (line_shown) return;
     line_shown = TRUE;
     if (mp_screen_usable() && !main_modes.ex_mode_on) take_area();
-    cmdline.row = mp_row;
+    cmdline.row = mp_state.row;
     if (!main_modes.ex_mode_on) cl_redraw();
 }
 
@@ -432,7 +432,7 @@ static void mouse_key(int c) {
     if (is_click) ignore_drag_release = FALSE;
     else if (ignore_drag_release) return;
     if (c == KEY_LEFTRELEASE || c == KEY_RIGHTRELEASE) ignore_drag_release = TRUE;
-    int cols = screen_columns > 0 ? screen_columns : 80;
+    int cols = scr_grid.columns > 0 ? scr_grid.columns : 80;
     int col = column_of(0);
     int pos = 0;
     int bytes = 1;
@@ -474,10 +474,10 @@ static int start_line(LineEdit* e, int first_char, int indent) {
     cmdline.text[0] = 0;
 
     line_shown = FALSE;
-    message_area_stale = FALSE;
+    mp_state.message_area_stale = FALSE;
     set_cursor(0);
 
-    append_messages = FALSE;
+    mp_state.append_messages = FALSE;
     nm_state.edit_state = MODE_CMDLINE;
     reg_cmdline_put = paste_hook;
     hist_resize();
@@ -556,11 +556,11 @@ static void drop_erased_line() {
     mem_free(cmdline.text);
     cmdline.text = nullptr;
     if (line_shown) {
-        mp_row = cmdline.row;
-        mp_col = 0;
+        mp_state.row = cmdline.row;
+        mp_state.col = 0;
         mp_putc(' ');
-        mp_row = cmdline.row;
-        mp_col = 0;
+        mp_state.row = cmdline.row;
+        mp_state.col = 0;
     }
 }
 
@@ -687,8 +687,8 @@ static char* finish_line(const LineEdit* e, int first_char) {
         // if it had been, but its area still shows older output, which the
         // line's first message clears.
         take_area();
-        message_area_stale = TRUE;
-        line_has_output = TRUE;
+        mp_state.message_area_stale = TRUE;
+        mp_state.line_has_output = TRUE;
         char prompt[2] = {(char)cmdline.first_char, 0};
         mp_keep_undrawn_line(cmdline.prompt ? cmdline.prompt : prompt, result, cmdline.length);
     }
@@ -696,7 +696,7 @@ static char* finish_line(const LineEdit* e, int first_char) {
 }
 
 char* cl_getline(int first_char, int indent) {
-    int16_t saved_append = append_messages;
+    int16_t saved_append = mp_state.append_messages;
     int16_t saved_state = nm_state.edit_state;
     LineEdit e;
     if (start_line(&e, first_char, indent) == FAIL) return nullptr;
@@ -712,8 +712,8 @@ char* cl_getline(int first_char, int indent) {
     cl_completion_end(&e.completion);
     char* result = finish_line(&e, first_char);
 
-    append_messages = saved_append;
-    if (e.typed_any) need_hit_return = FALSE;
+    mp_state.append_messages = saved_append;
+    if (e.typed_any) mp_state.need_hit_return = FALSE;
     nm_state.edit_state = saved_state;
     reg_cmdline_put = nullptr;
     return result;

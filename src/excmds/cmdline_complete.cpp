@@ -388,17 +388,17 @@ static void show_list(CompletionState* s) {
         if (w > width) width = w;
     }
     width += 2;
-    int columns = (screen_columns + 2) / width;
+    int columns = (scr_grid.columns + 2) / width;
     if (columns < 1) columns = 1;
     int rows = (s->match_count + columns - 1) / columns;
     int dir_attr = hlg_attr('d');
-    for (int r = 0; r < rows && !main_flags.interrupt_pending && !quit_listing; ++r) {
+    for (int r = 0; r < rows && !main_flags.interrupt_pending && !mp_state.quit_listing; ++r) {
         if (r) mp_putc('\n');
         int col = 0;
         for (int c = 0; c < columns; ++c) {
             int i = c * rows + r;
             if (i >= s->match_count) break;
-            while (mp_col < col) mp_putc(' ');
+            while (mp_state.col < col) mp_putc(' ');
             const char* name = s->matches[i];
             size_t n = strlen(name);
             int is_dir = s->context != CTX_HELP && n > 0 && name[n - 1] == '/';
@@ -407,7 +407,7 @@ static void show_list(CompletionState* s) {
         }
     }
     mp_putc('\n');
-    cmdline.row = mp_row;
+    cmdline.row = mp_state.row;
     cl_redraw();
 }
 

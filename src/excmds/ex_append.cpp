@@ -25,10 +25,10 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
     LineNr lnum = after;
     int saved_undo = FALSE;
     for (;;) {
-        append_messages = TRUE;
-        need_hit_return = FALSE;
+        mp_state.append_messages = TRUE;
+        mp_state.need_hit_return = FALSE;
         char* line = supplier ? supplier(0, supplier_data, 0) : cl_getline(0);
-        rows_before_more = (int16_t)(screen_rows - 1);
+        mp_state.rows_before_more = (int16_t)(scr_grid.rows - 1);
         if (!line) break;
         if (line[0] == '.' && line[1] == 0) {
             mem_free(line);
@@ -47,7 +47,7 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
         if (ok == FAIL) break;
         ++lnum;
         buffer_set_changed();
-        line_has_output = TRUE;
+        mp_state.line_has_output = TRUE;
     }
     nm_state.edit_state = saved_state;
     if (lnum > after) {
@@ -58,7 +58,7 @@ void append_lines(LineNr after, ExGetLine supplier, void* supplier_data) {
     if (cursor > cur_buffer->store.line_count) cursor = cur_buffer->store.line_count;
     cur_window->cursor = Pos{cursor, 0};
     ln_begin_line(BOL_NONBLANK | BOL_IF_SOL);
-    need_hit_return = FALSE;
+    mp_state.need_hit_return = FALSE;
     ex_state.ex_printed_self = TRUE;
     scr_request_redraw(REDRAW_ALL_LINES);
 }

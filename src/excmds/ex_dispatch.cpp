@@ -502,13 +502,13 @@ char* ex_execute_command(char** line, int verbose, void* supplier_data, ExGetLin
     if (arglist_state.quit_retry_count > 0) --arglist_state.quit_retry_count;
     // The error of this command is given unless its handler gave one: an
     // error of an earlier command of the same line does not hide it.
-    int16_t shown_before = error_shown;
-    error_shown = FALSE;
+    int16_t shown_before = mp_state.error_shown;
+    mp_state.error_shown = FALSE;
     execute_parsed(&st);
     *line = st.line;
     // End step.
     if (cur_window->cursor.lnum == 0) cur_window->cursor.lnum = 1;
-    if (st.error && *st.error && !error_shown) {
+    if (st.error && *st.error && !mp_state.error_shown) {
         if (verbose) {
             snprintf(io_buffer, IO_BUFFER_SIZE, "%s: %s", st.error, st.cmd_start ? st.cmd_start : *line);
             mp_error(io_buffer);
@@ -516,7 +516,7 @@ char* ex_execute_command(char** line, int verbose, void* supplier_data, ExGetLin
             mp_error(st.error);
         }
     }
-    if (shown_before) error_shown = TRUE;
+    if (shown_before) mp_state.error_shown = TRUE;
     char* next = st.ea.next_command;
     if (next && !*next) next = nullptr;
     return next;
@@ -530,7 +530,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     char* pending = nullptr;    // the next command in the block
     int first = TRUE, lines_asked = 0, message_setup = FALSE;
     int16_t saved_line_output = 0;
-    error_shown = FALSE;
+    mp_state.error_shown = FALSE;
     if (supplier != ex_getline_cmdline) input_state.last_key_typed = FALSE;
     for (;;) {
         if (!pending) {
@@ -541,12 +541,12 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
                     break;
                 }
             } else {
-                error_shown = FALSE;
-                if (lines_asked > 0 && supplier == ex_getline_cmdline) line_has_output = TRUE;
+                mp_state.error_shown = FALSE;
+                if (lines_asked > 0 && supplier == ex_getline_cmdline) mp_state.line_has_output = TRUE;
                 block = supplier ? supplier(':', supplier_data, 0) : nullptr;
                 ++lines_asked;
                 if (!block) {
-                    if (input_state.last_key_typed) need_hit_return = FALSE;
+                    if (input_state.last_key_typed) mp_state.need_hit_return = FALSE;
                     result = FAIL;
                     break;
                 }
@@ -557,11 +557,11 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
             // One message sequence for the whole line: it starts on the
             // command line, so that one message overwrites the typed line;
             // the messages after it scroll below.
-            saved_line_output = line_has_output;
-            message_started = FALSE;
+            saved_line_output = mp_state.line_has_output;
+            mp_state.message_started = FALSE;
             mp_begin();
-            append_messages = TRUE;
-            ++hit_return_deferred;
+            mp_state.append_messages = TRUE;
+            ++mp_state.hit_return_deferred;
             ++main_modes.redraw_blocked;
             message_setup = TRUE;
         }
@@ -586,7 +586,7 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
         // with EXEC_REPEAT the reading goes on with the next line.
         if (main_flags.interrupt_pending) break;
         int typed = supplier == ex_getline_exmode || supplier == ex_getline_cmdline;
-        if (pending && error_shown && !typed) {
+        if (pending && mp_state.error_shown && !typed) {
             mem_free(block);
             block = pending = nullptr;
         }
@@ -595,15 +595,15 @@ int ex_execute_lines(const char* line, ExGetLine supplier, void* supplier_data, 
     mem_free(block);
     if (message_setup) {
         --main_modes.redraw_blocked;
-        --hit_return_deferred;
-        append_messages = FALSE;
+        --mp_state.hit_return_deferred;
+        mp_state.append_messages = FALSE;
         mp_draw_undrawn_line();
         if (result == FAIL) {
-            need_hit_return = FALSE;
-            message_started = FALSE;
+            mp_state.need_hit_return = FALSE;
+            mp_state.message_started = FALSE;
             scr_request_redraw(REDRAW_ALL_LINES);
-        } else if (need_hit_return) {
-            line_has_output = saved_line_output;
+        } else if (mp_state.need_hit_return) {
+            mp_state.line_has_output = saved_line_output;
             mp_hit_return_prompt(FALSE);
         }
     }

@@ -100,7 +100,7 @@ static void run_shell(const char* cmd, int flags) {
         os_run_command(cmd, flags);
         return;
     }
-    mp_col = 0;
+    mp_state.col = 0;
     tc_stop_fullscreen();
     mp_putc('\n');
     if (p_warn) {
@@ -116,8 +116,8 @@ static void run_shell(const char* cmd, int flags) {
     tc_flush();
     os_run_command(cmd, flags | OS_SHELL_COOKED);
     main_flags.timestamps_check_due = TRUE;
-    mp_row = (int16_t)(screen_rows - 1);
-    mp_col = 0;
+    mp_state.row = (int16_t)(scr_grid.rows - 1);
+    mp_state.col = 0;
     tc_start_fullscreen();
 }
 
@@ -169,12 +169,12 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
         w->cursor = saved;
         return;
     }
-    ++hit_return_deferred;
+    ++mp_state.hit_return_deferred;
     if (feed_input &&
         fio_write_file(cur_buffer, in_name, in_name, first, last, FALSE, TRUE, FALSE, TRUE) == FAIL) {
         mp_putc('\n');
         mp_error_str("Can't create file %s", in_name);
-        --hit_return_deferred;
+        --mp_state.hit_return_deferred;
         remove_temps(in_name, out_name);
         w->cursor = saved;
         return;
@@ -182,14 +182,14 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
     if (!read_output) mp_putc('\n');
     char* shell = filter_command(cmd, in_name, out_name);
     if (!shell) {
-        --hit_return_deferred;
+        --mp_state.hit_return_deferred;
         remove_temps(in_name, out_name);
         w->cursor = saved;
         return;
     }
 
-    mp_row = (int16_t)(screen_rows - 1);
-    mp_col = 0;
+    mp_state.row = (int16_t)(scr_grid.rows - 1);
+    mp_state.col = 0;
     if (read_output && feed_input && p_shellredir && strcmp(p_shellredir, ">") != 0)
         scr_request_redraw(REDRAW_ALL_LINES);
     else
@@ -209,7 +209,7 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
             mp_putc('\n');
             mp_error_str("Can't read file %s", out_name);
             w->cursor = saved;
-            --hit_return_deferred;
+            --mp_state.hit_return_deferred;
             mp_hit_return_prompt(FALSE);
             remove_temps(in_name, out_name);
             return;
@@ -230,7 +230,7 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
         }
         buffer_set_changed();
         ln_begin_line(BOL_NONBLANK);
-        --hit_return_deferred;
+        --mp_state.hit_return_deferred;
         scr_request_redraw(REDRAW_ALL_LINES);
         if (count > p_report) {
             if (feed_input) {
@@ -244,7 +244,7 @@ void filter_lines(LineNr first, LineNr last, const char* cmd, int feed_input, in
         }
     } else {
         w->cursor = saved;
-        --hit_return_deferred;
+        --mp_state.hit_return_deferred;
         mp_hit_return_prompt(FALSE);
     }
     remove_temps(in_name, out_name);

@@ -58,7 +58,7 @@ static void global_delete_runs() {
         opr_delete_line_run(lnum, count);
         done += count;
         input_state.last_key_typed = FALSE;
-        error_shown = FALSE;
+        mp_state.error_shown = FALSE;
         break_check_counted();
     }
     arglist_state.quit_retry_count = (int16_t)(arglist_state.quit_retry_count > done ? arglist_state.quit_retry_count - done : 0);
@@ -68,7 +68,7 @@ static void global_delete_runs() {
 // happens or an interrupt arrives.
 static void global_execute(const char* cmd, LineNr marked) {
     mark_set_context();
-    line_has_output = TRUE;
+    mp_state.line_has_output = TRUE;
     ex_lines_state.global_sub_changed = FALSE;
     main_flags.global_running = 1;
     LineNr count_before = cur_buffer->store.line_count;
@@ -86,7 +86,7 @@ static void global_execute(const char* cmd, LineNr marked) {
     if (ex_lines_state.global_sub_changed) ln_begin_line(BOL_NONBLANK);
     else ln_clamp_cursor();
     scr_request_redraw(REDRAW_ALL_LINES);
-    if (mp_col == 0 && scrolled_lines == 0) line_has_output = FALSE;
+    if (mp_state.col == 0 && mp_state.scrolled_lines == 0) mp_state.line_has_output = FALSE;
     if (!subst_message()) mp_report_lines(cur_buffer->store.line_count - count_before);
 }
 

@@ -49,7 +49,7 @@ static void echo_byte(int c) {
     if (c == '\n') mp_putc('\n');
     else if (c == '\t') {
         do mp_putc(' ');
-        while (mp_col % 8);
+        while (mp_state.col % 8);
     } else {
         char b[2] = {(char)c, 0};
         mp_put_trans(b);
@@ -59,12 +59,12 @@ static void echo_byte(int c) {
 char* ex_getline_exmode(int prompt, void* data, int indent) {
     (void)data;
     // 1. A new line; the prompt and the indent.
-    if (mp_col > 0) mp_putc('\n');
+    if (mp_state.col > 0) mp_putc('\n');
     if (prompt == ':') {
         mp_putc(':');
         for (int i = 0; i < indent; ++i) mp_putc(' ');
     }
-    int start_col = mp_col;
+    int start_col = mp_state.col;
     GrowText line{};
     int literal = FALSE;
     char* result = nullptr;
@@ -87,7 +87,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
                 if (line.len > 0) {
                     grow_text_truncate(&line, line.len - 1);
                     int to = echo_column(grow_text_get(&line), (int)line.len, start_col);
-                    while (mp_col > to) {
+                    while (mp_state.col > to) {
                         mp_putc('\b');
                         mp_putc(' ');
                         mp_putc('\b');
@@ -96,7 +96,7 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
                 continue;
             }
             if (c == CTRL_U) {
-                mp_col = (int16_t)start_col;
+                mp_state.col = (int16_t)start_col;
                 mp_clear_to_end();
                 grow_text_truncate(&line, 0);
                 continue;
@@ -119,8 +119,8 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
     grow_text_clear(&line);
     --input_state.mapping_off;
     // The output of the command starts on the row after the echoed line.
-    mp_col = 0;
-    line_has_output = FALSE;
+    mp_state.col = 0;
+    mp_state.line_has_output = FALSE;
     return result;
 }
 
@@ -128,46 +128,46 @@ char* ex_getline_exmode(int prompt, void* data, int indent) {
 // printing anything itself.
 static void show_new_cursor_line(int16_t remembered_row) {
     if (ex_state.ex_empty_line) {
-        mp_row = remembered_row == screen_rows - 1 ? (int16_t)(remembered_row - 1) : remembered_row;
-        if (mp_row < 0) mp_row = 0;
+        mp_state.row = remembered_row == scr_grid.rows - 1 ? (int16_t)(remembered_row - 1) : remembered_row;
+        if (mp_state.row < 0) mp_state.row = 0;
     }
-    mp_col = 0;
+    mp_state.col = 0;
     mp_put_line(ml_get_line(cur_window->cursor.lnum));
     mp_clear_to_end();
 }
 
 void ex_mode_loop() {
-    int16_t saved_append = append_messages;
+    int16_t saved_append = mp_state.append_messages;
     ++main_modes.redraw_blocked;
-    ++hit_return_deferred;
+    ++mp_state.hit_return_deferred;
     tc_set_mode(TC_MODE_COOKED);
     nm_state.edit_state = MODE_NORMAL;
     main_modes.ex_mode_on = TRUE;
     // Messages go on after what is on the screen (the startup commands'
     // output, the screen of Normal mode).
-    append_messages = TRUE;
+    mp_state.append_messages = TRUE;
     mp_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
     while (main_modes.ex_mode_on) {
         // An interrupt (CTRL-C at the prompt) ended the line being typed;
         // it is answered here, as the main loop answers it, or every
         // following prompt would end at once.
         if (main_flags.interrupt_pending && !main_flags.global_running) main_flags.interrupt_pending = FALSE;
-        append_messages = TRUE;
-        need_hit_return = FALSE;
+        mp_state.append_messages = TRUE;
+        mp_state.need_hit_return = FALSE;
         ex_state.ex_empty_line = FALSE;
         ex_state.ex_printed_self = FALSE;
-        if (mp_col > 0) mp_putc('\n');
-        int16_t row = mp_row;
+        if (mp_state.col > 0) mp_putc('\n');
+        int16_t row = mp_state.row;
         LineNr line_before = cur_window->cursor.lnum;
         ex_execute_lines(nullptr, ex_getline_exmode, nullptr, EXEC_NOWAIT);
-        rows_before_more = (int16_t)(screen_rows - 1);
+        mp_state.rows_before_more = (int16_t)(scr_grid.rows - 1);
         if (cur_window->cursor.lnum != line_before && !ex_state.ex_printed_self) show_new_cursor_line(row);
         else if (ex_state.ex_empty_line) mp_error("At end-of-file");
     }
     tc_set_mode(TC_MODE_RAW);
     --main_modes.redraw_blocked;
-    --hit_return_deferred;
+    --mp_state.hit_return_deferred;
     scr_request_redraw(REDRAW_CLEAR);
-    need_hit_return = FALSE;
-    append_messages = saved_append;
+    mp_state.need_hit_return = FALSE;
+    mp_state.append_messages = saved_append;
 }

@@ -52,7 +52,7 @@ void ex_number(ExCmdArgs* ea) { print_range(ea, TRUE, FALSE); }
 // A line of screen-width minus one "-" characters, on a line of its own.
 static void print_dashes() {
     mp_begin();
-    for (int i = 0; i < screen_columns - 1; ++i) mp_putc('-');
+    for (int i = 0; i < scr_grid.columns - 1; ++i) mp_putc('-');
 }
 
 void ex_z(ExCmdArgs* ea) {

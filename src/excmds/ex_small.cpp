@@ -74,7 +74,7 @@ void ex_stop(ExCmdArgs* ea) {
     // The GUI's window keeps its picture: no line is scrolled for the
     // shell's prompt.
     if (!gui.in_use) {
-        scr_goto(screen_rows - 1, 0);
+        scr_goto(scr_grid.rows - 1, 0);
         mp_putc('\n');
     }
     tc_flush();
@@ -148,8 +148,8 @@ void ex_behave(ExCmdArgs* ea) {
 // --- Message redirection ----------------------------------------------------
 
 static void close_redirection() {
-    if (redirect_file) fclose(redirect_file);
-    redirect_file = nullptr;
+    if (mp_state.redirect_file) fclose(mp_state.redirect_file);
+    mp_state.redirect_file = nullptr;
 }
 
 void ex_redir(ExCmdArgs* ea) {
@@ -170,8 +170,8 @@ void ex_redir(ExCmdArgs* ea) {
         mp_error_str("\"%s\" exists (use ! to override)", a);
         return;
     }
-    redirect_file = (FILE*)dos_fopen(a, append ? "a" : "w");
-    if (!redirect_file) {
+    mp_state.redirect_file = (FILE*)dos_fopen(a, append ? "a" : "w");
+    if (!mp_state.redirect_file) {
         int error = os_last_error();
         char text[NAME_BUFFER_SIZE + 30];
         snprintf(text, sizeof text, "Cannot open \"%s\" for writing", a);

@@ -164,38 +164,38 @@ enum { ASK_YES, ASK_NO, ASK_ALL, ASK_QUIT };
 static void show_match() {
     int16_t saved_blocked = main_modes.redraw_blocked;
     main_modes.redraw_blocked = 0;
-    if (scrolled_lines || need_hit_return) {
-        scrolled_lines = 0;
-        need_hit_return = FALSE;
+    if (mp_state.scrolled_lines || mp_state.need_hit_return) {
+        mp_state.scrolled_lines = 0;
+        mp_state.need_hit_return = FALSE;
         mp_compute_command_row();
         scr_request_redraw(REDRAW_CLEAR);
     }
     scr_scroll_to_cursor();
     scr_ensure_cursor();
-    scr_update(pending_redraw > REDRAW_VALID ? pending_redraw : REDRAW_VALID);
+    scr_update(scr_state.pending_redraw > REDRAW_VALID ? scr_state.pending_redraw : REDRAW_VALID);
     main_modes.redraw_blocked = saved_blocked;
-    line_has_output = FALSE;
+    mp_state.line_has_output = FALSE;
     mp_clear_cmdline();
 }
 
 // The question for one match at (lnum, col); the answer.
 static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char* replacement) {
     cur_window->cursor = Pos{lnum, col};
-    confirm_match_len = (int16_t)(match_len > 0 ? (match_len > 0x7FFF ? 0x7FFF : match_len) : 1);
+    scr_state.confirm_match_len = (int16_t)(match_len > 0 ? (match_len > 0x7FFF ? 0x7FFF : match_len) : 1);
     int16_t saved_state = nm_state.edit_state;
     nm_state.edit_state = MODE_CONFIRM;
     ++input_state.mapping_off;
-    int16_t saved_append = append_messages;
+    int16_t saved_append = mp_state.append_messages;
     int answer = -1;
     while (answer < 0) {
         show_match();
-        append_messages = 0;
+        mp_state.append_messages = 0;
         mp_show_fmt_attr(hlg_attr('r'), "replace with %s (y/n/a/q/^E/^Y)?", replacement);
-        append_messages = saved_append;
+        mp_state.append_messages = saved_append;
         scr_set_cursor();
         int c = key_get_safe();
         mp_clear_cmdline();
-        line_has_output = FALSE;
+        mp_state.line_has_output = FALSE;
         if (c == 'y') answer = ASK_YES;
         else if (c == 'n') answer = ASK_NO;
         else if (c == 'a') answer = ASK_ALL;
@@ -204,7 +204,7 @@ static int subst_question(LineNr lnum, ColNr col, int32_t match_len, const char*
         else if (c == KEY_CTRL_Y) scroll_down(1);
     }
     if (answer == ASK_QUIT) main_flags.interrupt_pending = FALSE;
-    confirm_match_len = 0;
+    scr_state.confirm_match_len = 0;
     scr_request_redraw(REDRAW_VALID);
     --input_state.mapping_off;
     nm_state.edit_state = saved_state;

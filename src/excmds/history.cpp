@@ -219,7 +219,7 @@ static void list_type(int type, int has_first, int first, int has_last, int last
             mp_puts(head);
             mp_put_trans(item->text);
         }
-        if (quit_listing || main_flags.interrupt_pending) break;
+        if (mp_state.quit_listing || main_flags.interrupt_pending) break;
     }
 }
 
@@ -263,7 +263,7 @@ void hist_list_command(const char* argument) {
     for (int t = 0; t < HISTORY_TYPES; ++t) {
         if (type != -2 && type != t) continue;
         list_type(t, has_first, first, has_last, last);
-        if (quit_listing || main_flags.interrupt_pending) break;
+        if (mp_state.quit_listing || main_flags.interrupt_pending) break;
     }
 }
 

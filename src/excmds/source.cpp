@@ -68,9 +68,9 @@ char* source_read_line(SourceReader* reader) {
                     reader->format_warned = TRUE;
                     // A warning: the line still runs, and the rest of it
                     // after "|" too.
-                    int16_t saved_error = error_shown;
+                    int16_t saved_error = mp_state.error_shown;
                     mp_error("Warning: Wrong line separator, ^M may be missing");
-                    error_shown = saved_error;
+                    mp_state.error_shown = saved_error;
                 }
                 reader->line_format = 0;
             }

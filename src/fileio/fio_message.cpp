@@ -79,7 +79,7 @@ void fio_add_lines(int space, LineNr lines, int64_t characters) {
 static char* cut_front(char* text) {
     if (!opt_shortmess_has('t') || main_modes.ex_mode_on) return text;
     int len = (int)strlen(text);
-    int n = len - ((screen_rows - command_row - 1) * screen_columns + info_column) + 1;
+    int n = len - ((scr_grid.rows - mp_state.command_row - 1) * scr_grid.columns + mp_state.info_column) + 1;
     if (n > 0 && n < len) {
         text += n;
         *text = '<';
@@ -102,10 +102,10 @@ void fio_file_message(int attr, const char* text, const char* name, Buffer* buf)
         return;
     }
     // With 'O' each file message overwrites the previous one.
-    int16_t saved = append_messages;
-    if (opt_shortmess_has('O')) append_messages = FALSE;
+    int16_t saved = mp_state.append_messages;
+    if (opt_shortmess_has('O')) mp_state.append_messages = FALSE;
     mp_begin();
-    append_messages = saved;
+    mp_state.append_messages = saved;
     mp_put_trans_attr(cut_front(io_buffer), attr);
     mp_clear_to_end();
     tc_flush();

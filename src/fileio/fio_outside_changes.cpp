@@ -55,7 +55,7 @@ int fio_check_buffer_time(Buffer* buf) {
     tc_flush();
     // A redraw still due (after ":shell" the screen is drawn anew) shows the
     // warning again.
-    if (!need_hit_return) mp_keep_message(message, hlg_attr('e'));
+    if (!mp_state.need_hit_return) mp_keep_message(message, hlg_attr('e'));
     already_warned = TRUE;
     return 0;
 }
@@ -65,15 +65,15 @@ void fio_check_outside_changes(int focus) {
         main_flags.timestamps_check_due = TRUE;
         return;
     }
-    ++hit_return_deferred;
+    ++mp_state.hit_return_deferred;
     already_warned = FALSE;
     int errors = 0;
     for (Buffer* buf = first_buffer; buf; buf = buf->next) errors += fio_check_buffer_time(buf);
     main_flags.timestamps_check_due = FALSE;
-    if (need_hit_return && errors) {
+    if (mp_state.need_hit_return && errors) {
         mp_putc('\n');
         tc_flush();
     }
-    --hit_return_deferred;
-    if (focus) need_hit_return = FALSE;
+    --mp_state.hit_return_deferred;
+    if (focus) mp_state.need_hit_return = FALSE;
 }

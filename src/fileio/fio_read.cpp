@@ -322,7 +322,7 @@ struct ReadRun {
     int new_edit;              // RD_NEW: the buffer's own file is read
     int from_stdin;            // RD_STDIN
     int filtering;             // RD_FILTER: the output of a filter
-    int16_t saved_append;      // the caller's append_messages
+    int16_t saved_append;      // the caller's mp_state.append_messages
     int opened_readonly;       // the file could not be opened for writing
     int was_empty;             // the buffer had only its empty line
     LineNr line_count_before;  // the buffer's lines before the read
@@ -343,7 +343,7 @@ static int check_read_name(ReadRun* rr) {
         buf->flags |= BUF_NOT_EDITED;
     }
 
-    append_messages = !opt_shortmess_has('o') && !buf->is_help;
+    mp_state.append_messages = !opt_shortmess_has('o') && !buf->is_help;
     if (!rr->short_name) rr->short_name = name;
 
     if (name && *name) {
@@ -396,7 +396,7 @@ static int report_open_failure(ReadRun* rr) {
     const char* name = rr->name;
     int open_error = os_last_error();
     // What the failed open says goes as the caller's messages do.
-    append_messages = rr->saved_append;
+    mp_state.append_messages = rr->saved_append;
     if (name && os_is_dir(name)) {
         fio_file_message(0, "is a directory", rr->short_name, buf);
         return FAIL;
@@ -435,12 +435,12 @@ static void begin_reading(ReadRun* rr, LineNr skip, LineNr count) {
     // modified from its first line on, so that a session that ends while it
     // is read keeps the swap file, and the lines read until then in it.
     if (rr->from_stdin && rr->new_edit && !main_modes.readonly_mode) files_above.set_changed();
-    ++hit_return_deferred;
+    ++mp_state.hit_return_deferred;
     buf->change_start.lnum = rr->insert_after + 1;
     buf->change_start.col = 0;
     rr->was_empty = (buf->store.flags & LS_EMPTY_BUFFER) != 0;
     if (!main_modes.recovery_mode && !rr->filtering) fio_file_message(0, "", rr->short_name, buf);
-    append_messages = FALSE;
+    mp_state.append_messages = FALSE;
 
     if (buf->p_binary) r->format = FF_UNIX;
     else if (!p_fileformats || !*p_fileformats) r->format = ff_from_option(buf);
@@ -508,7 +508,7 @@ static void end_reading(ReadRun* rr) {
     if (rr->new_edit) buf->start_fileformat = first_letter(buf->p_fileformat);
     dos_close(rr->r.handle);
     mem_free(rr->buffer);
-    --hit_return_deferred;
+    --mp_state.hit_return_deferred;
 }
 
 // Phase: the new buffer's empty line goes and the marks below the lines
@@ -604,7 +604,7 @@ static void settle_buffer(ReadRun* rr, LineNr lines_read) {
 }
 
 // The read of fio_read_file; `saved_append` is the caller's
-// append_messages, which fio_read_file puts back when it returns.
+// mp_state.append_messages, which fio_read_file puts back when it returns.
 static int read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
                      LineNr count, int flags, int16_t saved_append) {
     ReadRun rr;
@@ -649,8 +649,8 @@ static int read_file(const char* name, const char* short_name, LineNr insert_aft
 
 int fio_read_file(const char* name, const char* short_name, LineNr insert_after, LineNr skip,
                   LineNr count, int flags) {
-    int16_t saved_append = append_messages;
+    int16_t saved_append = mp_state.append_messages;
     int result = read_file(name, short_name, insert_after, skip, count, flags, saved_append);
-    append_messages = saved_append;
+    mp_state.append_messages = saved_append;
     return result;
 }

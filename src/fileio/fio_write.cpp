@@ -155,9 +155,9 @@ int examine_file(Writer* w) {
         mp_begin();
         mp_puts_attr("WARNING: The file has been changed since reading it!!!", hlg_attr('e') | MSG_HIST);
         // The question goes below the warning that explains it.
-        ++append_messages;
+        ++mp_state.append_messages;
         int answer = mp_yes_no_question("Do you really want to write to it", FALSE);
-        --append_messages;
+        --mp_state.append_messages;
         if (answer != 'y') return FAIL;
     }
     return OK;
@@ -454,14 +454,14 @@ static void take_written_name(Writer* w, const char* short_name) {
 // message unless 'shortmess' says otherwise, and the messages of the write
 // overwrite it (Ex mode writes its lines one below the other); while the
 // file is written, a hit-return request waits. Returns the
-// caller's append_messages, put back when the write ends.
+// caller's mp_state.append_messages, put back when the write ends.
 static int16_t announce_write(Writer* w) {
     if (main_flags.app_is_exiting) tc_set_mode(TC_MODE_COOKED);
-    ++hit_return_deferred;
-    int16_t saved_append = append_messages;
-    if (!main_modes.ex_mode_on) append_messages = !opt_shortmess_has('o');
+    ++mp_state.hit_return_deferred;
+    int16_t saved_append = mp_state.append_messages;
+    if (!main_modes.ex_mode_on) mp_state.append_messages = !opt_shortmess_has('o');
     if (!w->to_filter) fio_file_message(0, "", w->short_name, w->buf);
-    if (!main_modes.ex_mode_on) append_messages = FALSE;
+    if (!main_modes.ex_mode_on) mp_state.append_messages = FALSE;
     return saved_append;
 }
 
@@ -574,8 +574,8 @@ int fio_write_file(Buffer* buf, const char* name, const char* short_name, LineNr
         after_success(&w);
     }
     end_write(&w);
-    append_messages = saved_append;
-    --hit_return_deferred;
+    mp_state.append_messages = saved_append;
+    --mp_state.hit_return_deferred;
     return w.error_text || declined ? FAIL : OK;
 }
 

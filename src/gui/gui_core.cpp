@@ -47,8 +47,8 @@ static int gui_possible() {
     if (gui.check_state != 2) return gui.check_state;
     set_running(FALSE);
     gui.cursor_drawn = FALSE;
-    gui.grid_cols = screen_columns;
-    gui.grid_rows = screen_rows;
+    gui.grid_cols = scr_grid.columns;
+    gui.grid_rows = scr_grid.rows;
     gui.scroll_top = 0;
     gui.scroll_bot = (int16_t)(gui.grid_rows - 1);
     gui.sb_being_dragged = GX_SB_NONE;
@@ -77,11 +77,11 @@ int gx_init() {
             } else {
                 // The size the options ask for (the startup files may
                 // have set it) becomes the screen's.
-                screen_columns = (int16_t)p_columns;
-                screen_rows = (int16_t)p_lines;
+                scr_grid.columns = (int16_t)p_columns;
+                scr_grid.rows = (int16_t)p_lines;
                 tc_check_size();
-                gui.grid_cols = screen_columns;
-                gui.grid_rows = screen_rows;
+                gui.grid_cols = scr_grid.columns;
+                gui.grid_rows = scr_grid.rows;
                 gui.scroll_top = 0;
                 gui.scroll_bot = (int16_t)(gui.grid_rows - 1);
                 for (Window* w = first_window; w; w = w->next) gx_create_window_scrollbars(w);

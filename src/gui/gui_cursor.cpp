@@ -169,7 +169,7 @@ void gx_draw_cursor(int force, int drop_selection) {
         // The system's own cursor: its place and shape are given each time,
         // and nothing is drawn in the cell, which stays readable.
         const uint8_t* row_chars = scr_row_chars(gui.out_row);
-        bool shown = full_screen_active && row_chars && gui.out_col < screen_columns;
+        bool shown = full_screen_active && row_chars && gui.out_col < scr_grid.columns;
         w16_text_cursor(gui.out_row, gui.out_col, shown ? &cursor_shapes[gx_cursor_shape_index()] : nullptr);
         return;
     }
@@ -179,7 +179,7 @@ void gx_draw_cursor(int force, int drop_selection) {
     gui.drawn_row = (int16_t)row;
     gui.drawn_col = (int16_t)col;
     const uint8_t* chars = scr_row_chars(row);
-    if (!full_screen_active || !chars || col >= screen_columns) return;
+    if (!full_screen_active || !chars || col >= scr_grid.columns) return;
     gui.cursor_drawn = TRUE;
     if (drop_selection) sel_clear_rows(row, row);
 
@@ -189,7 +189,7 @@ void gx_draw_cursor(int force, int drop_selection) {
     gui.blink_off_ms = shape.blink_off;
 
     // The cell as it shows, and the cursor's own colours.
-    int cell_attr = chars[col + screen_columns];
+    int cell_attr = chars[col + scr_grid.columns];
     int cell_mode = 0;
     GuiColor cell_fg = gui.fg_color, cell_bg = gui.bg_color;
     if (cell_attr < 32) {
@@ -242,7 +242,7 @@ void gx_draw_cursor(int force, int drop_selection) {
             // A character of more than one byte, over both cells when wide.
             const uint8_t* text = scr_cell_text(row, start);
             int len = scr_cell_text_len(text);
-            int cells = start + 1 < screen_columns && chars[start + 1] == CELL_WIDE_RIGHT ? 2 : 1;
+            int cells = start + 1 < scr_grid.columns && chars[start + 1] == CELL_WIDE_RIGHT ? 2 : 1;
             int dx[CELL_TEXT_BYTES] = {};
             dx[len - 1] = cells * gui.cell_width;
             w16_draw_cells(row, start, (const char*)text, len, dx, cells, flags);

@@ -54,12 +54,12 @@ static int flag_for(int button, int row) {
             flag = 'r';
             break;
         case MODE_CMDLINE:
-            flag = (row >= command_row || button == GX_MOUSE_DRAG) ? 'c' : CHECK_NONE;
+            flag = (row >= mp_state.command_row || button == GX_MOUSE_DRAG) ? 'c' : CHECK_NONE;
             break;
     }
     // A click in the command-line area while editing text selects there.
     if ((nm_state.edit_state == MODE_NORMAL || nm_state.edit_state == MODE_NORMAL_BUSY || (nm_state.edit_state & MODE_INSERT)) &&
-        row >= screen_rows - p_cmdheight && button != GX_MOUSE_DRAG)
+        row >= scr_grid.rows - p_cmdheight && button != GX_MOUSE_DRAG)
         flag = CHECK_NONE;
     if (main_modes.ex_mode_on) flag = CHECK_NONE;
     return flag;
@@ -154,7 +154,7 @@ static Window* window_at_row(int row) {
 }
 
 void gx_mouse_moved(int32_t y) {
-    if (!p_mousefocus || !gui.has_focus || nm_state.edit_state == MODE_HIT_RETURN || scrolled_lines) return;
+    if (!p_mousefocus || !gui.has_focus || nm_state.edit_state == MODE_HIT_RETURN || mp_state.scrolled_lines) return;
     if (!(nm_state.edit_state == MODE_NORMAL || nm_state.edit_state == MODE_NORMAL_BUSY || (nm_state.edit_state & MODE_INSERT))) return;
     Window* w = window_at_row(pixel_to_row(y));
     if (!w || w == cur_window) return;

@@ -423,7 +423,7 @@ static void redraw_cells_utf8(int row, int col1, int col2) {
             const uint8_t* t = scr_cell_text(row, col);
             text = (const char*)t;
             bytes = scr_cell_text_len(t);
-            if (col + 1 < screen_columns && chars[col + 1] == CELL_WIDE_RIGHT) cells = 2;
+            if (col + 1 < scr_grid.columns && chars[col + 1] == CELL_WIDE_RIGHT) cells = 2;
         }
         if (!run_add(&run, text, bytes, cells)) {
             run_draw(&run, attr, TRUE);
@@ -439,8 +439,8 @@ void gx_redraw_block(int row1, int col1, int row2, int col2) {
     if (!gui.running || !full_screen_active) return;
     row1 = std::max(row1, 0);
     col1 = std::max(col1, 0);
-    row2 = std::min(row2, std::min((int)gui.grid_rows, (int)screen_rows) - 1);
-    col2 = std::min(col2, std::min((int)gui.grid_cols, (int)screen_columns) - 1);
+    row2 = std::min(row2, std::min((int)gui.grid_rows, (int)scr_grid.rows) - 1);
+    col2 = std::min(col2, std::min((int)gui.grid_cols, (int)scr_grid.columns) - 1);
     if (row1 > row2 || col1 > col2) return;
     int16_t old_row = gui.out_row, old_col = gui.out_col, old_hl = gui.current_highlight;
     char text[256];

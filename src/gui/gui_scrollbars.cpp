@@ -121,13 +121,13 @@ void gx_sync_bottom_scrollbar(int force) {
     if (!gui.running || !gui.scrollbars_on[GX_SB_BOTTOM] || !gui.bottom_scrollbar.handle || !w) return;
     if (!force && gui.sb_being_dragged == GX_SB_BOTTOM) return;
     if (w->cursor.lnum > line_count(w)) return;
-    int32_t value, size = screen_columns, max;
+    int32_t value, size = scr_grid.columns, max;
     if (w->p_wrap) {
         value = 0;
-        max = screen_columns - 1;
+        max = scr_grid.columns - 1;
     } else {
         value = w->left_col;
-        max = width_to_last_char(w, w->cursor.lnum) + screen_columns - 1;
+        max = width_to_last_char(w, w->cursor.lnum) + scr_grid.columns - 1;
         if (w->p_number) {
             max -= 9;
             size -= 8;
@@ -183,7 +183,7 @@ static void scroll_window_to(Window* win, int32_t value) {
 static void scroll_window_sideways(Window* w, int32_t left) {
     if (w->left_col == left) return;
     w->left_col = (ColNr)left;
-    int32_t width = screen_columns - (w->p_number ? 8 : 0);
+    int32_t width = scr_grid.columns - (w->p_number ? 8 : 0);
     if (width < 1) width = 1;
     scr_ensure_virtual_col(w);
     int32_t vcol = w->virtual_col;
@@ -223,7 +223,7 @@ void gx_scrollbar_event(Scrollbar* sb, int32_t value, int is_dragging) {
         // their answer.
         int normal = nm_state.edit_state == MODE_NORMAL || nm_state.edit_state == MODE_NORMAL_BUSY;
         int insert = (nm_state.edit_state & MODE_INSERT) != 0;
-        int cmdline = (nm_state.edit_state & MODE_CMDLINE) && scrolled_lines == 0;
+        int cmdline = (nm_state.edit_state & MODE_CMDLINE) && mp_state.scrolled_lines == 0;
         if (!sb->window || !(normal || insert || cmdline)) return;
         scroll_window_to(sb->window, value);
         if (sb->window == cur_window) scr_set_cursor();

@@ -63,30 +63,30 @@ static void position_components() {
 void gx_fit_window(int must_fit) {
     if (!gui.window_made) return;
     int32_t base_w = gx_base_width(), base_h = gx_base_height();
-    int32_t width = (int32_t)gui.cell_width * screen_columns + base_w;
-    int32_t height = (int32_t)gui.cell_height * screen_rows + base_h;
+    int32_t width = (int32_t)gui.cell_width * scr_grid.columns + base_w;
+    int32_t height = (int32_t)gui.cell_height * scr_grid.rows + base_h;
     if (must_fit) {
         int32_t screen_w, screen_h;
         w16_get_screen_size(&screen_w, &screen_h);
         int changed = FALSE;
         if (width > screen_w) {
             int cols = (screen_w - base_w) / gui.cell_width;
-            screen_columns = (int16_t)(cols < MIN_COLUMNS ? MIN_COLUMNS : cols);
+            scr_grid.columns = (int16_t)(cols < MIN_COLUMNS ? MIN_COLUMNS : cols);
             changed = TRUE;
         }
         if (height > screen_h) {
             int rows = (screen_h - base_h) / gui.cell_height;
-            screen_rows = (int16_t)(rows < MIN_ROWS ? MIN_ROWS : rows);
+            scr_grid.rows = (int16_t)(rows < MIN_ROWS ? MIN_ROWS : rows);
             changed = TRUE;
         }
         if (changed) {
             tc_check_size();
-            width = (int32_t)gui.cell_width * screen_columns + base_w;
-            height = (int32_t)gui.cell_height * screen_rows + base_h;
+            width = (int32_t)gui.cell_width * scr_grid.columns + base_w;
+            height = (int32_t)gui.cell_height * scr_grid.rows + base_h;
         }
     }
-    gui.grid_cols = screen_columns;
-    gui.grid_rows = screen_rows;
+    gui.grid_cols = scr_grid.columns;
+    gui.grid_rows = scr_grid.rows;
     w16_size_window(width, height, base_w + MIN_COLUMNS * gui.cell_width, base_h + MIN_ROWS * gui.cell_height,
                     base_w, base_h);
     position_components();
@@ -99,7 +99,7 @@ void gx_resize(int32_t width_px, int32_t height_px) {
     static int16_t busy;
     if (!gui.window_made) return;
     // The screen cannot change while it is being drawn: the size waits.
-    if (screen_update_busy || busy) {
+    if (scr_state.update_busy || busy) {
         gui.pending_width = width_px;
         gui.pending_height = height_px;
         return;
@@ -119,7 +119,7 @@ void gx_resize(int32_t width_px, int32_t height_px) {
         // At the more and confirm prompts nothing is redrawn: the output
         // stays at the bottom.
         if (nm_state.edit_state == MODE_ASK_MORE || nm_state.edit_state == MODE_CONFIRM) gui.out_row = (int16_t)(gui.grid_rows - 1);
-        if (rows != screen_rows || cols != screen_columns) tc_apply_size(cols, rows, TRUE);
+        if (rows != scr_grid.rows || cols != scr_grid.columns) tc_apply_size(cols, rows, TRUE);
         gx_sync_scrollbars(TRUE);
         gx_draw_cursor(FALSE, TRUE);
         if (!gui.pending_width && !gui.pending_height) break;
@@ -131,7 +131,7 @@ void gx_resize(int32_t width_px, int32_t height_px) {
 }
 
 void gx_apply_pending_size() {
-    if (screen_update_busy || (!gui.pending_width && !gui.pending_height)) return;
+    if (scr_state.update_busy || (!gui.pending_width && !gui.pending_height)) return;
     int32_t w = gui.pending_width, h = gui.pending_height;
     gui.pending_width = gui.pending_height = 0;
     gx_resize(w, h);

@@ -22,9 +22,9 @@ void gx_read_startup_files() {
             !source_same_rc_file(".gkezrc", "$KEZ/.gkezrc")) {
             source_state.secure_state = p_secure;
             source_file(".gkezrc", TRUE, FALSE);
-            if (source_state.secure_state == 2) need_hit_return = TRUE;
+            if (source_state.secure_state == 2) mp_state.need_hit_return = TRUE;
             source_state.secure_state = 0;
         }
     }
-    if (need_hit_return || message_started) mp_hit_return_prompt(FALSE);
+    if (mp_state.need_hit_return || mp_state.message_started) mp_hit_return_prompt(FALSE);
 }

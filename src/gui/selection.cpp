@@ -36,12 +36,12 @@ static int limit(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; 
 
 static int pixel_row(int32_t y) {
     int row = gui.cell_height > 0 ? (int)((y - gui.border) / gui.cell_height) : 0;
-    return limit(row, 0, screen_rows - 1);
+    return limit(row, 0, scr_grid.rows - 1);
 }
 
 static int pixel_col(int32_t x) {
     int col = gui.cell_width > 0 ? (int)((x - gui.border) / gui.cell_width) : 0;
-    return limit(col, 0, screen_columns - 1);
+    return limit(col, 0, scr_grid.columns - 1);
 }
 
 // Inverts (r1, c1) .. (r2, c2), the end exclusive.
@@ -60,26 +60,26 @@ static void invert_area(int32_t r1, int c1, int32_t r2, int c2) {
     }
     int32_t block_first = r1, block_last = r2;
     if (c1 > 0) {
-        w16_invert_rect((int)r1, c1, 1, screen_columns - c1);
+        w16_invert_rect((int)r1, c1, 1, scr_grid.columns - c1);
         ++block_first;
     }
-    if (c2 < screen_columns) {
+    if (c2 < scr_grid.columns) {
         if (c2 > 0) w16_invert_rect((int)r2, 0, 1, c2);
         --block_last;
     }
-    if (block_last >= block_first) w16_invert_rect((int)block_first, 0, (int)(block_last - block_first + 1), screen_columns);
+    if (block_last >= block_first) w16_invert_rect((int)block_first, 0, (int)(block_last - block_first + 1), scr_grid.columns);
 }
 
 static int grid_char(int row, int col) {
-    if (!screen_lines || row < 0 || row >= screen_rows || col < 0 || col >= screen_columns) return ' ';
-    int c = screen_lines[row][col];
+    if (!scr_grid.lines || row < 0 || row >= scr_grid.rows || col < 0 || col >= scr_grid.columns) return ' ';
+    int c = scr_grid.lines[row][col];
     return c == 0 ? ' ' : c;
 }
 
 // The column after the last cell of the row that is not a space.
 static int text_end(int32_t row) {
-    if (!screen_lines || row < 0 || row >= screen_rows) return 0;
-    int end = screen_columns;
+    if (!scr_grid.lines || row < 0 || row >= scr_grid.rows) return 0;
+    int end = scr_grid.columns;
     while (end > 0 && grid_char((int)row, end - 1) == ' ') --end;
     return end;
 }
@@ -112,12 +112,12 @@ static int cell_class(int row, int col) {
 }
 
 static void find_word(int32_t row, int col) {
-    if (!screen_lines || row < 0 || row >= screen_rows || col < 0 || col >= screen_columns) return;
+    if (!scr_grid.lines || row < 0 || row >= scr_grid.rows || col < 0 || col >= scr_grid.columns) return;
     int cls = cell_class((int)row, col);
     int first = col;
     while (first > 0 && cell_class((int)row, first - 1) == cls) --first;
     int end = col;
-    while (end < screen_columns && cell_class((int)row, end) == cls) ++end;
+    while (end < scr_grid.columns && cell_class((int)row, end) == cls) ++end;
     clip_state.found_first_col = (int16_t)first;
     clip_state.found_end_col = (int16_t)end;
 }
@@ -147,8 +147,8 @@ void sel_start(int button, int32_t x, int32_t y, int modifiers, int repeated) {
         invert_area(row, s.start.col, row, s.end.col);
     } else {
         s.start.col = 0;
-        s.end.col = screen_columns;
-        invert_area(row, 0, row, screen_columns);
+        s.end.col = scr_grid.columns;
+        invert_area(row, 0, row, scr_grid.columns);
     }
     s.last_event_row = s.start.row;
     s.last_event_col = s.start.col;
@@ -189,7 +189,7 @@ static void copy_selection() {
     ClipState& s = clip_state;
     int32_t size = 0;
     int cell_bytes = enc_utf8 ? CELL_TEXT_BYTES : 1;
-    for (int32_t row = s.start.row; row <= s.end.row; ++row) size += screen_columns * cell_bytes + 2;
+    for (int32_t row = s.start.row; row <= s.end.row; ++row) size += scr_grid.columns * cell_bytes + 2;
     char* text = (char*)mem_alloc(size + 1, FALSE);
     if (!text) {
         mp_error("Out of memory!");
@@ -199,10 +199,10 @@ static void copy_selection() {
     int newline_after = FALSE;
     for (int32_t row = s.start.row; row <= s.end.row; ++row) {
         int first = row == s.start.row ? s.start.col : 0;
-        int end = row == s.end.row ? s.end.col : screen_columns;
+        int end = row == s.end.row ? s.end.col : scr_grid.columns;
         int last = row == s.end.row;
         int te = text_end(row);
-        if ((end == screen_columns && !last) || (last && end == screen_columns && te < screen_columns)) {
+        if ((end == scr_grid.columns && !last) || (last && end == scr_grid.columns && te < scr_grid.columns)) {
             end = te < first ? first : te;
             if (last) newline_after = TRUE;
         }
@@ -260,7 +260,7 @@ void sel_process(int button, int32_t x, int32_t y, int modifiers, int repeated) 
         if (before_origin)
             apply_range(r, c < s.found_end_col ? c : s.found_end_col, s.anchor_row, s.anchor_first_col + 1);
         else
-            apply_range(s.anchor_row, s.anchor_first_col, r, c < s.found_end_col ? c + 1 : screen_columns);
+            apply_range(s.anchor_row, s.anchor_first_col, r, c < s.found_end_col ? c + 1 : scr_grid.columns);
     } else if (s.sel_unit == SEL_UNIT_WORD) {
         if (r == s.last_event_row && c >= s.found_first_col && c < s.found_end_col) return;
         find_word(r, c);
@@ -271,9 +271,9 @@ void sel_process(int button, int32_t x, int32_t y, int modifiers, int repeated) 
     } else {
         if (r == s.last_event_row) return;
         if (before_origin)
-            apply_range(r, 0, s.anchor_row, screen_columns);
+            apply_range(r, 0, s.anchor_row, scr_grid.columns);
         else
-            apply_range(s.anchor_row, 0, r, screen_columns);
+            apply_range(s.anchor_row, 0, r, scr_grid.columns);
     }
     s.last_event_row = r;
     s.last_event_col = (int16_t)c;
@@ -300,10 +300,10 @@ void sel_scroll(int n) {
     if (s.sel_phase == SEL_NONE) return;
     s.start.row -= n;
     if (s.start.row <= 0) s.start.row = 0;
-    if (s.start.row >= screen_rows) s.sel_phase = SEL_NONE;
+    if (s.start.row >= scr_grid.rows) s.sel_phase = SEL_NONE;
     s.end.row -= n;
     if (s.end.row < 0) s.sel_phase = SEL_NONE;
-    if (s.end.row >= screen_rows) s.end.row = screen_rows - 1;
+    if (s.end.row >= scr_grid.rows) s.end.row = scr_grid.rows - 1;
 }
 
 void sel_redraw_rect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -314,7 +314,7 @@ void sel_redraw_rect(int32_t x, int32_t y, int32_t w, int32_t h) {
     for (int row = row1; row <= row2; ++row) {
         if (row < s.start.row || row > s.end.row) continue;
         int first = row == s.start.row ? s.start.col : 0;
-        int end = row == s.end.row ? s.end.col : screen_columns;
+        int end = row == s.end.row ? s.end.col : scr_grid.columns;
         if (first < col1) first = col1;
         if (end > col2 + 1) end = col2 + 1;
         if (end > first) w16_invert_rect(row, first, 1, end - first);

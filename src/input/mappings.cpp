@@ -127,7 +127,7 @@ void map_clear(const char* command_name, int bang, int is_abbr) {
 // Listing
 
 void map_show(MapEntry* mp) {
-    if (line_has_output) mp_putc('\n');
+    if (mp_state.line_has_output) mp_putc('\n');
     int len = 0;
     if ((mp->modes & (MODE_INSERT | MODE_CMDLINE)) == (MODE_INSERT | MODE_CMDLINE)) {
         mp_putc('!');

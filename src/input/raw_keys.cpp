@@ -82,7 +82,7 @@ int32_t key_get_number(int colon_allowed) {
     ++input_state.mapping_off;
     ++input_state.keys_allowed;
     for (;;) {
-        scr_goto(mp_row, mp_col);
+        scr_goto(mp_state.row, mp_state.col);
         int c = key_get_safe();
         if (c >= '0' && c <= '9') {
             n = n * 10 + c - '0';
@@ -97,7 +97,7 @@ int32_t key_get_number(int colon_allowed) {
         } else if (colon_allowed && typed == 0 && c == ':') {
             // The user types a command line instead.
             stuff_key(':');
-            command_row = mp_row;
+            mp_state.command_row = mp_state.row;
             n = 0;
             break;
         } else if (c == '\r' || c == '\n' || c == CTRL_C || c == ESC || c == 0) {

@@ -302,11 +302,11 @@ void break_check_counted() {
 static void remove_mode_message() {
     if (!mp_screen_usable()) return;
     if (!scr_can_redraw()) {
-        cmdline_redraw_due = TRUE;
+        scr_state.cmdline_redraw_due = TRUE;
         return;
     }
-    mp_row = (int16_t)(screen_rows - 1);
-    mp_col = 0;
+    mp_state.row = (int16_t)(scr_grid.rows - 1);
+    mp_state.col = 0;
     if (input_state.rec_active) mp_puts_attr("recording", hlg_attr('M'));
     mp_clear_to_end();
 }
@@ -342,7 +342,7 @@ static void show_escape_taken(int* mode_removed) {
         }
     } else if (w->p_wrap && row > 0) {
         --row;
-        col = screen_columns - 1;
+        col = scr_grid.columns - 1;
     }
     scr_goto(w->win_row + row, col);
     tc_flush();
@@ -480,8 +480,8 @@ static KeyStep toggle_paste(const KeyRead* r, int* found) {
         typeahead_delete(n, 0);
         terminal_above.set_option("paste", !p_paste, nullptr);
         if (!(nm_state.edit_state & MODE_INSERT) && mp_screen_usable()) {
-            mp_row = (int16_t)(screen_rows - 1);
-            mp_col = 0;
+            mp_state.row = (int16_t)(scr_grid.rows - 1);
+            mp_state.col = 0;
             mp_clear_to_end();
         }
         scr_mode_message();
@@ -601,12 +601,12 @@ static void show_mode_after_key(const KeyRead* r) {
     int later = typeahead.length && !input_state.last_key_typed;
     if (r->c == CTRL_ESC && !r->mode_removed && !input_state.mapping_off) {
         if (later)
-            cmdline_redraw_due = TRUE;
+            scr_state.cmdline_redraw_due = TRUE;
         else
             remove_mode_message();
     } else if (r->c != CTRL_ESC && r->mode_removed) {
         if (later)
-            cmdline_redraw_due = TRUE;
+            scr_state.cmdline_redraw_due = TRUE;
         else
             scr_mode_message();
     }

@@ -181,7 +181,7 @@ int ln_after_left_col_change() {
     Window* w = cur_window;
     int moved = FALSE;
     scr_note_change_at_cursor();
-    int last = w->left_col + screen_columns - (w->p_number ? 8 : 0) - 1;
+    int last = w->left_col + scr_grid.columns - (w->p_number ? 8 : 0) - 1;
     scr_ensure_virtual_col(w);
     if (w->virtual_col > last) {
         moved = TRUE;

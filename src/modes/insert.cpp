@@ -42,7 +42,7 @@ InsertState insm_state;
 
 static char* insm_last_text;     // the redo chain of the last insertion, ending in ESC
 static int32_t insm_last_skip;   // bytes at its front that are the command
-static int32_t errors_at_repetition;  // errors_given when the insertion or its repetition began
+static int32_t errors_at_repetition;  // mp_state.errors_given when the insertion or its repetition began
 
 void insm_reset_globals() {
     mem_free(insm_last_text);
@@ -208,11 +208,11 @@ int insm_escape(int32_t* count, int command) {
         // failed ("Line is becoming too long"): the others would fail too.
         if (*count > 1) {
             break_check();
-            if (main_flags.interrupt_pending || errors_given != errors_at_repetition) *count = 0;
+            if (main_flags.interrupt_pending || mp_state.errors_given != errors_at_repetition) *count = 0;
         }
         // With a count the insertion is typed again before the mode ends.
         if (--*count > 0) {
-            errors_at_repetition = errors_given;
+            errors_at_repetition = mp_state.errors_given;
             if (redo_start_insert() == OK) return FALSE;
         }
         insm_finish(cursor());
@@ -228,8 +228,8 @@ int insm_escape(int32_t* count, int command) {
     // A paste whose end was flushed away ends with the mode.
     insm_paste_end();
     nm_state.edit_state = MODE_NORMAL;
-    if (input_state.rec_active || after_ctrl_o) cmdline_redraw_due = TRUE;
-    else if (p_showmode) cmdline_clear_due = TRUE;
+    if (input_state.rec_active || after_ctrl_o) scr_state.cmdline_redraw_due = TRUE;
+    else if (p_showmode) scr_state.cmdline_clear_due = TRUE;
     scr_note_cursor_moved(cur_window);
     return TRUE;
 }
@@ -261,8 +261,8 @@ void insm_hide_dollar() {
 
 static void show_screen() {
     if (!stuff_is_empty() || key_available()) return;
-    if (pending_redraw) scr_update(pending_redraw);
-    else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
+    if (scr_state.pending_redraw) scr_update(scr_state.pending_redraw);
+    else if (scr_state.cmdline_redraw_due || scr_state.cmdline_clear_due) scr_mode_message();
     scr_set_cursor();
     scr_cursor_on();
 }
@@ -322,8 +322,8 @@ static void resume_after_ctrl_o() {
 
 // The mode's state when it begins.
 static void begin_insertion(int command, int start_of_line, int32_t count, int restarting) {
-    if (error_on_display) scr_message_delay(TRUE);
-    errors_at_repetition = errors_given;
+    if (mp_state.error_on_display) scr_message_delay(TRUE);
+    errors_at_repetition = mp_state.errors_given;
     insm_state.start_pos = cursor();
     if (start_of_line) insm_state.start_pos.col = 0;
     insm_state.start_width = line_width(ml_get_curline());
@@ -351,7 +351,7 @@ static void begin_insertion(int command, int start_of_line, int32_t count, int r
     }
     nm_state.resume_insert = 0;
 
-    if (p_showmode) cmdline_redraw_due = TRUE;
+    if (p_showmode) scr_state.cmdline_redraw_due = TRUE;
     if (!p_insertmode && !restarting) buffer_readonly_warning(0);
     insm_state.new_skip = redo_length();
 }
@@ -383,7 +383,7 @@ static void toggle_replace(int command) {
     } else {
         nm_state.edit_state = MODE_INSERT;
     }
-    if (p_showmode) cmdline_redraw_due = TRUE;
+    if (p_showmode) scr_state.cmdline_redraw_due = TRUE;
 }
 
 // A character typed as text.

@@ -39,11 +39,11 @@ static int fo_has(int flag) {
 int insm_text_width(int force) {
     int width = (int)cur_buffer->p_textwidth;
     if (width == 0 && cur_buffer->p_wrapmargin) {
-        width = screen_columns - (int)cur_buffer->p_wrapmargin;
+        width = scr_grid.columns - (int)cur_buffer->p_wrapmargin;
         if (width < 0) width = 0;
     }
     if (force && width == 0) {
-        width = screen_columns - 1;
+        width = scr_grid.columns - 1;
         if (width > 79) width = 79;
     }
     return width;

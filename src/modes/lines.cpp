@@ -480,7 +480,7 @@ int ln_screen_rows_upto(LineNr lnum, int column) {
     if (s[i] == '\t' && (nm_state.edit_state & MODE_NORMAL) && (!w->p_list || lcs_tab1))
         col = cells_add(col, window_tab_cells(w, '\t', col) - 1);
     if (w->p_number) col += 8;
-    int rows = screen_columns > 0 ? col / screen_columns + 1 : 1;
+    int rows = scr_grid.columns > 0 ? col / scr_grid.columns + 1 : 1;
     return rows > w->height ? w->height : rows;
 }
 

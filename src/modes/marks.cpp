@@ -295,7 +295,7 @@ static void list_one(int name, Pos pos, int buffer_number, const char* names, in
     char head[40];
     snprintf(head, sizeof head, "\n %c %6ld %4d ", name, (long)pos.lnum, (int)pos.col);
     mp_puts(head);
-    if (buffer_number == cur_buffer->number) put_line_text(pos.lnum, screen_columns - 15);
+    if (buffer_number == cur_buffer->number) put_line_text(pos.lnum, scr_grid.columns - 15);
     else put_buffer_name(buffer_number);
     break_check();
 }
@@ -336,7 +336,7 @@ void mark_list_jumps() {
         snprintf(head, sizeof head, "\n%c %2d %5ld %4d ", i == w->jump_index ? '>' : ' ', dist, (long)e.pos.lnum,
                  (int)e.pos.col);
         mp_puts(head);
-        if (e.buffer_number == cur_buffer->number) put_line_text(e.pos.lnum, screen_columns - 16);
+        if (e.buffer_number == cur_buffer->number) put_line_text(e.pos.lnum, scr_grid.columns - 16);
         else put_buffer_name(e.buffer_number);
         break_check();
     }

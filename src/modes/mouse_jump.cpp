@@ -104,7 +104,7 @@ static int row_to_line(int row, int col) {
         while (row > 0) {
             int n = ln_screen_rows(w->cursor.lnum);
             if (n > row) {
-                col += row * screen_columns;
+                col += row * scr_grid.columns;
                 break;
             }
             if (w->cursor.lnum >= last) {

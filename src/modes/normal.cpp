@@ -294,30 +294,30 @@ static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy
     OperatorArgs* oap = cap->oap;
     Pos cur = cur_window->cursor;
     int unmoved_visual = vis_state.active && old_pos.lnum == cur.lnum && old_pos.col == cur.col;
-    int scrolled = scrolled_lines > 0;
-    int wanted = (p_showmode && (unmoved_visual || nm_state.resume_insert) && (cmdline_clear_due || cmdline_redraw_due) &&
-                  (line_has_output || (message_started && scrolled)) && input_state.last_key_typed) ||
-                 (nm_state.resume_insert && !vis_state.active && (scrolled || error_on_display));
+    int scrolled = mp_state.scrolled_lines > 0;
+    int wanted = (p_showmode && (unmoved_visual || nm_state.resume_insert) && (scr_state.cmdline_clear_due || scr_state.cmdline_redraw_due) &&
+                  (mp_state.line_has_output || (mp_state.message_started && scrolled)) && input_state.last_key_typed) ||
+                 (nm_state.resume_insert && !vis_state.active && (scrolled || mp_state.error_on_display));
     if (!wanted || oap->reg_name != 0 || command_busy || !stuff_is_empty() || !typeahead_all_typed() ||
         oap->op_kind != OPR_NONE)
         return;
     int16_t saved_state = nm_state.edit_state;
     if (nm_state.resume_insert) nm_state.edit_state = MODE_INSERT;
-    if (pending_redraw && kept_message && !error_on_display) {
-        char* text = text_save(kept_message);
-        scr_update(pending_redraw);
+    if (scr_state.pending_redraw && mp_state.kept_message && !mp_state.error_on_display) {
+        char* text = text_save(mp_state.kept_message);
+        scr_update(scr_state.pending_redraw);
         if (text) {
-            mp_show_attr(text, kept_message_attr);
+            mp_show_attr(text, mp_state.kept_message_attr);
             mem_free(text);
         }
     }
     scr_set_cursor();
     scr_cursor_on();
     tc_flush();
-    if (scrolled || error_on_display) os_delay(1000);
+    if (scrolled || mp_state.error_on_display) os_delay(1000);
     if (!key_available()) input_gui_wait(3000);
     nm_state.edit_state = saved_state;
-    error_on_display = FALSE;
+    mp_state.error_on_display = FALSE;
 }
 
 // Phase: the state of the pending operator; the GUI cursor takes the shape
@@ -371,8 +371,8 @@ static int execute_command(CommandArgs* ca) {
     // The message line is free for this command's messages: an error
     // overwrites what an earlier command left there instead of scrolling
     // below it.
-    mp_col = 0;
-    line_has_output = FALSE;
+    mp_state.col = 0;
+    mp_state.line_has_output = FALSE;
     const NmCommand* cmd = nm_find_command(ca->cmd_key);
     ColNr old_col = cur_window->wanted_col;
     Pos old_pos = cur_window->cursor;
@@ -406,7 +406,7 @@ static void end_command(CommandArgs* ca, int command_busy) {
     if (nm_state.select_resume == 1) {
         vis_state.select = TRUE;
         nm_state.select_resume = 0;
-        if (p_showmode) cmdline_redraw_due = TRUE;
+        if (p_showmode) scr_state.cmdline_redraw_due = TRUE;
     }
     if (nm_state.resume_insert && !command_busy && !vis_state.active && nm_state.visual_mapping_len == 0 && oap->op_kind == OPR_NONE &&
         stuff_is_empty() && oap->reg_name == 0) {

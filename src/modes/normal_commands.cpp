@@ -460,7 +460,7 @@ void nv_clear(CommandArgs* cap) {
 void nv_ctrlg(CommandArgs* cap) {
     if (vis_state.active) {
         vis_state.select = !vis_state.select;
-        if (p_showmode) cmdline_redraw_due = TRUE;
+        if (p_showmode) scr_state.cmdline_redraw_due = TRUE;
         return;
     }
     if (nm_refuse_op(cap->oap)) return;
@@ -507,7 +507,7 @@ void nv_window(CommandArgs* cap) {
 void nv_ctrlo(CommandArgs* cap) {
     if (vis_state.active && vis_state.select) {
         vis_state.select = FALSE;
-        if (p_showmode) cmdline_redraw_due = TRUE;
+        if (p_showmode) scr_state.cmdline_redraw_due = TRUE;
         nm_state.select_resume = 2;
         return;
     }

@@ -556,7 +556,7 @@ void nv_pcmark(CommandArgs* cap) {
 // --- Screen rows ("gj", "gk", "g0", "g^", "gm", "g$") ---------------------------------
 
 static int text_width() {
-    int width = screen_columns;
+    int width = scr_grid.columns;
     if (cur_window->p_number) width -= 8;
     return width > 0 ? width : 1;
 }

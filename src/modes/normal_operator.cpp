@@ -194,7 +194,7 @@ static void finish_visual_area(CommandArgs* cap, int include_line_break, int gui
         vis_state.active = FALSE;
         vis_state.select = FALSE;
         mouse_drag_margin = 0;
-        if (p_showmode) cmdline_clear_due = TRUE;
+        if (p_showmode) scr_state.cmdline_clear_due = TRUE;
         if (oap->op_kind == OPR_YANK || oap->op_kind == OPR_EX_RANGE || oap->op_kind == OPR_FILTER)
             scr_request_redraw(REDRAW_ALL_LINES);
     }

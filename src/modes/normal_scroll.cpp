@@ -169,14 +169,14 @@ void nv_zet(CommandArgs* cap) {
         scroll_cursor_to_bottom(0, TRUE);
         break;
     case 'H':
-        scroll_left_col(-(int32_t)cap->count_or_one * (screen_columns / 2));
+        scroll_left_col(-(int32_t)cap->count_or_one * (scr_grid.columns / 2));
         return;
     case 'h':
     case KEY_LEFT:
         scroll_left_col(-(int32_t)cap->count_or_one);
         return;
     case 'L':
-        scroll_left_col((int32_t)cap->count_or_one * (screen_columns / 2));
+        scroll_left_col((int32_t)cap->count_or_one * (scr_grid.columns / 2));
         return;
     case 'l':
     case KEY_RIGHT:
@@ -187,7 +187,7 @@ void nv_zet(CommandArgs* cap) {
         if (!w->p_wrap) {
             int start = 0, end = 0;
             pos_screen_span(w, cursor(), &start, nullptr, &end);
-            int col = c == 's' ? start : end - screen_columns + 1;
+            int col = c == 's' ? start : end - scr_grid.columns + 1;
             w->left_col = (ColNr)(col < 0 ? 0 : col);
             scr_request_redraw(REDRAW_ALL_LINES);
         }

@@ -26,7 +26,7 @@ static int typed_and_selectmode(const char* word) {
 }
 
 static void show_mode_later() {
-    if (p_showmode) cmdline_redraw_due = TRUE;
+    if (p_showmode) scr_state.cmdline_redraw_due = TRUE;
 }
 
 void nm_start_visual(int mode) {
@@ -46,7 +46,7 @@ void nm_end_visual() {
     cur_buffer->visual_mode = vis_state.kind;
     cur_buffer->visual_start = vis_state.anchor;
     cur_buffer->visual_end = cursor();
-    if (p_showmode) cmdline_clear_due = TRUE;
+    if (p_showmode) scr_state.cmdline_clear_due = TRUE;
     // The cursor does not stay on the NUL after a line.
     if (cursor().col > 0 && *ml_get_cursor() == 0) cursor().col = (ColNr)mb_prev(ml_get_curline(), cursor().col);
 }

@@ -41,7 +41,7 @@ static void show_stored(int name, YankRegister* r) {
     mp_putc('"');
     mp_putc(name);
     mp_puts("   ");
-    int room = screen_columns - 6;
+    int room = scr_grid.columns - 6;
     int attr = hlg_attr('8');
     for (int32_t j = 0; j < r->op_lines && room > 0; ++j) {
         if (j > 0) {
@@ -59,7 +59,7 @@ static void show_read_only(int name, const char* text) {
     mp_putc('"');
     mp_putc(name);
     mp_puts("   ");
-    int room = screen_columns - 6;
+    int room = scr_grid.columns - 6;
     put_cut(text, &room);
 }
 

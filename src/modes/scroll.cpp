@@ -57,10 +57,10 @@ void scroll_down(int32_t count) {
 
     // The row of the cursor line's last row must be inside the window.
     int row = w->cursor_row;
-    if (w->p_wrap && screen_columns > 0) {
+    if (w->p_wrap && scr_grid.columns > 0) {
         scr_ensure_cursor_line_height();
         scr_ensure_virtual_col(w);
-        row += w->cursor_line_height - 1 - w->virtual_col / screen_columns;
+        row += w->cursor_line_height - 1 - w->virtual_col / scr_grid.columns;
     }
     int moved = FALSE;
     while (row >= w->height && w->cursor.lnum > 1) {
@@ -90,10 +90,10 @@ void scroll_down_one_clamped() {
     if (w->top_line <= 1) return;
     scr_ensure_cursor();
     int end = w->cursor_row + ln_screen_rows(w->top_line - 1);
-    if (w->p_wrap && screen_columns > 0) {
+    if (w->p_wrap && scr_grid.columns > 0) {
         scr_ensure_cursor_line_height();
         scr_ensure_virtual_col(w);
-        end += w->cursor_line_height - 1 - w->virtual_col / screen_columns;
+        end += w->cursor_line_height - 1 - w->virtual_col / scr_grid.columns;
     }
     if (end < w->height - (int64_t)p_scrolloff) {
         --w->top_line;
@@ -107,9 +107,9 @@ void scroll_up_one_clamped() {
     if (w->top_line >= line_count()) return;
     scr_ensure_cursor();
     int start = w->cursor_row - ln_screen_rows(w->top_line);
-    if (w->p_wrap && screen_columns > 0) {
+    if (w->p_wrap && scr_grid.columns > 0) {
         scr_ensure_virtual_col(w);
-        start -= w->virtual_col / screen_columns;
+        start -= w->virtual_col / scr_grid.columns;
     }
     if (start >= p_scrolloff) {
         ++w->top_line;

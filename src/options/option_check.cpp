@@ -52,7 +52,7 @@ void opt_redraw_for(int flags) {
 
 void opt_after_change(int index) {
     option_state[index].flags |= OPT_WAS_SET;
-    info_column = screen_columns;
+    mp_state.info_column = scr_grid.columns;
     opt_redraw_for(option_table[index].flags);
 }
 
@@ -233,7 +233,7 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
     int32_t* varp = (int32_t*)location;
     if (!varp) return nullptr;
     int32_t old = *varp;
-    int old_rows = screen_rows;
+    int old_rows = scr_grid.rows;
     *varp = value;
     const char* errmsg = apply_number_limits();
 
@@ -251,9 +251,9 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
             errmsg = e_winheight;
             p_winminheight = p_winheight;
         }
-        if (last_window && screen_rows > 0) options_above.check_minheight();
+        if (last_window && scr_grid.rows > 0) options_above.check_minheight();
     } else if (varp == &p_laststatus) {
-        if (last_window && screen_rows > 0) options_above.update_last_status();
+        if (last_window && scr_grid.rows > 0) options_above.update_last_status();
     }
 
     // A new 'cmdheight' takes its rows from the windows first, so that the
@@ -304,9 +304,9 @@ const char* opt_set_number(int index, char* error_buffer, int32_t value, void* l
         }
     }
 
-    if ((p_scrolljump < 0 || p_scrolljump >= screen_rows) && full_screen_active) {
-        if (screen_rows != old_rows) {
-            p_scrolljump = screen_rows / 2;
+    if ((p_scrolljump < 0 || p_scrolljump >= scr_grid.rows) && full_screen_active) {
+        if (scr_grid.rows != old_rows) {
+            p_scrolljump = scr_grid.rows / 2;
         } else {
             errmsg = e_scroll;
             p_scrolljump = 1;

@@ -150,11 +150,11 @@ void opt_init_startup() {
 
 void opt_init_after_screen() {
     int index = opt_find("scroll");
-    int32_t half = screen_rows / 2 > 0 ? screen_rows / 2 : 1;
+    int32_t half = scr_grid.rows / 2 > 0 ? scr_grid.rows / 2 : 1;
     // The option takes its Ulo default in both modes.
     set_start_default(index, (char*)(intptr_t)half, FALSE);
     if (cur_window) cur_window->p_scroll = half;
-    info_column = screen_columns;
+    mp_state.info_column = scr_grid.columns;
     if (!opt_was_set("background") && p_term && !strcmp(p_term, "linux")) {
         opt_set_string_direct(-1, "background", "dark", TRUE);
         hlg_init_defaults(FALSE);

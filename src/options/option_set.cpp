@@ -503,9 +503,9 @@ int opt_set_command(char* arg, int from_modeline) {
             if (*err) {
                 char line[IO_BUFFER_SIZE];
                 opt_set_error_text(line, sizeof line, err, start, arg);
-                ++hit_return_deferred;
+                ++mp_state.hit_return_deferred;
                 mp_error(line);
-                --hit_return_deferred;
+                --mp_state.hit_return_deferred;
             }
             return FAIL;
         }

@@ -180,7 +180,7 @@ static int show_row(const char* row, void*) {
 
 void opt_show(int kind) {
     mp_puts_heading(kind == 2 ? "\n--- Terminal codes ---" : "\n--- Options ---");
-    opt_list_rows(kind, screen_columns, show_row, nullptr);
+    opt_list_rows(kind, scr_grid.columns, show_row, nullptr);
 }
 
 int opt_write_all(FILE* file) {

@@ -24,7 +24,7 @@ static int match_visible(Window* w, Pos match) {
     if (w->p_wrap) return TRUE;
     const char* line = ml_get(w->buffer, match.lnum, FALSE);
     int vcol = scr_win_col_start(w, line, match.col);
-    int width = screen_columns - (w->p_number ? 8 : 0);
+    int width = scr_grid.columns - (w->p_number ? 8 : 0);
     return vcol >= w->left_col && vcol < w->left_col + width;
 }
 
@@ -53,7 +53,7 @@ void match_flash() {
 
     // The bracket just typed is shown first.
     scr_update_cursor_line();
-    scr_update(pending_redraw ? pending_redraw : REDRAW_VALID);
+    scr_update(scr_state.pending_redraw ? scr_state.pending_redraw : REDRAW_VALID);
     Pos saved_cursor = w->cursor;
     int16_t saved_state = nm_state.edit_state;
     int32_t saved_scrolloff = p_scrolloff;

@@ -102,10 +102,10 @@ static void echo_search(int dir_char, const char* pattern, const SearchOffset* o
         else *p = 0;
     }
     // A long search is cut at the front ("<") rather than asking for Return.
-    int16_t saved = history_suspended;
-    history_suspended = TRUE;
+    int16_t saved = mp_state.history_suspended;
+    mp_state.history_suspended = TRUE;
     mp_show_trunc(text, TRUE, 0);
-    history_suspended = saved;
+    mp_state.history_suspended = saved;
     mem_free(text);
 }
 

@@ -64,12 +64,12 @@ static void keep_old_order(char** list, int count) {
 static const char* const pri_text[8] = {"FSC", "F C", "F  ", "FS ", " SC", "  C", "   ", " S "};
 
 static void list_goto_col(int col) {
-    if (mp_col > col) mp_putc('\n');
-    while (mp_col < col) mp_putc(' ');
+    if (mp_state.col > col) mp_putc('\n');
+    while (mp_state.col < col) mp_putc(' ');
 }
 
 static void list_wrapped_char(int c, int attr) {
-    if (mp_col >= screen_columns - 1) {
+    if (mp_state.col >= scr_grid.columns - 1) {
         mp_putc('\n');
         list_goto_col(15);
     }
@@ -99,7 +99,7 @@ static void list_extra_fields(TagFields* f) {
         }
         p = end;
     }
-    if (mp_col > 15) {
+    if (mp_state.col > 15) {
         mp_putc('\n');
         list_goto_col(15);
     }
@@ -130,8 +130,8 @@ static void show_selection_list(int current_index, int is_new) {
     tag_parse_match(tag_matches[0], &f);
     int width = (int)(f.name_end - f.name) + 2;
     if (width < 18) width = 18;
-    int file_col = width > screen_columns - 25 ? 24 : 13 + width;
-    int name_break = width > screen_columns - 25;
+    int file_col = width > scr_grid.columns - 25 ? 24 : 13 + width;
+    int name_break = width > scr_grid.columns - 25;
     mp_putc('\n');
     mp_puts_attr("  # pri kind tag", hlg_attr('t'));
     mp_clear_to_end();
@@ -349,7 +349,7 @@ static int ask_for_match(TagRun* t) {
     show_selection_list(current, t->is_new_name);
     mp_puts("Enter nr of choice (<CR> to abort): ");
     int32_t answer = key_get_number(TRUE);
-    need_hit_return = FALSE;
+    mp_state.need_hit_return = FALSE;
     if (answer <= 0 || answer > tag_match_count || main_flags.interrupt_pending) {
         main_flags.interrupt_pending = FALSE;
         if (t->use_stack) {
@@ -378,7 +378,7 @@ static void announce_match(const TagRun* t, const char* match, char* warning, in
              ic ? "  Using tag with different case!" : "");
     if ((tag_match_count > t->prev_count || t->is_new_name) && tag_match_count > 1) {
         mp_show_attr(text, ic ? hlg_attr('w') : 0);
-        append_messages = TRUE;
+        mp_state.append_messages = TRUE;
     } else {
         // Kept for the redraw after the jump, over the file message.
         strcpy(warning, text);
@@ -396,13 +396,13 @@ static int jump_to_match(const TagRun* t, char* match, const char* warning, int 
     if (warning[0] && r != TAG_NO_FILE) {
         // It takes the file message's place, also when the messages of the
         // command line scroll.
-        int16_t saved_append = append_messages;
-        append_messages = FALSE;
+        int16_t saved_append = mp_state.append_messages;
+        mp_state.append_messages = FALSE;
         mp_show_warning(warning, warning_attr);
-        append_messages = saved_append;
+        mp_state.append_messages = saved_append;
     }
     if (r != TAG_NO_FILE && match_ignored_case && t->kind != TK_SELECT && t->kind != TK_JUMP &&
-        !scrolled_lines) {
+        !mp_state.scrolled_lines) {
         // A match of another case: a moment to read the warning.
         tc_flush();
         os_delay(1000L);
@@ -527,7 +527,7 @@ void tag_list_stack() {
             if (n >= 1 && n <= cur_buffer->store.line_count) {
                 const char* text = ml_get(cur_buffer, n, FALSE);
                 while (*text == ' ' || *text == '\t') ++text;
-                int room = screen_columns - 30;
+                int room = scr_grid.columns - 30;
                 if (room < 0) room = 0;
                 char* cut = text_save_n(text, (int32_t)strnlen(text, (size_t)room));
                 if (cut) mp_puts_attr(cut, hlg_attr('d'));

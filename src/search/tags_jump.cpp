@@ -99,7 +99,7 @@ static int run_tag_search(char* command, const char* name, int name_len) {
     if (guessed) {
         mp_show("Couldn't find tag, just guessing!");
         // Give the user a moment to read it before the redraw.
-        if (!scrolled_lines) {
+        if (!mp_state.scrolled_lines) {
             tc_flush();
             os_delay(1000L);
         }
@@ -199,7 +199,7 @@ int tag_jump(char* match, int force) {
         source_state.secure_state = 2;
         mp_error("WARNING: tag command changed a buffer!!!");
     }
-    if (source_state.secure_state == 2) need_hit_return = TRUE;
+    if (source_state.secure_state == 2) mp_state.need_hit_return = TRUE;
     source_state.secure_state = saved_secure;
     p_magic = saved_magic;
     if (edited_other) result = OK;

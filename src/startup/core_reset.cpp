@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "display/highlight.h"
 #include "display/message.h"
+#include "display/screen.h"
 #include "display/termcodes.h"
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
@@ -29,6 +30,7 @@ void core_reset() {
     bl_free_all();
     arglist_reset();
     mp_reset();
+    scr_reset_state();
     tc_code_store = tc_store_through_options;
     opt_reset_all();
     hlg_reset();

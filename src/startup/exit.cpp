@@ -38,7 +38,7 @@ static void exit_words(const char* text) {
 void app_exit(int code) {
     main_flags.app_is_exiting = TRUE;
     if (code != 0 && !session_ending) keep_unread_messages();
-    if (!gui.in_use) scr_goto(screen_rows - 1, 0);
+    if (!gui.in_use) scr_goto(scr_grid.rows - 1, 0);
     os_exit(code);
 }
 
@@ -47,7 +47,7 @@ void app_prepare_exit() {
         gui.dying = TRUE;
         tc_discard_output();
     } else {
-        scr_goto(screen_rows - 1, 0);
+        scr_goto(scr_grid.rows - 1, 0);
         tc_flush();
     }
 }

@@ -23,7 +23,7 @@ OperatorArgs loop_operator;
 void main_loop_step() {
     if (stuff_is_empty()) {
         if (main_flags.timestamps_check_due) fio_check_outside_changes(FALSE);
-        if (need_hit_return) mp_hit_return_prompt(FALSE);
+        if (mp_state.need_hit_return) mp_hit_return_prompt(FALSE);
         if (main_flags.start_insert_pending && p_insertmode && stuff_is_empty() && typeahead_all_typed()) {
             main_flags.start_insert_pending = FALSE;
             stuff_string("i");
@@ -31,11 +31,11 @@ void main_loop_step() {
         }
     }
     if (main_flags.interrupt_pending && !main_flags.global_running) {
-        if (!quit_listing) key_get();
+        if (!mp_state.quit_listing) key_get();
         main_flags.interrupt_pending = FALSE;
     }
-    if (!main_modes.ex_mode_on) append_messages = 0;
-    quit_listing = FALSE;
+    if (!main_modes.ex_mode_on) mp_state.append_messages = 0;
+    mp_state.quit_listing = FALSE;
     if (main_flags.skip_next_redraw || main_modes.ex_mode_on) {
         main_flags.skip_next_redraw = FALSE;
     } else if (main_flags.redraw_requested || stuff_is_empty()) {
@@ -47,14 +47,14 @@ void main_loop_step() {
             scr_ensure_cursor();
         }
         if (vis_state.active) scr_request_redraw_buffer(REDRAW_INVERTED);
-        if (pending_redraw) scr_update(pending_redraw);
-        else if (cmdline_redraw_due || cmdline_clear_due) scr_mode_message();
+        if (scr_state.pending_redraw) scr_update(scr_state.pending_redraw);
+        else if (scr_state.cmdline_redraw_due || scr_state.cmdline_clear_due) scr_mode_message();
         scr_redraw_status_lines();
-        if (kept_message) mp_show_attr(kept_message, kept_message_attr);
+        if (mp_state.kept_message) mp_show_attr(mp_state.kept_message, mp_state.kept_message_attr);
         // The file information waits for the buffer list's message.
         main_flags.file_info_due = FALSE;
-        error_on_display = FALSE;
-        message_started = FALSE;
+        mp_state.error_on_display = FALSE;
+        mp_state.message_started = FALSE;
         main_flags.redraw_requested = FALSE;
         scr_set_cursor();
         scr_cursor_on();

@@ -66,7 +66,7 @@ static void session_first_window() {
 static void session_after_screen() {
     opt_init_after_screen();
     cur_window->height = (int16_t)(p_lines - 1);
-    command_row = (int16_t)(p_lines - 1);
+    mp_state.command_row = (int16_t)(p_lines - 1);
     map_init_defaults();
     hlg_init_defaults(TRUE);
     hlg_occasions_changed();
@@ -172,8 +172,8 @@ static void start_before_screen(StartupArgs* sa) {
     scr_alloc(FALSE);
     // While starting, messages scroll and the hit-return prompt waits; what
     // is written before the screen is up is kept to be shown on it.
-    append_messages = TRUE;
-    ++hit_return_deferred;
+    mp_state.append_messages = TRUE;
+    ++mp_state.hit_return_deferred;
     mp_hold_output(TRUE);
     session_after_screen();
 
@@ -191,8 +191,8 @@ static void start_before_screen(StartupArgs* sa) {
     if (!cur_buffer->name && sa->first_file) bl_set_name(sa->first_file, sa->first_file, FALSE);
 
     main_modes.startup_phase = STARTUP_NO_BUFFERS;
-    --hit_return_deferred;
-    if (!main_modes.ex_mode_on) append_messages = FALSE;
+    --mp_state.hit_return_deferred;
+    if (!main_modes.ex_mode_on) mp_state.append_messages = FALSE;
     mp_hold_output(FALSE);
 }
 
@@ -207,11 +207,11 @@ static void read_standard_input(const StartupArgs* sa) {
 
     if (text_on_stdin) {
         // Reading the text asks for no prompt.
-        int16_t saved_started = message_started;
-        ++hit_return_deferred;
+        int16_t saved_started = mp_state.message_started;
+        ++mp_state.hit_return_deferred;
         buffer_open(TRUE);
-        --hit_return_deferred;
-        message_started = saved_started;
+        --mp_state.hit_return_deferred;
+        mp_state.message_started = saved_started;
         // Standard input is used up: the error handle takes its place.
         dos_force_dup(2, 0);
     }
@@ -222,18 +222,18 @@ static void start_screen() {
     tc_set_mode(TC_MODE_RAW);
     // The screen starts: full-screen mode, the whole screen as scroll region.
     tc_start_fullscreen();
-    tc_set_scroll_region(0, screen_rows - 1);
+    tc_set_scroll_region(0, scr_grid.rows - 1);
     scr_forget_cursor();
     if (main_modes.ex_mode_on && !gui.in_use) scr_request_redraw(REDRAW_CLEAR);
     else scr_clear();
     // The messages of the startup files come to the screen now, and the
     // prompt they ask for waits for the main loop: the startup commands run
     // first. Later messages of the start go below them.
-    ++hit_return_deferred;
+    ++mp_state.hit_return_deferred;
     mp_begin();
-    if (mp_show_held_output() || need_hit_return || message_started) {
+    if (mp_show_held_output() || mp_state.need_hit_return || mp_state.message_started) {
         mp_hit_return_prompt(FALSE);
-        append_messages = TRUE;
+        mp_state.append_messages = TRUE;
     }
 }
 
@@ -255,9 +255,9 @@ static void open_start_windows(StartupArgs* sa) {
     }
 
     if (main_modes.recovery_mode) {
-        append_messages = TRUE;
+        mp_state.append_messages = TRUE;
         sw_recover();
-        append_messages = FALSE;
+        mp_state.append_messages = FALSE;
         if (!cur_buffer->store.block_file) app_exit(1);
     } else {
         load_windows();
@@ -294,7 +294,7 @@ void main_startup_prepare(int argc, char** argv) {
     }
     if (sa.start_command_count > 0) run_start_commands(&sa);
 
-    --hit_return_deferred;
+    --mp_state.hit_return_deferred;
     session_ready();
 }
 
@@ -304,7 +304,7 @@ void main_startup_prepare(int argc, char** argv) {
 static void screen_options_again() {
     if (!gui.in_use) return;
     tc_init_term("builtin_gui");
-    if (screen_rows != p_lines || screen_columns != p_columns) {
+    if (scr_grid.rows != p_lines || scr_grid.columns != p_columns) {
         tc_apply_size((int)p_columns, (int)p_lines, TRUE);
         gx_fit_window(TRUE);
     }

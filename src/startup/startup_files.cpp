@@ -39,7 +39,7 @@ void main_read_startup_files(StartupArgs* sa) {
         source_state.secure_state = p_secure;
         if (source_local(".kezrc", "$HOME/.kezrc", "$KEZ/.kezrc", TRUE) == FAIL)
             source_local(".exrc", "$HOME/.exrc", "$KEZ/.exrc", FALSE);
-        if (source_state.secure_state == 2) need_hit_return = TRUE;
+        if (source_state.secure_state == 2) mp_state.need_hit_return = TRUE;
         source_state.secure_state = 0;
     }
 }

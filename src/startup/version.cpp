@@ -63,7 +63,7 @@ void version_format_patches(const int16_t* patches, char* out, int len) {
 
 void version_word(const char* text) {
     int n = (int)strlen(text);
-    if (n < screen_columns && mp_col + n >= screen_columns) mp_puts("\n");
+    if (n < scr_grid.columns && mp_state.col + n >= scr_grid.columns) mp_puts("\n");
     mp_puts(text);
 }
 
@@ -79,7 +79,7 @@ void version_list() {
     mp_puts("\nCompiled with (+) or without (-):\n");
     for (const char* const* f = feature_table; *f; ++f) {
         version_word(*f);
-        if (mp_col > 0) mp_puts(" ");
+        if (mp_state.col > 0) mp_puts(" ");
     }
     mp_puts("\n");
     static const char* const files[][2] = {

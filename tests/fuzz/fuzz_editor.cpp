@@ -92,7 +92,7 @@ int fz_wait(long wait_ms) {
         fprintf(stderr,
                 "fuzz: the editor keeps waiting for keys that do not bring it back to Normal mode "
                 "(state %#x, ex mode %d, visual %d, operator %d, hit-return %d, stuffed %d, typeahead %d)\n",
-                nm_state.edit_state, main_modes.ex_mode_on, vis_state.active, loop_operator.op_kind, need_hit_return, !stuff_is_empty(),
+                nm_state.edit_state, main_modes.ex_mode_on, vis_state.active, loop_operator.op_kind, mp_state.need_hit_return, !stuff_is_empty(),
                 typeahead.length);
         abort();
     }
@@ -183,8 +183,8 @@ void after_exit() {
     // were under way: none is.
     int16_t* const under_way[] = {
         &main_flags.app_is_exiting, &source_state.source_depth, &ex_state.cmdline_depth, &ex_state.if_skip_level, &source_state.secure_state, &main_flags.global_running,
-        &main_modes.ex_mode_on, &vis_state.active, &need_hit_return, &hit_return_deferred, &in_key_read, &no_more_prompt,
-        &errors_off, &redirect_paused, &history_suspended, &main_modes.redraw_blocked,
+        &main_modes.ex_mode_on, &vis_state.active, &mp_state.need_hit_return, &mp_state.hit_return_deferred, &mp_state.in_key_read, &mp_state.no_more_prompt,
+        &mp_state.errors_off, &mp_state.redirect_paused, &mp_state.history_suspended, &main_modes.redraw_blocked,
     };
     close_abandoned_files();
     for (int16_t* flag : under_way) *flag = 0;
@@ -206,7 +206,7 @@ void install_hooks() {
 bool back_in_normal_mode() {
     return feed_pos >= feed_len && stuff_is_empty() && typeahead.length == 0 && input_state.pushed_back_key < 0 &&
            nm_state.edit_state == MODE_NORMAL &&
-           !main_modes.ex_mode_on && !vis_state.active && loop_operator.op_kind == OPR_NONE && !need_hit_return;
+           !main_modes.ex_mode_on && !vis_state.active && loop_operator.op_kind == OPR_NONE && !mp_state.need_hit_return;
 }
 
 // The keys the next run types (none: only the keys that bring the editor

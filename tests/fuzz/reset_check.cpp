@@ -20,11 +20,11 @@ std::string snapshot() {
     int windows = 0;
     for (Window* w = first_window; w; w = w->next) ++windows;
     char line[128];
-    snprintf(line, sizeof line, "\nscreen %dx%d, %d windows, height %d, %ld lines\n", screen_rows, screen_columns,
+    snprintf(line, sizeof line, "\nscreen %dx%d, %d windows, height %d, %ld lines\n", scr_grid.rows, scr_grid.columns,
              windows, cur_window->height, (long)cur_buffer->store.line_count);
     s += line;
-    for (int r = 0; r < screen_rows; ++r)
-        if (const uint8_t* row = scr_row_chars(r)) s += std::string((const char*)row, screen_columns) + "|\n";
+    for (int r = 0; r < scr_grid.rows; ++r)
+        if (const uint8_t* row = scr_row_chars(r)) s += std::string((const char*)row, scr_grid.columns) + "|\n";
     return s;
 }
 

@@ -22,7 +22,7 @@
 struct BufferWindow {
     Buffer* buf = nullptr;
     Window* win = nullptr;
-    Kept<int16_t> kept_columns{screen_columns};
+    Kept<int16_t> kept_columns{scr_grid.columns};
 
     // with_swap: the buffer may get a swap file. The options it sets go
     // back to their defaults with the editor's reset before the next test.
@@ -42,7 +42,7 @@ struct BufferWindow {
         win->cursor = {1, 0};
         first_buffer = last_buffer = cur_buffer = buf;
         first_window = last_window = cur_window = win;
-        screen_columns = 80;
+        scr_grid.columns = 80;
         ASSERT_EQ(ml_new_store(), OK);
     }
     void close_buffer() {
@@ -57,7 +57,7 @@ struct BufferWindow {
         free(win);
         first_buffer = last_buffer = cur_buffer = nullptr;
         first_window = last_window = cur_window = nullptr;
-        pending_redraw = 0;
+        scr_state.pending_redraw = 0;
     }
 
     void set_lines(const std::vector<std::string>& lines) {

@@ -38,8 +38,8 @@ struct FileEditorTest : TempDirTest {
     // no screen).
     template <typename F>
     static std::string capture(F f) {
-        line_has_output = FALSE;
-        mp_col = 0;
+        mp_state.line_has_output = FALSE;
+        mp_state.col = 0;
         testing::internal::CaptureStderr();
         f();
         mp_end_stderr_line();

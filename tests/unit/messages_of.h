@@ -15,6 +15,6 @@ std::string messages_of(F f) {
     f();
     testing::internal::GetCapturedStderr();
     std::string r;
-    for (MessageHistoryEntry* e = message_history; e; e = e->next) r += std::string(e->text) + "\n";
+    for (MessageHistoryEntry* e = mp_state.history; e; e = e->next) r += std::string(e->text) + "\n";
     return r;
 }

@@ -5,7 +5,7 @@
 #include "display/screen.h"
 
 inline void set_screen_size(int rows, int columns) {
-    screen_rows = (int16_t)rows;
-    screen_columns = (int16_t)columns;
+    scr_grid.rows = (int16_t)rows;
+    scr_grid.columns = (int16_t)columns;
     scr_alloc(FALSE);
 }

@@ -32,7 +32,7 @@ struct ExitTest : ::testing::Test {
     }
     std::string last_message() {
         std::string r;
-        for (MessageHistoryEntry* e = message_history; e; e = e->next) r = e->text;
+        for (MessageHistoryEntry* e = mp_state.history; e; e = e->next) r = e->text;
         return r;
     }
 };

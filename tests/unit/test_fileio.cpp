@@ -68,7 +68,7 @@ struct Reader : FileEditorTest {
     }
     // The last message of the history (the result of a read).
     static std::string last_message() {
-        MessageHistoryEntry* e = message_history;
+        MessageHistoryEntry* e = mp_state.history;
         while (e && e->next) e = e->next;
         return e ? e->text : "";
     }
@@ -77,8 +77,8 @@ struct Reader : FileEditorTest {
     // without a screen), from the start of a line.
     template <typename F>
     static std::string capture(F f) {
-        line_has_output = FALSE;
-        mp_col = 0;
+        mp_state.line_has_output = FALSE;
+        mp_state.col = 0;
         mp_history_clear();
         testing::internal::CaptureStderr();
         f();
@@ -327,16 +327,16 @@ TEST_F(Reader, MessagesWaitWhileTheBuffersAreLoadedAtStartup) {
     write("f", "a\n");
     main_modes.startup_phase = STARTUP_NO_BUFFERS;
     EXPECT_EQ(load("f"), "");
-    ASSERT_NE(kept_message, nullptr);
-    EXPECT_STREQ(kept_message, "\"f\" 1 line, 2 characters");
-    EXPECT_EQ(last_message(), kept_message);
+    ASSERT_NE(mp_state.kept_message, nullptr);
+    EXPECT_STREQ(mp_state.kept_message, "\"f\" 1 line, 2 characters");
+    EXPECT_EQ(last_message(), mp_state.kept_message);
 
     TearDown();
     SetUp();
     main_modes.startup_phase = STARTUP_NO_BUFFERS;
     EXPECT_EQ(load("new"), "");
-    ASSERT_NE(kept_message, nullptr);
-    EXPECT_STREQ(kept_message, "\"new\" [New File]");
+    ASSERT_NE(mp_state.kept_message, nullptr);
+    EXPECT_STREQ(mp_state.kept_message, "\"new\" [New File]");
 }
 
 // ---- files that cannot be read ----
@@ -401,8 +401,8 @@ TEST_F(Reader, StandardInput) {
     EXPECT_EQ(err, "\"-stdin-\" \n\"-stdin-\" [dos format] 2 lines, 10 characters\n");
     // Text from standard input is not in any file yet.
     EXPECT_TRUE(cur_buffer->changed);
-    ASSERT_NE(kept_message, nullptr);
-    EXPECT_STREQ(kept_message, "\"-stdin-\" [dos format] 2 lines, 10 characters");
+    ASSERT_NE(mp_state.kept_message, nullptr);
+    EXPECT_STREQ(mp_state.kept_message, "\"-stdin-\" [dos format] 2 lines, 10 characters");
 }
 
 TEST_F(Reader, ReadingIntoABufferAfterALine) {

@@ -68,19 +68,19 @@ struct Gui : TempDirTest {
         opt_init_startup();
         set_text({""});
         scr_get_line = test_line;
-        screen_rows = 24;
-        screen_columns = 80;
+        scr_grid.rows = 24;
+        scr_grid.columns = 80;
         p_lines = 24;
         p_columns = 80;
         scr_alloc(FALSE);
         cur_window->height = 23;
-        command_row = 23;
+        mp_state.command_row = 23;
         nm_state.edit_state = MODE_NORMAL;
         mp_history_clear();
-        need_hit_return = FALSE;
-        message_started = FALSE;
-        scrolled_lines = 0;
-        line_has_output = FALSE;
+        mp_state.need_hit_return = FALSE;
+        mp_state.message_started = FALSE;
+        mp_state.scrolled_lines = 0;
+        mp_state.line_has_output = FALSE;
 
         main_modes.gkezrc_file = (char*)"NONE";
         main_modes.redraw_blocked = TRUE;
@@ -186,7 +186,7 @@ struct Gui : TempDirTest {
 
     static std::string last_message() {
         std::string r;
-        for (MessageHistoryEntry* e = message_history; e; e = e->next) r = e->text;
+        for (MessageHistoryEntry* e = mp_state.history; e; e = e->next) r = e->text;
         return r;
     }
 };
@@ -352,7 +352,7 @@ TEST_F(Utf8Screen, TheGridTheOutputAndARepaintAgree) {
         {"abc", 79, "\xe4\xb8\xad", nullptr},   // no room at the right edge: ">"
     };
     for (const Case& c : cases) {
-        scr_fill(2, 3, 0, screen_columns, ' ', ' ', 0);
+        scr_fill(2, 3, 0, scr_grid.columns, ' ', ' ', 0);
         scr_puts(c.before, 2, 0, 0);
         scr_puts(c.put, 2, c.col, 0);
         tc_flush();
@@ -360,7 +360,7 @@ TEST_F(Utf8Screen, TheGridTheOutputAndARepaintAgree) {
         std::string grid = scr_row_text(2);
         EXPECT_EQ(grid.substr(0, grid.find_last_not_of(' ') + 1), want) << c.before << " @" << c.col;
         EXPECT_EQ(row(2), want) << c.before << " @" << c.col;
-        gx_redraw_block(2, 0, 2, screen_columns - 1);
+        gx_redraw_block(2, 0, 2, scr_grid.columns - 1);
         EXPECT_EQ(row(2), want) << "repainted: " << c.before << " @" << c.col;
     }
     // A repaint from the second half of a wide character draws all of it.
@@ -375,7 +375,7 @@ TEST_F(Utf8Screen, TheGridTheOutputAndARepaintAgree) {
 // values mark cells of the grid.
 TEST_F(Utf8Screen, ABytePutIntoACellShowsAsItsCharacter) {
     full_screen_active = TRUE;
-    scr_fill(4, 5, 0, screen_columns, ' ', ' ', 0);
+    scr_fill(4, 5, 0, scr_grid.columns, ' ', ' ', 0);
     scr_putc(0xE9, 4, 0, 0);
     scr_putc(0xFE, 4, 1, 0);
     scr_putc(0xFF, 4, 2, 0);
@@ -391,13 +391,13 @@ TEST_F(Utf8Screen, MessagesKeepTheCellsOfTheirText) {
     // A wide character finding one cell left shows ">" in each half, so
     // that what follows stays in the column its cells give.
     full_screen_active = TRUE;
-    mp_row = 5;
-    mp_col = 78;
+    mp_state.row = 5;
+    mp_state.col = 78;
     mp_puts_attr("\xc3\xa9\xe4\xb8\xadz\xcc\x81!", 0);
     tc_flush();
     EXPECT_EQ(row(5), std::string(78, ' ') + "\xc3\xa9>");
     EXPECT_EQ(row(6), ">z\xcc\x81!");
-    EXPECT_EQ(mp_col, 3);
+    EXPECT_EQ(mp_state.col, 3);
 }
 
 // ---- The cursor ----
@@ -698,7 +698,7 @@ TEST_F(Scrollbars, WithoutSideScrollbarsTheWindowIsNarrowerWithTheSameColumns) {
     pump();
     GetClientRect(w16.frame, &after);
     EXPECT_EQ(after.right, 80 * 8);
-    EXPECT_EQ(screen_columns, 80);
+    EXPECT_EQ(scr_grid.columns, 80);
     EXPECT_FALSE(IsWindowVisible(right()));
 
     opt_set_string_direct(-1, "guioptions", "lrb", TRUE);
@@ -707,17 +707,17 @@ TEST_F(Scrollbars, WithoutSideScrollbarsTheWindowIsNarrowerWithTheSameColumns) {
     GetClientRect(w16.frame, &after);
     EXPECT_EQ(after.right, 80 * 8 + 2 * 16);
     EXPECT_EQ(after.bottom, 24 * 16 + 16);
-    EXPECT_EQ(screen_columns, 80);
-    EXPECT_EQ(screen_rows, 24);
+    EXPECT_EQ(scr_grid.columns, 80);
+    EXPECT_EQ(scr_grid.rows, 24);
     EXPECT_TRUE(IsWindowVisible((HWND)gui.bottom_scrollbar.handle));
 }
 
 TEST_F(Scrollbars, ResizingRoundsToTheNearestRowAndCutsWholeCells) {
     int32_t base_w = gx_base_width();
     gx_resize(base_w + 80 * 8, 20 * 16 + 8);
-    EXPECT_EQ(screen_rows, 21);
+    EXPECT_EQ(scr_grid.rows, 21);
     gx_resize(base_w + 80 * 8, 20 * 16 + 7);
-    EXPECT_EQ(screen_rows, 20);
+    EXPECT_EQ(scr_grid.rows, 20);
     EXPECT_EQ(p_lines, 20);
 
     // The user drags the frame to a size of no whole cells: the window
@@ -733,20 +733,20 @@ TEST_F(Scrollbars, ResizingRoundsToTheNearestRowAndCutsWholeCells) {
     GetClientRect(w16.frame, &client);
     EXPECT_EQ(client.right, base_w + 60 * 8);
     EXPECT_EQ(client.bottom, 18 * 16);
-    EXPECT_EQ(screen_columns, 60);
-    EXPECT_EQ(screen_rows, 18);
+    EXPECT_EQ(scr_grid.columns, 60);
+    EXPECT_EQ(scr_grid.rows, 18);
     EXPECT_EQ(p_columns, 60);
 }
 
 TEST_F(Scrollbars, ASizeThatComesDuringAScreenUpdateWaitsForItsEnd) {
     int32_t base_w = gx_base_width();
-    screen_update_busy = TRUE;
+    scr_state.update_busy = TRUE;
     gx_resize(base_w + 50 * 8, 12 * 16);
-    EXPECT_EQ(screen_columns, 80);
-    screen_update_busy = FALSE;
+    EXPECT_EQ(scr_grid.columns, 80);
+    scr_state.update_busy = FALSE;
     pump();
-    EXPECT_EQ(screen_columns, 50);
-    EXPECT_EQ(screen_rows, 12);
+    EXPECT_EQ(scr_grid.columns, 50);
+    EXPECT_EQ(scr_grid.rows, 12);
 }
 
 TEST_F(Scrollbars, SettingLinesAndColumnsResizesTheWindow) {
@@ -757,12 +757,12 @@ TEST_F(Scrollbars, SettingLinesAndColumnsResizesTheWindow) {
     GetClientRect(w16.frame, &client);
     EXPECT_EQ(client.right, 100 * 8 + 16);
     EXPECT_EQ(client.bottom, 30 * 16);
-    EXPECT_EQ(screen_rows, 30);
-    EXPECT_EQ(screen_columns, 100);
+    EXPECT_EQ(scr_grid.rows, 30);
+    EXPECT_EQ(scr_grid.columns, 100);
     // Larger than the screen: the window fits the screen.
     opt_set_by_name("lines", 200, nullptr);
     pump();
-    EXPECT_EQ(screen_rows, (768 - 8 - 20) / 16);
+    EXPECT_EQ(scr_grid.rows, (768 - 8 - 20) / 16);
 }
 
 // A drag of the thumb makes its value the top line and keeps it: the
@@ -1284,9 +1284,9 @@ TEST_F(Gui, ErrorMessagesAndTheVisualAreaShowTheirGroupsColours) {
     vis_state.kind = 'v';
     vis_state.anchor = {1, 1};
     scr_update(REDRAW_ALL_LINES);
-    append_messages = 0;   // the message starts on the command line
-    mp_row = command_row;
-    mp_col = 0;
+    mp_state.append_messages = 0;   // the message starts on the command line
+    mp_state.row = mp_state.command_row;
+    mp_state.col = 0;
     mp_error("Boom");
     tc_flush();
 
@@ -1308,8 +1308,8 @@ TEST_F(Gui, ErrorMessagesAndTheVisualAreaShowTheirGroupsColours) {
     // A group changed by ":highlight" draws in its new colours.
     hlg_command("ErrorMsg guibg=Blue", FALSE, FALSE);
     hlg_occasions_changed();
-    mp_row = command_row;
-    mp_col = 0;
+    mp_state.row = mp_state.command_row;
+    mp_state.col = 0;
     mp_puts_attr("Again", hlg_attr('e'));
     tc_flush();
     EXPECT_EQ(cell(23, 0).bg, (uint32_t)w16_get_color("Blue"));

@@ -97,7 +97,7 @@ TEST_F(Highlight, ColourTerminalColours) {
     store_code(TC_Co, "16");
     run("Normal ctermbg=DarkBlue");
     EXPECT_STREQ(p_background, "dark");
-    EXPECT_EQ(normal_cterm_bg, 1 + 1);
+    EXPECT_EQ(hlg_state.normal_cterm_bg, 1 + 1);
     run("Normal ctermbg=White");
     EXPECT_STREQ(p_background, "light");
     EXPECT_EQ(run("G ctermbg=bg"), "");

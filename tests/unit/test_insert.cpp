@@ -46,12 +46,12 @@ protected:
     // steps), executed as Normal-mode commands; the number of beeps.
     int type(const std::string& keys) {
         typeahead_insert(keys.c_str(), 0, -1, FALSE);
-        int beeps = beep_count;
+        int beeps = scr_state.beep_count;
         testing::internal::CaptureStderr();
         for (int guard = 0; (typeahead.length > 0 || !stuff_is_empty()) && guard < 1000; ++guard)
             nm_command(&oa);
         testing::internal::GetCapturedStderr();
-        return beep_count - beeps;
+        return scr_state.beep_count - beeps;
     }
 };
 

@@ -39,16 +39,16 @@ std::string layout_text() {
 // block and the line source are the screen's own and are put back here.
 struct LayoutTest : ::testing::Test {
     Buffer buf{};
-    Kept<int16_t> kept_rows{screen_rows}, kept_columns{screen_columns}, kept_blocked{main_modes.redraw_blocked};
+    Kept<int16_t> kept_rows{scr_grid.rows}, kept_columns{scr_grid.columns}, kept_blocked{main_modes.redraw_blocked};
     Kept<decltype(scr_get_line)> kept_get_line{scr_get_line};
 
     void SetUp() override {
         scr_get_line = short_line;
         // Nothing is drawn: only the fields the drawing reads are checked.
         main_modes.redraw_blocked = TRUE;
-        screen_rows = 24;
-        screen_columns = 80;
-        command_row = 23;
+        scr_grid.rows = 24;
+        scr_grid.columns = 80;
+        mp_state.command_row = 23;
         // The options are at their defaults: one command-line row,
         // 'equalalways', 'laststatus' 1, 'winheight' and 'winminheight' 1,
         // no 'splitbelow', 'hidden' or 'scrolloff'.
@@ -68,7 +68,7 @@ struct LayoutTest : ::testing::Test {
         cur_window = nullptr;
         while (first_window) window_delete(first_window);
         first_buffer = last_buffer = cur_buffer = nullptr;
-        pending_redraw = 0;
+        scr_state.pending_redraw = 0;
     }
 
     // Runs one step: "s" / "sN" split (N rows), "c" close, "o" only,
@@ -102,7 +102,7 @@ struct LayoutTest : ::testing::Test {
             }
             row += w->height + w->status_height;
         }
-        EXPECT_EQ(row + p_cmdheight, screen_rows) << where;
+        EXPECT_EQ(row + p_cmdheight, scr_grid.rows) << where;
         EXPECT_EQ(cur_buffer, cur_window->buffer) << where;
     }
 };
@@ -185,9 +185,9 @@ TEST_F(LayoutTest, SplitWithoutRoomLeavesTheLayout) {
     layout_split(21, FALSE, FALSE);   // 21 and a 1-row window below
     step("j");
     std::string before = layout_text();
-    error_shown = FALSE;
+    mp_state.error_shown = FALSE;
     EXPECT_EQ(layout_split(0, FALSE, FALSE), FAIL);
-    EXPECT_TRUE(error_shown);
+    EXPECT_TRUE(mp_state.error_shown);
     EXPECT_EQ(layout_text(), before);
 }
 
@@ -208,10 +208,10 @@ TEST_F(LayoutTest, MinheightThatDoesNotFitIsLowered) {
     step("s");
     step("s");   // 7 7 7
     p_winheight = 5;
-    error_shown = FALSE;
+    mp_state.error_shown = FALSE;
     p_winminheight = 7;
     layout_check_minheight();
-    EXPECT_TRUE(error_shown);
+    EXPECT_TRUE(mp_state.error_shown);
     // 3 windows of 7: room 3 x (7 - m) must reach 'winheight' 5.
     EXPECT_EQ(p_winminheight, 5);
 }
@@ -221,12 +221,12 @@ TEST_F(LayoutTest, DraggingTheLastStatusLineChangesTheCommandLine) {
     step("s5");                 // 5 16, command line at row 23
     p_cmdheight = 3;            // three command-line rows: 5 14
     layout_window_height(last_window, 14);
-    command_row = 21;
+    mp_state.command_row = 21;
     step("j");
     layout_drag_status(5);      // down as far as one command-line row allows
     EXPECT_EQ(layout_text(), "5| 16|*");
     EXPECT_EQ(p_cmdheight, 1);
-    EXPECT_EQ(command_row, 23);
+    EXPECT_EQ(mp_state.command_row, 23);
     layout_drag_status(-4);     // up: the command-line area grows
     EXPECT_EQ(layout_text(), "5| 12|*");
     EXPECT_EQ(p_cmdheight, 5);

@@ -64,7 +64,7 @@ class LineStoreTest : public ::testing::Test {
         first_buffer = last_buffer = cur_buffer = buf;
         cur_window = win;
         first_marked_hint = 0;
-        kept_message = nullptr;
+        mp_state.kept_message = nullptr;
         bf_state.swap_write_error_shown = FALSE;
         ASSERT_EQ(ml_new_store(), OK);
     }
@@ -83,7 +83,7 @@ class LineStoreTest : public ::testing::Test {
         free(win);
         EXPECT_EQ(bf_state.total_block_memory, memory_before);
         first_marked_hint = 0;
-        kept_message = nullptr;
+        mp_state.kept_message = nullptr;
     }
 
     BlockFile* bf() { return buf->store.block_file; }
@@ -350,20 +350,20 @@ TEST_F(LineStoreTest, TheHeaderNamesTheEditedFileAndItsTime) {
 
 TEST_F(LineStoreTest, RemovingTheLastLineLeavesOneEmptyLine) {
     for (int message : {FALSE, TRUE}) {
-        kept_message = nullptr;
+        mp_state.kept_message = nullptr;
         for (const char* t : {"one", "two", "three"}) append(t);
         ASSERT_EQ(ml_remove_line(1, message), OK);  // the first, empty line
         while (count() > 1) ASSERT_EQ(ml_remove_line(1, message), OK);
-        EXPECT_EQ(kept_message, nullptr);
+        EXPECT_EQ(mp_state.kept_message, nullptr);
         EXPECT_STREQ(ml_get(buf, 1, FALSE), "three");
         ASSERT_EQ(ml_remove_line(1, message), OK);
         EXPECT_EQ(count(), 1);
         EXPECT_STREQ(ml_get(buf, 1, FALSE), "");
         EXPECT_TRUE(buf->store.flags & LS_EMPTY_BUFFER);
         if (message) {
-            EXPECT_STREQ(kept_message, "--No lines in buffer--");
+            EXPECT_STREQ(mp_state.kept_message, "--No lines in buffer--");
         } else {
-            EXPECT_EQ(kept_message, nullptr);
+            EXPECT_EQ(mp_state.kept_message, nullptr);
         }
         append("after");
         EXPECT_FALSE(buf->store.flags & LS_EMPTY_BUFFER);

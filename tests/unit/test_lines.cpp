@@ -338,7 +338,7 @@ TEST_F(LinesTest, ClampingTheCursor) {
 }
 
 TEST_F(LinesTest, ScreenRowsOfWrappedLines) {
-    screen_columns = 10;
+    scr_grid.columns = 10;
     set_lines({std::string(25, 'a'), "", "\tabc"});
     EXPECT_EQ(ln_screen_rows(1), 3);
     EXPECT_EQ(ln_screen_rows(2), 1);

@@ -59,7 +59,7 @@ class Allocator : public ::testing::Test {
         mem_state.alloc_running_total = 0;
         mem_state.alloc_releasing = FALSE;
         mem_state.out_of_memory_shown = FALSE;
-        error_shown = FALSE;
+        mp_state.error_shown = FALSE;
         kernel_set_free_space_hook(fake_free_space);
         saved_release = mem_release_hook;
         mem_release_hook = fake_release;
@@ -69,7 +69,7 @@ class Allocator : public ::testing::Test {
         mem_release_hook = saved_release;
         mem_state.alloc_running_total = 0;
         mem_state.out_of_memory_shown = FALSE;
-        error_shown = FALSE;
+        mp_state.error_shown = FALSE;
     }
 };
 
@@ -80,11 +80,11 @@ TEST_F(Allocator, SizesBelowOneAreInternalErrors) {
     } cases[] = {{0, "Internal error: lalloc(0, )\n"}, {-5, "Internal error: lalloc(-5, )\n"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        error_shown = FALSE;
+        mp_state.error_shown = FALSE;
         void* p = reinterpret_cast<void*>(1);
         std::string out = messages_of([&] { p = mem_alloc(c.size, TRUE); });
         EXPECT_EQ(p, nullptr);
-        EXPECT_TRUE(error_shown);
+        EXPECT_TRUE(mp_state.error_shown);
         EXPECT_EQ(out, c.message);
         EXPECT_EQ(release_calls, 0);
         EXPECT_FALSE(mem_state.out_of_memory_shown);
@@ -151,7 +151,7 @@ TEST_F(Allocator, RetriesWhileTheBlockFilesReleaseSomething) {
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(release_calls, 4);
     EXPECT_EQ(free_space_queries, 4);
-    EXPECT_FALSE(error_shown);
+    EXPECT_FALSE(mp_state.error_shown);
     EXPECT_FALSE(mem_state.out_of_memory_shown);
 }
 
@@ -159,13 +159,13 @@ TEST_F(Allocator, OutOfMemoryIsGivenOnceUntilAKeyIsTyped) {
     free_space = 100;
     std::string out = messages_of([] { EXPECT_EQ(mem_alloc(9000, TRUE), nullptr); });
     EXPECT_EQ(out, "Out of memory!\n");
-    EXPECT_TRUE(error_shown);
+    EXPECT_TRUE(mp_state.error_shown);
     EXPECT_TRUE(mem_state.out_of_memory_shown);
 
-    error_shown = FALSE;
+    mp_state.error_shown = FALSE;
     out = messages_of([] { EXPECT_EQ(mem_alloc_report(9000), nullptr); });
     EXPECT_EQ(out, "");
-    EXPECT_FALSE(error_shown);
+    EXPECT_FALSE(mp_state.error_shown);
 
     mem_state.out_of_memory_shown = FALSE;  // the key reader took a typed key
     out = messages_of([] { EXPECT_EQ(mem_alloc_clear(9000), nullptr); });

@@ -46,7 +46,7 @@ std::string row(int r) {
 }
 
 int next_key(std::deque<int>& from) {
-    seen.push_back({row(ROWS - 1), scrolled_lines, nm_state.edit_state});
+    seen.push_back({row(ROWS - 1), mp_state.scrolled_lines, nm_state.edit_state});
     if (from.empty()) return -1;
     int c = from.front();
     from.pop_front();
@@ -57,7 +57,7 @@ int raw_key() { return next_key(raw_keys); }
 
 std::vector<std::string> history() {
     std::vector<std::string> out;
-    for (MessageHistoryEntry* e = message_history; e != nullptr; e = e->next) out.push_back(e->text);
+    for (MessageHistoryEntry* e = mp_state.history; e != nullptr; e = e->next) out.push_back(e->text);
     return out;
 }
 
@@ -71,8 +71,8 @@ protected:
         keys.clear();
         raw_keys.clear();
         seen.clear();
-        mp_key_source = typed_key;
-        mp_raw_key_source = raw_key;
+        mp_state.key_source = typed_key;
+        mp_state.raw_key_source = raw_key;
         // The default highlight groups give the occasions their attributes.
         hlg_reset();
         hlg_init_defaults(TRUE);
@@ -81,25 +81,25 @@ protected:
     void TearDown() override {
         reset_state();
         full_screen_active = FALSE;
-        mp_key_source = key_get;
-        mp_raw_key_source = key_read_raw;
+        mp_state.key_source = key_get;
+        mp_state.raw_key_source = key_read_raw;
         set_screen_size(24, 80);
     }
     static void reset_state() {
-        command_row = ROWS - 1;
-        mp_row = command_row;   // after a command line, the message cursor is there
-        mp_col = 0;
-        append_messages = scrolled_lines = need_hit_return = hit_return_deferred = 0;
-        in_key_read = line_has_output = message_started = rows_before_more = 0;
-        no_more_prompt = quit_listing = errors_off = error_shown = error_on_display = 0;
-        history_suspended = redirect_paused = 0;
-        kept_message = nullptr;
+        mp_state.command_row = ROWS - 1;
+        mp_state.row = mp_state.command_row;   // after a command line, the message cursor is there
+        mp_state.col = 0;
+        mp_state.append_messages = mp_state.scrolled_lines = mp_state.need_hit_return = mp_state.hit_return_deferred = 0;
+        mp_state.in_key_read = mp_state.line_has_output = mp_state.message_started = mp_state.rows_before_more = 0;
+        mp_state.no_more_prompt = mp_state.quit_listing = mp_state.errors_off = mp_state.error_shown = mp_state.error_on_display = 0;
+        mp_state.history_suspended = mp_state.redirect_paused = 0;
+        mp_state.kept_message = nullptr;
         source_state.source_name = nullptr;
         source_state.source_line = 0;
-        mem_free(heading_file);
-        heading_file = nullptr;
-        heading_line = 0;
-        redirect_file = nullptr;
+        mem_free(mp_state.heading_file);
+        mp_state.heading_file = nullptr;
+        mp_state.heading_line = 0;
+        mp_state.redirect_file = nullptr;
         mp_history_clear();
         nm_state.edit_state = MODE_NORMAL;
         main_modes.ex_mode_on = main_modes.silent_batch = main_flags.app_is_exiting = 0;
@@ -113,13 +113,13 @@ protected:
         p_cmdheight = 1;
         set_option_text("shortmess", "");
         set_option_text("mouse", "");
-        pending_redraw = cmdline_redraw_due = 0;
-        beep_count = visual_beep_count = 0;
+        scr_state.pending_redraw = scr_state.cmdline_redraw_due = 0;
+        scr_state.beep_count = scr_state.visual_beep_count = 0;
     }
     // A listing as the listing commands make it: each item on a new line,
     // stopping when the user quits at the more prompt.
     static int list_lines(int count) {
-        append_messages = 1;
+        mp_state.append_messages = 1;
         mp_begin();
         int shown = 0;
         for (int i = 1; i <= count && !main_flags.interrupt_pending; ++i) {
@@ -152,11 +152,11 @@ TEST_F(MessagesTest, WriterHandlesControlBytes) {
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.text);
         scr_clear();
-        mp_row = 2;
-        mp_col = 0;
+        mp_state.row = 2;
+        mp_state.col = 0;
         mp_puts_attr(c.text, 5);
         EXPECT_EQ(row(2), c.expected_row);
-        EXPECT_EQ(mp_col, c.expected_col);
+        EXPECT_EQ(mp_state.col, c.expected_col);
         EXPECT_EQ(scr_row_attrs(2)[0], 5);
     }
 }
@@ -181,13 +181,13 @@ TEST_F(MessagesTest, ATextWithALengthIsNotReadPastItsEnd) {
         SCOPED_TRACE(c.bytes);
         std::string whole = std::string(c.bytes, (size_t)c.len);
         scr_clear();
-        mp_row = 1;
-        mp_col = 0;
+        mp_state.row = 1;
+        mp_state.col = 0;
         int cells_whole = mp_put_trans(whole.c_str());
         std::string shown_whole = row(1);
         scr_clear();
-        mp_row = 1;
-        mp_col = 0;
+        mp_state.row = 1;
+        mp_state.col = 0;
         EXPECT_EQ(mp_put_trans_len(c.bytes, c.len, 0), cells_whole);
         EXPECT_EQ(row(1), shown_whole);
     }
@@ -217,34 +217,34 @@ TEST_F(MessagesTest, WriterWithUtf8PutsWholeCharactersAndCutsAWideOneAtTheEdge) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.col);
         scr_clear();
-        mp_row = 2;
-        mp_col = (int16_t)c.col;
+        mp_state.row = 2;
+        mp_state.col = (int16_t)c.col;
         mp_puts(c.text);
         EXPECT_EQ(row(2), std::string((size_t)c.col, ' ') + c.row2);
         EXPECT_EQ(row(3), c.row3);
-        EXPECT_EQ(mp_row, c.end_row);
-        EXPECT_EQ(mp_col, c.end_col);
+        EXPECT_EQ(mp_state.row, c.end_row);
+        EXPECT_EQ(mp_state.col, c.end_col);
     }
     arg = "encoding=latin1";
     opt_set_command(arg.data(), FALSE);
 }
 
 TEST_F(MessagesTest, WriterWrapsAtTheRightEdgeAndNewlineEndsTheLine) {
-    mp_row = 2;
+    mp_state.row = 2;
     std::string long_text(COLS + 5, 'x');
     mp_puts(long_text.c_str());
     EXPECT_EQ(row(2), std::string(COLS, 'x'));
     EXPECT_EQ(row(3), "xxxxx");
-    EXPECT_TRUE(line_has_output);
+    EXPECT_TRUE(mp_state.line_has_output);
     mp_puts("\nnext");
     EXPECT_EQ(row(4), "next");
-    EXPECT_EQ(scrolled_lines, 0);
+    EXPECT_EQ(mp_state.scrolled_lines, 0);
 }
 
 TEST_F(MessagesTest, OutputOnTheLastRowScrollsTheScreenAndNeverWritesTheLastCell) {
     for (int r = 0; r < ROWS; ++r) scr_puts(("row " + std::to_string(r)).c_str(), r, 0, 0);
-    mp_row = ROWS - 1;
-    mp_col = 0;
+    mp_state.row = ROWS - 1;
+    mp_state.col = 0;
     std::string full(COLS, 'y');
     mp_puts(full.c_str());
     // The last column of the last row would scroll the terminal: the screen
@@ -252,24 +252,24 @@ TEST_F(MessagesTest, OutputOnTheLastRowScrollsTheScreenAndNeverWritesTheLastCell
     EXPECT_EQ(row(0), "row 1");
     EXPECT_EQ(row(ROWS - 2), full);
     EXPECT_EQ(row(ROWS - 1), "");
-    EXPECT_EQ(mp_row, ROWS - 1);
-    EXPECT_EQ(mp_col, 0);
-    EXPECT_EQ(scrolled_lines, 1);
-    EXPECT_TRUE(need_hit_return);
-    EXPECT_EQ(command_row, ROWS - 2);
-    EXPECT_EQ(pending_redraw, REDRAW_ALL_LINES);
-    EXPECT_TRUE(cmdline_redraw_due);
+    EXPECT_EQ(mp_state.row, ROWS - 1);
+    EXPECT_EQ(mp_state.col, 0);
+    EXPECT_EQ(mp_state.scrolled_lines, 1);
+    EXPECT_TRUE(mp_state.need_hit_return);
+    EXPECT_EQ(mp_state.command_row, ROWS - 2);
+    EXPECT_EQ(scr_state.pending_redraw, REDRAW_ALL_LINES);
+    EXPECT_TRUE(scr_state.cmdline_redraw_due);
 }
 
 TEST_F(MessagesTest, WithoutMorePromptOutputIsCutWhenTheRowsAreUsedUp) {
-    no_more_prompt = TRUE;
-    append_messages = 1;
+    mp_state.no_more_prompt = TRUE;
+    mp_state.append_messages = 1;
     mp_begin();
-    rows_before_more = 0;
-    mp_row = ROWS - 1;
+    mp_state.rows_before_more = 0;
+    mp_state.row = ROWS - 1;
     mp_puts("shown\ndropped");
     EXPECT_EQ(row(ROWS - 1), "shown");
-    EXPECT_EQ(scrolled_lines, 0);
+    EXPECT_EQ(mp_state.scrolled_lines, 0);
     EXPECT_TRUE(raw_keys.empty() && seen.empty());
 }
 
@@ -279,21 +279,21 @@ TEST_F(MessagesTest, WithoutAScreenOutputGoesToStandardError) {
     mp_puts("ab\ncde");
     mp_show("next");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "ab\ncde\nnext");
-    EXPECT_EQ(mp_col, 4);
-    EXPECT_TRUE(line_has_output);
+    EXPECT_EQ(mp_state.col, 4);
+    EXPECT_TRUE(mp_state.line_has_output);
 
     main_modes.silent_batch = TRUE;
     testing::internal::CaptureStderr();
     mp_puts("quiet");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(mp_col, 9);
+    EXPECT_EQ(mp_state.col, 9);
 }
 
 TEST_F(MessagesTest, HistoryFlagAddsTheTextAndIsNotAnAttribute) {
-    mp_row = 1;
+    mp_state.row = 1;
     mp_puts_attr("noted", MSG_HIST | 3);
     EXPECT_EQ(history(), std::vector<std::string>{"noted"});
-    EXPECT_EQ(message_history->attr, 3);
+    EXPECT_EQ(mp_state.history->attr, 3);
     EXPECT_EQ(scr_row_attrs(1)[0], 3);
 }
 
@@ -306,24 +306,24 @@ TEST_F(MessagesTest, MessageOverwritesTheCommandLineUnlessAppending) {
     EXPECT_EQ(row(ROWS - 2), "");
     EXPECT_EQ(history(), (std::vector<std::string>{"first", "second"}));
 
-    append_messages = 1;
-    command_row = ROWS - 3;
-    mp_row = ROWS - 3;
-    mp_col = 0;
-    line_has_output = FALSE;
+    mp_state.append_messages = 1;
+    mp_state.command_row = ROWS - 3;
+    mp_state.row = ROWS - 3;
+    mp_state.col = 0;
+    mp_state.line_has_output = FALSE;
     mp_show("one");
     mp_show("two");
     EXPECT_EQ(row(ROWS - 3), "one");
     EXPECT_EQ(row(ROWS - 2), "two");
-    EXPECT_EQ(command_row, ROWS - 2);
+    EXPECT_EQ(mp_state.command_row, ROWS - 2);
 }
 
 TEST_F(MessagesTest, KeptMessageShownAgainIsNotAddedTwice) {
     mp_show("3 more lines");
     mp_keep_message("3 more lines", 0);
-    mp_show_attr(kept_message, kept_message_attr);
+    mp_show_attr(mp_state.kept_message, mp_state.kept_message_attr);
     EXPECT_EQ(history().size(), 1u);
-    EXPECT_EQ(kept_message, nullptr);   // cleared by the new message
+    EXPECT_EQ(mp_state.kept_message, nullptr);   // cleared by the new message
     EXPECT_EQ(row(ROWS - 1), "3 more lines");
 }
 
@@ -337,7 +337,7 @@ TEST_F(MessagesTest, HistoryKeepsTwentyBetweenAdditions) {
     EXPECT_EQ(history().back(), "abc");
     EXPECT_EQ(history().size(), 21u);
 
-    history_suspended = TRUE;
+    mp_state.history_suspended = TRUE;
     mp_history_add("not kept", -1, 0);
     EXPECT_EQ(history().back(), "abc");
 }
@@ -345,9 +345,9 @@ TEST_F(MessagesTest, HistoryKeepsTwentyBetweenAdditions) {
 TEST_F(MessagesTest, MessagesCommandShowsEachEntryWithItsAttribute) {
     mp_history_add("plain", -1, 0);
     mp_history_add("bad", -1, hlg_attr('e'));
-    append_messages = 1;
-    command_row = ROWS - 2;
-    mp_row = ROWS - 2;
+    mp_state.append_messages = 1;
+    mp_state.command_row = ROWS - 2;
+    mp_state.row = ROWS - 2;
     mp_history_show();
     EXPECT_EQ(row(ROWS - 2), "plain");
     EXPECT_EQ(row(ROWS - 1), "bad");
@@ -395,11 +395,11 @@ TEST_F(MessagesTest, FrontTruncationStartsWithLessThan) {
 // A command line below the screen's last row leaves no room: the text is
 // cut to "<" and never read or written past its end.
 TEST_F(MessagesTest, FrontTruncationWithoutRoomKeepsOnlyTheMark) {
-    int16_t saved_row = command_row;
-    command_row = (int16_t)(ROWS + 3);
+    int16_t saved_row = mp_state.command_row;
+    mp_state.command_row = (int16_t)(ROWS + 3);
     char text[] = "\"some/file.txt\" 3 lines";
     char* shown = mp_show_trunc(text, TRUE, 0);
-    command_row = saved_row;
+    mp_state.command_row = saved_row;
     if (shown) {
         EXPECT_STREQ(shown, "<");
     }
@@ -410,35 +410,35 @@ TEST_F(MessagesTest, FrontTruncationWithoutRoomKeepsOnlyTheMark) {
 
 TEST_F(MessagesTest, ErrorIsShownInItsAttributeAndStacksFollowingMessages) {
     EXPECT_TRUE(mp_error("Not an editor command"));
-    EXPECT_TRUE(error_shown);
-    EXPECT_TRUE(error_on_display);
-    EXPECT_EQ(append_messages, 1);
+    EXPECT_TRUE(mp_state.error_shown);
+    EXPECT_TRUE(mp_state.error_on_display);
+    EXPECT_EQ(mp_state.append_messages, 1);
     EXPECT_EQ(row(ROWS - 1), "Not an editor command");
     EXPECT_EQ(scr_row_attrs(ROWS - 1)[0], hlg_attr('e'));
     EXPECT_NE(hlg_attr('e'), 0);
-    EXPECT_EQ(message_history->attr, hlg_attr('e'));
-    EXPECT_EQ(beep_count, 0);
+    EXPECT_EQ(mp_state.history->attr, hlg_attr('e'));
+    EXPECT_EQ(scr_state.beep_count, 0);
 
     p_errorbells = TRUE;
     p_visualbell = TRUE;
     main_flags.global_running = 1;
     mp_error("second");
-    EXPECT_EQ(beep_count, 1);
-    EXPECT_EQ(visual_beep_count, 1);
+    EXPECT_EQ(scr_state.beep_count, 1);
+    EXPECT_EQ(scr_state.visual_beep_count, 1);
     EXPECT_EQ(main_flags.global_running, 2);   // stops ":global"
-    EXPECT_EQ(append_messages, 2);
+    EXPECT_EQ(mp_state.append_messages, 2);
 }
 
 TEST_F(MessagesTest, ErrorsOffShowsNothing) {
-    errors_off = 1;
+    mp_state.errors_off = 1;
     EXPECT_TRUE(mp_error("hidden"));
-    EXPECT_FALSE(error_shown);
+    EXPECT_FALSE(mp_state.error_shown);
     EXPECT_EQ(row(ROWS - 1), "");
     EXPECT_TRUE(history().empty());
 }
 
 TEST_F(MessagesTest, SourcedFileIsNamedOnceAndEachNewLineAgain) {
-    hit_return_deferred = 1;   // no prompt between the stacked messages
+    mp_state.hit_return_deferred = 1;   // no prompt between the stacked messages
     source_state.source_name = "setup.rc";
     source_state.source_line = 3;
     mp_error("E1");
@@ -452,15 +452,15 @@ TEST_F(MessagesTest, SourcedFileIsNamedOnceAndEachNewLineAgain) {
                              "Error detected while processing setup.rc:", "line    3:", "E1", "E2",
                              "line    5:", "E3", "Error detected while processing other.rc:",
                              "line    1:", "E4"}));
-    MessageHistoryEntry* e = message_history;
+    MessageHistoryEntry* e = mp_state.history;
     EXPECT_EQ(e->attr, hlg_attr('e'));
     EXPECT_EQ(e->next->attr, hlg_attr('n'));
 
     // After the hit-return prompt the heading is given again.
-    hit_return_deferred = 0;
+    mp_state.hit_return_deferred = 0;
     keys = {'\r'};
     mp_hit_return_prompt(FALSE);
-    hit_return_deferred = 1;
+    mp_state.hit_return_deferred = 1;
     mp_history_clear();
     mp_error("E5");
     EXPECT_EQ(history().front(), "Error detected while processing other.rc:");
@@ -492,7 +492,7 @@ TEST_F(MessagesTest, ErrorArgumentsThatDoNotFitAreReplaced) {
 TEST_F(MessagesTest, MorePromptPacesALongListing) {
     raw_keys = {'x', ' ', '\r', 'd', KEY_CODE('k', 'd'), 'q'};
     int shown = list_lines(100);
-    // The first prompt comes after command_row rows scrolled; an unknown
+    // The first prompt comes after mp_state.command_row rows scrolled; an unknown
     // key shows the help and waits again; Space gives a screen, Return and
     // Down a line, "d" half a screen; "q" stops the listing.
     ASSERT_EQ(seen.size(), 6u);
@@ -505,7 +505,7 @@ TEST_F(MessagesTest, MorePromptPacesALongListing) {
     EXPECT_EQ(seen[3].scrolled, 2 * (ROWS - 1) + 1);
     EXPECT_EQ(seen[4].scrolled, 2 * (ROWS - 1) + 1 + ROWS / 2);
     EXPECT_EQ(seen[5].scrolled, 2 * (ROWS - 1) + 2 + ROWS / 2);
-    EXPECT_TRUE(quit_listing);
+    EXPECT_TRUE(mp_state.quit_listing);
     EXPECT_TRUE(main_flags.interrupt_pending);
     EXPECT_EQ(nm_state.edit_state, MODE_NORMAL);
     EXPECT_LT(shown, 100);
@@ -516,19 +516,19 @@ TEST_F(MessagesTest, MorePromptPacesALongListing) {
     keys = {'x'};
     mp_hit_return_prompt(FALSE);
     EXPECT_EQ(keys.size(), 1u);
-    EXPECT_FALSE(quit_listing);
+    EXPECT_FALSE(mp_state.quit_listing);
     EXPECT_FALSE(main_flags.interrupt_pending);
-    EXPECT_FALSE(need_hit_return);
+    EXPECT_FALSE(mp_state.need_hit_return);
     EXPECT_FALSE(main_flags.redraw_requested);
 }
 
 TEST_F(MessagesTest, ColonAtMorePromptEndsTheListingForACommandLine) {
     raw_keys = {':'};
     list_lines(50);
-    EXPECT_TRUE(quit_listing);
-    EXPECT_EQ(command_row, ROWS - 1);
+    EXPECT_TRUE(mp_state.quit_listing);
+    EXPECT_EQ(mp_state.command_row, ROWS - 1);
     EXPECT_TRUE(main_flags.skip_next_redraw);
-    EXPECT_FALSE(need_hit_return);
+    EXPECT_FALSE(mp_state.need_hit_return);
 }
 
 TEST_F(MessagesTest, NoMorePromptWhenMoreIsOff) {
@@ -541,8 +541,8 @@ TEST_F(MessagesTest, NoMorePromptWhenMoreIsOff) {
 // ---- the hit-return prompt
 
 TEST_F(MessagesTest, HitReturnPromptFollowsTheMessages) {
-    append_messages = 1;
-    command_row = mp_row = 2;
+    mp_state.append_messages = 1;
+    mp_state.command_row = mp_state.row = 2;
     mp_begin();
     mp_puts("listed");
     keys = {'\r'};
@@ -553,9 +553,9 @@ TEST_F(MessagesTest, HitReturnPromptFollowsTheMessages) {
     EXPECT_EQ(row(3) + " " + row(4), "Press RETURN or enter command to continue");
     EXPECT_EQ(scr_row_attrs(3)[0], hlg_attr('r'));
     EXPECT_EQ(nm_state.edit_state, MODE_NORMAL);
-    EXPECT_FALSE(need_hit_return);
+    EXPECT_FALSE(mp_state.need_hit_return);
     EXPECT_FALSE(main_flags.redraw_requested);
-    EXPECT_EQ(rows_before_more, -1);
+    EXPECT_EQ(mp_state.rows_before_more, -1);
     EXPECT_FALSE(main_flags.skip_next_redraw);
 }
 
@@ -582,14 +582,14 @@ TEST_F(MessagesTest, HitReturnPromptAnswers) {
     for (const HitReturnCase& c : cases) {
         SCOPED_TRACE(c.name);
         reset_state();
-        mp_row = 3;
+        mp_state.row = 3;
         keys.assign(c.keys.begin(), c.keys.end());
         mp_hit_return_prompt(FALSE);
         EXPECT_EQ(keys.size(), c.keys_left);
         EXPECT_EQ((bool)main_flags.redraw_requested, c.redraw_forced);
         EXPECT_EQ((bool)main_flags.skip_next_redraw, c.skip_redraw);
         if (c.skip_redraw) {
-            EXPECT_EQ(command_row, mp_row);
+            EXPECT_EQ(mp_state.command_row, mp_state.row);
         }
     }
 
@@ -604,7 +604,7 @@ TEST_F(MessagesTest, HitReturnPromptAnswers) {
 
 TEST_F(MessagesTest, HitReturnPromptNamesAnInterrupt) {
     main_flags.interrupt_pending = TRUE;
-    mp_row = 2;
+    mp_state.row = 2;
     keys = {'\r'};
     mp_hit_return_prompt(FALSE);
     EXPECT_EQ(row(2), "Interrupt: Press RETURN or ent");
@@ -612,33 +612,33 @@ TEST_F(MessagesTest, HitReturnPromptNamesAnInterrupt) {
 }
 
 TEST_F(MessagesTest, DeferredOrNestedPromptDoesNotWait) {
-    hit_return_deferred = 1;
-    mp_row = 4;
+    mp_state.hit_return_deferred = 1;
+    mp_state.row = 4;
     mp_hit_return_prompt(FALSE);
-    EXPECT_TRUE(need_hit_return);
-    EXPECT_EQ(command_row, 4);
+    EXPECT_TRUE(mp_state.need_hit_return);
+    EXPECT_EQ(mp_state.command_row, 4);
     EXPECT_TRUE(seen.empty());
 
-    hit_return_deferred = 0;
-    in_key_read = TRUE;
+    mp_state.hit_return_deferred = 0;
+    mp_state.in_key_read = TRUE;
     mp_hit_return_prompt(TRUE);
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(pending_redraw, REDRAW_CLEAR);
+    EXPECT_EQ(scr_state.pending_redraw, REDRAW_CLEAR);
 }
 
 TEST_F(MessagesTest, MessageThatScrolledWaitsForTheUser) {
-    append_messages = 1;
-    mp_row = ROWS - 1;
-    line_has_output = TRUE;
+    mp_state.append_messages = 1;
+    mp_state.row = ROWS - 1;
+    mp_state.line_has_output = TRUE;
     keys = {'\r'};
     EXPECT_FALSE(mp_show("scrolls the screen"));
     EXPECT_EQ(seen.size(), 1u);
-    EXPECT_FALSE(need_hit_return);
+    EXPECT_FALSE(mp_state.need_hit_return);
 
     // Not on the command line, which shows its own text.
     nm_state.edit_state = MODE_CMDLINE;
-    mp_row = ROWS - 1;
-    line_has_output = TRUE;
+    mp_state.row = ROWS - 1;
+    mp_state.line_has_output = TRUE;
     EXPECT_TRUE(mp_show("no prompt"));
     EXPECT_EQ(seen.size(), 1u);
 }
@@ -652,7 +652,7 @@ TEST_F(MessagesTest, YesNoQuestionRepeatsUntilAnswered) {
     EXPECT_EQ(seen[0].state, MODE_CONFIRM);
     EXPECT_EQ(row(ROWS - 1), "Quit anyway (y/n)?y");
     EXPECT_EQ(nm_state.edit_state, MODE_NORMAL);
-    EXPECT_EQ(hit_return_deferred, 0);
+    EXPECT_EQ(mp_state.hit_return_deferred, 0);
     EXPECT_EQ(input_state.mapping_off, 0);
     EXPECT_EQ(input_state.keys_allowed, 0);
 
@@ -670,19 +670,19 @@ TEST_F(MessagesTest, ChangedLinesAreReportedAboveTheThreshold) {
     EXPECT_TRUE(history().empty());
     mp_report_lines(3);
     EXPECT_EQ(history().back(), "3 more lines ");
-    ASSERT_NE(kept_message, nullptr);
-    EXPECT_STREQ(kept_message, "3 more lines ");
+    ASSERT_NE(mp_state.kept_message, nullptr);
+    EXPECT_STREQ(mp_state.kept_message, "3 more lines ");
 
     mp_report_lines(-5);   // a kept message waits: no report
     EXPECT_EQ(history().size(), 1u);
 
-    kept_message = nullptr;
+    mp_state.kept_message = nullptr;
     p_report = 0;
     main_flags.interrupt_pending = TRUE;
     mp_report_lines(-1);
     EXPECT_EQ(history().back(), "1 fewer line (Interrupted)");
 
-    kept_message = nullptr;
+    mp_state.kept_message = nullptr;
     main_flags.global_running = 1;
     mp_report_lines(10);
     EXPECT_EQ(history().size(), 2u);
@@ -691,7 +691,7 @@ TEST_F(MessagesTest, ChangedLinesAreReportedAboveTheThreshold) {
 // ---- listings
 
 TEST_F(MessagesTest, LongStringsAreCutInTheMiddle) {
-    mp_row = 2;
+    mp_state.row = 2;
     std::string text = std::string(20, 'a') + std::string(20, 'b');
     mp_put_long(text.c_str(), 0);
     // Room 30: 13 bytes, "...", 13 bytes.
@@ -699,8 +699,8 @@ TEST_F(MessagesTest, LongStringsAreCutInTheMiddle) {
     EXPECT_EQ(scr_row_attrs(2)[13], hlg_attr('@'));
 
     scr_clear();
-    mp_row = 2;
-    mp_col = 12;   // less than 20 cells of room: shown whole
+    mp_state.row = 2;
+    mp_state.col = 12;   // less than 20 cells of room: shown whole
     mp_put_long(text.c_str(), 0);
     EXPECT_EQ(row(2).substr(12), std::string(18, 'a'));
 }
@@ -722,7 +722,7 @@ TEST_F(MessagesTest, KeySequencesAreTakenKeyByKey) {
     EXPECT_STREQ(mp_key_to_text(&p, FALSE), "b");
     EXPECT_EQ(*p, 0);
 
-    mp_row = 1;
+    mp_state.row = 1;
     EXPECT_EQ(mp_put_keys("ab", FALSE), 2);
     EXPECT_EQ(row(1), "ab");
     EXPECT_EQ(scr_row_attrs(1)[0], 0);
@@ -757,9 +757,9 @@ TEST_F(MessagesTest, BufferLinesAreListedWithListchars) {
         SCOPED_TRACE(c.name);
         scr_clear();
         win.p_list = (int16_t)c.list;
-        mp_row = 2;
-        mp_col = 0;
-        line_has_output = FALSE;
+        mp_state.row = 2;
+        mp_state.col = 0;
+        mp_state.line_has_output = FALSE;
         mp_put_line(c.line);
         EXPECT_EQ(row(2), c.expected);
     }
@@ -769,8 +769,8 @@ TEST_F(MessagesTest, BufferLinesAreListedWithListchars) {
 
     lcs_tab1 = 0;
     scr_clear();
-    mp_row = 2;
-    mp_col = 0;
+    mp_state.row = 2;
+    mp_state.col = 0;
     mp_put_line("\tx");
     EXPECT_EQ(row(2), "^Ix$");
 
@@ -782,21 +782,21 @@ TEST_F(MessagesTest, BufferLinesAreListedWithListchars) {
 // ---- redirection
 
 TEST_F(MessagesTest, RedirectionCopiesMessagesWithTheirColumns) {
-    redirect_file = tmpfile();
-    ASSERT_NE(redirect_file, nullptr);
+    mp_state.redirect_file = tmpfile();
+    ASSERT_NE(mp_state.redirect_file, nullptr);
     mp_show("first");
-    mp_col = 8;
+    mp_state.col = 8;
     mp_puts("at 8\tx");
-    redirect_paused = TRUE;
+    mp_state.redirect_paused = TRUE;
     mp_puts("not copied");
-    redirect_paused = FALSE;
+    mp_state.redirect_paused = FALSE;
     mp_show("second");
 
-    rewind(redirect_file);
+    rewind(mp_state.redirect_file);
     char buf[200] = {};
-    size_t n = fread(buf, 1, sizeof buf - 1, redirect_file);
-    fclose(redirect_file);
-    redirect_file = nullptr;
+    size_t n = fread(buf, 1, sizeof buf - 1, mp_state.redirect_file);
+    fclose(mp_state.redirect_file);
+    mp_state.redirect_file = nullptr;
     EXPECT_EQ(std::string(buf, n), "\nfirst   at 8\tx\nsecond");
 }
 

@@ -34,12 +34,12 @@ protected:
     // Executes the keys as Normal-mode commands; the number of beeps.
     int type(const char* keys) {
         stuff_string(keys);
-        int beeps = beep_count;
+        int beeps = scr_state.beep_count;
         // Messages such as "6 lines yanked" go to standard error here.
         testing::internal::CaptureStderr();
         for (int guard = 0; !stuff_is_empty() && guard < 100; ++guard) nm_command(&oa);
         testing::internal::GetCapturedStderr();
-        return beep_count - beeps;
+        return scr_state.beep_count - beeps;
     }
 };
 

@@ -285,9 +285,9 @@ int answer_key() { return answer; }
 TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
     set_lines({"keep this", "line"});
     int (*saved_release)(void) = mem_release_hook;
-    int (*saved_keys)() = mp_key_source;
+    int (*saved_keys)() = mp_state.key_source;
     mem_release_hook = nothing_released;
-    mp_key_source = answer_key;
+    mp_state.key_source = answer_key;
     kernel_set_free_space_hook(no_free_space);
     struct Row {
         int key;
@@ -309,7 +309,7 @@ TEST_F(OpsTest, ADeleteWhoseTextCannotBeStoredAsksFirst) {
     }
     kernel_set_free_space_hook(nullptr);
     mem_release_hook = saved_release;
-    mp_key_source = saved_keys;
+    mp_state.key_source = saved_keys;
     mem_state.alloc_running_total = 0;
     mem_state.out_of_memory_shown = FALSE;
 }

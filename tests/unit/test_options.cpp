@@ -37,8 +37,8 @@ struct Options : ::testing::Test {
         win->top_line = 1;
         cur_buffer = first_buffer = last_buffer = buf;
         cur_window = first_window = last_window = win;
-        screen_rows = 24;
-        screen_columns = 80;
+        scr_grid.rows = 24;
+        scr_grid.columns = 80;
         full_screen_active = FALSE;
         source_state.secure_state = 0;
         opt_init_startup();
@@ -315,12 +315,12 @@ TEST_F(Options, SetFromProgramCode) {
 }
 
 TEST_F(Options, ScrollFollowsTheScreen) {
-    screen_rows = 30;
+    scr_grid.rows = 30;
     opt_init_after_screen();
     EXPECT_EQ(win->p_scroll, 15);
     EXPECT_EQ(set("scr=4 scr&"), OK);
     EXPECT_EQ(win->p_scroll, 15);
-    screen_rows = 24;
+    scr_grid.rows = 24;
     opt_init_after_screen();
 }
 

@@ -67,10 +67,10 @@ protected:
         hlg_occasions_changed();
         full_screen_active = TRUE;
         input_state.last_key_typed = TRUE;
-        error_on_display = FALSE;
+        mp_state.error_on_display = FALSE;
         p_ttyscroll = 999;
         p_cmdheight = 1;
-        screen_updated_once = TRUE;
+        scr_state.updated_once = TRUE;
         scr_get_line = test_line;
         set_screen_size(ROWS, COLS);
 
@@ -80,7 +80,7 @@ protected:
         first_window = last_window = cur_window = &win;
         cur_buffer = &buf;
         scr_clear();
-        pending_redraw = 0;
+        scr_state.pending_redraw = 0;
         sent();
     }
     void TearDown() override {
@@ -101,7 +101,7 @@ protected:
         vis_state.active = vis_state.kind = vis_state.select = 0;
         nm_state.resume_insert = input_state.rec_active = 0;
         nm_state.edit_state = MODE_NORMAL;
-        change_end_col = 0;
+        scr_state.change_end_col = 0;
         scr_get_line = ml_get;
         scr_stop_attr();
         set_screen_size(24, 80);
@@ -110,7 +110,7 @@ protected:
         gui.in_use = FALSE;
         full_screen_active = FALSE;
         input_state.last_key_typed = FALSE;
-        pending_redraw = 0;
+        scr_state.pending_redraw = 0;
         text.clear();
     }
 
@@ -289,13 +289,13 @@ TEST_F(RedrawTest, StatusLinesShowTheNameAndFlags) {
     // With the same highlighting for both, fill characters tell the current
     // window's status line from the other.
     buf.changed = buf.p_readonly = buf.is_help = FALSE;
-    int16_t saved = hlg_occasion_attr[12];
-    hlg_occasion_attr[12] = hlg_occasion_attr[11];   // 'S' as 's'
+    int16_t saved = hlg_state.occasion_attr[12];
+    hlg_state.occasion_attr[12] = hlg_state.occasion_attr[11];   // 'S' as 's'
     win.redraw_status = lower.redraw_status = TRUE;
     draw();
     EXPECT_EQ(row(3), "a.txt" + std::string(15, '^'));
     EXPECT_EQ(row(8), "a.txt" + std::string(15, '='));
-    hlg_occasion_attr[12] = saved;
+    hlg_state.occasion_attr[12] = saved;
     win.next = nullptr;
     mem_free(lower.row_line);
     mem_free(lower.row_count);
@@ -351,7 +351,7 @@ TEST_F(RedrawTest, RowsScrolledAwayByMessagesAreBroughtBack) {
     // Messages scrolled the screen up two rows.
     scr_delete_lines(0, 0, 2, ROWS, TRUE);
     scr_puts("message", ROWS - 1, 0, 0);
-    scrolled_lines = 2;
+    mp_state.scrolled_lines = 2;
     settle();
     scr_update(0);
     std::string out = sent();
@@ -361,7 +361,7 @@ TEST_F(RedrawTest, RowsScrolledAwayByMessagesAreBroughtBack) {
     EXPECT_EQ(row(3), "~");
     EXPECT_EQ(row(8), "[No File]");
     EXPECT_EQ(row(9), "");
-    EXPECT_EQ(scrolled_lines, 0);
+    EXPECT_EQ(mp_state.scrolled_lines, 0);
 }
 
 TEST_F(RedrawTest, VisualAreaIsHighlighted) {
@@ -434,7 +434,7 @@ TEST_F(RedrawTest, CursorLineThatGrowsPushesTheLinesBelowDown) {
 }
 
 TEST_F(RedrawTest, ModeMessageNamesTheMode) {
-    screen_columns = 40;
+    scr_grid.columns = 40;
     scr_alloc(FALSE);
     p_showmode = TRUE;
     struct Case {
@@ -463,7 +463,7 @@ TEST_F(RedrawTest, ModeMessageNamesTheMode) {
         scr_mode_message();
         EXPECT_EQ(row(ROWS - 1), c.shown);
         EXPECT_EQ(scr_row_attrs(ROWS - 1)[0], hlg_attr('M'));
-        EXPECT_FALSE(cmdline_redraw_due);
+        EXPECT_FALSE(scr_state.cmdline_redraw_due);
     }
 }
 
@@ -475,8 +475,8 @@ TEST_F(RedrawTest, IntroductoryScreenNeedsRoom) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << "x" << c.columns << " cp=" << c.compatible);
-        screen_rows = (int16_t)c.rows;
-        screen_columns = (int16_t)c.columns;
+        scr_grid.rows = (int16_t)c.rows;
+        scr_grid.columns = (int16_t)c.columns;
         p_compatible = (int16_t)c.compatible;
         scr_alloc(FALSE);
         scr_clear();
@@ -493,7 +493,7 @@ TEST_F(RedrawTest, IntroductoryScreenNeedsRoom) {
     set_screen_size(24, 80);
     win.height = 22;
     scr_alloc_row_table(&win);
-    screen_updated_once = FALSE;
+    scr_state.updated_once = FALSE;
     scr_update(REDRAW_CLEAR);
     EXPECT_NE(row(6).find("Kez"), std::string::npos);
     EXPECT_EQ(row(5), "~");
@@ -537,7 +537,7 @@ TEST_F(RedrawTest, MousePositionsMapToTheText) {
 }
 
 TEST_F(RedrawTest, HorizontalScrollingFollowsTheCursor) {
-    screen_columns = 80;
+    scr_grid.columns = 80;
     scr_alloc(FALSE);
     set_text({std::string(200, 'x')});
     win.p_wrap = 0;
@@ -607,17 +607,17 @@ TEST_F(RedrawTest, HugeTabstopDrawsOnlyWhatTheWindowShows) {
 TEST_F(RedrawTest, ARowTableMadeOnATinyScreenGrowsBeforeItIsUsed) {
     set_text({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
     auto shrink_table = [&] {
-        int16_t saved = screen_rows, saved_height = win.height;
-        screen_rows = 2;
+        int16_t saved = scr_grid.rows, saved_height = win.height;
+        scr_grid.rows = 2;
         win.height = 1;
         scr_alloc_row_table(&win);
-        screen_rows = saved;
+        scr_grid.rows = saved;
         win.height = saved_height;
         ASSERT_EQ(win.row_table_rows, 2);
     };
     shrink_table();
     scr_alloc(FALSE);  // the grid has the screen's size already
-    EXPECT_GE(win.row_table_rows, screen_rows);
+    EXPECT_GE(win.row_table_rows, scr_grid.rows);
     // A table still too short is grown where it is used.
     shrink_table();
     draw();

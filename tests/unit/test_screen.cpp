@@ -37,7 +37,7 @@ protected:
         sent();
     }
     void TearDown() override {
-        pending_redraw = 0;
+        scr_state.pending_redraw = 0;
         set_screen_size(24, 80);
         scr_clear();
         scr_stop_attr();
@@ -47,14 +47,14 @@ protected:
         p_ttyscroll = 0;
     }
     static void resize(int rows, int columns, int keep) {
-        screen_rows = (int16_t)rows;
-        screen_columns = (int16_t)columns;
+        scr_grid.rows = (int16_t)rows;
+        scr_grid.columns = (int16_t)columns;
         ASSERT_EQ(scr_alloc(keep), OK);
         if (!keep) scr_clear();
     }
     // Label every row: "r0", "r1", ...
     static void label_rows() {
-        for (int r = 0; r < screen_rows; ++r) scr_puts(("r" + std::to_string(r)).c_str(), r, 0, r);
+        for (int r = 0; r < scr_grid.rows; ++r) scr_puts(("r" + std::to_string(r)).c_str(), r, 0, r);
     }
 };
 
@@ -74,12 +74,12 @@ TEST_F(ScreenTest, ResizingKeepsTheBottomRowsAndTheirAttributes) {
     EXPECT_EQ(row(2), "r3");
     EXPECT_EQ(row(4), "012345");
     EXPECT_EQ(scr_row_attrs(4)[6], 0);
-    EXPECT_EQ(pending_redraw, REDRAW_CLEAR);
+    EXPECT_EQ(scr_state.pending_redraw, REDRAW_CLEAR);
 }
 
 TEST_F(ScreenTest, GridIsNotValidAfterASizeChangeUntilReallocated) {
     EXPECT_TRUE(scr_valid(FALSE));
-    screen_rows = 9;
+    scr_grid.rows = 9;
     EXPECT_FALSE(scr_valid(FALSE));
     EXPECT_EQ(scr_row_chars(0), nullptr);
     scr_putc('x', 0, 0, 0);   // ignored, not written out of bounds
@@ -120,7 +120,7 @@ TEST_F(ScreenTest, InsertingAndDeletingRowsMoveOnlyTheRegion) {
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
         scr_clear();
-        for (int r = 0; r < screen_rows; ++r) scr_putc('0' + r, r, 0, 0);
+        for (int r = 0; r < scr_grid.rows; ++r) scr_putc('0' + r, r, 0, 0);
         scr_forget_cursor();
         sent();
         int result = c.insert ? scr_insert_lines(c.offset, c.start, c.count, c.end)
@@ -128,7 +128,7 @@ TEST_F(ScreenTest, InsertingAndDeletingRowsMoveOnlyTheRegion) {
         EXPECT_EQ(result, OK);
         EXPECT_EQ(sent(), c.codes);
         std::string got;
-        for (int r = 0; r < screen_rows; ++r) {
+        for (int r = 0; r < scr_grid.rows; ++r) {
             char ch = scr_row_text(r)[0];
             got += ch == ' ' ? '.' : ch;
             // Rows that came free are wholly blank.
@@ -147,7 +147,7 @@ TEST_F(ScreenTest, ScrollingNeedsCodesTheTerminalHas) {
     // inserted, and deleting works only for the whole screen, by newlines
     // at the bottom row.
     use_terminal("dumb");
-    for (int r = 0; r < screen_rows; ++r) scr_putc('0' + r, r, 0, 0);
+    for (int r = 0; r < scr_grid.rows; ++r) scr_putc('0' + r, r, 0, 0);
     scr_forget_cursor();
     sent();
     EXPECT_EQ(scr_insert_lines(0, 0, 1, 6), FAIL);
@@ -192,7 +192,7 @@ TEST_F(ScreenTest, AttributesSwitchAtTheCellsThatNeedThem) {
     scr_puts("ab", 0, 0, 40);
     scr_putc('c', 0, 2, 0);
     EXPECT_EQ(sent(), "\x1b|40hab\x1b|40Hc");
-    EXPECT_EQ(current_attr, 0);
+    EXPECT_EQ(scr_grid.current_attr, 0);
     EXPECT_EQ(scr_row_attrs(0)[1], 40);
 }
 
@@ -232,18 +232,18 @@ TEST_F(ScreenTest, ClearingTheScreenSendsTheCodeAndMarksEverythingForRedraw) {
     scr_clear();
     EXPECT_EQ(sent(), "\x1b|C");
     EXPECT_EQ(row(0), "");
-    EXPECT_EQ(term_row, 0);
+    EXPECT_EQ(scr_grid.term_row, 0);
     EXPECT_EQ(a.redraw_kind, REDRAW_ALL_LINES);
     EXPECT_EQ(a.rows_valid, 0);
     EXPECT_TRUE(b.redraw_status);
-    EXPECT_TRUE(cmdline_redraw_due);
+    EXPECT_TRUE(scr_state.cmdline_redraw_due);
 
     // Without a clear-screen code every cell must be sent again later.
     use_terminal("ansi");
     store_code(TC_cl, "");
     scr_clear();
     EXPECT_EQ(scr_row_chars(0)[0], 0);
-    EXPECT_EQ(term_row, 9999);
+    EXPECT_EQ(scr_grid.term_row, 9999);
     first_window = nullptr;
     // The screen gave the windows row tables of their own.
     for (Window* w : {&a, &b}) {
@@ -260,7 +260,7 @@ TEST_F(ScreenTest, RedrawRequestsKeepTheLargerKind) {
     a.next = &b;
     first_window = &a;
     cur_buffer = &shown;
-    pending_redraw = 0;
+    scr_state.pending_redraw = 0;
 
     scr_request_redraw_buffer(REDRAW_FROM_CURSOR);
     EXPECT_EQ(a.redraw_kind, REDRAW_FROM_CURSOR);
@@ -268,7 +268,7 @@ TEST_F(ScreenTest, RedrawRequestsKeepTheLargerKind) {
     scr_request_redraw_all(REDRAW_INVERTED);
     EXPECT_EQ(a.redraw_kind, REDRAW_FROM_CURSOR);
     EXPECT_EQ(b.redraw_kind, REDRAW_INVERTED);
-    EXPECT_EQ(pending_redraw, REDRAW_FROM_CURSOR);
+    EXPECT_EQ(scr_state.pending_redraw, REDRAW_FROM_CURSOR);
 
     first_window = nullptr;
     cur_buffer = nullptr;

@@ -126,11 +126,11 @@ TEST_F(ScrollTest, TopLineAndCursorAfterEachCommandInABufferOfOneRowLines) {
         p_scrolloff = c.scrolloff;
         p_scrolljump = c.scrolljump;
         view(c.height, c.top, c.cursor);
-        int beeps = beep_count;
+        int beeps = scr_state.beep_count;
         EXPECT_EQ(run(c.cmd, c.count), c.result);
         EXPECT_EQ(win->top_line, c.top_after);
         EXPECT_EQ(win->cursor.lnum, c.cursor_after);
-        EXPECT_EQ(beep_count - beeps, c.result == OK ? 0 : 1);
+        EXPECT_EQ(scr_state.beep_count - beeps, c.result == OK ? 0 : 1);
     }
 }
 

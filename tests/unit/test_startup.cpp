@@ -418,12 +418,12 @@ TEST(Version, PatchRanges) {
 namespace {
 
 TEST(Version, FeatureWordsWrapWithoutSplitting) {
-    int16_t saved = screen_columns;
-    screen_columns = 40;
+    int16_t saved = scr_grid.columns;
+    scr_grid.columns = 40;
     testing::internal::CaptureStderr();
     version_list();
     std::string out = testing::internal::GetCapturedStderr();
-    screen_columns = saved;
+    scr_grid.columns = saved;
     size_t start = out.find("-autocmd");
     size_t end = out.find("-xterm_save");
     ASSERT_NE(start, std::string::npos);

@@ -118,8 +118,8 @@ TEST_F(TermCodesTest, SelectingATerminalLoadsItsCodesAndKeys) {
     p_lines = 20;
     p_columns = 60;
     ASSERT_EQ(tc_select_terminal("builtin_gui"), OK);
-    EXPECT_EQ(screen_rows, 20);
-    EXPECT_EQ(screen_columns, 60);
+    EXPECT_EQ(scr_grid.rows, 20);
+    EXPECT_EQ(scr_grid.columns, 60);
     EXPECT_STREQ(tc_code(TC_cs), "\x1b|%d;%dR");
     EXPECT_STREQ(tc_code(TC_Co), "");
 }
@@ -297,7 +297,7 @@ TEST_F(TermCodesTest, KeyCodeListShowsNamesAndCodesInColumns) {
     tc_add_code("ku", "\x1bOA");
     tc_add_code("kd", "\x1bOB");
     tc_add_code("F1", "\x1b[23;5;7;9;11;13~");   // too long for a column
-    screen_columns = 80;
+    scr_grid.columns = 80;
     testing::internal::CaptureStderr();
     tc_list_codes();
     std::string out = testing::internal::GetCapturedStderr();

@@ -31,7 +31,7 @@ protected:
         BufferWindowTest::SetUp();
         saved_undolevels = p_undolevels;
         saved_report = p_report;
-        saved_raw_keys = mp_raw_key_source;
+        saved_raw_keys = mp_state.raw_key_source;
         p_undolevels = 100;
         p_report = 2;
         set_option_text("cpoptions", "");
@@ -47,7 +47,7 @@ protected:
         u_reset_globals();
         p_undolevels = saved_undolevels;
         p_report = saved_report;
-        mp_raw_key_source = saved_raw_keys;
+        mp_state.raw_key_source = saved_raw_keys;
         mem_state.out_of_memory_shown = FALSE;
         mp_keep_message(nullptr, 0);
         BufferWindowTest::TearDown();
@@ -192,9 +192,9 @@ TEST_F(UndoTest, RandomStepsUndoAndRedoToEveryStateOfAModel) {
         }
         EXPECT_FALSE(buf->changed);
         EXPECT_EQ(buf->store.flags & LS_EMPTY_BUFFER, empty_at_start);
-        int beeps = beep_count;
+        int beeps = scr_state.beep_count;
         u_undo_command(1);
-        EXPECT_EQ(beep_count, beeps + 1);
+        EXPECT_EQ(scr_state.beep_count, beeps + 1);
         EXPECT_EQ(lines(), states[0]);
 
         for (int step = 1; step <= steps; ++step) {
@@ -246,7 +246,7 @@ TEST_F(UndoTest, EdgesOfUndoAndRedo) {
         p_undolevels = row.undolevels;
         set_option_text("cpoptions", row.cpoptions);
         for (int i = 1; i <= row.changes; ++i) command([&] { change_line(1, std::to_string(i).c_str()); });
-        int beeps = beep_count;
+        int beeps = scr_state.beep_count;
         for (const char* k = row.keys; *k; ++k) {
             if (*k == 'u') u_undo_command(1);
             else if (*k == '5') u_undo_command(5);
@@ -254,7 +254,7 @@ TEST_F(UndoTest, EdgesOfUndoAndRedo) {
             else command([&] { change_line(3, "n"); });
         }
         EXPECT_EQ(lines(), row.expected);
-        EXPECT_EQ(beep_count - beeps, row.beeps);
+        EXPECT_EQ(scr_state.beep_count - beeps, row.beeps);
     }
 }
 
@@ -371,9 +371,9 @@ TEST_F(UndoTest, URestoresTheLineAndUndoingUUndoesIt) {
 
     // No line kept: a beep and nothing else.
     u_forget_line();
-    int beeps = beep_count;
+    int beeps = scr_state.beep_count;
     u_restore_line();
-    EXPECT_EQ(beep_count, beeps + 1);
+    EXPECT_EQ(scr_state.beep_count, beeps + 1);
     EXPECT_EQ(lines(), (Lines{"keep", "hello", "end"}));
 }
 
@@ -383,7 +383,7 @@ TEST_F(UndoTest, ARegionOf8000LinesAsksWhetherToGoOnWithoutUndo) {
     command([&] { change_line(1, "y"); });
     buf->changed = FALSE;  // as after a write
     static int answer;
-    mp_raw_key_source = [] { return answer; };
+    mp_state.raw_key_source = [] { return answer; };
 
     answer = 'n';
     std::string m = messages_of([&] { EXPECT_EQ(u_save_deleted_lines(1, 10000), FAIL); });

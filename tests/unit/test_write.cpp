@@ -409,23 +409,23 @@ TEST_F(Writing, AFileChangedSinceReadingIsWrittenOnlyWhenConfirmed) {
     write_file("c.txt", "changed outside\n");
     struct utimbuf later = {cur_buffer->file_time_read + 10, cur_buffer->file_time_read + 10};
     ASSERT_EQ(utime("c.txt", &later), 0);
-    int (*saved)() = mp_key_source;
-    mp_key_source = answer_no;
+    int (*saved)() = mp_state.key_source;
+    mp_state.key_source = answer_no;
     int result = OK;
     std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
     EXPECT_EQ(result, FAIL);
     EXPECT_NE(err.find("WARNING: The file has been changed since reading it!!!"), std::string::npos) << err;
     EXPECT_NE(err.find("Do you really want to write to it"), std::string::npos) << err;
     EXPECT_EQ(read_file(dir + "/c.txt"), "changed outside\n");
-    mp_key_source = answer_yes;
+    mp_state.key_source = answer_yes;
     capture([&] { result = write_all(cur_buffer->full_name); });
-    mp_key_source = saved;
+    mp_state.key_source = saved;
     EXPECT_EQ(result, OK);
     EXPECT_EQ(read_file(dir + "/c.txt"), "one\n");
     // The time written is the one known now: no question next time.
-    mp_key_source = answer_no;
+    mp_state.key_source = answer_no;
     capture([&] { result = write_all(cur_buffer->full_name); });
-    mp_key_source = saved;
+    mp_state.key_source = saved;
     EXPECT_EQ(result, OK);
 }
 

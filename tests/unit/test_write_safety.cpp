@@ -172,11 +172,11 @@ TEST_F(WriteSafety, AChangeWithinTheSameSecondIsNoticed) {
     std::string warned = capture([] { fio_check_outside_changes(FALSE); });
     EXPECT_NE(warned.find("s.txt\" has changed since editing started"), std::string::npos) << warned;
 
-    int (*saved)() = mp_key_source;
-    mp_key_source = answer_no;
+    int (*saved)() = mp_state.key_source;
+    mp_state.key_source = answer_no;
     int result = OK;
     std::string err = capture([&] { result = write_all(cur_buffer->full_name); });
-    mp_key_source = saved;
+    mp_state.key_source = saved;
     EXPECT_EQ(result, FAIL);
     EXPECT_NE(err.find("WARNING: The file has been changed since reading it!!!"), std::string::npos) << err;
     EXPECT_EQ(read_file(dir + "/s.txt"), "two\n");
