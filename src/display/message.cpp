@@ -329,7 +329,8 @@ void mp_draw_undrawn_line() {
     if (!mp_state.message_area_stale) return;
     // The line was the last thing drawn; the message state stays as its
     // commands left it, as after a line drawn while it was typed.
-    int16_t row = mp_state.row, col = mp_state.col, output = mp_state.line_has_output, started = mp_state.message_started;
+    int16_t row = mp_state.row, col = mp_state.col;
+    int16_t output = mp_state.line_has_output, started = mp_state.message_started;
     draw_undrawn_line();
     mp_state.row = row;
     mp_state.col = col;

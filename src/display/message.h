@@ -1,11 +1,11 @@
 // Messages, errors, listings and the prompts that keep them on the screen.
 //
 // Messages are written into the screen grid at the message cursor
-// (mp_state.row, mp_state.col), which starts on the command line at the bottom. When
-// output reaches the last row the whole screen scrolls up by one row; the
-// windows are redrawn after the user has seen the messages. Without a
-// usable screen (before full-screen mode, or after it) messages go to the
-// standard error stream.
+// (mp_state.row, mp_state.col), which starts on the command line at the
+// bottom. When output reaches the last row the whole screen scrolls up by
+// one row; the windows are redrawn after the user has seen the messages.
+// Without a usable screen (before full-screen mode, or after it) messages
+// go to the standard error stream.
 #pragma once
 
 #include <cstdio>
@@ -171,8 +171,8 @@ int mp_show_held_output();
 // next redraw.
 void mp_keep_message(const char* text, int attr);
 
-// Put mp_state.command_row on the first row of the command-line area, 'cmdheight'
-// rows above the bottom of the screen.
+// Put mp_state.command_row on the first row of the command-line area,
+// 'cmdheight' rows above the bottom of the screen.
 void mp_compute_command_row();
 
 // A copy of text, shortened in the middle to at most room cells: its head,

@@ -170,7 +170,8 @@ void mp_hit_return_prompt(int redraw) {
     mp_state.heading_file = nullptr;
     mp_state.heading_line = 0;
     if (mp_state.kept_message != nullptr &&
-        text_cells(mp_state.kept_message) >= (scr_grid.rows - mp_state.command_row - 1) * scr_grid.columns + mp_state.info_column)
+        text_cells(mp_state.kept_message) >=
+            (scr_grid.rows - mp_state.command_row - 1) * scr_grid.columns + mp_state.info_column)
         mp_state.kept_message = nullptr;
 
     if (state_at_end == MODE_SET_WSIZE) {

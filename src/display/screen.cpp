@@ -644,9 +644,9 @@ void scr_goto(int row, int col) {
     int attr_after = attr_off ? 0 : scr_grid.current_attr;
 
     // The cheapest relative move, when the position is known.
-    int known = scr_valid(FALSE) && scr_grid.term_row >= 0 && scr_grid.term_row < scr_grid.rows && scr_grid.term_col >= 0 &&
-                scr_grid.term_col < scr_grid.columns && row >= 0 && row < scr_grid.rows && col >= 0 &&
-                col < scr_grid.columns;
+    int known = scr_valid(FALSE) && scr_grid.term_row >= 0 && scr_grid.term_row < scr_grid.rows &&
+                scr_grid.term_col >= 0 && scr_grid.term_col < scr_grid.columns && row >= 0 && row < scr_grid.rows &&
+                col >= 0 && col < scr_grid.columns;
     int cost = -1, use_cr = FALSE, lefts = 0, newlines = 0, right_from = 0, by_chars = FALSE;
     if (known && row == scr_grid.term_row && col < scr_grid.term_col) {
         const char* le = tc_code(TC_le);

@@ -67,7 +67,8 @@ static void invert_area(int32_t r1, int c1, int32_t r2, int c2) {
         if (c2 > 0) w16_invert_rect((int)r2, 0, 1, c2);
         --block_last;
     }
-    if (block_last >= block_first) w16_invert_rect((int)block_first, 0, (int)(block_last - block_first + 1), scr_grid.columns);
+    if (block_last >= block_first)
+        w16_invert_rect((int)block_first, 0, (int)(block_last - block_first + 1), scr_grid.columns);
 }
 
 static int grid_char(int row, int col) {

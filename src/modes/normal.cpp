@@ -295,7 +295,8 @@ static void keep_message_in_view(CommandArgs* cap, Pos old_pos, int command_busy
     Pos cur = cur_window->cursor;
     int unmoved_visual = vis_state.active && old_pos.lnum == cur.lnum && old_pos.col == cur.col;
     int scrolled = mp_state.scrolled_lines > 0;
-    int wanted = (p_showmode && (unmoved_visual || nm_state.resume_insert) && (scr_state.cmdline_clear_due || scr_state.cmdline_redraw_due) &&
+    int wanted = (p_showmode && (unmoved_visual || nm_state.resume_insert) &&
+                  (scr_state.cmdline_clear_due || scr_state.cmdline_redraw_due) &&
                   (mp_state.line_has_output || (mp_state.message_started && scrolled)) && input_state.last_key_typed) ||
                  (nm_state.resume_insert && !vis_state.active && (scrolled || mp_state.error_on_display));
     if (!wanted || oap->reg_name != 0 || command_busy || !stuff_is_empty() || !typeahead_all_typed() ||

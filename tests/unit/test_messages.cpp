@@ -89,9 +89,11 @@ protected:
         mp_state.command_row = ROWS - 1;
         mp_state.row = mp_state.command_row;   // after a command line, the message cursor is there
         mp_state.col = 0;
-        mp_state.append_messages = mp_state.scrolled_lines = mp_state.need_hit_return = mp_state.hit_return_deferred = 0;
+        mp_state.append_messages = mp_state.scrolled_lines = 0;
+        mp_state.need_hit_return = mp_state.hit_return_deferred = 0;
         mp_state.in_key_read = mp_state.line_has_output = mp_state.message_started = mp_state.rows_before_more = 0;
-        mp_state.no_more_prompt = mp_state.quit_listing = mp_state.errors_off = mp_state.error_shown = mp_state.error_on_display = 0;
+        mp_state.no_more_prompt = mp_state.quit_listing = mp_state.errors_off = 0;
+        mp_state.error_shown = mp_state.error_on_display = 0;
         mp_state.history_suspended = mp_state.redirect_paused = 0;
         mp_state.kept_message = nullptr;
         source_state.source_name = nullptr;
