@@ -11,6 +11,8 @@
 #include <ctime>
 #include <string>
 
+#include "../tests/unit/file_bytes.h"   // read_file: a whole file as bytes
+
 inline double now() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -53,18 +55,6 @@ inline void generate(const std::string& path, const FileShape& shape) {
         written += (long)line.size();
     }
     fclose(f);
-}
-
-// A whole file as bytes ("" when it cannot be read).
-inline std::string read_file(const std::string& path) {
-    std::string s;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
 }
 
 // The peak resident size of this process so far, in KB.
