@@ -16,8 +16,8 @@
 #include "excmds/ex_dispatch.h"
 #include "excmds/ex_lines.h"
 #include "excmds/help.h"
-#include "fileio/files_above.h"
 #include "excmds/history.h"
+#include "fileio/files_above.h"
 #include "gui/gui_above.h"
 #include "modes/cursor_moves.h"
 #include "modes/insert.h"
@@ -67,7 +67,37 @@ const TerminalAboveCalls terminal_above = {
     app_input_failed,
 };
 
-// --- The editing floor (buffers, files, modes, search) ------------------------
+// --- The options ------------------------------------------------------------
+
+const OptionsAboveCalls options_above = {
+    buffer_set_changed,
+    buffer_set_unchanged,
+    buffer_is_changed,
+    layout_equalize,
+    layout_set_height,
+    layout_check_minheight,
+    layout_update_last_status,
+    layout_cmdheight_changed,
+    layout_min_rows,
+};
+
+// --- Reading and writing files ----------------------------------------------
+
+static void shift_marks_below(LineNr after, int32_t count) {
+    mark_shift_lines(after + 1, MARK_DELETED, count, 0);
+}
+static void cursor_to_first_nonblank() { ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL); }
+
+const FilesAboveCalls files_above = {
+    buffer_set_changed,
+    buffer_set_unchanged,
+    buffer_is_changed,
+    bl_set_name,
+    shift_marks_below,
+    cursor_to_first_nonblank,
+};
+
+// --- The editing floor (buffers, modes, search) -----------------------------
 
 static void execute_typed_commands() { ex_execute_lines(nullptr, ex_getline_cmdline, nullptr, 0); }
 static char* read_command_line(int first_char, int indent) { return cl_getline(first_char, indent); }
@@ -87,21 +117,7 @@ const EditingAboveCalls editing_above = {
     app_exit,
 };
 
-// --- The options ------------------------------------------------------------
-
-const OptionsAboveCalls options_above = {
-    buffer_set_changed,
-    buffer_set_unchanged,
-    buffer_is_changed,
-    layout_equalize,
-    layout_set_height,
-    layout_check_minheight,
-    layout_update_last_status,
-    layout_cmdheight_changed,
-    layout_min_rows,
-};
-
-// --- The command line ---------------------------------------------------------
+// --- The command line -------------------------------------------------------
 
 const CommandsAboveCalls commands_above = {
     app_exit,
@@ -114,18 +130,4 @@ const GuiAboveCalls gui_above = {
     app_close_request,
     app_end_session,
     main_source_env,
-};
-
-// --- Reading and writing files ------------------------------------------------
-
-static void shift_marks_below(LineNr after, int32_t count) { mark_shift_lines(after + 1, MARK_DELETED, count, 0); }
-static void cursor_to_first_nonblank() { ln_begin_line(BOL_NONBLANK | BOL_NOT_NUL); }
-
-const FilesAboveCalls files_above = {
-    buffer_set_changed,
-    buffer_set_unchanged,
-    buffer_is_changed,
-    bl_set_name,
-    shift_marks_below,
-    cursor_to_first_nonblank,
 };
