@@ -20,9 +20,9 @@ bottom up:
   11 startup:      src/startup/
 
 A lower floor that needs a higher one calls through a table of calls the
-higher floor fills in (report, store_editor, os_editor, gui_calls and the floors'
-*_above tables, tied together in startup/floor_links.cpp), so no include
-runs up. Folders of one floor may include each other: those pairs are
+higher floor fills in (report, store_editor, os_editor, gui_calls and the
+floors' *_above tables, tied together in startup/floor_links.cpp), so no
+include runs up. Folders of one floor may include each other: those pairs are
 listed in MUTUAL, and a new pair that includes each other fails the check.
 
   check_floors.py [ROOT]           report: the floors, the includes that run
