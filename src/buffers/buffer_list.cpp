@@ -239,13 +239,4 @@ int buffer_open(int read_stdin) {
     return result;
 }
 
-int buffer_is_changed(Buffer* buf) {
-    if (buf->changed) return TRUE;
-    // A 'fileformat' other than the one the file was read or written with
-    // counts as a change: writing would change the file. A buffer that was
-    // never loaded has no format to compare with.
-    int ff = buf->p_fileformat ? (uint8_t)buf->p_fileformat[0] : 0;
-    return buf->start_fileformat != 0 && ff != buf->start_fileformat;
-}
-
 const char* buffer_display_name(Buffer* buf) { return buf->name ? buf->name : "No File"; }

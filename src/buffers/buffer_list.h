@@ -50,7 +50,6 @@ void buffer_clear(Buffer* buf);
 void buffer_free_contents(Buffer* buf);
 void buffer_free(Buffer* buf);
 void buffer_enter(Buffer* buf);
-int buffer_is_changed(Buffer* buf);
 int buffer_can_abandon(Buffer* buf, int force);
 int buffer_autowrite(Buffer* buf, int force);
 const char* buffer_display_name(Buffer* buf);

@@ -129,6 +129,16 @@ struct Buffer {
     int16_t is_help;              // a help buffer
 };
 
+// The buffer differs from its file: its text changed, or its 'fileformat' is
+// another than the one the file was read or written with (writing would
+// change the file). A buffer that was never loaded has no format to compare
+// with. Every floor that shows or checks the modified state reads it here.
+inline int buffer_is_changed(const Buffer* buf) {
+    if (buf->changed) return TRUE;
+    int ff = buf->p_fileformat ? (uint8_t)buf->p_fileformat[0] : 0;
+    return buf->start_fileformat != 0 && ff != buf->start_fileformat;
+}
+
 #define JUMP_LIST_SIZE 50
 #define TAG_STACK_SIZE 20
 

@@ -1,4 +1,4 @@
-// Telling the user: errors, warnings, messages and questions, from any floor.
+// Telling the user: errors, messages, listings and questions, from any floor.
 //
 // The allocator, the operating-system services and the stores stand below
 // the screen; they report through these calls and know nothing of how a
@@ -16,7 +16,6 @@ struct ReportCalls {
     int (*error_str)(const char* fmt, const char* str);  // one with a text ("%s")
     int (*show)(const char* text);                       // a message
     int (*show_as_error)(const char* text);  // a message in the error colour, kept in the history
-    void (*warning)(const char* text);       // a warning, left for the next message to overwrite
     void (*puts)(const char* text);          // text of a listing, "\n" starts a row
     void (*report_lines)(int32_t n);         // "N more lines" / "N fewer lines"
     void (*beep)();

@@ -10,8 +10,6 @@ namespace {
 
 int show_as_error(const char* text) { return mp_show_attr(text, hlg_attr('e') | MSG_HIST); }
 
-void warning(const char* text) { mp_show_warning(text, hlg_attr('w')); }
-
 void keep_message(const char* text) {
     mp_state.kept_message = (char*)text;
     mp_state.kept_message_attr = 0;
@@ -32,6 +30,6 @@ void prompt_after_message() { mp_state.need_hit_return = TRUE; }
 }  // namespace
 
 const ReportCalls report = {
-    mp_error, mp_error_num, mp_error_str, mp_show, show_as_error, warning, mp_puts, mp_report_lines, mp_beep,
-    tc_flush, keep_message, listing_begin, listing_end, listing_stays, prompt_after_message, mp_yes_no_question,
+    mp_error, mp_error_num, mp_error_str, mp_show, show_as_error, mp_puts, mp_report_lines, mp_beep, tc_flush,
+    keep_message, listing_begin, listing_end, listing_stays, prompt_after_message, mp_yes_no_question,
 };

@@ -42,7 +42,7 @@ static void status_text(Window* win, char* out, int size) {
     int count = 0;
     if (buf && buf->is_help) flags[count++] = "[help]";
     if (win->is_preview) flags[count++] = "[Preview]";
-    if (buf && terminal_above.buffer_is_changed(buf)) flags[count++] = "[+]";
+    if (buf && buffer_is_changed(buf)) flags[count++] = "[+]";
     if (buf && buf->p_readonly) flags[count++] = "[RO]";
     if (count > 0) strncat(out, " ", (size_t)(size - 1) - strlen(out));
     for (int i = 0; i < count; ++i) strncat(out, flags[i], (size_t)(size - 1) - strlen(out));

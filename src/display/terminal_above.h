@@ -26,7 +26,6 @@ struct TerminalAboveCalls {
     const char* (*option_default)(const char* name);
 
     // --- Buffers, windows and the cursor ----------------------------------
-    int (*buffer_is_changed)(Buffer* buf);
     void (*rows_changed)();               // the screen has another number of rows
     int (*scroll_margin)();               // 'scrolloff' as the window allows it
     void (*scroll_cursor_to_top)(int32_t min_scroll, int always);

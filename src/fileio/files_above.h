@@ -14,7 +14,6 @@
 struct FilesAboveCalls {
     void (*set_changed)();                                // the current buffer
     void (*set_unchanged)(Buffer* buf, int also_fileformat);
-    int (*buffer_is_changed)(Buffer* buf);
     // The current buffer's name; report: errors are shown. OK or FAIL.
     int (*set_name)(const char* full_name, const char* short_name, int report);
     // The marks below line `after` move down by `count` lines read in.

@@ -28,7 +28,7 @@
 #define SMALL_WRITE_BUFFER_SIZE 256
 #define BACKUP_ENTRY_MAX 1024
 
-int buf_is_modified(Buffer* buf) { return files_above.buffer_is_changed(buf); }
+int buf_is_modified(Buffer* buf) { return buffer_is_changed(buf); }
 
 static int cpo_has(int flag) { return p_cpoptions && strchr(p_cpoptions, flag) != nullptr; }
 

@@ -456,7 +456,7 @@ void opt_store_string(int index, char** loc, const char* value) {
 int opt_bool_value(int index) {
     int16_t* loc = (int16_t*)opt_value_loc(index);
     if (!loc) return FALSE;
-    if (cur_buffer && loc == &cur_buffer->changed) return options_above.buffer_is_changed(cur_buffer) != 0;
+    if (cur_buffer && loc == &cur_buffer->changed) return buffer_is_changed(cur_buffer) != 0;
     return *loc != 0;
 }
 

@@ -14,7 +14,6 @@ struct OptionsAboveCalls {
     // --- The buffer's 'modified' flag ---------------------------------------
     void (*set_changed)();                          // the current buffer
     void (*set_unchanged)(Buffer* buf, int also_fileformat);
-    int (*buffer_is_changed)(Buffer* buf);
 
     // --- The window layout --------------------------------------------------
     void (*equalize)(Window* next_current, int clear_screen);

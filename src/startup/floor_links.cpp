@@ -48,7 +48,6 @@ const TerminalAboveCalls terminal_above = {
     opt_term_defaults_from_current,
     opt_term_code_value,
     opt_default_of,
-    buffer_is_changed,
     layout_rows_changed,
     scroll_margin,
     scroll_cursor_to_top,
@@ -72,7 +71,6 @@ const TerminalAboveCalls terminal_above = {
 const OptionsAboveCalls options_above = {
     buffer_set_changed,
     buffer_set_unchanged,
-    buffer_is_changed,
     layout_equalize,
     layout_set_height,
     layout_check_minheight,
@@ -91,7 +89,6 @@ static void cursor_to_first_nonblank() { ln_begin_line(BOL_NONBLANK | BOL_NOT_NU
 const FilesAboveCalls files_above = {
     buffer_set_changed,
     buffer_set_unchanged,
-    buffer_is_changed,
     bl_set_name,
     shift_marks_below,
     cursor_to_first_nonblank,
